@@ -1,0 +1,86 @@
+#include "core/common/numbers.h"
+
+#include <cfenv>
+#include <cmath>
+#include <string>
+
+namespace {
+
+bool Is_Ignored(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+
+double Radix_Value(const QString& digits, int radix) {
+    // Up to four hex digits (six octal) form a 16-bit value, up to eight (eleven) a 32-bit one.
+    quint64 value = 0;
+    int count = 0;
+    for (QChar c : digits) {
+        const int d = c.isDigit() ? c.digitValue()
+                      : (radix == 16 && c.toUpper() >= u'A' && c.toUpper() <= u'F')
+                          ? c.toUpper().unicode() - u'A' + 10
+                          : -1;
+        if (d < 0 || d >= radix) break;
+        value = value * radix + d;
+        if (++count > 22) break;
+    }
+    if (value <= 0xFFFF && ((radix == 16 && count <= 4) || (radix == 8 && value <= 0177777)))
+        return static_cast<int16_t>(static_cast<uint16_t>(value));
+    if (value <= 0xFFFFFFFFull) return static_cast<int32_t>(static_cast<uint32_t>(value));
+    return static_cast<double>(value);
+}
+
+}  // namespace
+
+double Text_Value(const QString& text) {
+    QString s;
+    s.reserve(text.size());
+    for (QChar c : text)
+        if (!Is_Ignored(c)) s.append(c);
+
+    if (s.size() >= 2 && s[0] == u'&') {
+        const QChar kind = s[1].toUpper();
+        if (kind == u'H') return Radix_Value(s.mid(2), 16);
+        if (kind == u'O') return Radix_Value(s.mid(2), 8);
+        return 0;
+    }
+
+    std::string number;
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) number += static_cast<char>(s[i++].unicode());
+    bool digits = false, point = false;
+    for (; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c >= u'0' && c <= u'9') {
+            number += static_cast<char>(c.unicode());
+            digits = true;
+        } else if (c == u'.' && !point) {
+            number += '.';
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits) return 0;
+    if (i < s.size() && (s[i].toUpper() == u'E' || s[i].toUpper() == u'D')) {
+        std::string exponent = "e";
+        qsizetype j = i + 1;
+        if (j < s.size() && (s[j] == u'+' || s[j] == u'-')) exponent += static_cast<char>(s[j++].unicode());
+        bool exp_digits = false;
+        for (; j < s.size() && s[j] >= u'0' && s[j] <= u'9'; ++j) {
+            exponent += static_cast<char>(s[j].unicode());
+            exp_digits = true;
+        }
+        if (exp_digits) number += exponent;
+    }
+    return std::strtod(number.c_str(), nullptr);
+}
+
+std::optional<int16_t> To_Integer(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    const int old_mode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double rounded = std::nearbyint(value);
+    std::fesetround(old_mode);
+    if (rounded < -32768.0 || rounded > 32767.0) return std::nullopt;
+    return static_cast<int16_t>(rounded);
+}
+
+std::optional<int16_t> Text_To_Integer(const QString& text) { return To_Integer(Text_Value(text)); }

@@ -1,0 +1,58 @@
+#pragma once
+// Everything the core needs from a person goes through Prompts: notices, Yes/No questions and
+// progress windows. The windows implement it with Qt; tests with a script of expected answers.
+
+#include <QString>
+#include <memory>
+
+// Icon codes of notices and progress windows.
+enum Icon_Code : int {
+    Icon_None = 0,
+    Icon_Critical = 1,
+    Icon_Exclamation = 2,
+    Icon_Information = 3,
+    Icon_Question = 4,
+    Icon_Printer = 5,
+};
+
+// Message-box style values some callers pass instead of an icon code: 16, 32, 48 and 64 give the
+// critical, question, exclamation and information icons; any other value is the icon code itself.
+int Icon_From_Style(int style);
+
+// One progress window (the shared one or a private one of a download).
+class Progress_Window {
+public:
+    virtual ~Progress_Window() = default;
+    // Advances the bar by one step; a step beyond the maximum changes nothing.
+    virtual void Step() = 0;
+};
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+
+    // A modal notice with one Ok button and the given icon code.
+    virtual void Show_Message(const QString& text, int icon) = 0;
+
+    // A modal Yes/No question with the given icon code; true for Yes. `default_no` puts the focus on No.
+    virtual bool Ask_Yes_No(const QString& text, int icon, bool default_no) = 0;
+
+    // Opens a progress window; it stays until the returned object is destroyed. `steps` below 1
+    // shows no bar; `min_width` is in twips (0 = none).
+    virtual std::unique_ptr<Progress_Window> Open_Progress(const QString& title, const QString& message,
+                                                           int steps, int icon, int min_width) = 0;
+};
+
+// The active implementation. Until one is installed, notices go to the standard error stream and
+// every question is answered No.
+Prompts& Active_Prompts();
+void Set_Prompts(Prompts* prompts);
+
+// `code` is an icon code or a style value (Icon_From_Style).
+void Show_Message(const QString& text, int code);
+bool Ask_Yes_No(const QString& text, int icon = Icon_Question, bool default_no = false);
+
+// The shared progress window of the main window.
+void Show_Fast_Message(const QString& title, const QString& message, int steps, int icon, int min_width);
+void Step_Progress();
+void Close_Fast_Message();

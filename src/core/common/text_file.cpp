@@ -1,0 +1,100 @@
+#include "core/common/text_file.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+#include "core/common/code_page.h"
+
+namespace {
+
+// Writes, flushes and syncs; on failure `error` names the step's system error.
+bool Write_Synced(QFileDevice& file, const QByteArray& bytes, QString& error) {
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        error = file.errorString();
+        return false;
+    }
+    if (::fsync(file.handle()) != 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QList<QByteArray> Split_Lines(const QByteArray& bytes) {
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.append(bytes.mid(start, i - start));
+            if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+        ++i;
+    }
+    if (start < n) lines.append(bytes.mid(start));
+    return lines;
+}
+
+bool Read_Text_Lines(const QString& path, QStringList& lines, QString& error) {
+    lines.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return false;
+    }
+    bool utf8 = false;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bytes.remove(0, 3);
+        utf8 = true;
+    }
+    for (const QByteArray& line : Split_Lines(bytes))
+        lines.append(utf8 ? QString::fromUtf8(line) : From_Ansi(line));
+    return true;
+}
+
+bool Write_File_Atomically(const QString& path, const QByteArray& bytes, QString& error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    if (!Write_Synced(file, bytes, error)) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool Append_To_File(const QString& path, const QByteArray& bytes, QString& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        error = file.errorString();
+        return false;
+    }
+    const qint64 old_size = file.size();
+    if (!Write_Synced(file, bytes, error)) {
+        // Never leave a partial block behind: readers would take it for a cycle.
+        if (::ftruncate(file.handle(), old_size) != 0) error += QStringLiteral(" (file left longer)");
+        return false;
+    }
+    file.close();
+    return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Line-oriented text files as the system keeps them: bytes in the ANSI code page, CR LF after every
+// line. Reading also takes files edited elsewhere (LF or CR alone, a UTF-8 byte-order mark).
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Splits raw bytes into lines: CR LF, CR alone and LF alone each end a line; the end is not part of
+// the line, and a last line without an end still counts. Bytes are returned unconverted.
+QList<QByteArray> Split_Lines(const QByteArray& bytes);
+
+// Reads a whole text file as lines. A leading UTF-8 byte-order mark is dropped and the rest is then
+// decoded as UTF-8; any other file is decoded as Windows-1252. false with `error` set on failure.
+bool Read_Text_Lines(const QString& path, QStringList& lines, QString& error);
+
+// Replaces the file at `path` with `bytes` so that a reader never sees it missing or half written:
+// the bytes go to a temporary file in the same folder, are synced to disk and renamed over the old
+// file. On failure the old file is untouched and `error` says why.
+bool Write_File_Atomically(const QString& path, const QByteArray& bytes, QString& error);
+
+// Appends `bytes` to the file (creating it) and returns true only once they are on disk; a failed
+// append cuts the file back to its old length.
+bool Append_To_File(const QString& path, const QByteArray& bytes, QString& error);
+
+// The line end of every file the system writes.
+inline constexpr char kCrLf[] = "\r\n";

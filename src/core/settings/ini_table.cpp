@@ -1,0 +1,116 @@
+#include "core/settings/ini_table.h"
+
+#include "core/common/code_page.h"
+#include "core/common/strings.h"
+#include "core/common/text_file.h"
+
+std::array<int32_t, 3> Ini_Skip_Section = {0, 0, 0};
+Ini_File_Image Ini_Table;
+
+namespace {
+
+QString Prefix_Of(int32_t number) { return QStringLiteral("%1").arg(number, 3, 10, QChar(u'0')); }
+
+}  // namespace
+
+Ini_File_Image::Ini_File_Image() : entries_(kIni_Max_Sections) {}
+
+void Ini_File_Image::Clear() {
+    entries_.assign(kIni_Max_Sections, Ini_Section{});
+}
+
+int Ini_File_Image::Load(const QString& path) {
+    Clear();
+    QStringList lines;
+    QString error;
+    if (!Read_Text_Lines(path, lines, error)) return 1;
+
+    int count = 0;
+    bool skipping = false;
+    for (const QString& line : lines) {
+        if (line.isEmpty() || line.startsWith(u';')) continue;
+        if (line.startsWith(u'[')) {
+            if (line.size() == 1) return 1;
+            const QString prefix = line.mid(1, 3);
+            bool ignored = false;
+            for (int32_t number : Ini_Skip_Section)
+                if (prefix == Prefix_Of(number)) ignored = true;
+            if (ignored) {
+                skipping = true;
+                continue;
+            }
+            if (count == kIni_Max_Sections) return 1;
+            ++count;
+            entries_[count - 1].Name = line.mid(1, line.size() - 2);
+            skipping = false;
+            continue;
+        }
+        if (skipping) continue;
+        if (count == 0) return 1;  // a value line before the first section
+        entries_[count - 1].Lines.append(line);
+    }
+    return 0;
+}
+
+const Ini_Section* Ini_File_Image::Find(const QString& name) const {
+    for (const Ini_Section& entry : entries_)
+        if (!entry.Name.isEmpty() && entry.Name == name) return &entry;
+    return nullptr;
+}
+
+int Ini_File_Image::Put(const Ini_Section& section) {
+    for (Ini_Section& entry : entries_) {
+        if (entry.Name.isEmpty() || entry.Name == section.Name) {
+            entry = section;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+QByteArray Ini_File_Image::Serialize() const {
+    QByteArray out;
+    for (const Ini_Section& entry : entries_) {
+        if (entry.Name.isEmpty()) continue;
+        out += To_Ansi(u'[' + entry.Name + u']') + kCrLf;
+        for (const QString& line : entry.Lines)
+            if (!line.isEmpty()) out += To_Ansi(line) + kCrLf;
+        out += kCrLf;
+    }
+    return out;
+}
+
+int Ini_File_Image::Save(const QString& path, QString& error) const {
+    return Write_File_Atomically(path, Serialize(), error) ? 0 : 1;
+}
+
+void Clear_Ini_Table() { Ini_Table.Clear(); }
+
+int Load_Ini_File(const QString& path) { return Ini_Table.Load(path); }
+
+int Get_Ini_Section(Ini_Section& section) {
+    const Ini_Section* found = Ini_Table.Find(section.Name);
+    if (!found) return 1;
+    section = *found;
+    return 0;
+}
+
+QString Get_Ini_Key(const QString& key, const Ini_Section& section) {
+    for (const QString& line : section.Lines) {
+        if (!line.startsWith(key)) continue;
+        const qsizetype eq = line.indexOf(u'=');
+        return eq < 0 ? QString() : Trim_Blanks(line.mid(eq + 1));
+    }
+    return QString();
+}
+
+int Put_Ini_Section(const Ini_Section& section) { return Ini_Table.Put(section); }
+
+int Save_Ini_File(const QString& path, QString& error) { return Ini_Table.Save(path, error); }
+
+void Init_Fixed_Texts() { Ini_Skip_Section = {50, 51, 52}; }
+
+void Reset_Ini_Table() {
+    Ini_Table.Clear();
+    Ini_Skip_Section = {0, 0, 0};
+}

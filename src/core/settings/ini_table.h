@@ -1,0 +1,65 @@
+#pragma once
+// The in-memory image of one INI file at a time: "QUENVAR.INI" at start-up, "PREFERENCES.INI"
+// from then on. Sections keep their lines exactly as they stand in the file.
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct Ini_Section {
+    QString Name;
+    QStringList Lines;  // value lines in file order; a section keeps all of them
+
+    // Line n (1-based) or "" beyond the stored lines.
+    QString Line(int n) const { return n >= 1 && n <= Lines.size() ? Lines[n - 1] : QString(); }
+};
+
+inline constexpr int kIni_Max_Sections = 1000;
+
+// One INI image. The program's settings table is the single instance Ini_Table; a separate instance
+// can read a file without disturbing it.
+class Ini_File_Image {
+public:
+    Ini_File_Image();
+
+    void Clear();
+    // 0 = read to the end, 1 = failed (unreadable file or a structural fault); keeps what was
+    // stored before the failing line.
+    int Load(const QString& path);
+    // The first section of that name (case-sensitive), or nullptr.
+    const Ini_Section* Find(const QString& name) const;
+    // Stores a copy in the first entry with the same name or, failing that, the first free entry.
+    int Put(const Ini_Section& section);
+    // Writes the image whole; the old file is replaced atomically. 1 with `error` on failure.
+    int Save(const QString& path, QString& error) const;
+    // The bytes Save writes.
+    QByteArray Serialize() const;
+
+    const std::vector<Ini_Section>& Entries() const { return entries_; }
+
+private:
+    std::vector<Ini_Section> entries_;  // kIni_Max_Sections entries; "" names are free
+};
+
+// Section-number prefixes the loader ignores: 0,0,0 ("000") until the texts are armed, then 50, 51, 52.
+extern std::array<int32_t, 3> Ini_Skip_Section;
+
+// The settings table.
+extern Ini_File_Image Ini_Table;
+
+void Clear_Ini_Table();
+int Load_Ini_File(const QString& path);
+// Copies the section named section.Name into `section`; 1 (section untouched) when missing.
+int Get_Ini_Section(Ini_Section& section);
+// Value of the first line beginning with `key`: the text after its first "=", blanks trimmed.
+QString Get_Ini_Key(const QString& key, const Ini_Section& section);
+int Put_Ini_Section(const Ini_Section& section);
+int Save_Ini_File(const QString& path, QString& error);
+
+// Arms the prefixes 050, 051 and 052 (called once at start-up, between the two settings files).
+void Init_Fixed_Texts();
+
+// Empty table and unarmed prefixes, as at start-up.
+void Reset_Ini_Table();

@@ -1,0 +1,306 @@
+#include "core/settings/settings.h"
+
+#include <optional>
+
+#include "core/common/numbers.h"
+#include "core/common/prompts.h"
+#include "core/common/strings.h"
+#include "core/common/texts.h"
+#include "core/settings/ini_table.h"
+#include "core/settings/machine_tables.h"
+
+QString App_Dir;
+QString Commesse_Directory;
+QString QD_Archive_Directory;
+QString QD_Shared_Folder;
+QString QD_Share_User;
+QString QD_Share_Password;
+QString AI_Filename_Format;
+QString Report_Filename_Format;
+QString ReportData_Tag_Name;
+QString Com_Port;
+QString Com_Baud;
+int16_t Polling_Time = 0;
+int32_t Auto_Print_Steril_Graph = 0;
+int32_t Auto_Print_Wash_Graph = 0;
+bool Auto_Print_Steril_Events = false;
+bool Auto_Print_Wash_Events = false;
+QString Graph_Header;
+bool Debug = false;
+QString Text_Printer;
+QString Small_BarCode_Printer;
+QString Large_BarCode_Printer;
+
+namespace {
+
+constexpr int kStyle_Critical = 16;
+
+// Line 1 of a section, or nothing when the section is missing.
+std::optional<QString> First_Line(const QString& name) {
+    Ini_Section section;
+    section.Name = name;
+    if (Get_Ini_Section(section) != 0) return std::nullopt;
+    return section.Line(1);
+}
+
+std::optional<Ini_Section> Section(const QString& name) {
+    Ini_Section section;
+    section.Name = name;
+    if (Get_Ini_Section(section) != 0) return std::nullopt;
+    return section;
+}
+
+// The installation's default share credential, kept out of the source.
+QString Default_Share_Credential() {
+    Ini_File_Image installation;
+    if (installation.Load(App_Dir + QLatin1String(kInstallation_File)) != 0) return QString();
+    const Ini_Section* section = installation.Find(QStringLiteral("Default Share Credential"));
+    return section ? section->Line(1) : QString();
+}
+
+uint8_t Language_Of(const QString& word) {
+    const QString upper = word.toUpper();
+    if (upper == QLatin1String("ITALIANO")) return 0;
+    if (upper == QLatin1String("FRANCESE")) return 2;
+    if (upper == QLatin1String("INGLESE")) return 1;
+    if (upper == QLatin1String("UNGHERESE")) return 3;
+    if (upper == QLatin1String("OLANDESE")) return 4;
+    return 0;
+}
+
+// Splits at the first `count` commas: `count` fields and the rest; nothing when a comma is missing.
+std::optional<QStringList> Split_Fields(const QString& line, int count) {
+    QStringList fields;
+    qsizetype start = 0;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype comma = line.indexOf(u',', start);
+        if (comma < 0) return std::nullopt;
+        fields.append(line.mid(start, comma - start));
+        start = comma + 1;
+    }
+    fields.append(line.mid(start));
+    return fields;
+}
+
+// Sterilizer lines of "Machines Configuration" (from line 2). false when the file is malformed.
+bool Load_Sterilizers(const Ini_Section& section) {
+    const QString serial = section.Line(1);
+    const qsizetype comma = serial.indexOf(u',');
+    if (comma >= 0) {
+        Com_Port = serial.left(comma);
+        Com_Baud = serial.mid(comma + 1);
+    }
+    Sterilizer_Count = 0;
+    Has_Sterilizers = Has_PCD_Sterilizers = Has_Hakko_Sterilizers = false;
+    Has_QD_Sterilizers = Has_Unlinked_Sterilizers = false;
+
+    QString kind_word;
+    for (int n = 2; n <= section.Lines.size(); ++n) {
+        const QString line = section.Line(n);
+        if (Trim_Blanks(line).isEmpty()) break;
+        const auto fields = Split_Fields(line, 4);
+        if (!fields) return false;
+        // Field 5 ends at the fifth comma; field 6, the kind word, is all that follows it.
+        QString factory = fields->at(4);
+        const qsizetype fifth = factory.indexOf(u',');
+        if (fifth >= 0) {
+            kind_word = Trim_Blanks(factory.mid(fifth + 1));
+            factory = factory.left(fifth);
+        }
+        if (Sterilizer_Count == kMax_Machines) return false;
+        const auto number = Text_To_Integer(fields->at(1));
+        if (!number) return false;
+
+        Sterilizer_Record& s = Sterilizers[Sterilizer_Count + 1];
+        s = Sterilizer_Record{};
+        s.Name = Trim_Blanks(fields->at(0));
+        s.Number = *number;
+        s.Handshake_Enabled = Text_Value(fields->at(3)) == 1;
+        s.Factory_Number = Trim_Blanks(factory);
+        const QString address = Trim_Blanks(fields->at(2));
+        if (address.contains(u'.')) {
+            s.IP_Address = address;
+            if (kind_word.toUpper() == QLatin1String("STANDARD")) {
+                s.Kind = Kind_Hakko;
+                Has_Hakko_Sterilizers = true;
+            } else {
+                s.Kind = Kind_QD;
+                Has_QD_Sterilizers = true;
+            }
+            s.Enabled = true;
+        } else {
+            const auto station = Text_To_Integer(address);
+            if (!station) return false;
+            s.Station_Address = *station;
+            if (s.Number < 100) {
+                s.Kind = Kind_PCD;
+                Has_PCD_Sterilizers = true;
+            } else {
+                s.Kind = Kind_Unlinked;
+                Has_Unlinked_Sterilizers = true;
+                s.Enabled = true;
+            }
+        }
+        Has_Sterilizers = true;
+        ++Sterilizer_Count;
+    }
+    return true;
+}
+
+bool Load_Washers(const Ini_Section& section) {
+    Washer_Count = 0;
+    Has_Washers = false;
+    for (int n = 1; n <= section.Lines.size(); ++n) {
+        const QString line = section.Line(n);
+        if (Trim_Blanks(line).isEmpty()) break;
+        const auto fields = Split_Fields(line, 6);
+        if (!fields) return false;
+        if (Washer_Count == kMax_Machines) return false;
+        const auto number = Text_To_Integer(fields->at(1));
+        if (!number) return false;
+
+        Washer_Record& w = Washers[Washer_Count + 1];
+        w = Washer_Record{};
+        w.Name = Trim_Blanks(fields->at(0));
+        w.Number = *number;
+        w.IP_Address = Trim_Blanks(fields->at(2));
+        w.Handshake_Enabled = Text_Value(fields->at(3)) == 1;
+        w.Factory_Number = Trim_Blanks(fields->at(4));
+        w.Temperature_Factor = Text_Value(fields->at(6));
+        Has_Washers = true;
+        ++Washer_Count;
+    }
+    return true;
+}
+
+bool Load_Machine_Cycles(const Ini_Section& section) {
+    for (const QString& line : section.Lines) {
+        if (line.isEmpty()) break;
+        const qsizetype first = line.indexOf(u',');
+        if (first < 0) continue;
+        const auto machine = Text_To_Integer(line.left(first));
+        if (!machine) return false;
+        const qsizetype second = line.indexOf(u',', first + 1);
+        if (second < 0) continue;
+        const auto index = Text_To_Integer(line.mid(first + 1, second - first - 1));
+        if (!index) return false;
+        Cycle_Definition cycle;
+        const qsizetype third = line.indexOf(u',', second + 1);
+        if (third >= 0) {
+            cycle.Name = Trim_Blanks(line.mid(second + 1, third - second - 1));
+            cycle.Sterilizing_Temperature = static_cast<float>(Text_Value(line.mid(third + 1)));
+        }
+        for (int i = 1; i <= Sterilizer_Count; ++i) {
+            if (Sterilizers[i].Number != *machine) continue;
+            if (*index >= 0 && *index < kCycle_Count) Sterilizers[i].Cycles[*index] = cycle;
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int Load_Settings() {
+    const QString path = App_Dir + QLatin1String(kSettings_File);
+    if (Load_Ini_File(path) != 0) {
+        Show_Message(Get_Text(211) + u' ' + path, kStyle_Critical);
+        return 1;
+    }
+
+    if (const auto line = First_Line(QStringLiteral("Language"))) Language = Language_Of(*line);
+
+    const auto archive = First_Line(QStringLiteral("Commesse Directory"));
+    if (!archive) {
+        Show_Message(Get_Text(213) + QStringLiteral(" 'Commesse Directory'"), kStyle_Critical);
+        return 1;
+    }
+    Commesse_Directory = *archive;
+
+    QD_Archive_Directory = First_Line(QStringLiteral("QD Archive Directory")).value_or(QString());
+    QD_Shared_Folder = First_Line(QStringLiteral("QD Shared Folder")).value_or(QStringLiteral("\\Data"));
+    // A folder on the machine's share: "\" in front unless it is a drive path, or an absolute
+    // local path on this system.
+    if (!QD_Shared_Folder.contains(u':') && !QD_Shared_Folder.startsWith(u'\\') &&
+        !QD_Shared_Folder.startsWith(u'/'))
+        QD_Shared_Folder.prepend(u'\\');
+
+    if (const auto credentials = Section(QStringLiteral("QD Shared Credentials"))) {
+        QD_Share_User = credentials->Line(1);
+        QD_Share_Password = credentials->Line(2);
+    } else {
+        QD_Share_User = QD_Share_Password = Default_Share_Credential();
+    }
+
+    AI_Filename_Format.clear();
+    Report_Filename_Format.clear();
+    ReportData_Tag_Name.clear();
+    if (const auto formats = Section(QStringLiteral("QD Filenames Format"))) {
+        AI_Filename_Format = Get_Ini_Key(QStringLiteral("AI_Filename_Format"), *formats);
+        Report_Filename_Format = Get_Ini_Key(QStringLiteral("Report_Filename_Format"), *formats);
+        ReportData_Tag_Name = Get_Ini_Key(QStringLiteral("ReportData_Tag_Name"), *formats);
+    }
+    if (AI_Filename_Format.isEmpty()) AI_Filename_Format = QStringLiteral("AI0");
+    if (Report_Filename_Format.isEmpty()) Report_Filename_Format = QStringLiteral("Report0");
+    if (ReportData_Tag_Name.isEmpty()) ReportData_Tag_Name = QStringLiteral("ReportData");
+
+    if (const auto machines = Section(QStringLiteral("Machines Configuration")))
+        if (!Load_Sterilizers(*machines)) return 1;
+    if (const auto washers = Section(QStringLiteral("Washing Machines Configuration")))
+        if (!Load_Washers(*washers)) return 1;
+
+    const QString polling = First_Line(QStringLiteral("Machines Polling Time")).value_or(QString());
+    if (polling.isEmpty()) {
+        Polling_Time = 10;
+    } else {
+        const auto seconds = Text_To_Integer(polling);
+        if (!seconds) return 1;
+        Polling_Time = *seconds;
+    }
+
+    if (const auto cycles = Section(QStringLiteral("Machine Cycles")))
+        if (!Load_Machine_Cycles(*cycles)) return 1;
+
+    const QString steril_graph = First_Line(QStringLiteral("Auto Print Steril Graph")).value_or(QString());
+    Auto_Print_Steril_Graph = steril_graph == QLatin1String("1") ? 1 : steril_graph == QLatin1String("2") ? 2 : 0;
+    Auto_Print_Wash_Graph = First_Line(QStringLiteral("Auto Print Wash Graph")) == QStringLiteral("1") ? 1 : 0;
+    Auto_Print_Steril_Events = First_Line(QStringLiteral("Auto Print Steril Events")) == QStringLiteral("1");
+    Auto_Print_Wash_Events = First_Line(QStringLiteral("Auto Print Wash Events")) == QStringLiteral("1");
+    Graph_Header = First_Line(QStringLiteral("Graph Header")).value_or(QString());
+    Debug = First_Line(QStringLiteral("Debug")) == QStringLiteral("1");
+    return 0;
+}
+
+int Load_Preferences() {
+    const QString path = App_Dir + QLatin1String(kPreferences_File);
+    if (Load_Ini_File(path) != 0) {
+        Show_Message(Get_Text(211) + u' ' + path, kStyle_Critical);
+        return 1;
+    }
+    if (const auto line = First_Line(QStringLiteral("Small BarCode Printer"))) Small_BarCode_Printer = *line;
+    if (const auto line = First_Line(QStringLiteral("Large BarCode Printer"))) Large_BarCode_Printer = *line;
+    if (const auto line = First_Line(QStringLiteral("Text Printer"))) Text_Printer = *line;
+    return 0;
+}
+
+void Reset_Settings() {
+    App_Dir.clear();
+    Commesse_Directory.clear();
+    QD_Archive_Directory.clear();
+    QD_Shared_Folder.clear();
+    QD_Share_User.clear();
+    QD_Share_Password.clear();
+    AI_Filename_Format.clear();
+    Report_Filename_Format.clear();
+    ReportData_Tag_Name.clear();
+    Com_Port.clear();
+    Com_Baud.clear();
+    Polling_Time = 0;
+    Auto_Print_Steril_Graph = Auto_Print_Wash_Graph = 0;
+    Auto_Print_Steril_Events = Auto_Print_Wash_Events = false;
+    Graph_Header.clear();
+    Debug = false;
+    Text_Printer.clear();
+    Small_BarCode_Printer.clear();
+    Large_BarCode_Printer.clear();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The program's settings: read once at start-up from "QUENVAR.INI" and "PREFERENCES.INI" in App_Dir.
+
+#include <QString>
+#include <cstdint>
+
+// Folder of the program's installation files, ending in "/"; its case is kept.
+extern QString App_Dir;
+
+extern QString Commesse_Directory;  // the archive root
+extern QString QD_Archive_Directory;
+extern QString QD_Shared_Folder;
+extern QString QD_Share_User;
+extern QString QD_Share_Password;
+extern QString AI_Filename_Format;
+extern QString Report_Filename_Format;
+extern QString ReportData_Tag_Name;
+extern QString Com_Port;
+extern QString Com_Baud;
+extern int16_t Polling_Time;  // seconds
+extern int32_t Auto_Print_Steril_Graph;  // 0 none, 1 graph, 2 graph on the 240 mm/h scale
+extern int32_t Auto_Print_Wash_Graph;
+extern bool Auto_Print_Steril_Events;
+extern bool Auto_Print_Wash_Events;
+extern QString Graph_Header;
+extern bool Debug;
+extern QString Text_Printer;
+extern QString Small_BarCode_Printer;
+extern QString Large_BarCode_Printer;
+
+inline constexpr char kSettings_File[] = "QUENVAR.INI";
+inline constexpr char kPreferences_File[] = "PREFERENCES.INI";
+// The installation's own file: holds the default share credential ("Default Share Credential",
+// line 1), used as user name and password when "QD Shared Credentials" is missing.
+inline constexpr char kInstallation_File[] = "INSTALLATION.INI";
+
+// Reads "QUENVAR.INI" into the settings and the machine tables. 0 = loaded, 1 = failed (the
+// messages of an unreadable file and of a missing archive folder are shown here).
+int Load_Settings();
+
+// Reads "PREFERENCES.INI" (the three printer names). 0 = loaded, 1 = failed with its message.
+int Load_Preferences();
+
+// Settings as at start-up (App_Dir included).
+void Reset_Settings();

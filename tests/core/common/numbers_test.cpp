@@ -1,0 +1,31 @@
+#include <gtest/gtest.h>
+
+#include "core/common/numbers.h"
+
+TEST(Numbers, text_value_reads_like_the_settings_always_were) {
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"10", 10},         {" 1 2 ", 12},      {"\t3\n4", 34},   {"2.5", 2.5},     {"-7.25", -7.25},
+        {"+3", 3},          {"12,5", 12},       {"1.2.3", 1.2},   {"abc", 0},       {"", 0},
+        {"1e3", 1000},      {"2D2", 200},       {"1e", 1},        {"&H10", 16},     {"&hff", 255},
+        {"&HFFFF", -1},     {"&O17", 15},       {"&X1", 0},       {"134 °C", 134},  {".5", 0.5},
+        {"-", 0},           {"40000", 40000},   {"&H1FFFF", 131071},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(Text_Value(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+TEST(Numbers, integers_round_halves_to_even_and_reject_the_out_of_range) {
+    struct Case {
+        double value;
+        std::optional<int16_t> result;
+    } cases[] = {
+        {2.5, 2},         {3.5, 4},        {-2.5, -2},       {2.4999, 2},     {-0.5, 0},
+        {32767, 32767},   {32767.4, 32767}, {32767.5, std::nullopt},          {-32768, -32768},
+        {-32768.5, -32768}, {-32769, std::nullopt}, {40000, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(To_Integer(c.value), c.result) << c.value;
+    EXPECT_EQ(Text_To_Integer(QStringLiteral("abc")), 0);
+    EXPECT_EQ(Text_To_Integer(QStringLiteral("40000")), std::nullopt);
+}

@@ -1,0 +1,84 @@
+#include "support/scripted_prompts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Counting_Progress final : public Progress_Window {
+public:
+    Counting_Progress(int* steps, int max) : steps_(steps), max_(max) {}
+    void Step() override {
+        if (done_ < max_) {
+            ++done_;
+            ++*steps_;
+        }
+    }
+
+private:
+    int* steps_;
+    int max_;
+    int done_ = 0;
+};
+
+}  // namespace
+
+Scripted_Prompts::Scripted_Prompts() { Set_Prompts(this); }
+
+Scripted_Prompts::~Scripted_Prompts() {
+    Set_Prompts(nullptr);
+    for (const Step& step : script_)
+        ADD_FAILURE() << "expected " << (step.question ? "question" : "message") << " never came: "
+                      << step.text.toStdString();
+}
+
+Scripted_Prompts& Scripted_Prompts::Expect_Message(const QString& text, int icon) {
+    script_.push_back({false, text, icon, false});
+    return *this;
+}
+
+Scripted_Prompts& Scripted_Prompts::Expect_Message_Starting(const QString& prefix, int icon) {
+    script_.push_back({false, prefix, icon, false, true});
+    return *this;
+}
+
+Scripted_Prompts& Scripted_Prompts::Expect_Question(const QString& text, bool yes, int icon) {
+    script_.push_back({true, text, icon, yes});
+    return *this;
+}
+
+void Scripted_Prompts::Show_Message(const QString& text, int icon) {
+    log_.append(QStringLiteral("message[%1]: %2").arg(icon).arg(text));
+    if (script_.empty() || script_.front().question) {
+        ADD_FAILURE() << "unexpected message: " << text.toStdString();
+        return;
+    }
+    const Step step = script_.front();
+    script_.pop_front();
+    if (step.prefix) {
+        EXPECT_TRUE(text.startsWith(step.text)) << text.toStdString();
+    } else {
+        EXPECT_EQ(step.text.toStdString(), text.toStdString());
+    }
+    EXPECT_EQ(step.icon, icon) << "icon of message " << text.toStdString();
+}
+
+bool Scripted_Prompts::Ask_Yes_No(const QString& text, int icon, bool) {
+    log_.append(QStringLiteral("question: ") + text);
+    if (script_.empty() || !script_.front().question) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return false;
+    }
+    const Step step = script_.front();
+    script_.pop_front();
+    EXPECT_EQ(step.text.toStdString(), text.toStdString());
+    if (step.icon >= 0) {
+        EXPECT_EQ(step.icon, icon) << "icon of question " << text.toStdString();
+    }
+    return step.answer;
+}
+
+std::unique_ptr<Progress_Window> Scripted_Prompts::Open_Progress(const QString& title, const QString& message,
+                                                                 int steps, int, int) {
+    log_.append(QStringLiteral("progress: %1/%2").arg(title, message));
+    return std::make_unique<Counting_Progress>(&progress_steps_, steps);
+}

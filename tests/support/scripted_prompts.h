@@ -1,0 +1,44 @@
+#pragma once
+// A scripted operator: each notice and question must be the next one expected, questions get the
+// scripted answer, and anything unexpected fails the test. Installed for its lifetime.
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+#include "core/common/prompts.h"
+
+class Scripted_Prompts final : public Prompts {
+public:
+    Scripted_Prompts();
+    ~Scripted_Prompts() override;
+
+    // The next notice must be exactly `text` with the icon code `icon`.
+    Scripted_Prompts& Expect_Message(const QString& text, int icon);
+    // The next notice must begin with `prefix` (for texts that carry a system error description).
+    Scripted_Prompts& Expect_Message_Starting(const QString& prefix, int icon);
+    // The next interaction must be this question; it is answered `yes`.
+    Scripted_Prompts& Expect_Question(const QString& text, bool yes, int icon = -1);
+
+    // Everything shown, in order ("message[icon]: text", "question: text", "progress: title/message").
+    const QStringList& Log() const { return log_; }
+    int Progress_Steps() const { return progress_steps_; }
+    bool Done() const { return script_.empty(); }
+
+    void Show_Message(const QString& text, int icon) override;
+    bool Ask_Yes_No(const QString& text, int icon, bool default_no) override;
+    std::unique_ptr<Progress_Window> Open_Progress(const QString& title, const QString& message, int steps,
+                                                   int icon, int min_width) override;
+
+private:
+    struct Step {
+        bool question;
+        QString text;
+        int icon;
+        bool answer;
+        bool prefix = false;
+    };
+    std::deque<Step> script_;
+    QStringList log_;
+    int progress_steps_ = 0;
+};

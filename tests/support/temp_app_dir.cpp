@@ -1,0 +1,49 @@
+#include "support/temp_app_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "core/common/code_page.h"
+#include "core/common/texts.h"
+#include "core/settings/ini_table.h"
+#include "core/settings/machine_tables.h"
+#include "core/settings/settings.h"
+
+void Reset_All_Modules() {
+    Reset_Settings();
+    Reset_Machine_Tables();
+    Reset_Ini_Table();
+    Reset_Texts();
+}
+
+Temp_App_Dir::Temp_App_Dir() {
+    Reset_All_Modules();
+    App_Dir = dir_.path() + u'/';
+}
+
+Temp_App_Dir::~Temp_App_Dir() { Reset_All_Modules(); }
+
+QString Temp_App_Dir::Path(const QString& name) const { return dir_.filePath(name); }
+
+void Temp_App_Dir::Write(const QString& name, const QByteArray& bytes) const {
+    const QString path = Path(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+void Temp_App_Dir::Write_Lines(const QString& name, const QStringList& lines) const {
+    QByteArray bytes;
+    for (const QString& line : lines) bytes += To_Ansi(line) + "\r\n";
+    Write(name, bytes);
+}
+
+QByteArray Temp_App_Dir::Read(const QString& name) const {
+    QFile file(Path(name));
+    if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+    return file.readAll();
+}
