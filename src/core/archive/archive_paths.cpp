@@ -37,7 +37,7 @@ std::optional<QString> Archive_File_Path(Archive_Kind kind, const QString& base_
 }
 
 QString QD_File_Base_Name(const QString& serial, int32_t cycle_number) {
-    return QStringLiteral("ZZ") + serial.rightJustified(4, u'0') + Format_Number(cycle_number, u"00000");
+    return QStringLiteral("ZZ") + serial.rightJustified(4, u'0') + Format_Number(cycle_number, "00000");
 }
 
 bool Is_No_Work_Order_Code(Archive_Kind kind, const QString& code) {

@@ -56,7 +56,7 @@ int Give_Up() {
 }  // namespace
 
 QString Section_Header_Line(int number, const QString& title) {
-    return u'[' + Format_Number(number, u"000") + u'-' + title + u']';
+    return u'[' + Format_Number(number, "000") + u'-' + title + u']';
 }
 
 QString Section_Title(int number) {

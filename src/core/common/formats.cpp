@@ -39,12 +39,12 @@ void Set_Decimal_Separator(const QString& separator) { Separator() = separator; 
 
 void Reset_Formats() { Separator() = System_Separator(); }
 
-QString Format_Number(double value, QStringView pattern) {
+QString Format_Number(double value, std::string_view pattern) {
     int integer_digits = 0, decimals = 0;
     bool after_point = false;
-    for (QChar c : pattern) {
-        if (c == u'.') after_point = true;
-        else if (c == u'0') ++(after_point ? decimals : integer_digits);
+    for (char c : pattern) {
+        if (c == '.') after_point = true;
+        else if (c == '0') ++(after_point ? decimals : integer_digits);
     }
     if (!std::isfinite(value)) return QString::number(value);
 
@@ -93,5 +93,5 @@ QString General_Number(double value, int significant_digits) {
 }
 
 QString Time_Of_Day_Text(int hours, int minutes, int seconds) {
-    return Format_Number(hours, u"00") + u':' + Format_Number(minutes, u"00") + u':' + Format_Number(seconds, u"00");
+    return Format_Number(hours, "00") + u':' + Format_Number(minutes, "00") + u':' + Format_Number(seconds, "00");
 }

@@ -4,7 +4,7 @@
 // locale.
 
 #include <QString>
-#include <QStringView>
+#include <string_view>
 
 // The decimal separator that written numbers carry; by default that of the system locale.
 QString Decimal_Separator();
@@ -18,7 +18,7 @@ void Reset_Formats();
 // as it has after it. The value is taken to 15 significant digits and rounded half away from zero,
 // so 0.125 gives "0.13" and 93.50000000000001 gives "093.5"; a negative value has "-" in front, also
 // when it rounds to zero. A longer integer part keeps all its digits.
-QString Format_Number(double value, QStringView pattern);
+QString Format_Number(double value, std::string_view pattern);
 
 // The shortest text of a value: as many decimals as it has, no padding, no leading blank ("134",
 // "121,5"); `significant_digits` is 7 for a single-precision value and 15 for a double.

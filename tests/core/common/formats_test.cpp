@@ -10,30 +10,30 @@ TEST(Formats, patterns_pad_round_half_away_from_zero_and_keep_the_sign) {
     Set_Decimal_Separator(QStringLiteral("."));
     struct Case {
         double value;
-        const char16_t* pattern;
+        const char* pattern;
         const char* text;
     } cases[] = {
-        {121.5, u"000.0", "121.5"},
-        {134.1, u"000.0", "134.1"},
-        {2.05, u"00.00", "02.05"},
-        {-0.85, u"00.00", "-00.85"},
-        {-0.1, u"00.00", "-00.10"},
-        {935 * 0.1, u"000.0", "093.5"},  // 93.50000000000001
-        {-5, u"000.0", "-005.0"},
-        {0.05, u"00.00", "00.05"},
-        {99.95, u"000.0", "100.0"},
-        {2.5, u"0", "3"},
-        {-2.5, u"0", "-3"},
-        {0.125, u"0.00", "0.13"},
-        {1.005, u"0.00", "1.01"},  // taken to 15 digits before rounding
-        {-0.001, u"00.00", "-00.00"},
-        {12345, u"000000", "012345"},
-        {1234567, u"000000", "1234567"},
-        {-123, u"000000", "-000123"},
-        {57, u"00000", "00057"},
-        {0, u"0000", "0000"},
-        {7, u"00", "07"},
-        {-1, u"0", "-1"},
+        {121.5, "000.0", "121.5"},
+        {134.1, "000.0", "134.1"},
+        {2.05, "00.00", "02.05"},
+        {-0.85, "00.00", "-00.85"},
+        {-0.1, "00.00", "-00.10"},
+        {935 * 0.1, "000.0", "093.5"},  // 93.50000000000001
+        {-5, "000.0", "-005.0"},
+        {0.05, "00.00", "00.05"},
+        {99.95, "000.0", "100.0"},
+        {2.5, "0", "3"},
+        {-2.5, "0", "-3"},
+        {0.125, "0.00", "0.13"},
+        {1.005, "0.00", "1.01"},  // taken to 15 digits before rounding
+        {-0.001, "00.00", "-00.00"},
+        {12345, "000000", "012345"},
+        {1234567, "000000", "1234567"},
+        {-123, "000000", "-000123"},
+        {57, "00000", "00057"},
+        {0, "0000", "0000"},
+        {7, "00", "07"},
+        {-1, "0", "-1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Format_Number(c.value, c.pattern).toStdString(), c.text) << c.value;
@@ -43,10 +43,10 @@ TEST(Formats, the_decimal_separator_is_the_locale_setting_and_resets_to_the_syst
     Temp_App_Dir app;
     EXPECT_EQ(Decimal_Separator(), QLocale::system().decimalPoint());
     Set_Decimal_Separator(QStringLiteral(","));
-    EXPECT_EQ(Format_Number(121.3, u"000.0"), QStringLiteral("121,3"));
-    EXPECT_EQ(Format_Number(-0.1, u"00.00"), QStringLiteral("-00,10"));
+    EXPECT_EQ(Format_Number(121.3, "000.0"), QStringLiteral("121,3"));
+    EXPECT_EQ(Format_Number(-0.1, "00.00"), QStringLiteral("-00,10"));
     EXPECT_EQ(General_Number(121.5f, 7), QStringLiteral("121,5"));
-    EXPECT_EQ(Format_Number(12345, u"000000"), QStringLiteral("012345"));
+    EXPECT_EQ(Format_Number(12345, "000000"), QStringLiteral("012345"));
     Reset_Formats();
     EXPECT_EQ(Decimal_Separator(), QLocale::system().decimalPoint());
 }
