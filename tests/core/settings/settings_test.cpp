@@ -25,6 +25,11 @@ TEST(LoadSettings, an_unreadable_settings_file_is_reported_with_its_path) {
     Scripted_Prompts operator_script;
     operator_script.Expect_Message("Errors on opening file " + App_Dir + "QUENVAR.INI", 1);
     EXPECT_EQ(Load_Settings(), 1);
+
+    // A file the settings table cannot read (a value before the first section) is reported alike.
+    dir.Write_Lines("QUENVAR.INI", {"stray", "[Commesse Directory]", "/tmp"});
+    operator_script.Expect_Message("Errors on opening file " + App_Dir + "QUENVAR.INI", 1);
+    EXPECT_EQ(Load_Settings(), 1);
 }
 
 TEST(LoadSettings, a_missing_archive_folder_is_reported) {
