@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/archive/scrambler.h"
 #include "core/common/code_page.h"
+#include "core/common/formats.h"
 #include "core/common/texts.h"
 #include "core/links/link_busy.h"
 #include "core/settings/ini_table.h"
@@ -19,6 +21,8 @@ void Reset_All_Modules() {
     Reset_Ini_Table();
     Reset_Texts();
     Reset_Link_Busy();
+    Reset_Formats();
+    Reset_Scrambler();
 }
 
 Temp_App_Dir::Temp_App_Dir() {

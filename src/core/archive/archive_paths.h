@@ -1,0 +1,46 @@
+#pragma once
+// Names of the cycle archive files. Every path into the archive is made here, from a base name that
+// must name a file directly inside its folder: a work-order code or a serial comes from a
+// controller or a report file, and must never reach a file anywhere else.
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+enum class Archive_Kind {
+    Sterilizer_Work_Order,  // code & ".VRK" (PCD and panel sterilizers)
+    Washer_Work_Order,      // code & ".LAV"
+    QD_Cycle,               // "ZZ" & serial & cycle & ".QD" (one network-attached sterilizer cycle)
+};
+
+// ".VRK", ".LAV" or ".QD".
+QString Archive_Extension(Archive_Kind kind);
+
+// True when `name` names an entry directly inside a folder: not empty, no "/" or "\", no ":" (a
+// drive or a stream on the workstations that share the archive), no "..", not ".", and no control
+// character or NUL.
+bool Is_Plain_Base_Name(const QString& name);
+
+// `folder` joined with `name` by "/"; nothing when the folder is empty or the name fails
+// Is_Plain_Base_Name. The one place where a path is built from outside text.
+std::optional<QString> Path_In_Folder(const QString& folder, const QString& name);
+
+// The cycle file of a base name in Commesse_Directory; nothing when the name is refused.
+std::optional<QString> Archive_File_Path(Archive_Kind kind, const QString& base_name);
+
+// The base name of a network-attached sterilizer's cycle file: "ZZ", the serial with "0" put in
+// front up to 4 characters, and the cycle number as "00000".
+QString QD_File_Base_Name(const QString& serial, int32_t cycle_number);
+
+// A cycle run without a work order: a sterilizer code beginning with "ZZ" or a washer code
+// beginning with "MM", in exactly these capitals. Its file holds only the last cycle of the code.
+bool Is_No_Work_Order_Code(Archive_Kind kind, const QString& code);
+
+// Deletes the file of a "ZZ" or "MM" code before its cycle is downloaded, ignoring every error.
+// Any other code, and a refused one, deletes nothing.
+void Delete_No_Work_Order_File(Archive_Kind kind, const QString& code);
+
+// A normal file (not hidden, not a device or pipe) directly in `folder` whose name equals
+// `file_name` ignoring case; an exact match wins over the others. Files made by other software may
+// be named "ab12.vrk" for the code "AB12". Nothing for a refused name or when none is found.
+std::optional<QString> Find_File_Ignoring_Case(const QString& folder, const QString& file_name);

@@ -1,0 +1,102 @@
+#include "core/archive/archive_reader.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+#include "core/archive/scrambler.h"
+#include "core/common/code_page.h"
+#include "core/common/text_file.h"
+
+namespace {
+
+// Sections a download writes after its data section, in their order.
+QList<int> Sections_After(int data_section) {
+    switch (data_section) {
+        case 51: return {52};
+        case 53: return {54, 55};
+        case 100: return {101};
+        default: return {};
+    }
+}
+
+bool Is_Digit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+}  // namespace
+
+QStringList Unscramble_Lines(const QByteArray& bytes) {
+    QStringList lines;
+    for (const QByteArray& stored : Split_Lines(bytes)) lines.append(From_Ansi(Unscramble_Line(stored)));
+    return lines;
+}
+
+bool Read_Archive_Lines(const QString& path, QStringList& lines, QString& error) {
+    lines.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return false;
+    }
+    lines = Unscramble_Lines(bytes);
+    return true;
+}
+
+int Section_Number(const QString& line) {
+    if (line.size() < 5 || line[0] != u'[' || line[4] != u'-') return -1;
+    if (!Is_Digit(line[1]) || !Is_Digit(line[2]) || !Is_Digit(line[3])) return -1;
+    return line[1].digitValue() * 100 + line[2].digitValue() * 10 + line[3].digitValue();
+}
+
+const Archive_Section* Archive_Cycle::Section(int number) const {
+    if (Data.Number == number) return &Data;
+    for (const Archive_Section& section : Following)
+        if (section.Number == number) return &section;
+    return nullptr;
+}
+
+Archive_Section Section_At(const QStringList& lines, qsizetype index) {
+    Archive_Section section;
+    if (index < 0 || index >= lines.size()) return section;
+    section.Number = Section_Number(lines[index]);
+    section.Line_Index = index;
+    for (qsizetype i = index + 1; i < lines.size() && !lines[i].startsWith(u'['); ++i)
+        section.Lines.append(lines[i]);
+    return section;
+}
+
+std::optional<Archive_Cycle> First_Cycle(const QStringList& lines, std::span<const int> data_sections) {
+    qsizetype start = 0;
+    while (start < lines.size() &&
+           std::find(data_sections.begin(), data_sections.end(), Section_Number(lines[start])) == data_sections.end())
+        ++start;
+    if (start == lines.size()) return std::nullopt;
+
+    Archive_Cycle cycle;
+    cycle.Data = Section_At(lines, start);
+    const QList<int> after = Sections_After(cycle.Data.Number);
+    qsizetype next = start + 1 + cycle.Data.Lines.size();
+    qsizetype expected = 0;
+    // Only the sections of this download, in their order; anything else ends the cycle.
+    while (next < lines.size()) {
+        const int number = Section_Number(lines[next]);
+        const qsizetype at = after.indexOf(number, expected);
+        if (at < 0) break;
+        cycle.Following.append(Section_At(lines, next));
+        next += 1 + cycle.Following.last().Lines.size();
+        expected = at + 1;
+    }
+    return cycle;
+}
+
+std::optional<QString> Header_Value(const Archive_Section& section, int position) {
+    if (position < 1 || position > section.Lines.size()) return std::nullopt;
+    const QString& line = section.Lines[position - 1];
+    const qsizetype colon = line.indexOf(u':');
+    if (colon < 0) return std::nullopt;
+    return line.mid(colon + 2);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Writing a download into its cycle archive file: the section frame, the scrambled CR LF lines and
+// the one append that puts every block of one download on disk at once.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "core/archive/archive_paths.h"
+
+// Lines written together, in plain text; each non-empty line is scrambled when written and an
+// empty line is stored empty (the empty lines that close a section are part of its block).
+struct Archive_Block {
+    QStringList Lines;
+};
+
+// "[" & Format(number, "000") & "-" & title & "]".
+QString Section_Header_Line(int number, const QString& title);
+
+// The title of a section in the current language: Text 347 for the data sections (050, 051, 053,
+// 100), Text 347.5 for the events sections (052, 054, 101), Text 348.5 without its "&" for 055.
+QString Section_Title(int number);
+
+// Empty lines written after a section's block: two after 050, none after 100 (its header lines;
+// the samples follow as a block of their own) and 101, one after every other section.
+int Empty_Lines_After_Section(int number);
+
+// A section's block: its section line, `lines`, and its closing empty lines.
+Archive_Block Section_Block(int number, const QStringList& lines);
+
+// The stored bytes of blocks: lines in the ANSI code page, each non-empty one scrambled, each
+// followed by CR LF.
+QByteArray Encode_Blocks(const QList<Archive_Block>& blocks);
+
+// Appends every block of one download to the cycle file of `code`, in one synced write. Result 0
+// once the bytes are on disk, 1 when nothing was written (the operator has been told).
+//
+// A ".VRK" file whose code does not begin with "ZZ" is created by other software and must exist:
+// it is looked for ignoring case, and while it is missing the operator is asked Text 246 & ": '" &
+// path & "'" & CR LF & Text 244; the append then extends the file that was found. A refused code
+// and a failed write ask Text 351 & ": " & the failure & CR LF & Text 244. Yes tries everything
+// again; No shows Text 247 and gives 1. A failed write leaves the file as it was.
+int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks);

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "core/archive/archive_paths.h"
+#include "core/settings/settings.h"
+#include "support/temp_app_dir.h"
+
+namespace {
+
+const QString kHostile[] = {
+    QStringLiteral("../x"), QStringLiteral("a/b"), QString(), QStringLiteral("C:x"), QString::fromUtf16(u"A\0B", 3),
+    QStringLiteral("a\\b"), QStringLiteral(".."), QStringLiteral("."), QStringLiteral("AB\x01"),
+    QStringLiteral("AB\n12"), QStringLiteral("ZZ/../../x"), QStringLiteral("/etc/passwd"),
+};
+
+}  // namespace
+
+TEST(Archive_Paths, file_names_of_every_machine_kind) {
+    Temp_App_Dir app;
+    Commesse_Directory = QStringLiteral("/srv/commesse");
+    EXPECT_EQ(Archive_File_Path(Archive_Kind::Sterilizer_Work_Order, "AB12"), QStringLiteral("/srv/commesse/AB12.VRK"));
+    EXPECT_EQ(Archive_File_Path(Archive_Kind::Washer_Work_Order, "W7"), QStringLiteral("/srv/commesse/W7.LAV"));
+    EXPECT_EQ(QD_File_Base_Name("7", 57), QStringLiteral("ZZ000700057"));
+    EXPECT_EQ(QD_File_Base_Name("12345", 57), QStringLiteral("ZZ1234500057"));
+    EXPECT_EQ(Archive_File_Path(Archive_Kind::QD_Cycle, QD_File_Base_Name("7", 57)),
+              QStringLiteral("/srv/commesse/ZZ000700057.QD"));
+    Commesse_Directory = QStringLiteral("/srv/commesse/");
+    EXPECT_EQ(Archive_File_Path(Archive_Kind::Washer_Work_Order, "W7"), QStringLiteral("/srv/commesse/W7.LAV"));
+}
+
+TEST(Archive_Paths, hostile_names_and_an_empty_archive_folder_name_no_file) {
+    Temp_App_Dir app;
+    Commesse_Directory = QStringLiteral("/srv/commesse");
+    for (const QString& name : kHostile) {
+        EXPECT_FALSE(Is_Plain_Base_Name(name)) << name.toStdString();
+        for (Archive_Kind kind : {Archive_Kind::Sterilizer_Work_Order, Archive_Kind::Washer_Work_Order, Archive_Kind::QD_Cycle})
+            EXPECT_FALSE(Archive_File_Path(kind, name)) << name.toStdString();
+    }
+    EXPECT_FALSE(Archive_File_Path(Archive_Kind::QD_Cycle, QD_File_Base_Name("../7", 57)));
+    for (const char* plain : {"AB12", "zz0042", "ZZ0007-00057", "W 12", "1.2"}) EXPECT_TRUE(Is_Plain_Base_Name(plain)) << plain;
+
+    Commesse_Directory.clear();  // never the root folder
+    EXPECT_FALSE(Archive_File_Path(Archive_Kind::Sterilizer_Work_Order, "AB12"));
+}
+
+TEST(Archive_Paths, only_exact_zz_and_mm_codes_mark_a_cycle_without_work_order) {
+    EXPECT_TRUE(Is_No_Work_Order_Code(Archive_Kind::Sterilizer_Work_Order, "ZZ0042"));
+    EXPECT_FALSE(Is_No_Work_Order_Code(Archive_Kind::Sterilizer_Work_Order, "zz0042"));
+    EXPECT_FALSE(Is_No_Work_Order_Code(Archive_Kind::Sterilizer_Work_Order, "MM0042"));
+    EXPECT_TRUE(Is_No_Work_Order_Code(Archive_Kind::Washer_Work_Order, "MM0042"));
+    EXPECT_FALSE(Is_No_Work_Order_Code(Archive_Kind::Washer_Work_Order, "Mm0042"));
+    EXPECT_FALSE(Is_No_Work_Order_Code(Archive_Kind::Washer_Work_Order, "ZZ0042"));
+}
+
+TEST(Archive_Paths, the_delete_before_a_download_touches_only_the_zz_or_mm_file) {
+    Temp_App_Dir app;
+    app.Write("Commesse/ZZ0042.VRK", "old cycle\r\n");
+    app.Write("Commesse/MM7.LAV", "old cycle\r\n");
+    app.Write("Commesse/AB12.VRK", "work order\r\n");
+    app.Write("Commesse/zz0042.VRK", "other case\r\n");
+    app.Write("x.VRK", "outside\r\n");
+    Commesse_Directory = app.Path("Commesse");
+
+    Delete_No_Work_Order_File(Archive_Kind::Sterilizer_Work_Order, "ZZ0042");
+    Delete_No_Work_Order_File(Archive_Kind::Washer_Work_Order, "MM7");
+    Delete_No_Work_Order_File(Archive_Kind::Sterilizer_Work_Order, "AB12");
+    Delete_No_Work_Order_File(Archive_Kind::Sterilizer_Work_Order, "ZZ/../../x");
+    Delete_No_Work_Order_File(Archive_Kind::Sterilizer_Work_Order, "ZZmissing");
+
+    EXPECT_EQ(QDir(Commesse_Directory).entryList(QDir::Files, QDir::Name),
+              (QStringList{"AB12.VRK", "zz0042.VRK"}));
+    EXPECT_TRUE(QFile::exists(app.Path("x.VRK")));
+}
+
+TEST(Archive_Paths, a_work_order_file_is_found_ignoring_case_but_never_hidden) {
+    Temp_App_Dir app;
+    app.Write("Commesse/ab12.vrk", "a");
+    app.Write("Commesse/CD34.VRK", "b");
+    app.Write("Commesse/cd34.vrk", "c");
+    app.Write("Commesse/.EF56.VRK", "d");
+    QDir().mkpath(app.Path("Commesse/GH78.VRK"));  // a folder is no work-order file
+    const QString folder = app.Path("Commesse");
+
+    EXPECT_EQ(Find_File_Ignoring_Case(folder, "AB12.VRK"), folder + "/ab12.vrk");
+    EXPECT_EQ(Find_File_Ignoring_Case(folder, "CD34.VRK"), folder + "/CD34.VRK");
+    EXPECT_EQ(Find_File_Ignoring_Case(folder, "cd34.vrk"), folder + "/cd34.vrk");
+    EXPECT_FALSE(Find_File_Ignoring_Case(folder, ".EF56.VRK"));
+    EXPECT_FALSE(Find_File_Ignoring_Case(folder, "GH78.VRK"));
+    EXPECT_FALSE(Find_File_Ignoring_Case(folder, "XY99.VRK"));
+    EXPECT_FALSE(Find_File_Ignoring_Case(folder, "../Commesse/ab12.vrk"));
+    EXPECT_FALSE(Find_File_Ignoring_Case(app.Path("missing"), "AB12.VRK"));
+}

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "core/archive/archive_reader.h"
+#include "core/archive/archive_writer.h"
+#include "core/archive/scrambler.h"
+#include "core/common/strings.h"
+#include "core/common/texts.h"
+#include "core/settings/settings.h"
+#include "support/file_size_limit.h"
+#include "support/scripted_prompts.h"
+#include "support/temp_app_dir.h"
+
+namespace {
+
+// The archive folder of a test, with every line scrambled with key 32.
+struct Archive_Folder {
+    Temp_App_Dir app;
+    Archive_Folder() {
+        QDir().mkpath(app.Path("Commesse"));
+        Commesse_Directory = app.Path("Commesse");
+        Set_Scramble_Key_Source([] { return 32; });
+    }
+    QString File(const QString& name) const { return Commesse_Directory + u'/' + name; }
+    QStringList Files() const { return QDir(Commesse_Directory).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    QStringList Plain_Lines(const QString& name) const { return Unscramble_Lines(app.Read("Commesse/" + name)); }
+};
+
+// Every file under a folder with its bytes.
+QMap<QString, QByteArray> Snapshot(const QString& root) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        files.insert(path, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<folder>"));
+    }
+    return files;
+}
+
+QList<Archive_Block> Panel_Download() {
+    return {Section_Block(51, {"Factory type number: F001", "01 121.5 02.05 121.3 02.04"}),
+            Section_Block(52, {"0083-Start sterilizing: 10:30:45 134.0 02.10"})};
+}
+
+QString Missing_File_Question(const QString& path) {
+    return Get_Text(246) + ": '" + path + "'\r\n" + Get_Text(244);
+}
+
+QString Save_Question(const QString& failure) { return Get_Text(351) + ": " + failure + "\r\n" + Get_Text(244); }
+
+// An operator whose answers can act on the world (a file appearing, the disk freed) before they
+// return; it records every question and notice.
+class Acting_Prompts final : public Prompts {
+public:
+    struct Answer {
+        bool yes;
+        std::function<void()> before = {};
+    };
+    explicit Acting_Prompts(std::deque<Answer> answers) : answers_(std::move(answers)) { Set_Prompts(this); }
+    ~Acting_Prompts() override {
+        Set_Prompts(nullptr);
+        EXPECT_TRUE(answers_.empty()) << "questions expected but not asked: " << answers_.size();
+    }
+    void Show_Message(const QString& text, int icon) override { log.append(QStringLiteral("message[%1]: %2").arg(icon).arg(text)); }
+    bool Ask_Yes_No(const QString& text, int icon, bool) override {
+        log.append(QStringLiteral("question[%1]: %2").arg(icon).arg(text));
+        if (answers_.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            return false;
+        }
+        Answer answer = answers_.front();
+        answers_.pop_front();
+        if (answer.before) answer.before();
+        return answer.yes;
+    }
+    std::unique_ptr<Progress_Window> Open_Progress(const QString&, const QString&, int, int, int) override { return nullptr; }
+
+    QStringList log;
+
+private:
+    std::deque<Answer> answers_;
+};
+
+}  // namespace
+
+TEST(Archive_Writer, sections_carry_their_title_and_closing_empty_lines) {
+    Temp_App_Dir app;
+    Language = 1;
+    EXPECT_EQ(Section_Header_Line(50, "Cycle Data"), QStringLiteral("[050-Cycle Data]"));
+    struct Case {
+        int number;
+        QString title;
+        int empty_lines;
+    } cases[] = {
+        {50, Get_Text(347), 2},   {51, Get_Text(347), 1},   {52, Get_Text(347.5), 1},
+        {53, Get_Text(347), 1},   {54, Get_Text(347.5), 1}, {55, Strip_Ampersands(Get_Text(348.5)), 1},
+        {100, Get_Text(347), 0},  {101, Get_Text(347.5), 0},
+    };
+    for (const Case& c : cases) {
+        const Archive_Block block = Section_Block(c.number, {"line"});
+        QStringList expected{Section_Header_Line(c.number, c.title), "line"};
+        for (int i = 0; i < c.empty_lines; ++i) expected.append(QString());
+        EXPECT_EQ(block.Lines, expected) << c.number;
+        EXPECT_FALSE(block.Lines[0].contains(u'&'));
+    }
+}
+
+TEST(Archive_Writer, blocks_are_stored_scrambled_with_cr_lf_and_empty_lines_stay_empty) {
+    Temp_App_Dir app;
+    Set_Scramble_Key_Source([] { return 32; });
+    const QByteArray bytes = Encode_Blocks({Archive_Block{{"[050-A]", "T: 134 \u00B0C", ""}}, Archive_Block{{"", "A"}}});
+    EXPECT_EQ(bytes, QByteArray(" {PUPMa}\r\n"  // the key 32, then every plain byte + 32
+                                " tZ@QST@\xD0" "c\r\n"
+                                "\r\n\r\n"
+                                " a\r\n"));
+}
+
+TEST(Archive_Writer, a_missing_zz_file_is_created_without_a_question) {
+    Archive_Folder archive;
+    Scripted_Prompts operator_;
+    EXPECT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "ZZ0042", Panel_Download()), 0);
+    EXPECT_EQ(archive.Files(), QStringList{"ZZ0042.VRK"});
+    EXPECT_EQ(archive.app.Read("Commesse/ZZ0042.VRK"), Encode_Blocks(Panel_Download()));
+    EXPECT_EQ(archive.Plain_Lines("ZZ0042.VRK"),
+              (QStringList{Section_Header_Line(51, Get_Text(347)), "Factory type number: F001",
+                           "01 121.5 02.05 121.3 02.04", "", Section_Header_Line(52, Get_Text(347.5)),
+                           "0083-Start sterilizing: 10:30:45 134.0 02.10", ""}));
+}
+
+TEST(Archive_Writer, a_missing_work_order_file_brings_the_question_until_the_operator_gives_up) {
+    for (const char* code_text : {"zz0042", "AB12"}) {
+        const QString code = QString::fromLatin1(code_text);
+        Archive_Folder archive;
+        const QString question = Missing_File_Question(archive.File(code + ".VRK"));
+        Scripted_Prompts operator_;
+        operator_.Expect_Question(question, true, Icon_Critical)
+            .Expect_Question(question, true, Icon_Critical)
+            .Expect_Question(question, false, Icon_Critical)
+            .Expect_Message(Get_Text(247), Icon_Exclamation);
+        EXPECT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, code, Panel_Download()), 1);
+        EXPECT_TRUE(archive.Files().isEmpty()) << code.toStdString();
+    }
+}
+
+TEST(Archive_Writer, yes_checks_again_and_appends_to_the_file_that_appeared) {
+    Archive_Folder archive;
+    Acting_Prompts operator_({{true, [&] { archive.app.Write("Commesse/ab12.vrk", "made elsewhere\r\n"); }}});
+    EXPECT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "AB12", Panel_Download()), 0);
+    EXPECT_EQ(operator_.log, QStringList{"question[1]: " + Missing_File_Question(archive.File("AB12.VRK"))});
+    EXPECT_EQ(archive.Files(), QStringList{"ab12.vrk"});
+    EXPECT_EQ(archive.app.Read("Commesse/ab12.vrk"), "made elsewhere\r\n" + Encode_Blocks(Panel_Download()));
+}
+
+TEST(Archive_Writer, a_work_order_file_named_in_other_letters_is_extended_without_a_question) {
+    Archive_Folder archive;
+    archive.app.Write("Commesse/ab12.vrk", "set section\r\n");
+    Scripted_Prompts operator_;
+    EXPECT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "AB12", Panel_Download()), 0);
+    EXPECT_EQ(archive.Files(), QStringList{"ab12.vrk"});
+    EXPECT_EQ(archive.app.Read("Commesse/ab12.vrk"), "set section\r\n" + Encode_Blocks(Panel_Download()));
+}
+
+TEST(Archive_Writer, a_washer_file_is_created_by_its_first_append_and_then_grows) {
+    Archive_Folder archive;
+    const QList<Archive_Block> cycle = {Section_Block(53, {"h1"}), Section_Block(54, {"e1"}), Section_Block(55, {"c1"})};
+    Scripted_Prompts operator_;
+    EXPECT_EQ(Append_Download(Archive_Kind::Washer_Work_Order, "W0815", cycle), 0);
+    EXPECT_EQ(archive.Files(), QStringList{"W0815.LAV"});
+    EXPECT_EQ(Append_Download(Archive_Kind::Washer_Work_Order, "W0815", cycle), 0);
+    EXPECT_EQ(archive.app.Read("Commesse/W0815.LAV"), Encode_Blocks(cycle) + Encode_Blocks(cycle));
+}
+
+TEST(Archive_Writer, hostile_codes_touch_nothing_and_end_with_the_not_saved_notice) {
+    Archive_Folder archive;
+    archive.app.Write("x.VRK", "outside\r\n");
+    archive.app.Write("Commesse/AB12.VRK", "work order\r\n");
+    const auto before = Snapshot(archive.app.Path(""));
+    const QString hostile[] = {"../x", "a/b", "", "C:x", QString::fromUtf16(u"AB12\0", 5), "ZZ/../../x", "MM/../x", "AB\x1f"};
+    for (const QString& code : hostile) {
+        for (Archive_Kind kind : {Archive_Kind::Sterilizer_Work_Order, Archive_Kind::Washer_Work_Order}) {
+            Scripted_Prompts operator_;
+            operator_.Expect_Question(Save_Question("Bad file name or number"), true, Icon_Critical)
+                .Expect_Question(Save_Question("Bad file name or number"), false, Icon_Critical)
+                .Expect_Message(Get_Text(247), Icon_Exclamation);
+            EXPECT_EQ(Append_Download(kind, code, Panel_Download()), 1) << code.toStdString();
+        }
+    }
+    EXPECT_EQ(Snapshot(archive.app.Path("")), before);
+}
+
+TEST(Archive_Writer, a_failed_append_leaves_the_file_byte_identical_and_a_retry_writes_one_whole_copy) {
+    Archive_Folder archive;
+    const QByteArray before = "set section\r\n";
+    archive.app.Write("Commesse/AB12.VRK", before);
+    const QByteArray first_block = Encode_Blocks({Panel_Download()[0]});
+
+    // The disk fills up in the middle of the second section.
+    auto full_disk = std::make_unique<File_Size_Limit>(before.size() + first_block.size() + 5);
+    QByteArray seen_after_failure;
+    Acting_Prompts operator_({{true, [&] {
+                                   seen_after_failure = archive.app.Read("Commesse/AB12.VRK");
+                                   full_disk.reset();
+                               }}});
+    EXPECT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "AB12", Panel_Download()), 0);
+    full_disk.reset();
+
+    EXPECT_EQ(seen_after_failure, before);
+    ASSERT_EQ(operator_.log.size(), 1);
+    EXPECT_TRUE(operator_.log[0].startsWith("question[1]: " + Get_Text(351) + ": ")) << operator_.log[0].toStdString();
+    EXPECT_TRUE(operator_.log[0].endsWith("\r\n" + Get_Text(244)));
+    EXPECT_EQ(archive.app.Read("Commesse/AB12.VRK"), before + Encode_Blocks(Panel_Download()));
+}
+
+TEST(Archive_Writer, giving_up_after_a_failed_first_append_leaves_no_file) {
+    Archive_Folder archive;
+    {
+        File_Size_Limit full_disk(0);
+        Acting_Prompts operator_(std::deque<Acting_Prompts::Answer>{{false}});
+        EXPECT_EQ(Append_Download(Archive_Kind::Washer_Work_Order, "W1", {Section_Block(53, {"h1"})}), 1);
+        ASSERT_EQ(operator_.log.size(), 2);
+        EXPECT_EQ(operator_.log[1], "message[2]: " + Get_Text(247));
+    }
+    EXPECT_TRUE(archive.Files().isEmpty());
+}
+
+TEST(Archive_Writer, an_appended_download_reads_back_as_its_plain_lines) {
+    Archive_Folder archive;
+    Reset_Scrambler();  // random keys
+    Scripted_Prompts operator_;
+    const QList<Archive_Block> cycle = {Section_Block(53, {"Temp: 093 \u00B0C", "01 10:00:00 093.5"}),
+                                        Section_Block(54, {"0121-x: 10:05:30 \"Step\" 007 Anna Rossi"})};
+    ASSERT_EQ(Append_Download(Archive_Kind::Washer_Work_Order, "MM1", cycle), 0);
+    QStringList expected;
+    for (const Archive_Block& block : cycle) expected += block.Lines;
+    EXPECT_EQ(archive.Plain_Lines("MM1.LAV"), expected);
+}
