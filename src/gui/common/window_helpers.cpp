@@ -29,12 +29,11 @@ bool Is_Form_Window(const QWidget* widget) {
     }
 }
 
-// A window that deletes itself on close is on its way out once it has been closed, even though
-// the object lives until the event loop's next turn.
-bool Is_Being_Unloaded(const QWidget* frame) {
-    return frame->testAttribute(Qt::WA_DeleteOnClose) && frame->isHidden() &&
-           frame->testAttribute(Qt::WA_WState_ExplicitShowHide);
-}
+constexpr char kUnloaded[] = "vorandel_unloaded";
+
+// A window closed by Unload_Form is gone at once for the loaded test, even though a window that
+// deletes itself on close lives until the event loop's next turn.
+bool Is_Unloaded(const QWidget* form) { return form->isHidden() && form->property(kUnloaded).toBool(); }
 
 QRect Screen_Area(const QWidget* window) {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -109,11 +108,12 @@ QWidget* Form_Frame(QWidget* form) {
 QList<QWidget*> Loaded_Forms() {
     QList<QWidget*> forms;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!Is_Form_Window(top) || Is_Being_Unloaded(top)) continue;
+        if (!Is_Form_Window(top) || Is_Unloaded(top)) continue;
         forms.append(top);
         for (QMdiArea* area : top->findChildren<QMdiArea*>()) {
             for (QMdiSubWindow* frame : area->subWindowList(QMdiArea::CreationOrder)) {
-                if (frame->widget() && !Is_Being_Unloaded(frame)) forms.append(frame->widget());
+                if (frame->widget() && !Is_Unloaded(frame) && !Is_Unloaded(frame->widget()))
+                    forms.append(frame->widget());
             }
         }
     }
@@ -164,7 +164,10 @@ void Select_All_Text(QWidget* control) {
 void Unload_Form(QWidget* form) {
     if (!form) return;
     // A child-window frame asks its form first, so closing the frame closes both.
-    Form_Frame(form)->close();
+    QWidget* frame = Form_Frame(form);
+    if (!frame->close()) return;
+    form->setProperty(kUnloaded, true);
+    frame->setProperty(kUnloaded, true);
 }
 
 bool Handle_Form_KeyPress(int key, QWidget* form, int option) {
