@@ -117,7 +117,8 @@ void MyMsgBoxF::showEvent(QShowEvent* event) {
 }
 
 void Show_Message_Box(const QString& text, int icon) {
-    MyMsgBoxF box;
+    // Owned by the main window only so that the window system keeps it in front of it.
+    MyMsgBoxF box(Main_Window());
     box.Titolo = Get_Text(4);
     box.Testo = text;
     box.Picture_Code = icon;

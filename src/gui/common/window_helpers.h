@@ -22,7 +22,7 @@ void Center_Form(QWidget* form);
 void Select_All_Text(QWidget* control);
 
 // True when a loaded window (shown or hidden, top-level or a child of the main window) has exactly
-// this object name.
+// this object name. A window closed through Unload_Form no longer counts, even before it is deleted.
 bool Is_Form_Loaded(const QString& name);
 
 // The loaded windows in the order the application lists them; the main window's children follow it.

@@ -63,6 +63,7 @@ private slots:
     void a_page_break_restores_the_body_font();
     void the_cycles_grid_puts_minutes_on_a_second_header_line();
     void a_grid_without_data_rows_prints_title_and_header();
+    void a_total_row_is_followed_by_a_thin_rule();
 };
 
 void PageLayoutTest::a_600_dpi_a4_page_measures_in_millimetres() {
@@ -305,6 +306,43 @@ void PageLayoutTest::a_grid_without_data_rows_prints_title_and_header() {
     QVERIFY(header.Page == 1);
     QVERIFY(Find_Word(words, QStringLiteral("Results")).Top < header.Top);
     QVERIFY(bottom_rule > header.Bottom && bottom_rule < header.Bottom + 3);
+}
+
+void PageLayoutTest::a_total_row_is_followed_by_a_thin_rule() {
+    const QString total = Get_Text(394.5);
+    if (total.isEmpty()) QSKIP("needs the text table's word for a total row");
+    Gui_Test_Dir dir;
+    Pdf_Printer pdf(dir.Path(QStringLiteral("total.pdf")));
+    Print_Surface page;
+    QCOMPARE(page.Setup_Printer_Page(pdf.printer), 0);
+    Print_Grid_Source grid;
+    grid.Name = QStringLiteral("Allarmi_Grid");
+    grid.Column_Widths = {1000, 2000, 1000};
+    grid.Column_Alignments = {0, 0, 0};
+    grid.Rows = {{"Machine", "Alarm", "Count"}, {"A", total + u's', "1"}, {"B", total.toLower(), "2"}, {"C", "x", "3"}};
+    page.CurrentY = 40;
+    Print_Grid(page, grid, QStringLiteral("Alarms"), 10, 10);
+    page.Set_Font_Name(QStringLiteral("Arial"));
+    page.Set_Font_Size(10);
+    page.Set_Font_Bold(false);
+    const double row_height = page.Text_Height(QStringLiteral("I"));
+    QCOMPARE(page.End_Document(), 0);
+
+    const QList<Pdf_Word> words = Read_Pdf_Words(pdf.path);
+    const QImage image = Render_Pdf_Page(pdf.path, 1);
+    QVERIFY(!image.isNull());
+    const std::vector<double> x = Grid_Column_Edges(page.Paper_Width, grid.Column_Widths, 10, 10);
+    // Looks for ink within 0.6 mm of a height, across the middle of the second column, away from
+    // texts and column rules.
+    const auto ink_near = [&](double y_mm) {
+        const auto dots = [](double mm) { return qRound(mm / 25.4 * kRender_Dpi); };
+        const int column = dots((x[1] + x[2]) / 2 + 0.5);
+        for (int row = dots(y_mm - 0.6); row <= dots(y_mm + 0.6); ++row)
+            if (qGray(image.pixel(column, row)) < 128) return true;
+        return false;
+    };
+    QVERIFY(ink_near(Find_Word(words, QStringLiteral("B")).Top + row_height));
+    QVERIFY(!ink_near(Find_Word(words, QStringLiteral("A")).Top + row_height));
 }
 
 QTEST_MAIN(PageLayoutTest)

@@ -101,6 +101,19 @@ QList<Pdf_Word> Read_Pdf_Words(const QString& path) {
     return words;
 }
 
+QImage Render_Pdf_Page(const QString& path, int page) {
+    const QString base = path + QStringLiteral(".page");
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(kRender_Dpi), QStringLiteral("-gray"),
+                                               QStringLiteral("-aa"), QStringLiteral("no"), QStringLiteral("-aaVector"),
+                                               QStringLiteral("no"),
+                                               QStringLiteral("-singlefile"), QStringLiteral("-f"),
+                                               QString::number(page), QStringLiteral("-l"), QString::number(page),
+                                               path, base});
+    process.waitForFinished(30000);
+    return QImage(base + QStringLiteral(".pgm"));
+}
+
 int Pdf_Page_Count(const QString& path) {
     QProcess process;
     process.start(QStringLiteral("pdfinfo"), {path});

@@ -3,6 +3,7 @@
 // modal windows, and reading printed PDF files back.
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,10 @@ struct Pdf_Word {
 
 // The words of a PDF file with their boxes (pdftotext -bbox).
 QList<Pdf_Word> Read_Pdf_Words(const QString& path);
+// One page rendered in grey, without smoothing, at 300 dots per inch (pdftoppm); a null image when
+// that failed.
+QImage Render_Pdf_Page(const QString& path, int page);
+inline constexpr double kRender_Dpi = 300;
 // The page count (pdfinfo); 0 when unreadable.
 int Pdf_Page_Count(const QString& path);
 // The words on one line of a page: those whose top lies within 0.5 mm of `top`.
