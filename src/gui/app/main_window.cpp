@@ -15,10 +15,9 @@
 #include "gui/app/shell_commands.h"
 #include "gui/app/shell_hooks.h"
 #include "gui/app/shutdown.h"
+#include "gui/common/main_window_link.h"
 
 namespace {
-
-Main* main_window = nullptr;
 
 // Paints the installation's picture centred on the child-window area.
 class Background_Area : public QMdiArea {
@@ -38,10 +37,9 @@ protected:
 
 }  // namespace
 
-Main* Main_Window() { return main_window; }
+Main* The_Main() { return qobject_cast<Main*>(Main_Window()); }
 
 Main::Main(QWidget* parent) : QMainWindow(parent) {
-    main_window = this;
     setObjectName(QStringLiteral("Main"));
     auto* area = new Background_Area(this);
     // Dark blue behind the picture, as the installation's frame always had.
@@ -60,10 +58,11 @@ Main::Main(QWidget* parent) : QMainWindow(parent) {
     Build_Toolbar();
     Build_Status_Bar();
     Update();
+    Register_Main_Window(this, mdi_, toolbar_);
 }
 
 Main::~Main() {
-    if (main_window == this) main_window = nullptr;
+    if (Main_Window() == this) Reset_Main_Window_Link();
 }
 
 void Main::End_Deferred(int status) {

@@ -84,4 +84,4 @@ private:
 };
 
 // The one main window of the run (nullptr before it is made and after it is gone).
-Main* Main_Window();
+Main* The_Main();

@@ -9,7 +9,8 @@
 #include "core/settings/settings.h"
 #include "gui/app/main_window.h"
 #include "gui/app/shell_hooks.h"
-#include "gui/app/window_use.h"
+#include "gui/common/main_window_link.h"
+#include "gui/common/window_helpers.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ QString Choose_File(const QString& filter, const QString& folder) {
     return QFileDialog::getOpenFileName(Main_Window(), QString(), folder, filter);
 }
 
-void Unload_By_Name(const QString& name) { Unload_Window(Find_Window(name)); }
+void Unload_By_Name(const QString& name) { Unload_Form(Find_Form(name)); }
 
 void Open_In_Viewer(const QString& viewer, const QString& path) {
     if (Hooks().Open_File_Viewer) Hooks().Open_File_Viewer(viewer, path);
@@ -31,9 +32,9 @@ void Open_In_Viewer(const QString& viewer, const QString& path) {
 void Set_File_Chooser(File_Chooser chooser) { file_chooser = std::move(chooser); }
 
 void Show_Shared_Window(const QString& name) {
-    if (QWidget* open = Find_Window(name)) {
+    if (QWidget* open = Find_Form(name)) {
         auto* frame = qobject_cast<QMdiSubWindow*>(open->parentWidget());
-        if (frame && Main_Window()) Main_Window()->Mdi()->setActiveSubWindow(frame);
+        if (frame && Main_Mdi_Area()) Main_Mdi_Area()->setActiveSubWindow(frame);
         open->show();
         open->raise();
         open->activateWindow();

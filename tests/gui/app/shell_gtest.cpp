@@ -15,7 +15,7 @@
 #include "gui/app/main_window.h"
 #include "gui/app/shell_hooks.h"
 #include "gui/app/start_up.h"
-#include "gui/app/window_use.h"
+#include "gui/common/window_helpers.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_app_dir.h"
 
@@ -182,23 +182,26 @@ TEST_F(Shell, close_is_refused_silently_while_a_panel_exchange_runs_and_asks_oth
 
 TEST(WindowUse, a_window_in_use_is_hidden_at_once_and_destroyed_only_after_its_user_lets_go) {
     QPointer<QWidget> viewer = new QWidget;
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->setObjectName("Graph");
     viewer->show();
     {
         Window_Use_Guard printing(viewer);
-        Unload_Window(Find_Window("Graph"));
+        Unload_Form(Find_Form("Graph"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         ASSERT_FALSE(viewer.isNull());
         EXPECT_FALSE(viewer->isVisible());
-        EXPECT_EQ(Find_Window("Graph"), nullptr);
+        EXPECT_FALSE(Is_Form_Loaded("Graph"));
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(viewer.isNull());
 
     QPointer<QWidget> idle = new QWidget;
+    idle->setAttribute(Qt::WA_DeleteOnClose);
     idle->setObjectName("Washing_Graph");
-    Unload_Window(Find_Window("Washing_Graph"));
+    idle->show();
+    Unload_Form(Find_Form("Washing_Graph"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(idle.isNull());
 }
