@@ -10,6 +10,7 @@
 #include "core/common/code_page.h"
 #include "core/common/formats.h"
 #include "core/common/texts.h"
+#include "core/links/link_busy.h"
 #include "core/settings/ini_table.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
@@ -19,6 +20,7 @@ void Reset_All_Modules() {
     Reset_Machine_Tables();
     Reset_Ini_Table();
     Reset_Texts();
+    Reset_Link_Busy();
     Reset_Formats();
     Reset_Scrambler();
 }

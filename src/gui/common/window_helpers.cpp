@@ -30,6 +30,7 @@ bool Is_Form_Window(const QWidget* widget) {
 }
 
 constexpr char kUnloaded[] = "vorandel_unloaded";
+constexpr char kUsers[] = "vorandel_users";
 
 // A window closed by Unload_Form is gone at once for the loaded test, even though a window that
 // deletes itself on close lives until the event loop's next turn.
@@ -120,11 +121,13 @@ QList<QWidget*> Loaded_Forms() {
     return forms;
 }
 
-bool Is_Form_Loaded(const QString& name) {
-    for (const QWidget* form : Loaded_Forms())
-        if (form->objectName() == name) return true;
-    return false;
+QWidget* Find_Form(const QString& name) {
+    for (QWidget* form : Loaded_Forms())
+        if (form->objectName() == name) return form;
+    return nullptr;
 }
+
+bool Is_Form_Loaded(const QString& name) { return Find_Form(name) != nullptr; }
 
 void Center_Form(QWidget* form) {
     if (!form) return;
@@ -163,11 +166,28 @@ void Select_All_Text(QWidget* control) {
 
 void Unload_Form(QWidget* form) {
     if (!form) return;
-    // A child-window frame asks its form first, so closing the frame closes both.
     QWidget* frame = Form_Frame(form);
+    if (form->property(kUsers).toInt() > 0) {
+        frame->hide();
+        form->setProperty(kUnloaded, true);
+        frame->setProperty(kUnloaded, true);
+        return;
+    }
+    // A child-window frame asks its form first, so closing the frame closes both.
     if (!frame->close()) return;
     form->setProperty(kUnloaded, true);
     frame->setProperty(kUnloaded, true);
+}
+
+Window_Use_Guard::Window_Use_Guard(QWidget* form) : form_(form) {
+    if (form_) form_->setProperty(kUsers, form_->property(kUsers).toInt() + 1);
+}
+
+Window_Use_Guard::~Window_Use_Guard() {
+    if (!form_) return;
+    const int users = form_->property(kUsers).toInt() - 1;
+    form_->setProperty(kUsers, users);
+    if (users <= 0 && form_->property(kUnloaded).toBool()) Unload_Form(form_);
 }
 
 bool Handle_Form_KeyPress(int key, QWidget* form, int option) {

@@ -4,9 +4,10 @@
 // text. Windows are named by their object name ("Main", "SelectPrinters", "Graph", ...).
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
-class QWidget;
+#include <QWidget>
 
 inline constexpr int kKey_Enter = 13;
 inline constexpr int kKey_Esc = 27;
@@ -31,8 +32,26 @@ QList<QWidget*> Loaded_Forms();
 // The frame that carries the form: its child-window frame inside the main window, or the form.
 QWidget* Form_Frame(QWidget* form);
 
-// Closes (unloads) the window, with its child-window frame.
+// The first loaded window with exactly this object name, or nullptr.
+QWidget* Find_Form(const QString& name);
+
+// Closes (unloads) the window, with its child-window frame. A window still in use further down the
+// stack (Window_Use_Guard) is hidden and stops counting as loaded at once, and is closed when its
+// last user lets go.
 void Unload_Form(QWidget* form);
+
+// Marks a window as in use while a modal box of that use may let events in (an automatic print, a
+// hand-over from another instance), so that no unload destroys it under its user.
+class Window_Use_Guard {
+public:
+    explicit Window_Use_Guard(QWidget* form);
+    ~Window_Use_Guard();
+    Window_Use_Guard(const Window_Use_Guard&) = delete;
+    Window_Use_Guard& operator=(const Window_Use_Guard&) = delete;
+
+private:
+    QPointer<QWidget> form_;
+};
 
 // The common key handling of a window: Esc (27) unloads it; unless `option` is kKeys_Esc_Only, Enter
 // (13) in a single-line text box or on a button moves the focus to the next text box or button in
