@@ -8,6 +8,7 @@
 
 #include "core/common/code_page.h"
 #include "core/common/texts.h"
+#include "core/links/link_state.h"
 #include "core/settings/ini_table.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
@@ -17,6 +18,7 @@ void Reset_All_Modules() {
     Reset_Machine_Tables();
     Reset_Ini_Table();
     Reset_Texts();
+    Reset_Link_State();
 }
 
 Temp_App_Dir::Temp_App_Dir() {
