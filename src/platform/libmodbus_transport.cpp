@@ -38,7 +38,8 @@ public:
                            std::vector<uint16_t>& values) override {
         if (modbus_set_slave(context_, slave) != 0) return Link_Error_Argument;
         values.assign(static_cast<size_t>(count), 0);
-        const int read = modbus_read_registers(context_, Modbus_Address_Of_Register(first_register), count, values.data());
+        const int read =
+            modbus_read_registers(context_, Modbus_Address_Of_Register(first_register), count, values.data());
         if (read == count) return Link_Ok;
         values.clear();
         return read < 0 ? Error_Of_Errno(errno) : Link_Error_Dropped;

@@ -6,12 +6,14 @@ namespace {
 
 void Put(QByteArray& out, int32_t value) {
     const auto bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) out.append(static_cast<char>(bits >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.append(static_cast<char>(bits >> (8 * i)));
 }
 
 int32_t Get(const QByteArray& in, qsizetype at) {
     uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(static_cast<uint8_t>(in[at + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        bits |= static_cast<uint32_t>(static_cast<uint8_t>(in[at + i])) << (8 * i);
     return static_cast<int32_t>(bits);
 }
 
@@ -27,7 +29,8 @@ bool Get_Values(const QByteArray& body, qsizetype at, std::vector<int32_t>& valu
     const int32_t n = Get(body, at);
     if (n < 0 || n > kLink_Max_Values || body.size() != at + 4 + 4 * qsizetype{n}) return false;
     values.resize(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) values[i] = Get(body, at + 4 + 4 * qsizetype{i});
+    for (int32_t i = 0; i < n; ++i)
+        values[i] = Get(body, at + 4 + 4 * qsizetype{i});
     return true;
 }
 
@@ -35,9 +38,11 @@ bool Get_Values(const QByteArray& body, qsizetype at, std::vector<int32_t>& valu
 
 QByteArray Encode_Request(const Link_Request& request) {
     QByteArray body;
-    for (int32_t field : {request.Op, request.Unit, request.Address, request.Count, request.Mode}) Put(body, field);
+    for (int32_t field : {request.Op, request.Unit, request.Address, request.Count, request.Mode})
+        Put(body, field);
     Put(body, static_cast<int32_t>(request.Values.size()));
-    for (int32_t value : request.Values) Put(body, value);
+    for (int32_t value : request.Values)
+        Put(body, value);
     return Framed(body);
 }
 
@@ -45,7 +50,8 @@ QByteArray Encode_Reply(const Link_Reply& reply) {
     QByteArray body;
     Put(body, reply.Status);
     Put(body, static_cast<int32_t>(reply.Values.size()));
-    for (int32_t value : reply.Values) Put(body, value);
+    for (int32_t value : reply.Values)
+        Put(body, value);
     return Framed(body);
 }
 

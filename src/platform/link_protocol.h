@@ -12,7 +12,7 @@ inline constexpr int kLink_Max_Values = 1000;
 inline constexpr int32_t kLink_Max_Frame = 8 + 4 * (6 + kLink_Max_Values);
 
 enum Link_Op : int32_t {
-    Op_Read_Flags = 1,      // Saia: unit = station
+    Op_Read_Flags = 1,  // Saia: unit = station
     Op_Write_Flags = 2,
     Op_Read_Registers = 3,
     Op_Read_Data_Block = 4,  // address = block number

@@ -59,9 +59,7 @@ bool Folder_Is_Ours(const QByteArray& dir) {
 
 }  // namespace
 
-QString Default_Link_Socket_Dir() {
-    return QDir::tempPath() + QStringLiteral("/vorandel-links-%1").arg(geteuid());
-}
+QString Default_Link_Socket_Dir() { return QDir::tempPath() + QStringLiteral("/vorandel-links-%1").arg(geteuid()); }
 
 QString Link_Socket_Dir() { return socket_dir.isEmpty() ? Default_Link_Socket_Dir() : socket_dir; }
 
@@ -95,8 +93,8 @@ Link_Error Exchange_Link_Request(const QString& name, const Link_Request& reques
     qsizetype sent = 0;
     while (sent < out.size()) {
         if (!Wait_For(socket_fd.Fd(), POLLOUT, deadline)) return Link_Error_Time_Out;
-        const ssize_t n = send(socket_fd.Fd(), out.constData() + sent, static_cast<size_t>(out.size() - sent),
-                               MSG_NOSIGNAL);
+        const ssize_t n =
+            send(socket_fd.Fd(), out.constData() + sent, static_cast<size_t>(out.size() - sent), MSG_NOSIGNAL);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
         if (n <= 0) return Link_Error_Dropped;
         sent += n;

@@ -20,9 +20,7 @@ inline constexpr int kModbus_Tcp_Port = 502;
 inline constexpr int kModbus_Max_Read = 125;   // function 3
 inline constexpr int kModbus_Max_Write = 123;  // function 16
 
-inline constexpr int Modbus_Address_Of_Register(int register_number) {
-    return register_number - kModbus_Register_Base;
-}
+inline constexpr int Modbus_Address_Of_Register(int register_number) { return register_number - kModbus_Register_Base; }
 inline constexpr int Modbus_Register_Of_Address(int address) { return address + kModbus_Register_Base; }
 
 // One open connection to a machine.
@@ -41,8 +39,7 @@ public:
     virtual ~Modbus_Transport() = default;
     // Connects to the machine at a dotted IPv4 address within the time-out; nothing and a Link_Error
     // when that fails.
-    virtual std::unique_ptr<Modbus_Connection> Connect(const QString& ip_address, int time_out_ms,
-                                                       int32_t& error) = 0;
+    virtual std::unique_ptr<Modbus_Connection> Connect(const QString& ip_address, int time_out_ms, int32_t& error) = 0;
 };
 
 Modbus_Transport& Active_Modbus_Transport();

@@ -23,7 +23,8 @@ public:
         const int32_t result = Exchange(ip_address, request, reply);
         if (result != Link_Ok) return result;
         words.clear();
-        for (int32_t value : reply.Values) words.push_back(static_cast<int16_t>(value));
+        for (int32_t value : reply.Values)
+            words.push_back(static_cast<int16_t>(value));
         return Link_Ok;
     }
 
@@ -60,8 +61,7 @@ int32_t Result(int32_t error) {
 }
 
 bool Count_Fits(int32_t word_count, size_t elements) {
-    return word_count >= 1 && word_count <= kPanel_Max_Words &&
-           static_cast<size_t>(word_count + 1) / 2 <= elements;
+    return word_count >= 1 && word_count <= kPanel_Max_Words && static_cast<size_t>(word_count + 1) / 2 <= elements;
 }
 
 }  // namespace
@@ -95,14 +95,15 @@ int32_t HKEtn_ReadInternalMemory2(std::span<int32_t> buffer, int32_t word_count,
     for (size_t k = 0; k < words.size(); k += 2) {
         auto bits = static_cast<uint32_t>(buffer[k / 2]);
         bits = (bits & 0xFFFF0000u) | static_cast<uint16_t>(words[k]);
-        if (k + 1 < words.size()) bits = (bits & 0xFFFFu) | (static_cast<uint32_t>(static_cast<uint16_t>(words[k + 1])) << 16);
+        if (k + 1 < words.size())
+            bits = (bits & 0xFFFFu) | (static_cast<uint32_t>(static_cast<uint16_t>(words[k + 1])) << 16);
         buffer[k / 2] = static_cast<int32_t>(bits);
     }
     return Result(Link_Ok);
 }
 
-int32_t HKEtn_WriteInternalMemory(std::span<const int32_t> buffer, int32_t word_count, int32_t area,
-                                  int32_t address, const QString& ip_address, int32_t mode) {
+int32_t HKEtn_WriteInternalMemory(std::span<const int32_t> buffer, int32_t word_count, int32_t area, int32_t address,
+                                  const QString& ip_address, int32_t mode) {
     if (!initialised) return Result(Link_Error_Not_Open);
     if (!Count_Fits(word_count, buffer.size())) return Result(Link_Error_Argument);
     std::vector<int16_t> words(static_cast<size_t>(word_count));

@@ -19,8 +19,8 @@ public:
     virtual int32_t Init(int32_t a, int32_t b, int32_t c, int32_t d) = 0;
     virtual void Close() = 0;
     // Link_Ok with exactly `count` words, else a Link_Error.
-    virtual int32_t Read_Words(const QString& ip_address, int32_t area, int32_t address, int32_t count,
-                               int32_t mode, std::vector<int16_t>& words) = 0;
+    virtual int32_t Read_Words(const QString& ip_address, int32_t area, int32_t address, int32_t count, int32_t mode,
+                               std::vector<int16_t>& words) = 0;
     virtual int32_t Write_Words(const QString& ip_address, int32_t area, int32_t address,
                                 const std::vector<int16_t>& words, int32_t mode) = 0;
 };
@@ -39,8 +39,8 @@ int32_t HKEtn_GetLastError();
 int32_t HKEtn_ReadInternalMemory2(std::span<int32_t> buffer, int32_t word_count, int32_t area, int32_t address,
                                   const QString& ip_address, int32_t mode);
 // Writes `word_count` words taken from `buffer` the same way. 1 = written.
-int32_t HKEtn_WriteInternalMemory(std::span<const int32_t> buffer, int32_t word_count, int32_t area,
-                                  int32_t address, const QString& ip_address, int32_t mode);
+int32_t HKEtn_WriteInternalMemory(std::span<const int32_t> buffer, int32_t word_count, int32_t area, int32_t address,
+                                  const QString& ip_address, int32_t mode);
 void HKEtn_Close();
 
 class Scoped_Panel_Transport {

@@ -63,8 +63,7 @@ int32_t Checked_Read(const PCD_Channel_Block& channel, Pcd_Space space, int32_t 
     const int32_t result = active->Read(port, Channel_Station(channel), space, address, count, values);
     if (result != Link_Ok) return result;
     const bool shorter_allowed = space == Pcd_Space::Data_Block;
-    if (values.size() > static_cast<size_t>(count) ||
-        (!shorter_allowed && values.size() != static_cast<size_t>(count)))
+    if (values.size() > static_cast<size_t>(count) || (!shorter_allowed && values.size() != static_cast<size_t>(count)))
         return Link_Error_Dropped;
     return Link_Ok;
 }
@@ -114,7 +113,8 @@ int32_t PcdRdIOF(PCD_Channel_Block& channel, int32_t type, int32_t first, int32_
     std::vector<int32_t> values;
     const int32_t result = Checked_Read(channel, Pcd_Space::Flags, first, count, values);
     if (result != Link_Ok) return result;
-    for (size_t k = 0; k < values.size(); ++k) buffer[k] = values[k] != 0 ? '1' : '0';
+    for (size_t k = 0; k < values.size(); ++k)
+        buffer[k] = values[k] != 0 ? '1' : '0';
     return Link_Ok;
 }
 
@@ -124,7 +124,8 @@ int32_t PcdWrOF(PCD_Channel_Block& channel, int32_t type, int32_t flag, int32_t 
     const int32_t port = Open_Port_Of(channel);
     if (port < 0) return Link_Error_Not_Open;
     std::vector<int32_t> values(static_cast<size_t>(count));
-    for (size_t k = 0; k < values.size(); ++k) values[k] = buffer[k] == '1' || buffer[k] == 1 ? 1 : 0;
+    for (size_t k = 0; k < values.size(); ++k)
+        values[k] = buffer[k] == '1' || buffer[k] == 1 ? 1 : 0;
     return active->Write_Flags(port, Channel_Station(channel), flag, values);
 }
 

@@ -46,8 +46,7 @@ int32_t PcdComUnloadDrv(int32_t unused);
 // Flags `first` .. `first` + `count` - 1 of the channel's station: one byte per flag, "1" = set.
 int32_t PcdRdIOF(PCD_Channel_Block& channel, int32_t type, int32_t first, int32_t count, std::span<uint8_t> buffer);
 // Writes `count` flags from `flag`, one byte each: "1" (or 1) sets, anything else clears.
-int32_t PcdWrOF(PCD_Channel_Block& channel, int32_t type, int32_t flag, int32_t count,
-                std::span<const uint8_t> buffer);
+int32_t PcdWrOF(PCD_Channel_Block& channel, int32_t type, int32_t flag, int32_t count, std::span<const uint8_t> buffer);
 // Registers `first` .. `first` + `count` - 1, one signed 32-bit value each.
 int32_t PcdRdRTC(PCD_Channel_Block& channel, int32_t type, int32_t first, int32_t count, std::span<int32_t> buffer);
 // `count` values from the start of data block `block`; `count` comes back as the number delivered.

@@ -26,8 +26,8 @@ std::optional<Call_Fault_Kind> Fault_Plan::Next_Call() {
 }
 
 std::optional<int32_t> Fault_Plan::Take_Corruption(const Sim_Address& where) {
-    const auto found = std::find_if(corruptions_.begin(), corruptions_.end(),
-                                    [&](const Corruption& c) { return c.Where == where; });
+    const auto found =
+        std::find_if(corruptions_.begin(), corruptions_.end(), [&](const Corruption& c) { return c.Where == where; });
     if (found == corruptions_.end()) return std::nullopt;
     const int32_t value = found->Value;
     corruptions_.erase(found);

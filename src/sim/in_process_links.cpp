@@ -10,8 +10,8 @@ int32_t Error_Of_Answer(const Sim_Answer& answer) {
     return Link_Error_Dropped;
 }
 
-int32_t Sim_Saia_Transport::Read(int32_t port_index, int32_t station, Pcd_Space space, int32_t address,
-                                 int32_t count, std::vector<int32_t>& values) {
+int32_t Sim_Saia_Transport::Read(int32_t port_index, int32_t station, Pcd_Space space, int32_t address, int32_t count,
+                                 std::vector<int32_t>& values) {
     Link_Request request;
     request.Op = space == Pcd_Space::Flags       ? Op_Read_Flags
                  : space == Pcd_Space::Registers ? Op_Read_Registers
@@ -49,7 +49,8 @@ int32_t Sim_Panel_Transport::Read_Words(const QString& ip_address, int32_t area,
     const int32_t error = Error_Of_Answer(*answer);
     if (error != Link_Ok) return error;
     words.clear();
-    for (int32_t value : answer->Values) words.push_back(static_cast<int16_t>(value));
+    for (int32_t value : answer->Values)
+        words.push_back(static_cast<int16_t>(value));
     return Link_Ok;
 }
 

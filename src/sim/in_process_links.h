@@ -18,7 +18,8 @@ public:
     void Close_Port(int32_t) override {}
     int32_t Read(int32_t port_index, int32_t station, Pcd_Space space, int32_t address, int32_t count,
                  std::vector<int32_t>& values) override;
-    int32_t Write_Flags(int32_t port_index, int32_t station, int32_t first, const std::vector<int32_t>& values) override;
+    int32_t Write_Flags(int32_t port_index, int32_t station, int32_t first,
+                        const std::vector<int32_t>& values) override;
 
 private:
     Sim_Plant& plant_;

@@ -43,7 +43,8 @@ std::optional<double> Number_After(const QStringList& args, int& i) {
 
 int main(int argc, char** argv) {
     QStringList args;
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
 
     QString folder;
     Server_Options options;
@@ -109,8 +110,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vorandel-sim: %s\n", qPrintable(error));
         return 1;
     }
-    for (const QString& note : notes) std::printf("note: %s\n", qPrintable(note));
-    for (const auto& machine : plant.Machines()) std::printf("%s\n", qPrintable(machine->Describe()));
+    for (const QString& note : notes)
+        std::printf("note: %s\n", qPrintable(note));
+    for (const auto& machine : plant.Machines())
+        std::printf("%s\n", qPrintable(machine->Describe()));
     std::printf("sockets in %s\nvorandel-sim ready\n", qPrintable(options.Socket_Dir));
     std::fflush(stdout);
 

@@ -17,13 +17,15 @@ Sim_Answer Panel_Machine_Model::Serve(const Link_Request& request) {
         const auto words = memory_.Read(request.Unit, request.Address, request.Count);
         if (words) {
             for (size_t k = 0; k < words->size(); ++k)
-                answer.Values.push_back(Read_Value({request.Unit, request.Address + static_cast<int32_t>(k)}, (*words)[k]));
+                answer.Values.push_back(
+                    Read_Value({request.Unit, request.Address + static_cast<int32_t>(k)}, (*words)[k]));
             return answer;
         }
     } else if (request.Op == Op_Write_Words && !Faults().Refuses_Writes() &&
                memory_.Contains(request.Unit, request.Address, static_cast<int64_t>(request.Values.size()))) {
         for (size_t k = 0; k < request.Values.size(); ++k)
-            memory_.Set(request.Unit, request.Address + static_cast<int64_t>(k), static_cast<int16_t>(request.Values[k]));
+            memory_.Set(request.Unit, request.Address + static_cast<int64_t>(k),
+                        static_cast<int16_t>(request.Values[k]));
         return answer;
     }
     answer.Status = Link_Error_Refused;

@@ -16,9 +16,9 @@ int32_t Minutes_Seconds(double seconds) {
 Panel_Sterilizer_Model::Panel_Sterilizer_Model(QString id, QString name, int number, bool handshake,
                                                const Machine_Timing& timing, QString ip_address)
     : Panel_Machine_Model(std::move(id), std::move(name), number, handshake, timing, std::move(ip_address)) {
-    Memory().Add_Range(kPanel_Store_Area, 0, 100);           // count words 23 and 24, word 32
-    Memory().Add_Range(kPanel_Store_Area, 100000, 120200);   // samples, 8 words each
-    Memory().Add_Range(kPanel_Store_Area, 220200, 20000);    // header, then the event records
+    Memory().Add_Range(kPanel_Store_Area, 0, 100);          // count words 23 and 24, word 32
+    Memory().Add_Range(kPanel_Store_Area, 100000, 120200);  // samples, 8 words each
+    Memory().Add_Range(kPanel_Store_Area, 220200, 20000);   // header, then the event records
     On_Second();
 }
 

@@ -26,7 +26,8 @@ int32_t Scaled(double value, double factor) { return static_cast<int32_t>(std::l
 
 Pcd_Sterilizer_Model::Pcd_Sterilizer_Model(QString id, QString name, int number, bool handshake,
                                            const Machine_Timing& timing, int com_number, int station)
-    : Sim_Machine(std::move(id), std::move(name), number, handshake, timing), com_number_(com_number),
+    : Sim_Machine(std::move(id), std::move(name), number, handshake, timing),
+      com_number_(com_number),
       station_(station) {
     On_Second();
 }
@@ -105,8 +106,8 @@ std::optional<int32_t> Pcd_Sterilizer_Model::Peek(const Sim_Address& where) cons
         return static_cast<int32_t>(store_.size());
     if (where.Unit == kPcd_Type_Register && Registers_Exist(where.Address, 1)) return self->Register(where.Address);
     if (Block_Exists(where.Unit) && where.Address >= 0 && where.Address < kPcd_Block_Values) {
-        const size_t at = static_cast<size_t>(where.Unit - kPcd_First_Block) * kPcd_Block_Values +
-                          static_cast<size_t>(where.Address);
+        const size_t at =
+            static_cast<size_t>(where.Unit - kPcd_First_Block) * kPcd_Block_Values + static_cast<size_t>(where.Address);
         return at < store_.size() ? store_[at] : 0;
     }
     return std::nullopt;
@@ -117,14 +118,13 @@ bool Pcd_Sterilizer_Model::Poke(const Sim_Address& where, int32_t value) {
         Flag(where.Address) = value != 0 ? 1 : 0;
         return true;
     }
-    if (where.Unit == kPcd_Type_Register && Registers_Exist(where.Address, 1) &&
-        where.Address != kPcd_Count_Register) {
+    if (where.Unit == kPcd_Type_Register && Registers_Exist(where.Address, 1) && where.Address != kPcd_Count_Register) {
         Register(where.Address) = value;
         return true;
     }
     if (Block_Exists(where.Unit) && where.Address >= 0 && where.Address < kPcd_Block_Values) {
-        const size_t at = static_cast<size_t>(where.Unit - kPcd_First_Block) * kPcd_Block_Values +
-                          static_cast<size_t>(where.Address);
+        const size_t at =
+            static_cast<size_t>(where.Unit - kPcd_First_Block) * kPcd_Block_Values + static_cast<size_t>(where.Address);
         if (at >= store_.size()) store_.resize(at + 1, 0);
         store_[at] = value;
         return true;

@@ -50,7 +50,8 @@ void Sim_Plant::Build_From_Settings(const Machine_Timing& timing, double stagger
                 Add(std::make_unique<QD_Sterilizer_Model>(id, s.Name, s.Number, s.Handshake_Enabled, staggered(),
                                                           s.IP_Address));
                 break;
-            default: notes << QStringLiteral("%1 %2: numbered 100 or more, never polled; not simulated").arg(id, s.Name);
+            default:
+                notes << QStringLiteral("%1 %2: numbered 100 or more, never polled; not simulated").arg(id, s.Name);
         }
     }
     for (int i = 1; i <= Washer_Count; ++i) {
@@ -69,7 +70,8 @@ void Sim_Plant::Add(std::unique_ptr<Sim_Machine> machine) {
 
 void Sim_Plant::Update() {
     const double now = clock_.Now();
-    for (const auto& machine : machines_) machine->Update(now);
+    for (const auto& machine : machines_)
+        machine->Update(now);
 }
 
 Sim_Machine* Sim_Plant::Find(const QString& id) const {

@@ -32,7 +32,8 @@ QString Sim_Plant::Control(const QString& command, Stepped_Clock* stepped) {
     if (verb == QLatin1String("state") && words.size() == 1) {
         Update();
         QStringList lines;
-        for (const auto& machine : machines_) lines << machine->Describe();
+        for (const auto& machine : machines_)
+            lines << machine->Describe();
         return QStringLiteral("ok ") + lines.join(QStringLiteral(" | "));
     }
 
@@ -47,7 +48,8 @@ QString Sim_Plant::Control(const QString& command, Stepped_Clock* stepped) {
     }
     if (verb == QLatin1String("peek") || verb == QLatin1String("poke")) {
         const auto where = machine->Parse_Address(words.value(2));
-        if (!where) return Error(QStringLiteral("no address ") + words.value(2) + QStringLiteral(" on ") + machine->Id());
+        if (!where)
+            return Error(QStringLiteral("no address ") + words.value(2) + QStringLiteral(" on ") + machine->Id());
         if (verb == QLatin1String("peek")) return QStringLiteral("ok %1").arg(*machine->Peek(*where));
         bool ok = false;
         const int value = words.value(3).toInt(&ok);
@@ -70,10 +72,14 @@ QString Sim_Plant::Control(const QString& command, Stepped_Clock* stepped) {
         }
         const auto call = Call_Number(words.value(3));
         if (!call) return Error(QStringLiteral("fault takes a call number from 1 or \"every\""));
-        if (kind == QLatin1String("fail")) machine->Faults().Add_Call_Fault(Call_Fault_Kind::Fail, *call);
-        else if (kind == QLatin1String("late")) machine->Faults().Add_Call_Fault(Call_Fault_Kind::Late, *call);
-        else if (kind == QLatin1String("drop")) machine->Faults().Add_Call_Fault(Call_Fault_Kind::Drop, *call);
-        else return Error(QStringLiteral("unknown fault ") + kind);
+        if (kind == QLatin1String("fail"))
+            machine->Faults().Add_Call_Fault(Call_Fault_Kind::Fail, *call);
+        else if (kind == QLatin1String("late"))
+            machine->Faults().Add_Call_Fault(Call_Fault_Kind::Late, *call);
+        else if (kind == QLatin1String("drop"))
+            machine->Faults().Add_Call_Fault(Call_Fault_Kind::Drop, *call);
+        else
+            return Error(QStringLiteral("unknown fault ") + kind);
         return QStringLiteral("ok");
     }
     return Error(QStringLiteral("unknown command ") + verb);

@@ -177,7 +177,8 @@ bool Plant_Server::Listen_Modbus(QD_Sterilizer_Model* machine, int index, QStrin
 }
 
 void Plant_Server::Run(const volatile std::sig_atomic_t& stop) {
-    while (!stop) Serve_Once(200);
+    while (!stop)
+        Serve_Once(200);
 }
 
 void Plant_Server::Serve_Once(int max_wait_ms) {
@@ -187,7 +188,8 @@ void Plant_Server::Serve_Once(int max_wait_ms) {
         wait_ms = std::min<int>(wait_ms, left > 0 ? static_cast<int>(left) : 0);
     }
     std::vector<pollfd> entries;
-    for (const auto& listener : listeners_) entries.push_back({listener->Fd, POLLIN, 0});
+    for (const auto& listener : listeners_)
+        entries.push_back({listener->Fd, POLLIN, 0});
     std::vector<uint64_t> serials;
     for (const Client& client : clients_) {
         entries.push_back({client.Fd, POLLIN, 0});
@@ -279,7 +281,8 @@ void Plant_Server::Serve_Link(Client& client) {
             break;
         case Delivery::Late:
             client.Answered = true;
-            pending_.push_back({Clock::now() + std::chrono::milliseconds(options_.Late_Ms), client.Serial, reply, {}, 0, {}});
+            pending_.push_back(
+                {Clock::now() + std::chrono::milliseconds(options_.Late_Ms), client.Serial, reply, {}, 0, {}});
             break;
         case Delivery::Drop: Close(client); break;
         case Delivery::Silent: client.Answered = true; break;
@@ -317,7 +320,12 @@ void Plant_Server::Serve_Modbus(Client& client) {
     }
     if (length == 0 || client.Answered) return;
     const int h = modbus_get_header_length(context);
-    if (length < h + 5) return;
+    const bool known = length >= h + 5 &&
+                       (query[h] == MODBUS_FC_READ_HOLDING_REGISTERS || query[h] == MODBUS_FC_WRITE_MULTIPLE_REGISTERS);
+    if (!known) {
+        modbus_reply_exception(context, query, MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
+        return;
+    }
     const int unit = query[h - 1];
     const int function = query[h];
     const int first = Modbus_Register_Of_Address((query[h + 1] << 8) | query[h + 2]);
@@ -328,20 +336,25 @@ void Plant_Server::Serve_Modbus(Client& client) {
     Sim_Answer answer;
     if (function == MODBUS_FC_READ_HOLDING_REGISTERS) {
         answer = machine->Read_Registers(unit, first, count);
-    } else if (function == MODBUS_FC_WRITE_MULTIPLE_REGISTERS && length >= h + 6 + 2 * count) {
+    } else if (length >= h + 6 + 2 * count) {
         std::vector<int32_t> values;
-        for (int i = 0; i < count; ++i) values.push_back((query[h + 6 + 2 * i] << 8) | query[h + 7 + 2 * i]);
+        for (int i = 0; i < count; ++i)
+            values.push_back((query[h + 6 + 2 * i] << 8) | query[h + 7 + 2 * i]);
         answer = machine->Write_Registers(unit, first, values);
     } else {
-        modbus_reply_exception(context, query, MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
+        modbus_reply_exception(context, query, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
         return;
     }
     switch (answer.How) {
         case Delivery::Now: Reply_Modbus(client, query, length, answer); break;
         case Delivery::Late:
             client.Answered = true;
-            pending_.push_back({Clock::now() + std::chrono::milliseconds(options_.Late_Ms), client.Serial, {},
-                                std::vector<uint8_t>(query, query + length), length, answer});
+            pending_.push_back({Clock::now() + std::chrono::milliseconds(options_.Late_Ms),
+                                client.Serial,
+                                {},
+                                std::vector<uint8_t>(query, query + length),
+                                length,
+                                answer});
             break;
         case Delivery::Drop: Close(client); break;
         case Delivery::Silent: client.Answered = true; break;
@@ -356,8 +369,8 @@ void Plant_Server::Reply_Modbus(Client& client, const uint8_t* query, int length
         const int unit = query[h - 1];
         const int first = Modbus_Register_Of_Address((query[h + 1] << 8) | query[h + 2]);
         const int count = (query[h + 3] << 8) | query[h + 4];
-        const bool inside = first >= kQD_Sim_First_Register &&
-                            first + count <= kQD_Sim_First_Register + kQD_Sim_Register_Count;
+        const bool inside =
+            first >= kQD_Sim_First_Register && first + count <= kQD_Sim_First_Register + kQD_Sim_Register_Count;
         const unsigned code = unit != kQD_Unit ? MODBUS_EXCEPTION_GATEWAY_TARGET
                               : inside         ? MODBUS_EXCEPTION_SLAVE_OR_SERVER_FAILURE
                                                : MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS;

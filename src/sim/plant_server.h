@@ -42,7 +42,7 @@ private:
         Kind What = Kind::Control;
         int Com = 0;
         QString IP;
-        QByteArray Path;             // local sockets: removed at the end
+        QByteArray Path;  // local sockets: removed at the end
         QD_Sterilizer_Model* QD = nullptr;
         void* Modbus_Mapping = nullptr;  // modbus_mapping_t of the machine's registers
     };
@@ -53,8 +53,8 @@ private:
         const Listener* From = nullptr;
         Frame_Reader Reader;
         QByteArray Line;
-        bool Answered = false;       // waiting for a late answer to go, or for the caller to leave
-        void* Modbus = nullptr;      // modbus_t of the connection
+        bool Answered = false;   // waiting for a late answer to go, or for the caller to leave
+        void* Modbus = nullptr;  // modbus_t of the connection
         Clock::time_point Opened = Clock::now();
     };
     struct Pending {

@@ -25,7 +25,11 @@ void Operator_For(int work_order, QString& first_name, QString& surname) {
 }
 
 Sim_Machine::Sim_Machine(QString id, QString name, int number, bool handshake, const Machine_Timing& timing)
-    : id_(std::move(id)), name_(std::move(name)), number_(number), handshake_(handshake), timing_(timing),
+    : id_(std::move(id)),
+      name_(std::move(name)),
+      number_(number),
+      handshake_(handshake),
+      timing_(timing),
       next_order_at_(timing.First_Start) {}
 
 QString Sim_Machine::Make_Code(int work_order) const {
@@ -64,9 +68,9 @@ void Sim_Machine::Step(int64_t second) {
                     state_ = Cycle_State::Running;
                     started_at_ = t;
                     Log(QStringLiteral("work order %1 accepted, program %2, operator %3 %4")
-                                   .arg(order_.Code)
-                                   .arg(order_.Program)
-                                   .arg(order_.First_Name, order_.Surname));
+                            .arg(order_.Code)
+                            .arg(order_.Program)
+                            .arg(order_.First_Name, order_.Surname));
                     On_Accepted();
                 }
             }
@@ -75,7 +79,8 @@ void Sim_Machine::Step(int64_t second) {
             if (t - started_at_ >= timing_.Cycle_Seconds) {
                 ++finished_cycles_;
                 state_ = Cycle_State::Holding;
-                Log(QStringLiteral("cycle of %1 finished %2").arg(order_.Code, order_.Fails ? QStringLiteral("FAILED") : QStringLiteral("OK")));
+                Log(QStringLiteral("cycle of %1 finished %2")
+                        .arg(order_.Code, order_.Fails ? QStringLiteral("FAILED") : QStringLiteral("OK")));
                 On_Finished(!order_.Fails);
             }
             break;
@@ -95,9 +100,7 @@ double Sim_Machine::Elapsed() const {
     return std::clamp(static_cast<double>(second_) - started_at_, 0.0, timing_.Cycle_Seconds);
 }
 
-double Sim_Machine::Remaining() const {
-    return state_ == Cycle_State::Running ? timing_.Cycle_Seconds - Elapsed() : 0;
-}
+double Sim_Machine::Remaining() const { return state_ == Cycle_State::Running ? timing_.Cycle_Seconds - Elapsed() : 0; }
 
 double Sim_Machine::Fraction() const {
     return state_ == Cycle_State::Running && timing_.Cycle_Seconds > 0 ? Elapsed() / timing_.Cycle_Seconds : 0;

@@ -13,7 +13,7 @@
 #include "sim/faults.h"
 
 struct Machine_Timing {
-    double First_Start = 10;    // seconds to the first work order
+    double First_Start = 10;     // seconds to the first work order
     double Cycle_Seconds = 180;  // a whole cycle, from the accepted work order to its end
     double Idle_Seconds = 30;    // from the end of a cycle (or a refusal) to the next work order
 };
@@ -88,7 +88,9 @@ protected:
     // Applies the call faults to one request: nothing (serve it), or the answer to give instead.
     std::optional<Sim_Answer> Fault_For_Call();
     // The value a read gives at this place: a pending corruption once, else `value`.
-    int32_t Read_Value(const Sim_Address& where, int32_t value) { return faults_.Take_Corruption(where).value_or(value); }
+    int32_t Read_Value(const Sim_Address& where, int32_t value) {
+        return faults_.Take_Corruption(where).value_or(value);
+    }
 
 private:
     void Step(int64_t second);

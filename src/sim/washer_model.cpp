@@ -15,11 +15,11 @@ Washer_Model::Washer_Model(QString id, QString name, int number, bool handshake,
                            QString ip_address, double temperature_factor)
     : Panel_Machine_Model(std::move(id), std::move(name), number, handshake, timing, std::move(ip_address)),
       temperature_factor_(temperature_factor > 0 ? temperature_factor : 0.1) {
-    Memory().Add_Range(kPanel_Store_Area, 0, 100);           // count words 23 and 24, word 32
-    Memory().Add_Range(kPanel_Store_Area, 2000, 9000);       // programs 0 to 14, 600 words each
-    Memory().Add_Range(kPanel_Store_Area, 60000, 29400);     // programs 15 to 63
-    Memory().Add_Range(kPanel_Store_Area, 180000, 50600);    // samples, 10 words each
-    Memory().Add_Range(kPanel_Store_Area, 230600, 980);      // header, event slots, consumptions
+    Memory().Add_Range(kPanel_Store_Area, 0, 100);         // count words 23 and 24, word 32
+    Memory().Add_Range(kPanel_Store_Area, 2000, 9000);     // programs 0 to 14, 600 words each
+    Memory().Add_Range(kPanel_Store_Area, 60000, 29400);   // programs 15 to 63
+    Memory().Add_Range(kPanel_Store_Area, 180000, 50600);  // samples, 10 words each
+    Memory().Add_Range(kPanel_Store_Area, 230600, 980);    // header, event slots, consumptions
     On_Second();
 }
 
@@ -39,7 +39,8 @@ Washer_Live Washer_Model::Live_At(double fraction, bool running, bool fails) con
     live.Drying_Temp = 40.0;
     live.A0 = a0_;
     if (!running) return live;
-    while (live.Step < 4 && fraction >= kStep_Ends[live.Step]) ++live.Step;
+    while (live.Step < 4 && fraction >= kStep_Ends[live.Step])
+        ++live.Step;
     const double start = live.Step == 0 ? 0.0 : kStep_Ends[live.Step - 1];
     const double share = (fraction - start) / (kStep_Ends[live.Step] - start);
     live.Cycle_Mode = live.Step == 3 ? 3 : 2;
@@ -47,9 +48,18 @@ Washer_Live Washer_Model::Live_At(double fraction, bool running, bool fails) con
     live.Basket_Pressure = live.Step == 4 ? 0 : 830;
     live.Conductivity = live.Step == 2 ? 12 : 180;
     switch (live.Step) {
-        case 0: live.Tank_Temp_Set = 40; live.Tank_Temp = Between(35, 40, share); break;
-        case 1: live.Tank_Temp_Set = 55; live.Tank_Temp = Between(40, 55, std::min(1.0, share * 3)); break;
-        case 2: live.Tank_Temp_Set = 45; live.Tank_Temp = Between(55, 45, share); break;
+        case 0:
+            live.Tank_Temp_Set = 40;
+            live.Tank_Temp = Between(35, 40, share);
+            break;
+        case 1:
+            live.Tank_Temp_Set = 55;
+            live.Tank_Temp = Between(40, 55, std::min(1.0, share * 3));
+            break;
+        case 2:
+            live.Tank_Temp_Set = 45;
+            live.Tank_Temp = Between(55, 45, share);
+            break;
         case 3:
             live.Tank_Temp_Set = 90;
             live.Tank_Temp = Between(45, 91, std::min(1.0, share * 3));

@@ -8,8 +8,8 @@
 #include "sim/panel_machine_model.h"
 
 struct Washer_Live {
-    int Step = 0;  // 0-based step of the program
-    int Cycle_Mode = 0;  // 2 while washing, 3 while disinfecting, 0 at rest
+    int Step = 0;          // 0-based step of the program
+    int Cycle_Mode = 0;    // 2 while washing, 3 while disinfecting, 0 at rest
     double Tank_Temp = 0;  // degrees C
     double Tank_Temp_Set = 0;
     double Drying_Temp = 0;
@@ -34,8 +34,8 @@ class Washer_Model final : public Panel_Machine_Model {
 public:
     // `temperature_factor` is the settings' factor by which the host turns a temperature word into
     // degrees; the panel shows its temperatures in those units.
-    Washer_Model(QString id, QString name, int number, bool handshake, const Machine_Timing& timing,
-                 QString ip_address, double temperature_factor);
+    Washer_Model(QString id, QString name, int number, bool handshake, const Machine_Timing& timing, QString ip_address,
+                 double temperature_factor);
 
     QString Kind_Name() const override { return QStringLiteral("washer"); }
     const Washer_Cycle& Last_Cycle() const { return last_cycle_; }

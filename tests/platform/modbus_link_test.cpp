@@ -42,9 +42,7 @@ int32_t Write_Acknowledged(int32_t handle, int32_t cycle) {
     return _mbusMaster_writeMultipleRegisters(handle, 1, kQD_Ack_Register, bytes, 1);
 }
 
-double Seconds_Since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double Seconds_Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 class ModbusLink : public ::testing::Test {
 protected:
@@ -72,10 +70,10 @@ TEST_F(ModbusLink, reads_125_holding_registers_from_3201_of_a_simulated_machine)
     EXPECT_NE(_mbusMaster_isOpen(handle), 0);
     const auto registers = Read_Live_Registers(handle);
     ASSERT_TRUE(registers);
-    EXPECT_EQ((*registers)[0], 1);   // 3201: the running work order (the poke was overwritten)
+    EXPECT_EQ((*registers)[0], 1);     // 3201: the running work order (the poke was overwritten)
     EXPECT_EQ((*registers)[124], -2);  // 3325, the last register
     EXPECT_EQ(Registers_To_Text(*registers, 58, 10), "ANNA BIANCHI");  // 3258: the operator
-    EXPECT_EQ((*registers)[3257 - 3201], 70);  // remaining seconds
+    EXPECT_EQ((*registers)[3257 - 3201], 70);                          // remaining seconds
 
     EXPECT_EQ(_mbusMaster_closeProtocol(handle), 0);
     EXPECT_EQ(_mbusMaster_isOpen(handle), 0);
@@ -106,6 +104,8 @@ TEST_F(ModbusLink, the_simulator_maps_exactly_the_registers_a_machine_has) {
     const uint16_t acknowledged = 7;
     EXPECT_EQ(modbus_write_registers(context, 3269, 1, &acknowledged), -1);  // register 3270 is not writable
     EXPECT_EQ(modbus_write_registers(context, Modbus_Address_Of_Register(3269), 1, &acknowledged), 1);
+    EXPECT_EQ(modbus_read_input_registers(context, Modbus_Address_Of_Register(3201), 1, values.data()), -1);
+    EXPECT_EQ(errno, EMBXILFUN);  // function 4: the machine keeps holding registers only
     modbus_set_slave(context, 2);
     EXPECT_EQ(modbus_read_registers(context, Modbus_Address_Of_Register(3201), 1, values.data()), -1);
     modbus_close(context);

@@ -89,10 +89,12 @@ TEST_F(PanelLink, failures_of_the_panel_fail_the_call_and_leave_the_buffer) {
         {"fault S2 fail 1", kPanel, 0, 950, 5, Link_Error_Refused, 0.2},
         {"fault S2 late 1", kPanel, 0, 950, 5, Link_Error_Time_Out, 0.6},
         {"fault S2 drop 1", kPanel, 0, 950, 5, Link_Error_Dropped, 0.2},
-        {nullptr, kPanel, 0, 950, 1001, Link_Error_Argument, 0.1},        // beyond one read
+        {nullptr, kPanel, 0, 950, 1001, Link_Error_Argument, 0.1},  // beyond one read
     };
     for (const Case& c : cases) {
-        if (c.fault) ASSERT_EQ(sim_->Control(c.fault), "ok");
+        if (c.fault) {
+            ASSERT_EQ(sim_->Control(c.fault), "ok");
+        }
         Panel_Read_Buffer(1) = 0x12345678;
         const auto start = Clock::now();
         EXPECT_EQ(HKEtn_ReadInternalMemory2(Panel_Read_Buffer.Elements(), c.count, c.area, c.address, c.ip, -1), 0)

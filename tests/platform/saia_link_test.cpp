@@ -38,9 +38,7 @@ protected:
     }
     void TearDown() override { sim_.reset(); }
 
-    int32_t Read_Flags(std::array<uint8_t, 5>& flags) {
-        return PcdRdIOF(PCD_Channel, kPcd_Type_Flag, 900, 5, flags);
-    }
+    int32_t Read_Flags(std::array<uint8_t, 5>& flags) { return PcdRdIOF(PCD_Channel, kPcd_Type_Flag, 900, 5, flags); }
 
     Temp_App_Dir dir_;
     std::unique_ptr<Sim_Process> sim_;
@@ -56,9 +54,9 @@ TEST_F(SaiaLink, reads_the_flags_registers_and_data_blocks_of_a_simulated_pcd) {
 
     std::array<int32_t, 1000> area{};
     ASSERT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 26, area), 0);
-    EXPECT_EQ(area[0], 1);                              // R900: running
-    EXPECT_EQ(area[8], 1050);                           // R908: 105.0 degrees, end of the vacuum pulses
-    EXPECT_EQ(area[11], 110);                           // R911: 1 min 10 s left
+    EXPECT_EQ(area[0], 1);                                // R900: running
+    EXPECT_EQ(area[8], 1050);                             // R908: 105.0 degrees, end of the vacuum pulses
+    EXPECT_EQ(area[11], 110);                             // R911: 1 min 10 s left
     EXPECT_EQ(Register_Text(&area[19], 3), "ZZ0100001");  // R919 to R921
 
     ASSERT_EQ(sim_->Control("poke S1 DB4101:3 -7"), "ok");
@@ -87,14 +85,16 @@ TEST_F(SaiaLink, failures_of_the_line_and_the_machine_fail_the_call) {
         int32_t result;
         double at_least, below;  // seconds
     } cases[] = {
-        {nullptr, 5, 926, Link_Error_Refused, 0, 0.2},            // R926 is not a register of the machine
-        {nullptr, 7, 900, Link_Error_Time_Out, 0.25, 0.6},        // no station 7 on the line: silence
+        {nullptr, 5, 926, Link_Error_Refused, 0, 0.2},      // R926 is not a register of the machine
+        {nullptr, 7, 900, Link_Error_Time_Out, 0.25, 0.6},  // no station 7 on the line: silence
         {"fault S1 fail 1", 5, 900, Link_Error_Refused, 0, 0.2},
         {"fault S1 late 1", 5, 900, Link_Error_Time_Out, 0.25, 0.6},
         {"fault S1 drop 1", 5, 900, Link_Error_Dropped, 0, 0.2},
     };
     for (const Case& c : cases) {
-        if (c.fault) ASSERT_EQ(sim_->Control(c.fault), "ok");
+        if (c.fault) {
+            ASSERT_EQ(sim_->Control(c.fault), "ok");
+        }
         PCD_Link_Params.Station = c.station;
         Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
         area.fill(0x55);

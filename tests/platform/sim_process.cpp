@@ -14,9 +14,7 @@
 #include <unistd.h>
 
 #include "platform/link_socket.h"
-#include "platform/modbus_master.h"
-#include "platform/panel_service.h"
-#include "platform/saia_driver.h"
+#include "platform/platform_links.h"
 
 void Write_Plant_Settings(const Temp_App_Dir& dir) {
     dir.Write_Lines("QUENVAR.INI", {"[Commesse Directory]", dir.Path("archive"), "[Machines Configuration]",
@@ -25,10 +23,11 @@ void Write_Plant_Settings(const Temp_App_Dir& dir) {
                                     "[Washing Machines Configuration]", "Washer One,1,127.0.0.31,1,W001,x,0.1"});
 }
 
-Sim_Process::Sim_Process(const Temp_App_Dir& dir) : dir_(dir.Path("")) {
+Sim_Process::Sim_Process(const Temp_App_Dir& dir, const QString& socket_dir)
+    : dir_(dir.Path("")), socket_dir_(socket_dir.isEmpty() ? dir.Path("sock") : socket_dir) {
     const QByteArray program = VORANDEL_SIM;
     const QByteArray folder = QFile::encodeName(dir.Path(""));
-    const QByteArray sockets = QFile::encodeName(dir.Path("sock"));
+    const QByteArray sockets = QFile::encodeName(socket_dir_);
     const QByteArray output = QFile::encodeName(dir.Path("sim.out"));
     pid_ = fork();
     if (pid_ == 0) {
@@ -40,11 +39,12 @@ Sim_Process::Sim_Process(const Temp_App_Dir& dir) : dir_(dir.Path("")) {
               static_cast<char*>(nullptr));
         _exit(127);
     }
-    Set_Link_Socket_Dir(dir.Path("sock"));
+    Set_Link_Socket_Dir(socket_dir_);
     Set_Link_Time_Out_Ms(300);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!ready_ && std::chrono::steady_clock::now() < deadline) {
-        if (Output().contains("vorandel-sim ready")) ready_ = true;
+        if (Output().contains("vorandel-sim ready"))
+            ready_ = true;
         else if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
             pid_ = -1;
             break;
@@ -56,10 +56,7 @@ Sim_Process::Sim_Process(const Temp_App_Dir& dir) : dir_(dir.Path("")) {
 
 Sim_Process::~Sim_Process() {
     Stop();
-    Reset_Saia_Driver();
-    Reset_Panel_Service();
-    Reset_Modbus_Master();
-    Reset_Link_Socket();
+    Reset_Platform_Links();
 }
 
 QString Sim_Process::Output() const {
@@ -68,7 +65,7 @@ QString Sim_Process::Output() const {
 }
 
 QString Sim_Process::Control(const QString& command) {
-    const QByteArray path = QFile::encodeName(dir_ + "/sock/control");
+    const QByteArray path = QFile::encodeName(socket_dir_ + "/control");
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));

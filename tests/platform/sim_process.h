@@ -15,8 +15,9 @@ void Write_Plant_Settings(const Temp_App_Dir& dir);
 class Sim_Process {
 public:
     // Starts the simulator on `dir` (first work order at 10 s, cycles of 100 s, 20 s idle) and
-    // waits until it is ready; the link stand-ins are pointed at its sockets.
-    explicit Sim_Process(const Temp_App_Dir& dir);
+    // waits until it is ready; the link stand-ins are pointed at its sockets, in `socket_dir` or
+    // by default the folder "sock" of `dir`.
+    explicit Sim_Process(const Temp_App_Dir& dir, const QString& socket_dir = QString());
     ~Sim_Process();
     Sim_Process(const Sim_Process&) = delete;
     Sim_Process& operator=(const Sim_Process&) = delete;
@@ -29,12 +30,13 @@ public:
     // The value at an address of a machine (peek), or -99999 when it cannot be read.
     int Peek(const QString& machine, const QString& address);
 
-    void Stop();    // ends the process
-    void Pause();   // the process stops answering but keeps its sockets
+    void Stop();   // ends the process
+    void Pause();  // the process stops answering but keeps its sockets
     void Resume();
 
 private:
     QString dir_;
+    QString socket_dir_;
     pid_t pid_ = -1;
     bool ready_ = false;
 };

@@ -84,7 +84,8 @@ TEST(PcdSterilizer, the_fifth_cycle_fails_with_an_alarm_and_the_seventh_work_ord
             }
         alarm_seen = alarm_seen || Registers()[17] != 0;
     }
-    EXPECT_EQ(events.join(' ').toStdString(), "901 902 901 902 901 902 901 902 901 903 901 902 904 901 902 901 902 901 902 901");
+    EXPECT_EQ(events.join(' ').toStdString(),
+              "901 902 901 902 901 902 901 902 901 903 901 902 904 901 902 901 902 901 902 901");
     EXPECT_TRUE(alarm_seen);
 }
 

@@ -9,9 +9,9 @@ TEST(Plant, brings_up_every_configured_machine_and_names_what_it_cannot_simulate
     QStringList described;
     for (const auto& machine : f.plant.Machines())
         described << machine->Id() + " " + machine->Kind_Name() + " " + machine->Link_Name();
-    EXPECT_EQ(described, (QStringList{"S1 PCD sterilizer COM2 station 5", "S2 panel sterilizer 10.0.0.21",
-                                      "S3 network-attached sterilizer 10.0.0.2", "W1 washer 10.0.0.31",
-                                      "W2 washer 10.0.0.32"}));
+    EXPECT_EQ(described,
+              (QStringList{"S1 PCD sterilizer COM2 station 5", "S2 panel sterilizer 10.0.0.21",
+                           "S3 network-attached sterilizer 10.0.0.2", "W1 washer 10.0.0.31", "W2 washer 10.0.0.32"}));
     ASSERT_EQ(f.notes.size(), 3);
     EXPECT_TRUE(f.notes[0].startsWith("S4 Old One: numbered 100 or more"));
     EXPECT_TRUE(f.notes[1].startsWith("S5: address 10.0.0.21 is already taken"));
@@ -51,9 +51,11 @@ TEST(Plant, control_commands_step_the_clock_and_read_write_and_break_machines) {
         {"jump", "error no machine "},
         {"", "error empty command"},
     };
-    for (const Case& c : cases) EXPECT_EQ(f.plant.Control(c.command, &f.clock), c.reply) << c.command.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(f.plant.Control(c.command, &f.clock), c.reply) << c.command.toStdString();
     EXPECT_EQ(f.plant.Control("step 5", nullptr), "error the clock is not stepped");
-    EXPECT_TRUE(f.plant.Control("state", nullptr).startsWith("ok S1 PCD One (PCD sterilizer, COM2 station 5): running"));
+    EXPECT_TRUE(
+        f.plant.Control("state", nullptr).startsWith("ok S1 PCD One (PCD sterilizer, COM2 station 5): running"));
 }
 
 TEST(Plant, a_jump_of_the_clock_far_ahead_is_bounded) {

@@ -17,8 +17,8 @@ bool Panel_Word_Array::Set(int64_t index, int16_t value) {
     return true;
 }
 
-int Copy_Longs_To_Words(Panel_Word_Array& words, const Panel_Long_Buffer& longs, int32_t first_word,
-                        int32_t first_long, int32_t long_count) {
+int Copy_Longs_To_Words(Panel_Word_Array& words, const Panel_Long_Buffer& longs, int32_t first_word, int32_t first_long,
+                        int32_t long_count) {
     int64_t w = first_word;
     for (int64_t j = first_long; j < int64_t{first_long} + long_count; ++j) {
         if (j < Panel_Long_Buffer::Lower() || j > Panel_Long_Buffer::Upper()) return 1;

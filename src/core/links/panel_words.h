@@ -49,8 +49,8 @@ extern Panel_Word_Array Panel_Words;
 // Splits Long_Count elements from Longs(First_Long) into Words from Words(First_Word): the low half
 // first, then the high half, bit for bit. 0 = all copied; 1 = an index fell outside either array,
 // and only the words before it were copied (nothing is ever written outside Words).
-int Copy_Longs_To_Words(Panel_Word_Array& words, const Panel_Long_Buffer& longs, int32_t first_word,
-                        int32_t first_long, int32_t long_count);
+int Copy_Longs_To_Words(Panel_Word_Array& words, const Panel_Long_Buffer& longs, int32_t first_word, int32_t first_long,
+                        int32_t long_count);
 
 // Text of Word_Count words of Panel_Words from First_Word: low byte, then high byte, zero bytes
 // skipped, each byte a Windows-1252 character. A range outside Panel_Words gives Text 209 ("????").

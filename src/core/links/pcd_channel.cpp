@@ -23,7 +23,8 @@ void Put_Buffer_Long(int32_t value, std::span<uint8_t> buffer, int position) {
     const qsizetype at = Field_Offset(buffer.size(), position, 4);
     if (at < 0) return;
     const auto bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) buffer[at + i] = static_cast<uint8_t>(bits >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        buffer[at + i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
 void Put_Buffer_Integer(int16_t value, std::span<uint8_t> buffer, int position) {
@@ -41,7 +42,8 @@ void Put_Buffer_Text16(const QString& text, std::span<uint8_t> buffer, int posit
     const QByteArray bytes = To_Ansi(cut.left(kText_Bytes - 1));
     const qsizetype at = Field_Offset(buffer.size(), position, static_cast<int>(bytes.size()) + 1);
     if (at < 0) return;
-    for (qsizetype i = 0; i < bytes.size(); ++i) buffer[at + i] = static_cast<uint8_t>(bytes[i]);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        buffer[at + i] = static_cast<uint8_t>(bytes[i]);
     buffer[at + bytes.size()] = 0;
 }
 
@@ -49,7 +51,8 @@ void Get_Buffer_Long(std::span<const uint8_t> buffer, int position, int32_t& val
     const qsizetype at = Field_Offset(buffer.size(), position, 4);
     uint32_t bits = 0;
     if (at >= 0)
-        for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(buffer[at + i]) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            bits |= static_cast<uint32_t>(buffer[at + i]) << (8 * i);
     value = static_cast<int32_t>(bits);
 }
 
@@ -85,7 +88,8 @@ void Pack_PCD_Link_Params(const PCD_Params_Record& params, PCD_Channel_Block& ch
     Put_Buffer_Long(params.Value_43, block, 43);
     Put_Buffer_Long(params.Value_47, block, 47);
     Put_Buffer_Long(params.Value_51, block, 51);
-    for (int i = 0; i < 4; ++i) channel[54 + i] = params.Bytes_55[i];
+    for (int i = 0; i < 4; ++i)
+        channel[54 + i] = params.Bytes_55[i];
 }
 
 void Unpack_PCD_Link_Params(const PCD_Channel_Block& channel, PCD_Params_Record& params) {
@@ -102,7 +106,8 @@ void Unpack_PCD_Link_Params(const PCD_Channel_Block& channel, PCD_Params_Record&
     Get_Buffer_Long(block, 43, params.Value_43);
     Get_Buffer_Long(block, 47, params.Value_47);
     Get_Buffer_Long(block, 51, params.Value_51);
-    for (int i = 0; i < 4; ++i) params.Bytes_55[i] = channel[54 + i];
+    for (int i = 0; i < 4; ++i)
+        params.Bytes_55[i] = channel[54 + i];
 }
 
 int32_t Channel_Port_Index(const PCD_Channel_Block& channel) {

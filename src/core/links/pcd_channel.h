@@ -15,17 +15,17 @@ using PCD_Channel_Block = std::array<uint8_t, kPCD_Channel_Size>;
 // Fields of channel bytes 1 to 58, in channel order. The driver's meaning of most of them is its
 // own; the system sets the port, the station, the baud rate and three constants.
 struct PCD_Params_Record {
-    int32_t Port_Index = 0;  // bytes 1-4: 0 to 3 for COM1 to COM4
-    int32_t Constant_1 = 0;  // bytes 5-8: 1 from start-up
-    int32_t Station = 0;     // bytes 9-12: station address of the machine addressed
-    int32_t Baud_Index = 0;  // bytes 13-16: 0 to 9 for 110 to 38400 baud
-    QString Text_17;         // bytes 17-32: 16 characters, blank-padded after an unpack
-    int16_t Value_33 = 0;    // bytes 33-34
-    int32_t Value_35 = 0;    // bytes 35-38
-    int32_t Value_39 = 0;    // bytes 39-42
-    int32_t Value_43 = 0;    // bytes 43-46: 10 from start-up
-    int32_t Value_47 = 0;    // bytes 47-50: 10 from start-up
-    int32_t Value_51 = 0;    // bytes 51-54
+    int32_t Port_Index = 0;             // bytes 1-4: 0 to 3 for COM1 to COM4
+    int32_t Constant_1 = 0;             // bytes 5-8: 1 from start-up
+    int32_t Station = 0;                // bytes 9-12: station address of the machine addressed
+    int32_t Baud_Index = 0;             // bytes 13-16: 0 to 9 for 110 to 38400 baud
+    QString Text_17;                    // bytes 17-32: 16 characters, blank-padded after an unpack
+    int16_t Value_33 = 0;               // bytes 33-34
+    int32_t Value_35 = 0;               // bytes 35-38
+    int32_t Value_39 = 0;               // bytes 39-42
+    int32_t Value_43 = 0;               // bytes 43-46: 10 from start-up
+    int32_t Value_47 = 0;               // bytes 47-50: 10 from start-up
+    int32_t Value_51 = 0;               // bytes 51-54
     std::array<uint8_t, 4> Bytes_55{};  // bytes 55-58; byte 56 is 0 from start-up
 };
 

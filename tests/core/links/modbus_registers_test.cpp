@@ -14,7 +14,8 @@ TEST(ModbusRegisters, text_is_low_byte_first_and_ends_at_the_first_zero_byte) {
         {{static_cast<int16_t>(0xC9C8)}, QString::fromUtf8("ÈÉ")},
         {{0, 0x4241}, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(Registers_To_Text(c.registers, 1, 3), c.text) << c.text.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(Registers_To_Text(c.registers, 1, 3), c.text) << c.text.toStdString();
 }
 
 TEST(ModbusRegisters, text_outside_the_image_stops_at_its_edge) {

@@ -8,7 +8,8 @@ namespace {
 
 void Set_Words(const std::vector<int>& words) {
     Panel_Words.Redim(0, 49);
-    for (size_t i = 0; i < words.size(); ++i) Panel_Words.Set(static_cast<int>(i), static_cast<int16_t>(words[i]));
+    for (size_t i = 0; i < words.size(); ++i)
+        Panel_Words.Set(static_cast<int>(i), static_cast<int16_t>(words[i]));
 }
 
 }  // namespace
@@ -55,7 +56,8 @@ TEST(CopyLongsToWords, splits_each_element_low_half_first) {
     Panel_Read_Buffer(3) = 0x42414443;
     ASSERT_EQ(Copy_Longs_To_Words(Panel_Words, Panel_Read_Buffer, 0, 1, 3), 0);
     const std::vector<int16_t> expected{-1, -1, 0, 1, 0x4443, 0x4241};
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(Panel_Words.Get(k), expected[k]) << k;
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(Panel_Words.Get(k), expected[k]) << k;
     EXPECT_EQ(Words_To_Text(4, 2), "CDAB");
 }
 
@@ -74,18 +76,20 @@ TEST(CopyLongsToWords, never_writes_past_either_array_and_keeps_the_words_before
         int lower, upper, first_word, first_long, count;
         int copied_words;  // words written from first_word before the failure
     } cases[] = {
-        {0, 4, 0, 1, 3, 5},       // upper bound falls between the halves of element 3
-        {0, 49, 0, 499, 5, 4},    // runs past element 500 of the buffer
-        {1, 10, 0, 1, 2, 0},      // first word below the lower bound
-        {0, 49, 0, 0, 1, 0},      // element 0 does not exist
+        {0, 4, 0, 1, 3, 5},           // upper bound falls between the halves of element 3
+        {0, 49, 0, 499, 5, 4},        // runs past element 500 of the buffer
+        {1, 10, 0, 1, 2, 0},          // first word below the lower bound
+        {0, 49, 0, 0, 1, 0},          // element 0 does not exist
         {0, 9, 0, 1, INT32_MAX, 10},  // a count from a controller far beyond the image
     };
     for (const Case& c : cases) {
         Panel_Words.Redim(c.lower, c.upper);
-        for (int j = 1; j <= kPanel_Read_Elements; ++j) Panel_Read_Buffer(j) = 0x00020001;
+        for (int j = 1; j <= kPanel_Read_Elements; ++j)
+            Panel_Read_Buffer(j) = 0x00020001;
         EXPECT_EQ(Copy_Longs_To_Words(Panel_Words, Panel_Read_Buffer, c.first_word, c.first_long, c.count), 1);
         int written = 0;
-        for (int k = c.lower; k <= c.upper; ++k) written += Panel_Words.Get(k) != 0;
+        for (int k = c.lower; k <= c.upper; ++k)
+            written += Panel_Words.Get(k) != 0;
         EXPECT_EQ(written, c.copied_words) << c.lower << ".." << c.upper << " from " << c.first_long;
         EXPECT_EQ(Panel_Words.Lower(), c.lower);
         EXPECT_EQ(Panel_Words.Upper(), c.upper);

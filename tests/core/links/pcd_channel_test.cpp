@@ -59,8 +59,7 @@ TEST(PcdChannel, text_field_is_cut_at_its_first_blank_and_at_fifteen_characters)
         std::vector<uint8_t> bytes_17_to_32;
     } cases[] = {
         {"AB CDEF", {'A', 'B', 0}},
-        {"ABCDEFGHIJKLMNOPQR",
-         {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 0}},
+        {"ABCDEFGHIJKLMNOPQR", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 0}},
         {"", {0}},
     };
     for (const Case& c : cases) {
@@ -86,7 +85,8 @@ TEST(PcdChannel, an_empty_driver_text_unpacks_to_sixteen_blanks_and_packs_to_a_z
 
 TEST(PcdChannel, a_driver_text_of_sixteen_characters_goes_back_with_its_first_fifteen) {
     PCD_Channel_Block channel{};
-    for (int i = 0; i < 16; ++i) channel[16 + i] = static_cast<uint8_t>('a' + i);
+    for (int i = 0; i < 16; ++i)
+        channel[16 + i] = static_cast<uint8_t>('a' + i);
     PCD_Params_Record params;
     Unpack_PCD_Link_Params(channel, params);
     EXPECT_EQ(params.Text_17, QString("abcdefghijklmnop"));
@@ -97,7 +97,8 @@ TEST(PcdChannel, a_driver_text_of_sixteen_characters_goes_back_with_its_first_fi
 
 TEST(PcdChannel, packing_never_changes_the_driver_area) {
     PCD_Channel_Block channel;
-    for (int i = 0; i < kPCD_Channel_Size; ++i) channel[i] = static_cast<uint8_t>(i * 7 + 3);
+    for (int i = 0; i < kPCD_Channel_Size; ++i)
+        channel[i] = static_cast<uint8_t>(i * 7 + 3);
     const PCD_Channel_Block before = channel;
     PCD_Params_Record params = Start_Up_Params();
     params.Text_17 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
