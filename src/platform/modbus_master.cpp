@@ -53,7 +53,7 @@ void Reset_Modbus_Master() {
 }
 
 int32_t _mbusMaster_createTcpProtocol() {
-    if (next_handle <= 0) return 0;
+    if (next_handle <= 0 || active->Check_Create() != Link_Ok) return 0;
     const int32_t handle = next_handle++;
     protocols.emplace(handle, Protocol_Object{});
     return handle;
@@ -63,6 +63,7 @@ int32_t _mbusMaster_setTimeout(int32_t handle, int32_t milliseconds) {
     Protocol_Object* protocol = Find(handle);
     if (!protocol) return Link_Error_Not_Open;
     if (milliseconds <= 0) return Link_Error_Argument;
+    if (const int32_t refused = active->Check_Time_Out(milliseconds); refused != Link_Ok) return refused;
     protocol->time_out_ms = milliseconds;
     return Link_Ok;
 }

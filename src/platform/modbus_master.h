@@ -37,6 +37,9 @@ public:
 class Modbus_Transport {
 public:
     virtual ~Modbus_Transport() = default;
+    // Whether a protocol object may be made, and given this time-out: Link_Ok, else a Link_Error.
+    virtual int32_t Check_Create() { return Link_Ok; }
+    virtual int32_t Check_Time_Out(int32_t) { return Link_Ok; }
     // Connects to the machine at a dotted IPv4 address within the time-out; nothing and a Link_Error
     // when that fails.
     virtual std::unique_ptr<Modbus_Connection> Connect(const QString& ip_address, int time_out_ms, int32_t& error) = 0;

@@ -47,10 +47,18 @@ private:
 class Sim_Modbus_Transport final : public Modbus_Transport {
 public:
     explicit Sim_Modbus_Transport(Sim_Plant& plant) : plant_(plant) {}
+    // What making a protocol object and setting its time-out answer, to test a library that refuses.
+    void Set_Create_Result(int32_t error) { create_result_ = error; }
+    void Set_Time_Out_Result(int32_t error) { time_out_result_ = error; }
+
+    int32_t Check_Create() override { return create_result_; }
+    int32_t Check_Time_Out(int32_t) override { return time_out_result_; }
     std::unique_ptr<Modbus_Connection> Connect(const QString& ip_address, int time_out_ms, int32_t& error) override;
 
 private:
     Sim_Plant& plant_;
+    int32_t create_result_ = Link_Ok;
+    int32_t time_out_result_ = Link_Ok;
 };
 
 // The error a caller sees for an answer (Link_Ok when it came in time).

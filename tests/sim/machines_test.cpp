@@ -201,6 +201,18 @@ TEST(InProcessLinks, a_driver_that_cannot_open_and_a_service_that_cannot_start_r
     EXPECT_EQ(HKEtn_GetLastError(), Link_Error_Not_Open);
 }
 
+TEST(InProcessLinks, a_modbus_library_that_refuses_its_protocol_object_or_time_out) {
+    Plant_Fixture f;
+    f.modbus.Set_Create_Result(Link_Error_Refused);
+    EXPECT_EQ(_mbusMaster_createTcpProtocol(), 0);
+    f.modbus.Set_Create_Result(Link_Ok);
+    f.modbus.Set_Time_Out_Result(Link_Error_Refused);
+    const int32_t handle = _mbusMaster_createTcpProtocol();
+    EXPECT_NE(handle, 0);
+    EXPECT_EQ(_mbusMaster_setTimeout(handle, 1000), Link_Error_Refused);
+    EXPECT_EQ(_mbusMaster_destroyProtocol(handle), 0);
+}
+
 TEST(InProcessLinks, a_corrupted_data_block_value_is_wrong_on_its_first_read_only) {
     Plant_Fixture f;
     f.Open_Saia();
