@@ -36,6 +36,10 @@ public:
     bool Poke(const Sim_Address& where, int32_t value) override;
 
 protected:
+    // The host makes the code from register 3201 and the factory number; the machine knows the number.
+    QString Make_Code(int work_order) const override {
+        return QStringLiteral("%1").arg(work_order % 65536, 5, 10, QChar(u'0'));
+    }
     void On_Refused() override {}
     void On_Accepted() override;
     void On_Second() override;
