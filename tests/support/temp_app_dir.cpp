@@ -11,6 +11,7 @@
 #include "core/common/formats.h"
 #include "core/common/texts.h"
 #include "core/links/link_busy.h"
+#include "core/links/link_state.h"
 #include "core/settings/ini_table.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
@@ -23,6 +24,7 @@ void Reset_All_Modules() {
     Reset_Link_Busy();
     Reset_Formats();
     Reset_Scrambler();
+    Reset_Link_State();
 }
 
 Temp_App_Dir::Temp_App_Dir() {
