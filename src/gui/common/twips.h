@@ -1,19 +1,18 @@
 #pragma once
-
-#include <QStringList>
 // Windows are laid out in twips (1440 per inch) and shown in pixels of the screen's logical dpi.
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
 inline constexpr int kTwips_Per_Inch = 1440;
 
-// Logical dots per inch of the primary screen (96 when there is no screen).
 // The lines of a text as a window or a page shows them: CR LF, CR and LF each end a line.
 QStringList Lines_Of(const QString& text);
 
+// Logical dots per inch of the primary screen (96 when there is no screen).
 double Screen_Dpi();
 
 // Twips to pixels, rounded to the nearest pixel.
