@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/archive/qd_sources.h"
 #include "core/archive/scrambler.h"
 #include "core/common/code_page.h"
 #include "core/common/formats.h"
@@ -21,6 +22,7 @@ void Reset_All_Modules() {
     Reset_Texts();
     Reset_Formats();
     Reset_Scrambler();
+    Reset_QD_Sources();
 }
 
 Temp_App_Dir::Temp_App_Dir() {
