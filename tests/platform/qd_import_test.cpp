@@ -60,7 +60,7 @@ TEST(QD_Import, cycle_57_of_serial_7_becomes_zz000700057_from_utf8_and_latin1_re
         QString base_name = "unchanged";
         ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), 0) << fixture;
         EXPECT_EQ(base_name, QStringLiteral("ZZ000700057"));
-        EXPECT_EQ(plant.Cycle_Lines(), Golden_Cycle_57()) << fixture;
+        EXPECT_EQ(Joined(plant.Cycle_Lines()), Joined(Golden_Cycle_57())) << fixture;
         EXPECT_EQ(plant.Cycle_Bytes(), Stored_With_Key_32(Golden_Cycle_57())) << fixture;
         // The copies stay in the machine's folder; nothing else is left behind.
         EXPECT_EQ(Files_Under(plant.app.Path("QD")), (QStringList{"F123/AI57.XML", "F123/Report57.XML"}));
@@ -79,7 +79,7 @@ TEST(QD_Import, a_new_import_replaces_the_earlier_file_of_the_cycle_whole) {
     Scripted_Prompts prompts;
     QString base_name;
     ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), 0);
-    EXPECT_EQ(plant.Cycle_Lines(), Golden_Cycle_57());
+    EXPECT_EQ(Joined(plant.Cycle_Lines()), Joined(Golden_Cycle_57()));
 }
 
 TEST(QD_Import, every_failure_shows_its_message_and_leaves_the_earlier_file_intact) {
@@ -156,7 +156,7 @@ TEST(QD_Import, yes_to_the_copy_question_tries_the_copy_again) {
     ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), 0);
     EXPECT_EQ(prompts.log.size(), 1);
     EXPECT_TRUE(prompts.log.first().startsWith("question[2]: " + Get_Text(293)));
-    EXPECT_EQ(plant.Cycle_Lines(), Golden_Cycle_57());
+    EXPECT_EQ(Joined(plant.Cycle_Lines()), Joined(Golden_Cycle_57()));
 }
 
 TEST(QD_Import, a_hostile_serial_names_no_file) {
@@ -260,7 +260,7 @@ TEST(QD_Import, a_report_without_samples_or_events_writes_the_bare_sections) {
     ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), 0);
     QStringList expected = Golden_Cycle_57().mid(0, 12);
     expected << "F0: N.A." << "" << "[101-Cycle events]";
-    EXPECT_EQ(plant.Cycle_Lines(), expected);
+    EXPECT_EQ(Joined(plant.Cycle_Lines()), Joined(expected));
 }
 
 TEST(QD_Import, report_values_missing_or_odd_are_read_as_their_defaults) {
@@ -316,7 +316,7 @@ TEST(QD_Import, file_names_and_event_tag_follow_the_settings) {
     Scripted_Prompts prompts;
     QString base_name;
     ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), 0);
-    EXPECT_EQ(plant.Cycle_Lines(), Golden_Cycle_57());
+    EXPECT_EQ(Joined(plant.Cycle_Lines()), Joined(Golden_Cycle_57()));
     EXPECT_TRUE(QFileInfo::exists(plant.Local_Copy("Rep00057.XML")));
     EXPECT_TRUE(QFileInfo::exists(plant.Local_Copy("Samples57.XML")));
 }

@@ -10,6 +10,7 @@
 #include "core/archive/archive_reader.h"
 #include "core/archive/qd_sources.h"
 #include "core/archive/scrambler.h"
+#include "core/common/code_page.h"
 #include "core/common/formats.h"
 #include "core/common/texts.h"
 #include "core/settings/machine_tables.h"
@@ -84,6 +85,9 @@ inline QStringList Golden_Cycle_57() {
         "0008-Timing ended: 10:40:00 134.6 3.12",
     };
 }
+
+// Lines as one text, so that a failed comparison shows them readably.
+inline std::string Joined(const QStringList& lines) { return lines.join(u'\n').toStdString(); }
 
 // The stored bytes of plain lines with key 32, as the archive writer stores them.
 inline QByteArray Stored_With_Key_32(const QStringList& lines) {
