@@ -99,10 +99,11 @@ TEST_F(Smb_Share, a_wrong_password_is_refused_and_leaves_no_way_in) {
     EXPECT_FALSE(share_.Read_File("\\\\127.0.0.1\\Data\\Report57.XML", bytes, error));
 }
 
-TEST_F(Smb_Share, a_machine_that_does_not_answer_fails_within_the_time_out) {
+TEST(Smb_Time_Out, a_machine_that_does_not_answer_fails_within_the_time_out) {
+    Smb_Network_Share share;
     // Nothing listens: refused at once.
-    share_.Set_Port(Free_Loopback_Port());
-    EXPECT_EQ(share_.Connect("\\\\127.0.0.1\\Data", "user", "pw"), ECONNREFUSED);
+    share.Set_Port(Free_Loopback_Port());
+    EXPECT_EQ(share.Connect("\\\\127.0.0.1\\Data", "user", "pw"), ECONNREFUSED);
 
     // Something accepts the connection and never answers.
     const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -113,11 +114,11 @@ TEST_F(Smb_Share, a_machine_that_does_not_answer_fails_within_the_time_out) {
     ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(silent, 4), 0);
     ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
-    share_.Set_Port(ntohs(address.sin_port));
-    share_.Set_Timeout(300);
+    share.Set_Port(ntohs(address.sin_port));
+    share.Set_Timeout(300);
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(share_.Connect("\\\\127.0.0.1\\Data", "user", "pw"), ETIMEDOUT);
+    EXPECT_EQ(share.Connect("\\\\127.0.0.1\\Data", "user", "pw"), ETIMEDOUT);
     EXPECT_LT(timer.elapsed(), 3000);
     ::close(silent);
 }

@@ -24,6 +24,7 @@ namespace {
 // What a refused name reports, as a file name the platform cannot open would.
 constexpr char kBad_File_Name[] = "Bad file name or number";
 
+// The window's steps up to the header block: connection, two copies, loading, reading, the block.
 constexpr int kHeader_Steps = 12;
 constexpr int kMax_Sample_Steps = 32000;
 constexpr int kProgress_Icon = 3;
@@ -49,8 +50,8 @@ private:
         progress_ = Active_Prompts().Open_Progress(machine_.Name, Get_Text(342.5).replace(QLatin1String("%s"), QString::number(cycle_)),
                                                    steps, kProgress_Icon, kProgress_Min_Width);
     }
-    void Step() {
-        if (progress_) progress_->Step();
+    void Step(int count = 1) {
+        for (int i = 0; progress_ && i < count; ++i) progress_->Step();
     }
     // Replaces the local copy of a share file, asking again while the operator wants.
     bool Copy(const QString& share_path, const QString& local_path);
@@ -111,14 +112,14 @@ int16_t Import::Run(QString& file_base_name) {
     Step();
     QD_Report report;
     if (!Read_QD_Report(document, ReportData_Tag_Name, report, error)) return Fail(error);
-    for (int i = 0; i < 5; ++i) Step();
+    Step(5);
 
     // The serial of the report names the file: it must name one directly in the archive folder.
     const QString base_name = QD_File_Base_Name(report.Serial, report.Cycle_Number);
     const auto cycle_file = Archive_File_Path(Archive_Kind::QD_Cycle, base_name);
     if (!cycle_file) return Fail(QLatin1String(kBad_File_Name));
     const Archive_Block header = Section_Block(100, QD_Header_Lines(report, machine_.IP_Address, base_name));
-    for (int i = 0; i < 3; ++i) Step();
+    Step(3);
 
     document = Xml_Document();
     if (!Active_Xml_Reader().Load(*local_samples, document, error))
