@@ -11,6 +11,8 @@
 #include "core/common/code_page.h"
 #include "core/common/formats.h"
 #include "core/common/texts.h"
+#include "core/links/link_busy.h"
+#include "core/links/link_state.h"
 #include "core/settings/ini_table.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
@@ -20,8 +22,10 @@ void Reset_All_Modules() {
     Reset_Machine_Tables();
     Reset_Ini_Table();
     Reset_Texts();
+    Reset_Link_Busy();
     Reset_Formats();
     Reset_Scrambler();
+    Reset_Link_State();
     Reset_QD_Sources();
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+// State of the three controller links, kept for the whole run: the outcomes of opening them at
+// start-up, the Modbus protocol handle and the values of the last PCD cycle read.
+
+#include <cstdint>
+#include <vector>
+
+extern int32_t PCD_Link_Result;     // PcdComOpen at start-up; 0 = serial link open
+extern int32_t Hakko_Link_Result;   // HKEtn_Init at start-up; 1 = panel service ready
+extern int32_t Modbus_Protocol;     // protocol handle; 0 = none
+extern int32_t Modbus_Link_Result;  // 1 = protocol created and its time-out set
+
+// Values of a PCD sterilizer's last cycle, indexed from 0 (filled by the download and the query).
+extern std::vector<int32_t> PCD_Download_Buffer;
+
+// Every link value, the Saia channel and the panel word image as at program start.
+void Reset_Link_State();

@@ -1,0 +1,22 @@
+#pragma once
+// What the program takes from its command line (and from a later instance's command line): a
+// language word and the cycle files to open.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+// The language chosen by the words "Italiano", "Inglese", "Francese", "Ungherese", "Olandese" and
+// "Greco", searched in this order anywhere in the text, ignoring case; the last of them found wins.
+// Nothing when none occurs.
+std::optional<uint8_t> Language_From_Command_Line(const QString& command_line);
+
+struct Cycle_Files {
+    QString Sterilizer;  // a ".VRK" file (or empty)
+    QString Washer;      // a ".LAV" file (or empty)
+};
+
+// The cycle files named by the arguments: the first argument ending in ".VRK" and the first ending
+// in ".LAV" (any case), each with its surrounding double quotes removed.
+Cycle_Files Cycle_Files_From_Arguments(const QStringList& arguments);

@@ -1,0 +1,41 @@
+#pragma once
+// One running instance per installation folder and user. A later start hands its whole command line
+// to the running instance and ends; the running one comes to the front and opens the named files.
+// The hand-over goes through a local socket in the user's private runtime folder, so no other user
+// can reach it, and a message larger than kMax_Hand_Over_Bytes is dropped unread.
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+inline constexpr qint64 kMax_Hand_Over_Bytes = 64 * 1024;
+
+class Instance_Link : public QObject {
+    Q_OBJECT
+public:
+    // `key` names the installation (its App_Dir).
+    explicit Instance_Link(const QString& key, QObject* parent = nullptr);
+    ~Instance_Link() override;
+
+    // True when this process is the first: it holds the lock and listens for later instances.
+    bool Become_First();
+
+    // Sends the arguments to the running instance; waits at most `timeout_ms` for its receipt.
+    // False when it did not answer (the caller ends all the same).
+    bool Hand_Over(const QStringList& arguments, int timeout_ms = 3000);
+
+    QString Socket_Path() const;
+
+signals:
+    // The arguments a later instance handed over.
+    void Received(const QStringList& arguments);
+
+private:
+    void Accept();
+
+    QString base_;
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer server_;
+};

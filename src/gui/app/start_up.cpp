@@ -1,0 +1,121 @@
+#include "gui/app/start_up.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QPixmap>
+
+#include "core/common/prompts.h"
+#include "core/common/texts.h"
+#include "core/settings/command_line.h"
+#include "core/settings/ini_table.h"
+#include "core/settings/machine_tables.h"
+#include "core/settings/settings.h"
+#include "gui/app/instance_link.h"
+#include "gui/app/main_window.h"
+#include "gui/app/shell_commands.h"
+#include "gui/app/shell_hooks.h"
+
+namespace {
+
+constexpr int kStyle_Critical = 16;
+constexpr char kVersion[] = "5.0.1";
+
+void Call(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+void Clear_Presence_Flags() {
+    Com_Port.clear();
+    Com_Baud.clear();
+    Has_Sterilizers = Has_PCD_Sterilizers = Has_Hakko_Sterilizers = false;
+    Has_QD_Sterilizers = Has_Unlinked_Sterilizers = Has_Washers = false;
+}
+
+}  // namespace
+
+bool Start_Up(Main& main, const QStringList& arguments, const QString& program_dir, Instance_Link& link) {
+    main.Timer2.stop();
+    QApplication::processEvents();
+
+    // The installation folder keeps its case: names are case-sensitive here.
+    App_Dir = QDir::cleanPath(program_dir) + u'/';
+    const QIcon icon(App_Dir + QStringLiteral("Icon_Quenvar.ico"));
+    if (!icon.isNull()) {
+        main.setWindowIcon(icon);
+        QApplication::setWindowIcon(icon);
+    }
+
+    const QString command_line = arguments.join(u' ');
+    if (const auto language = Language_From_Command_Line(command_line)) Language = *language;
+
+    const QPixmap background(App_Dir + QStringLiteral("MAINPIC.GIF"));
+    if (!background.isNull()) main.Set_Background(background);
+
+    Clear_Presence_Flags();
+    main.Update();
+
+    if (!link.Become_First()) {
+        link.Hand_Over(arguments);
+        main.setWindowTitle(QStringLiteral("Second..."));
+        main.End_Deferred(0);
+        return false;
+    }
+    QObject::connect(&link, &Instance_Link::Received, &main, [&main](const QStringList& handed_over) {
+        main.showMaximized();
+        main.raise();
+        main.activateWindow();
+        Open_Cycle_Files(Cycle_Files_From_Arguments(handed_over), true);
+    });
+
+    if (Load_Settings() != 0) {
+        Show_Message(QStringLiteral("Error Loading INI File"), kStyle_Critical);
+        main.End_Deferred(1);
+        return false;
+    }
+
+    Call(Hooks().Show_Splash);
+    QApplication::processEvents();
+    main.Update();
+    main.showMaximized();
+
+    Init_Fixed_Texts();
+    if (Load_Preferences() != 0) {
+        Show_Message(QStringLiteral("Error Loading PREFERENCES File"), kStyle_Critical);
+        main.End_Deferred(1);
+        return false;
+    }
+
+    const bool links = Has_PCD_Sterilizers || Has_Hakko_Sterilizers || Has_QD_Sterilizers || Has_Washers;
+    if (links) {
+        Show_Fast_Message(Get_Text(4), Get_Text(400), 3, Icon_Information, 0);
+        if (Has_PCD_Sterilizers) {
+            Call(Hooks().Open_PCD_Link);
+            Step_Progress();
+        }
+        if (Has_Hakko_Sterilizers || Has_Washers) {
+            Call(Hooks().Open_Hakko_Link);
+            Step_Progress();
+        }
+        if (Has_QD_Sterilizers) {
+            Call(Hooks().Open_Modbus_Link);
+            Step_Progress();
+        }
+        Call(Hooks().Start_Machine_Polling);
+        Close_Fast_Message();
+    }
+
+    Open_Cycle_Files(Cycle_Files_From_Arguments(arguments), false);
+
+    const bool sterilizers = Has_Sterilizers || Has_Unlinked_Sterilizers;
+    main.Statistiche_Sterilizzatori_Menu->setEnabled(sterilizers);
+    main.Show_Steril_Cycle_Menu->setEnabled(sterilizers);
+    main.Statistiche_Lavastrumenti_Menu->setEnabled(Has_Washers);
+    main.Show_Washing_Cycle_Menu->setEnabled(Has_Washers);
+    main.Toolbar_Buttons[3]->setEnabled(main.Statistiche_Sterilizzatori_Menu->isEnabled());
+    main.Toolbar_Buttons[4]->setEnabled(main.Statistiche_Lavastrumenti_Menu->isEnabled());
+
+    main.Status_Panel(1)->setText(QStringLiteral("Ver. ") + QLatin1String(kVersion));
+    main.showMaximized();
+    return true;
+}

@@ -1,0 +1,68 @@
+#include "gui/common/window_prompts.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
+
+#include "core/common/texts.h"
+#include "gui/common/fast_messages.h"
+#include "gui/common/main_window_link.h"
+#include "gui/common/message_box.h"
+
+namespace {
+
+class Window_Progress final : public Progress_Window {
+public:
+    explicit Window_Progress(FastMessages* window) : window_(window) {}
+    ~Window_Progress() override {
+        delete window_.data();
+        if (const QMdiArea* area = Main_Mdi_Area())
+            if (QMdiSubWindow* child = area->activeSubWindow()) child->repaint();
+    }
+    void Step() override {
+        if (window_) window_->Step_Progress();
+    }
+
+private:
+    QPointer<FastMessages> window_;
+};
+
+QMessageBox::Icon Question_Icon(int icon) {
+    switch (icon) {
+        case Icon_Critical: return QMessageBox::Critical;
+        case Icon_Exclamation: return QMessageBox::Warning;
+        case Icon_Information: return QMessageBox::Information;
+        case Icon_Question: return QMessageBox::Question;
+        default: return QMessageBox::NoIcon;
+    }
+}
+
+}  // namespace
+
+void Window_Prompts::Show_Message(const QString& text, int icon) { Show_Message_Box(text, icon); }
+
+bool Window_Prompts::Ask_Yes_No(const QString& text, int icon, bool default_no) {
+    QMessageBox box(Question_Icon(icon), Get_Text(4), text, QMessageBox::Yes | QMessageBox::No, Main_Window());
+    box.setObjectName(QStringLiteral("Yes_No_Question"));
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(default_no ? QMessageBox::No : QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::unique_ptr<Progress_Window> Window_Prompts::Open_Progress(const QString& title, const QString& message,
+                                                               int steps, int icon, int min_width) {
+    auto* window = new FastMessages();
+    window->Title = title;
+    window->Message = message;
+    window->Max_Progress_Value = steps;
+    window->Picture_Code = icon;
+    window->Min_Width = min_width;
+    window->Open();
+    return std::make_unique<Window_Progress>(window);
+}
+
+void Install_Window_Prompts() {
+    static Window_Prompts prompts;
+    Set_Prompts(&prompts);
+}

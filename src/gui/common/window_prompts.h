@@ -1,0 +1,19 @@
+#pragma once
+// The windows through which the core asks the operator: notices in MyMsgBoxF, Yes/No questions in
+// the system's question box, progress in FastMessages.
+
+#include "core/common/prompts.h"
+
+class Window_Prompts final : public Prompts {
+public:
+    void Show_Message(const QString& text, int icon) override;
+    // Captioned Text 4 like every notice; Yes and No buttons, the focus on No when `default_no`.
+    bool Ask_Yes_No(const QString& text, int icon, bool default_no) override;
+    // A new FastMessages window; closing it (destroying the result) repaints the main window's
+    // active child window.
+    std::unique_ptr<Progress_Window> Open_Progress(const QString& title, const QString& message, int steps, int icon,
+                                                   int min_width) override;
+};
+
+// Makes the windows answer for the core from now on (for the whole run).
+void Install_Window_Prompts();

@@ -1,0 +1,18 @@
+#include <QApplication>
+
+#include "gui/app/instance_link.h"
+#include "gui/app/main_window.h"
+#include "gui/app/start_up.h"
+#include "gui/app/wiring.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QString program_dir = QCoreApplication::applicationDirPath();
+    Wire_Program();
+    Main main;
+    Instance_Link link(program_dir);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    Start_Up(main, arguments, program_dir, link);
+    return QApplication::exec();
+}

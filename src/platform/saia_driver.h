@@ -1,0 +1,62 @@
+#pragma once
+// The Saia PCD driver calls the system makes, with their buffers and results (0 = success).
+// Behind them sits an exchangeable transport: the stand-in that reaches the simulated serial line
+// over a local socket, or in-process simulated machines in tests.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/links/pcd_channel.h"
+#include "platform/link_errors.h"
+
+inline constexpr int32_t kPcd_Type_Flag = 70;      // "F"
+inline constexpr int32_t kPcd_Type_Register = 82;  // "R"
+inline constexpr int kPcd_Port_Count = 4;          // COM1 to COM4
+
+// What travels on a serial line; the driver calls validate every argument and bound every copy
+// before a transport sees a request.
+enum class Pcd_Space { Flags, Registers, Data_Block };
+
+class Saia_Transport {
+public:
+    virtual ~Saia_Transport() = default;
+    // 0 when the port (0 to 3 for COM1 to COM4) can be used, else a Link_Error.
+    virtual int32_t Open_Port(int32_t port_index) = 0;
+    virtual void Close_Port(int32_t port_index) = 0;
+    // Reads `count` items from `address` (for a data block: its number) of a station. 0 with
+    // `values` filled (a data block may deliver fewer than asked), else a Link_Error.
+    virtual int32_t Read(int32_t port_index, int32_t station, Pcd_Space space, int32_t address, int32_t count,
+                         std::vector<int32_t>& values) = 0;
+    // Writes flags (each 0 or 1) from `first`. 0 when written, else a Link_Error.
+    virtual int32_t Write_Flags(int32_t port_index, int32_t station, int32_t first,
+                                const std::vector<int32_t>& values) = 0;
+};
+
+// The active transport (the socket stand-in until another is installed).
+Saia_Transport& Active_Saia_Transport();
+void Set_Saia_Transport(Saia_Transport* transport);
+// The stand-in again, with every port closed.
+void Reset_Saia_Driver();
+
+// Opens the port named by the channel's port index. Calls on a port not opened fail.
+int32_t PcdComOpen(PCD_Channel_Block& channel);
+int32_t PcdComClose(PCD_Channel_Block& channel);
+int32_t PcdComUnloadDrv(int32_t unused);
+// Flags `first` .. `first` + `count` - 1 of the channel's station: one byte per flag, "1" = set.
+int32_t PcdRdIOF(PCD_Channel_Block& channel, int32_t type, int32_t first, int32_t count, std::span<uint8_t> buffer);
+// Writes `count` flags from `flag`, one byte each: "1" (or 1) sets, anything else clears.
+int32_t PcdWrOF(PCD_Channel_Block& channel, int32_t type, int32_t flag, int32_t count, std::span<const uint8_t> buffer);
+// Registers `first` .. `first` + `count` - 1, one signed 32-bit value each.
+int32_t PcdRdRTC(PCD_Channel_Block& channel, int32_t type, int32_t first, int32_t count, std::span<int32_t> buffer);
+// `count` values from the start of data block `block`; `count` comes back as the number delivered.
+int32_t PcdRdDB(PCD_Channel_Block& channel, int32_t block, int32_t& count, std::span<int32_t> buffer);
+
+// Installs a transport for the lifetime of the object, then resets the driver.
+class Scoped_Saia_Transport {
+public:
+    explicit Scoped_Saia_Transport(Saia_Transport& transport) { Set_Saia_Transport(&transport); }
+    ~Scoped_Saia_Transport() { Reset_Saia_Driver(); }
+    Scoped_Saia_Transport(const Scoped_Saia_Transport&) = delete;
+    Scoped_Saia_Transport& operator=(const Scoped_Saia_Transport&) = delete;
+};

@@ -1,0 +1,112 @@
+#include "sim/in_process_links.h"
+
+int32_t Error_Of_Answer(const Sim_Answer& answer) {
+    switch (answer.How) {
+        case Delivery::Now: return answer.Status;
+        case Delivery::Late:
+        case Delivery::Silent: return Link_Error_Time_Out;
+        case Delivery::Drop: return Link_Error_Dropped;
+    }
+    return Link_Error_Dropped;
+}
+
+int32_t Sim_Saia_Transport::Read(int32_t port_index, int32_t station, Pcd_Space space, int32_t address, int32_t count,
+                                 std::vector<int32_t>& values) {
+    Link_Request request;
+    request.Op = space == Pcd_Space::Flags       ? Op_Read_Flags
+                 : space == Pcd_Space::Registers ? Op_Read_Registers
+                                                 : Op_Read_Data_Block;
+    request.Unit = station;
+    request.Address = address;
+    request.Count = count;
+    Sim_Answer answer = plant_.Serial_Request(port_index + 1, request);
+    const int32_t error = Error_Of_Answer(answer);
+    if (error == Link_Ok) values = std::move(answer.Values);
+    return error;
+}
+
+int32_t Sim_Saia_Transport::Write_Flags(int32_t port_index, int32_t station, int32_t first,
+                                        const std::vector<int32_t>& values) {
+    Link_Request request;
+    request.Op = Op_Write_Flags;
+    request.Unit = station;
+    request.Address = first;
+    request.Count = static_cast<int32_t>(values.size());
+    request.Values = values;
+    return Error_Of_Answer(plant_.Serial_Request(port_index + 1, request));
+}
+
+int32_t Sim_Panel_Transport::Read_Words(const QString& ip_address, int32_t area, int32_t address, int32_t count,
+                                        int32_t mode, std::vector<int16_t>& words) {
+    Link_Request request;
+    request.Op = Op_Read_Words;
+    request.Unit = area;
+    request.Address = address;
+    request.Count = count;
+    request.Mode = mode;
+    const auto answer = plant_.Panel_Request(ip_address, request);
+    if (!answer) return Link_Error_Unreachable;
+    const int32_t error = Error_Of_Answer(*answer);
+    if (error != Link_Ok) return error;
+    words.clear();
+    for (int32_t value : answer->Values)
+        words.push_back(static_cast<int16_t>(value));
+    return Link_Ok;
+}
+
+int32_t Sim_Panel_Transport::Write_Words(const QString& ip_address, int32_t area, int32_t address,
+                                         const std::vector<int16_t>& words, int32_t mode) {
+    Link_Request request;
+    request.Op = Op_Write_Words;
+    request.Unit = area;
+    request.Address = address;
+    request.Count = static_cast<int32_t>(words.size());
+    request.Mode = mode;
+    request.Values.assign(words.begin(), words.end());
+    const auto answer = plant_.Panel_Request(ip_address, request);
+    return answer ? Error_Of_Answer(*answer) : Link_Error_Unreachable;
+}
+
+namespace {
+
+class Sim_Modbus_Connection final : public Modbus_Connection {
+public:
+    Sim_Modbus_Connection(Sim_Plant& plant, QString ip_address) : plant_(plant), ip_address_(std::move(ip_address)) {}
+
+    int32_t Read_Registers(int32_t slave, int32_t first_register, int32_t count,
+                           std::vector<uint16_t>& values) override {
+        QD_Sterilizer_Model* machine = Machine();
+        if (!machine) return Link_Error_Dropped;
+        const Sim_Answer answer = machine->Read_Registers(slave, first_register, count);
+        const int32_t error = Error_Of_Answer(answer);
+        if (error != Link_Ok) return error;
+        values.assign(answer.Values.begin(), answer.Values.end());
+        return Link_Ok;
+    }
+
+    int32_t Write_Registers(int32_t slave, int32_t first_register, const std::vector<uint16_t>& values) override {
+        QD_Sterilizer_Model* machine = Machine();
+        if (!machine) return Link_Error_Dropped;
+        return Error_Of_Answer(machine->Write_Registers(slave, first_register, {values.begin(), values.end()}));
+    }
+
+private:
+    QD_Sterilizer_Model* Machine() {
+        plant_.Update();
+        return plant_.Find_QD(ip_address_);
+    }
+
+    Sim_Plant& plant_;
+    QString ip_address_;
+};
+
+}  // namespace
+
+std::unique_ptr<Modbus_Connection> Sim_Modbus_Transport::Connect(const QString& ip_address, int, int32_t& error) {
+    if (!plant_.Find_QD(ip_address)) {
+        error = Link_Error_Unreachable;
+        return nullptr;
+    }
+    error = Link_Ok;
+    return std::make_unique<Sim_Modbus_Connection>(plant_, ip_address);
+}

@@ -1,0 +1,122 @@
+// vorandel-sim: the simulated plant. Reads the program's "QUENVAR.INI" from the folder given and
+// brings up every configured machine behind the same links the program uses.
+
+#include <QString>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "core/settings/settings.h"
+#include "platform/link_socket.h"
+#include "sim/plant.h"
+#include "sim/plant_server.h"
+
+namespace {
+
+volatile std::sig_atomic_t stop_requested = 0;
+
+void On_Stop_Signal(int) { stop_requested = 1; }
+
+const char kUsage[] =
+    "usage: vorandel-sim FOLDER [options]\n"
+    "  FOLDER              the program's folder, holding QUENVAR.INI\n"
+    "  --socket-dir DIR    where the local sockets go (default: the program's own default)\n"
+    "  --clock demo|stepped  wall clock (default), or a clock moved by \"step\" commands\n"
+    "  --cycle-seconds N   length of a cycle (default 180)\n"
+    "  --idle-seconds N    pause after a cycle (default 30)\n"
+    "  --first-start N     seconds to the first work order (default 10)\n"
+    "  --stagger N         seconds between the machines' first work orders (default 20, stepped 0)\n"
+    "  --late-ms N         how late a late answer comes (default 5000)\n";
+
+std::optional<double> Number_After(const QStringList& args, int& i) {
+    if (i + 1 >= args.size()) return std::nullopt;
+    bool ok = false;
+    const double value = args[++i].toDouble(&ok);
+    if (!ok || value < 0) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+
+    QString folder;
+    Server_Options options;
+    options.Socket_Dir = Default_Link_Socket_Dir();
+    bool stepped_clock = false;
+    Machine_Timing timing;
+    std::optional<double> stagger;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        std::optional<double> value;
+        if (arg == QLatin1String("--socket-dir") && i + 1 < args.size()) {
+            options.Socket_Dir = args[++i];
+            continue;
+        }
+        if (arg == QLatin1String("--clock") && i + 1 < args.size()) {
+            const QString kind = args[++i];
+            if (kind != QLatin1String("demo") && kind != QLatin1String("stepped")) break;
+            stepped_clock = kind == QLatin1String("stepped");
+            continue;
+        }
+        if (arg == QLatin1String("--cycle-seconds") && (value = Number_After(args, i)) && *value > 0) {
+            timing.Cycle_Seconds = *value;
+        } else if (arg == QLatin1String("--idle-seconds") && (value = Number_After(args, i))) {
+            timing.Idle_Seconds = *value;
+        } else if (arg == QLatin1String("--first-start") && (value = Number_After(args, i))) {
+            timing.First_Start = *value;
+        } else if (arg == QLatin1String("--stagger") && (value = Number_After(args, i))) {
+            stagger = *value;
+        } else if (arg == QLatin1String("--late-ms") && (value = Number_After(args, i))) {
+            options.Late_Ms = static_cast<int>(*value);
+        } else if (!arg.startsWith(QLatin1String("--")) && folder.isEmpty()) {
+            folder = arg;
+        } else {
+            std::fprintf(stderr, "vorandel-sim: unexpected argument %s\n%s", qPrintable(arg), kUsage);
+            return 2;
+        }
+    }
+    if (folder.isEmpty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
+    App_Dir = folder.endsWith(u'/') ? folder : folder + u'/';
+    if (Load_Settings() != 0) {
+        std::fprintf(stderr, "vorandel-sim: cannot load %sQUENVAR.INI\n", qPrintable(App_Dir));
+        return 1;
+    }
+
+    Demo_Clock demo_clock;
+    Stepped_Clock test_clock;
+    const Sim_Clock& clock = stepped_clock ? static_cast<const Sim_Clock&>(test_clock) : demo_clock;
+    Sim_Plant plant(clock);
+    QStringList notes;
+    plant.Build_From_Settings(timing, stagger.value_or(stepped_clock ? 0.0 : 20.0), notes);
+
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGTERM, On_Stop_Signal);
+    std::signal(SIGINT, On_Stop_Signal);
+
+    Plant_Server server(plant, stepped_clock ? &test_clock : nullptr, options);
+    QString error;
+    if (!server.Start(error, notes)) {
+        std::fprintf(stderr, "vorandel-sim: %s\n", qPrintable(error));
+        return 1;
+    }
+    for (const QString& note : notes)
+        std::printf("note: %s\n", qPrintable(note));
+    for (const auto& machine : plant.Machines())
+        std::printf("%s\n", qPrintable(machine->Describe()));
+    std::printf("sockets in %s\nvorandel-sim ready\n", qPrintable(options.Socket_Dir));
+    std::fflush(stdout);
+
+    server.Run(stop_requested);
+    return 0;
+}

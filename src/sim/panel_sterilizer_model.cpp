@@ -1,0 +1,60 @@
+#include "sim/panel_sterilizer_model.h"
+
+#include <cmath>
+
+namespace {
+
+int32_t Scaled(double value, double factor) { return static_cast<int32_t>(std::lround(value * factor)); }
+
+int32_t Minutes_Seconds(double seconds) {
+    const auto whole = static_cast<int32_t>(std::lround(seconds));
+    return whole / 60 * 100 + whole % 60;
+}
+
+}  // namespace
+
+Panel_Sterilizer_Model::Panel_Sterilizer_Model(QString id, QString name, int number, bool handshake,
+                                               const Machine_Timing& timing, QString ip_address)
+    : Panel_Machine_Model(std::move(id), std::move(name), number, handshake, timing, std::move(ip_address)) {
+    Memory().Add_Range(kPanel_Store_Area, 0, 100);          // count words 23 and 24, word 32
+    Memory().Add_Range(kPanel_Store_Area, 100000, 120200);  // samples, 8 words each
+    Memory().Add_Range(kPanel_Store_Area, 220200, 20000);   // header, then the event records
+    On_Second();
+}
+
+void Panel_Sterilizer_Model::On_Accepted() {
+    Panel_Machine_Model::On_Accepted();
+    running_ = Sterilizer_Cycle{};
+    running_.Order = Order();
+}
+
+void Panel_Sterilizer_Model::On_Finished(bool ok) {
+    running_.Ok = ok;
+    last_cycle_ = std::move(running_);
+    running_ = Sterilizer_Cycle{};
+    Panel_Machine_Model::On_Finished(ok);
+}
+
+void Panel_Sterilizer_Model::On_Second() {
+    const bool running = State() == Cycle_State::Running;
+    const Sterilizer_Live live = Sterilizer_At(Fraction(), running, Order().Fails);
+    if (running) running_.Samples.push_back(live);
+    Put_Live(0, live.Alarm ? 2 : 0);
+    Put_Live(5, running ? 2 : 0);
+    Put_Live(6, State() == Cycle_State::Idle ? 0 : running ? 1 : 2);
+    Put_Live_Text(12, 6, Order().Surname);
+    Put_Live_Text(18, 6, Order().First_Name);
+    Put_Live_Text(24, 6, Order().Code);
+    Put_Live(30, Order().Program);
+    Put_Live(32, live.Phase);
+    Put_Live(33, Scaled(live.Jacket_Temp_Set, 10));
+    Put_Live(34, Scaled(live.Chamber_Temp_Set, 10));
+    Put_Live(35, Scaled(live.Chamber_Pressure_Set, 100));
+    Put_Live(36, Minutes_Seconds(Timing().Cycle_Seconds));
+    Put_Live(37, Scaled(live.Jacket_Temp, 10));
+    Put_Live(38, Scaled(live.Chamber_Temp, 10));
+    Put_Live(39, Scaled(live.Chamber_Pressure, 100));
+    Put_Live(40, Scaled(live.Recorder_Temp, 10));
+    Put_Live(41, Scaled(live.Recorder_Pressure, 100));
+    Put_Live(42, Minutes_Seconds(Remaining()));
+}

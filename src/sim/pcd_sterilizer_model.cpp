@@ -1,0 +1,187 @@
+#include "sim/pcd_sterilizer_model.h"
+
+#include <cmath>
+
+#include "core/common/code_page.h"
+#include "platform/link_errors.h"
+#include "platform/saia_driver.h"
+
+namespace {
+
+bool Flags_Exist(int64_t first, int64_t count) {
+    return count >= 1 && first >= kPcd_First_Flag && first + count <= kPcd_First_Flag + kPcd_Flag_Count;
+}
+
+bool Registers_Exist(int64_t first, int64_t count) {
+    if (count < 1) return false;
+    if (first == kPcd_Count_Register) return count == 1;
+    return first >= kPcd_First_Register && first + count <= kPcd_First_Register + kPcd_Register_Count;
+}
+
+bool Block_Exists(int64_t block) { return block >= kPcd_First_Block && block < kPcd_First_Block + kPcd_Block_Count; }
+
+int32_t Scaled(double value, double factor) { return static_cast<int32_t>(std::lround(value * factor)); }
+
+}  // namespace
+
+Pcd_Sterilizer_Model::Pcd_Sterilizer_Model(QString id, QString name, int number, bool handshake,
+                                           const Machine_Timing& timing, int com_number, int station)
+    : Sim_Machine(std::move(id), std::move(name), number, handshake, timing),
+      com_number_(com_number),
+      station_(station) {
+    On_Second();
+}
+
+QString Pcd_Sterilizer_Model::Link_Name() const {
+    return QStringLiteral("COM%1 station %2").arg(com_number_).arg(station_);
+}
+
+void Pcd_Sterilizer_Model::Set_Cycle_Store(std::vector<int32_t> values) {
+    if (values.size() > static_cast<size_t>(kPcd_Block_Count) * kPcd_Block_Values)
+        values.resize(static_cast<size_t>(kPcd_Block_Count) * kPcd_Block_Values);
+    store_ = std::move(values);
+}
+
+Sim_Answer Pcd_Sterilizer_Model::Serve(const Link_Request& request) {
+    if (auto fault = Fault_For_Call()) return *fault;
+    Sim_Answer answer;
+    switch (request.Op) {
+        case Op_Read_Flags:
+            if (!Flags_Exist(request.Address, request.Count)) break;
+            for (int32_t f = request.Address; f < request.Address + request.Count; ++f)
+                answer.Values.push_back(Read_Value({kPcd_Type_Flag, f}, Flag(f)));
+            return answer;
+        case Op_Write_Flags:
+            if (!Flags_Exist(request.Address, static_cast<int64_t>(request.Values.size()))) break;
+            if (Faults().Refuses_Writes()) break;
+            for (size_t k = 0; k < request.Values.size(); ++k)
+                Flag(request.Address + static_cast<int>(k)) = request.Values[k] != 0 ? 1 : 0;
+            return answer;
+        case Op_Read_Registers:
+            if (!Registers_Exist(request.Address, request.Count)) break;
+            for (int32_t r = request.Address; r < request.Address + request.Count; ++r) {
+                const int32_t value = r == kPcd_Count_Register ? static_cast<int32_t>(store_.size()) : Register(r);
+                answer.Values.push_back(Read_Value({kPcd_Type_Register, r}, value));
+            }
+            return answer;
+        case Op_Read_Data_Block:
+            if (!Block_Exists(request.Address) || request.Count < 1 || request.Count > kPcd_Block_Values) break;
+            for (int32_t j = 0; j < request.Count; ++j) {
+                const size_t at = static_cast<size_t>(request.Address - kPcd_First_Block) * kPcd_Block_Values +
+                                  static_cast<size_t>(j);
+                answer.Values.push_back(Read_Value({request.Address, j}, at < store_.size() ? store_[at] : 0));
+            }
+            return answer;
+        default: break;
+    }
+    answer.Status = Link_Error_Refused;
+    answer.Values.clear();
+    return answer;
+}
+
+std::optional<Sim_Address> Pcd_Sterilizer_Model::Parse_Address(const QString& text) const {
+    bool ok = false;
+    if (text.startsWith(QLatin1String("DB"), Qt::CaseInsensitive)) {
+        const QStringList parts = text.mid(2).split(u':');
+        if (parts.size() != 2) return std::nullopt;
+        bool ok_index = false;
+        const int block = parts[0].toInt(&ok);
+        const int index = parts[1].toInt(&ok_index);
+        if (!ok || !ok_index || !Block_Exists(block) || index < 0 || index >= kPcd_Block_Values) return std::nullopt;
+        return Sim_Address{block, index};
+    }
+    if (text.size() < 2) return std::nullopt;
+    const int number = text.mid(1).toInt(&ok);
+    if (!ok) return std::nullopt;
+    const QChar type = text[0].toUpper();
+    if (type == u'F' && Flags_Exist(number, 1)) return Sim_Address{kPcd_Type_Flag, number};
+    if (type == u'R' && Registers_Exist(number, 1)) return Sim_Address{kPcd_Type_Register, number};
+    return std::nullopt;
+}
+
+std::optional<int32_t> Pcd_Sterilizer_Model::Peek(const Sim_Address& where) const {
+    auto* self = const_cast<Pcd_Sterilizer_Model*>(this);
+    if (where.Unit == kPcd_Type_Flag && Flags_Exist(where.Address, 1)) return self->Flag(where.Address);
+    if (where.Unit == kPcd_Type_Register && where.Address == kPcd_Count_Register)
+        return static_cast<int32_t>(store_.size());
+    if (where.Unit == kPcd_Type_Register && Registers_Exist(where.Address, 1)) return self->Register(where.Address);
+    if (Block_Exists(where.Unit) && where.Address >= 0 && where.Address < kPcd_Block_Values) {
+        const size_t at =
+            static_cast<size_t>(where.Unit - kPcd_First_Block) * kPcd_Block_Values + static_cast<size_t>(where.Address);
+        return at < store_.size() ? store_[at] : 0;
+    }
+    return std::nullopt;
+}
+
+bool Pcd_Sterilizer_Model::Poke(const Sim_Address& where, int32_t value) {
+    if (where.Unit == kPcd_Type_Flag && Flags_Exist(where.Address, 1)) {
+        Flag(where.Address) = value != 0 ? 1 : 0;
+        return true;
+    }
+    if (where.Unit == kPcd_Type_Register && Registers_Exist(where.Address, 1) && where.Address != kPcd_Count_Register) {
+        Register(where.Address) = value;
+        return true;
+    }
+    if (Block_Exists(where.Unit) && where.Address >= 0 && where.Address < kPcd_Block_Values) {
+        const size_t at =
+            static_cast<size_t>(where.Unit - kPcd_First_Block) * kPcd_Block_Values + static_cast<size_t>(where.Address);
+        if (at >= store_.size()) store_.resize(at + 1, 0);
+        store_[at] = value;
+        return true;
+    }
+    return false;
+}
+
+void Pcd_Sterilizer_Model::On_Refused() { Flag(904) = 1; }
+
+void Pcd_Sterilizer_Model::On_Accepted() {
+    Flag(901) = 1;
+    running_ = Sterilizer_Cycle{};
+    running_.Order = Order();
+}
+
+void Pcd_Sterilizer_Model::On_Finished(bool ok) {
+    Flag(ok ? 902 : 903) = 1;
+    running_.Ok = ok;
+    last_cycle_ = std::move(running_);
+    running_ = Sterilizer_Cycle{};
+}
+
+bool Pcd_Sterilizer_Model::Waiting_For_Host() const {
+    return flags_[902 - kPcd_First_Flag] != 0 || flags_[903 - kPcd_First_Flag] != 0;
+}
+
+void Pcd_Sterilizer_Model::Put_Text(int first_register, int register_count, const QString& text) {
+    const QByteArray bytes = To_Ansi(text).left(4 * register_count);
+    for (int r = 0; r < register_count; ++r) {
+        uint32_t value = 0;
+        for (int b = 0; b < 4; ++b) {
+            const int at = 4 * r + b;
+            const auto byte = at < bytes.size() ? static_cast<uint8_t>(bytes[at]) : uint8_t{0};
+            value |= static_cast<uint32_t>(byte) << (8 * (3 - b));
+        }
+        Register(first_register + r) = static_cast<int32_t>(value);
+    }
+}
+
+void Pcd_Sterilizer_Model::On_Second() {
+    const bool running = State() == Cycle_State::Running;
+    const Sterilizer_Live live = Sterilizer_At(Fraction(), running, Order().Fails);
+    if (running) running_.Samples.push_back(live);
+    flags_[0] = running ? 1 : 0;
+    Register(900) = State() == Cycle_State::Idle ? 0 : running ? 1 : 2;
+    Register(903) = Order().Program;
+    Register(905) = live.Phase;
+    Register(907) = Scaled(live.Jacket_Temp, 10);
+    Register(908) = Scaled(live.Chamber_Temp, 10);
+    Register(910) = Scaled(live.Chamber_Pressure, 100);
+    const auto remaining = static_cast<int32_t>(std::lround(Remaining()));
+    Register(911) = remaining / 60 * 100 + remaining % 60;
+    Register(912) = Scaled(live.Jacket_Temp_Set, 10);
+    Register(913) = Scaled(live.Chamber_Temp_Set, 10);
+    Register(915) = Scaled(live.Chamber_Pressure_Set, 100);
+    Register(917) = live.Alarm ? 1 : 0;
+    Register(918) = 0;
+    Put_Text(919, 3, Order().Code);
+    Put_Text(922, 4, Order().Surname);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// A Saia PCD sterilizer on a serial line: handshake flags F900 to F904, live registers R900 to
+// R925, the length of the last cycle's record in R2050 and the record in data blocks from 4100.
+// Nothing else answers: any other flag, register or block is refused.
+
+#include <array>
+#include <vector>
+
+#include "platform/link_protocol.h"
+#include "sim/sterilizer_cycle.h"
+
+inline constexpr int kPcd_First_Flag = 900;
+inline constexpr int kPcd_Flag_Count = 5;
+inline constexpr int kPcd_First_Register = 900;
+inline constexpr int kPcd_Register_Count = 26;
+inline constexpr int kPcd_Count_Register = 2050;
+inline constexpr int kPcd_First_Block = 4100;
+inline constexpr int kPcd_Block_Values = 96;
+inline constexpr int kPcd_Block_Count = 342;
+
+class Pcd_Sterilizer_Model final : public Sim_Machine {
+public:
+    Pcd_Sterilizer_Model(QString id, QString name, int number, bool handshake, const Machine_Timing& timing,
+                         int com_number, int station);
+
+    QString Kind_Name() const override { return QStringLiteral("PCD sterilizer"); }
+    QString Link_Name() const override;
+    int Com_Number() const { return com_number_; }
+    int Station() const { return station_; }
+
+    // One request of the serial line addressed to this station.
+    Sim_Answer Serve(const Link_Request& request);
+
+    // The values of the last cycle's record: R2050 gives their number, the data blocks hold them.
+    const std::vector<int32_t>& Cycle_Store() const { return store_; }
+    void Set_Cycle_Store(std::vector<int32_t> values);
+    const Sterilizer_Cycle& Last_Cycle() const { return last_cycle_; }
+
+    std::optional<Sim_Address> Parse_Address(const QString& text) const override;
+    std::optional<int32_t> Peek(const Sim_Address& where) const override;
+    bool Poke(const Sim_Address& where, int32_t value) override;
+
+protected:
+    void On_Refused() override;
+    void On_Accepted() override;
+    void On_Second() override;
+    void On_Finished(bool ok) override;
+    bool Waiting_For_Host() const override;
+
+private:
+    int32_t& Flag(int number) { return flags_[static_cast<size_t>(number - kPcd_First_Flag)]; }
+    int32_t& Register(int number) { return registers_[static_cast<size_t>(number - kPcd_First_Register)]; }
+    void Put_Text(int first_register, int register_count, const QString& text);
+
+    int com_number_;
+    int station_;
+    std::array<int32_t, kPcd_Flag_Count> flags_{};
+    std::array<int32_t, kPcd_Register_Count> registers_{};
+    std::vector<int32_t> store_;
+    Sterilizer_Cycle running_;
+    Sterilizer_Cycle last_cycle_;
+};

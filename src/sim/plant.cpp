@@ -1,0 +1,127 @@
+#include "sim/plant.h"
+
+#include <algorithm>
+
+#include "core/settings/machine_tables.h"
+#include "core/settings/settings.h"
+#include "sim/panel_sterilizer_model.h"
+#include "sim/washer_model.h"
+
+int Com_Number_Of(const QString& com_port) {
+    for (int n = 1; n <= 4; ++n)
+        if (com_port == QStringLiteral("COM%1").arg(n)) return n;
+    return 1;
+}
+
+void Sim_Plant::Build_From_Settings(const Machine_Timing& timing, double stagger, QStringList& notes) {
+    const int com_number = Com_Number_Of(Com_Port);
+    Machine_Timing next = timing;
+    auto staggered = [&]() {
+        const Machine_Timing current = next;
+        next.First_Start += stagger;
+        return current;
+    };
+    auto address_taken = [&](const QString& ip, const QString& id) {
+        if (!Find_Panel(ip) && !Find_QD(ip)) return false;
+        notes << QStringLiteral("%1: address %2 is already taken by another machine; not simulated").arg(id, ip);
+        return true;
+    };
+    for (int i = 1; i <= Sterilizer_Count; ++i) {
+        const Sterilizer_Record& s = Sterilizers[i];
+        const QString id = QStringLiteral("S%1").arg(i);
+        switch (s.Kind) {
+            case Kind_PCD:
+                if (Find_Station(com_number, s.Station_Address)) {
+                    notes << QStringLiteral("%1: station %2 is already on the line; not simulated")
+                                 .arg(id)
+                                 .arg(s.Station_Address);
+                    break;
+                }
+                Add(std::make_unique<Pcd_Sterilizer_Model>(id, s.Name, s.Number, s.Handshake_Enabled, staggered(),
+                                                           com_number, s.Station_Address));
+                break;
+            case Kind_Hakko:
+                if (address_taken(s.IP_Address, id)) break;
+                Add(std::make_unique<Panel_Sterilizer_Model>(id, s.Name, s.Number, s.Handshake_Enabled, staggered(),
+                                                             s.IP_Address));
+                break;
+            case Kind_QD:
+                if (address_taken(s.IP_Address, id)) break;
+                Add(std::make_unique<QD_Sterilizer_Model>(id, s.Name, s.Number, s.Handshake_Enabled, staggered(),
+                                                          s.IP_Address));
+                break;
+            default:
+                notes << QStringLiteral("%1 %2: numbered 100 or more, never polled; not simulated").arg(id, s.Name);
+        }
+    }
+    for (int i = 1; i <= Washer_Count; ++i) {
+        const Washer_Record& w = Washers[i];
+        const QString id = QStringLiteral("W%1").arg(i);
+        if (address_taken(w.IP_Address, id)) continue;
+        Add(std::make_unique<Washer_Model>(id, w.Name, w.Number, w.Handshake_Enabled, staggered(), w.IP_Address,
+                                           w.Temperature_Factor));
+    }
+}
+
+void Sim_Plant::Add(std::unique_ptr<Sim_Machine> machine) {
+    machine->Update(clock_.Now());
+    machines_.push_back(std::move(machine));
+}
+
+void Sim_Plant::Update() {
+    const double now = clock_.Now();
+    for (const auto& machine : machines_)
+        machine->Update(now);
+}
+
+Sim_Machine* Sim_Plant::Find(const QString& id) const {
+    for (const auto& machine : machines_)
+        if (machine->Id().compare(id, Qt::CaseInsensitive) == 0) return machine.get();
+    return nullptr;
+}
+
+std::vector<int> Sim_Plant::Serial_Lines() const {
+    std::vector<int> lines;
+    for (const auto& machine : machines_)
+        if (auto* pcd = dynamic_cast<Pcd_Sterilizer_Model*>(machine.get()))
+            if (std::find(lines.begin(), lines.end(), pcd->Com_Number()) == lines.end())
+                lines.push_back(pcd->Com_Number());
+    return lines;
+}
+
+Panel_Machine_Model* Sim_Plant::Find_Panel(const QString& ip_address) const {
+    for (const auto& machine : machines_)
+        if (auto* panel = dynamic_cast<Panel_Machine_Model*>(machine.get()))
+            if (panel->IP_Address() == ip_address) return panel;
+    return nullptr;
+}
+
+QD_Sterilizer_Model* Sim_Plant::Find_QD(const QString& ip_address) const {
+    for (const auto& machine : machines_)
+        if (auto* qd = dynamic_cast<QD_Sterilizer_Model*>(machine.get()))
+            if (qd->IP_Address() == ip_address) return qd;
+    return nullptr;
+}
+
+Pcd_Sterilizer_Model* Sim_Plant::Find_Station(int com_number, int station) const {
+    for (const auto& machine : machines_) {
+        auto* pcd = dynamic_cast<Pcd_Sterilizer_Model*>(machine.get());
+        if (pcd && pcd->Com_Number() == com_number && pcd->Station() == station) return pcd;
+    }
+    return nullptr;
+}
+
+Sim_Answer Sim_Plant::Serial_Request(int com_number, const Link_Request& request) {
+    Update();
+    if (Pcd_Sterilizer_Model* pcd = Find_Station(com_number, request.Unit)) return pcd->Serve(request);
+    Sim_Answer silent;
+    silent.How = Delivery::Silent;
+    return silent;
+}
+
+std::optional<Sim_Answer> Sim_Plant::Panel_Request(const QString& ip_address, const Link_Request& request) {
+    Update();
+    Panel_Machine_Model* panel = Find_Panel(ip_address);
+    if (!panel) return std::nullopt;
+    return panel->Serve(request);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// A network-attached sterilizer: holding registers 3201 to 3325 over Modbus TCP, unit 1. Register
+// 3268 counts the cycles the machine has finished; the host writes the number of each cycle it has
+// dealt with into 3269, the only register it may write. Any other register is refused.
+
+#include <array>
+#include <vector>
+
+#include "sim/sterilizer_cycle.h"
+
+inline constexpr int kQD_Sim_First_Register = 3201;
+inline constexpr int kQD_Sim_Register_Count = 125;
+inline constexpr int kQD_Finished_Register = 3268;
+inline constexpr int kQD_Acknowledged_Register = 3269;
+inline constexpr int kQD_Unit = 1;
+
+class QD_Sterilizer_Model final : public Sim_Machine {
+public:
+    QD_Sterilizer_Model(QString id, QString name, int number, bool handshake, const Machine_Timing& timing,
+                        QString ip_address);
+
+    QString Kind_Name() const override { return QStringLiteral("network-attached sterilizer"); }
+    QString Link_Name() const override { return ip_address_; }
+    const QString& IP_Address() const { return ip_address_; }
+
+    // Function 3 and function 16 requests of unit `unit`, by register number.
+    Sim_Answer Read_Registers(int32_t unit, int32_t first_register, int32_t count);
+    Sim_Answer Write_Registers(int32_t unit, int32_t first_register, const std::vector<int32_t>& values);
+
+    // Cycles finished and not yet reported by 3268 are counted in it; their reports come later.
+    const Sterilizer_Cycle& Last_Cycle() const { return last_cycle_; }
+
+    // A register number, such as "3269".
+    std::optional<Sim_Address> Parse_Address(const QString& text) const override;
+    std::optional<int32_t> Peek(const Sim_Address& where) const override;
+    bool Poke(const Sim_Address& where, int32_t value) override;
+
+protected:
+    // The host makes the code from register 3201 and the factory number; the machine knows the number.
+    QString Make_Code(int work_order) const override {
+        return QStringLiteral("%1").arg(work_order % 65536, 5, 10, QChar(u'0'));
+    }
+    void On_Refused() override {}
+    void On_Accepted() override;
+    void On_Second() override;
+    void On_Finished(bool ok) override;
+    // The host acknowledges by cycle number; the machine never waits for it.
+    bool Waiting_For_Host() const override { return false; }
+
+private:
+    uint16_t& Register(int number) { return registers_[static_cast<size_t>(number - kQD_Sim_First_Register)]; }
+    void Put(int number, int64_t value) { Register(number) = static_cast<uint16_t>(value); }
+    void Put_Text(int first_register, int register_count, const QString& text);
+
+    QString ip_address_;
+    std::array<uint16_t, kQD_Sim_Register_Count> registers_{};
+    Sterilizer_Cycle running_;
+    Sterilizer_Cycle last_cycle_;
+};

@@ -1,0 +1,115 @@
+#pragma once
+// What every simulated machine shares: a name and place in the settings, the faults it is told to
+// show, and the work-order cycle it runs on a clock. A machine takes a work order after an idle
+// pause, accepts or refuses it, runs the cycle, reports it finished OK or failed, and, when its
+// handshake is on, waits until the host has reset the finished event before the next work order.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "sim/faults.h"
+
+struct Machine_Timing {
+    double First_Start = 10;     // seconds to the first work order
+    double Cycle_Seconds = 180;  // a whole cycle, from the accepted work order to its end
+    double Idle_Seconds = 30;    // from the end of a cycle (or a refusal) to the next work order
+};
+
+struct Work_Order {
+    int Number = 0;  // the machine's work orders counted from 1
+    QString Code;
+    QString First_Name;
+    QString Surname;
+    int Program = 0;
+    bool Refused = false;
+    bool Fails = false;  // the cycle will end failed
+};
+
+enum class Cycle_State { Idle, Running, Holding };
+
+// The answer of a machine to one request from a link.
+struct Sim_Answer {
+    Delivery How = Delivery::Now;
+    int32_t Status = 0;  // 0 done, else a Link_Error
+    std::vector<int32_t> Values;
+};
+
+class Sim_Machine {
+public:
+    Sim_Machine(QString id, QString name, int number, bool handshake, const Machine_Timing& timing);
+    virtual ~Sim_Machine() = default;
+    Sim_Machine(const Sim_Machine&) = delete;
+    Sim_Machine& operator=(const Sim_Machine&) = delete;
+
+    // "S1".. for sterilizers and "W1".. for washers, by their place in the settings.
+    const QString& Id() const { return id_; }
+    const QString& Name() const { return name_; }
+    int Number() const { return number_; }
+    virtual QString Kind_Name() const = 0;
+    // Where the machine is reached: "COM2 station 5", "127.0.0.21", ...
+    virtual QString Link_Name() const = 0;
+
+    Fault_Plan& Faults() { return faults_; }
+
+    // Runs the machine up to `now` (seconds), one simulated second at a time.
+    void Update(double now);
+    Cycle_State State() const { return state_; }
+    const Work_Order& Order() const { return order_; }
+    int Finished_Cycles() const { return finished_cycles_; }
+    // Seconds into the running cycle and seconds left (0 when idle).
+    double Elapsed() const;
+    double Remaining() const;
+    // 0 to 1 through the running cycle.
+    double Fraction() const;
+    const Machine_Timing& Timing() const { return timing_; }
+    bool Handshake() const { return handshake_; }
+
+    // Memory by address (control commands and tests); parsing follows the machine's kind.
+    virtual std::optional<Sim_Address> Parse_Address(const QString& text) const = 0;
+    virtual std::optional<int32_t> Peek(const Sim_Address& where) const = 0;
+    virtual bool Poke(const Sim_Address& where, int32_t value) = 0;
+    // One line about the machine's state, for the console and the control socket.
+    QString Describe() const;
+    // What happened since the last call (work orders, cycle ends, the host's resets), oldest first.
+    QStringList Take_Events();
+
+protected:
+    virtual void On_Refused() = 0;
+    virtual void On_Accepted() = 0;
+    virtual void On_Second() = 0;  // every simulated second: live values into memory
+    virtual void On_Finished(bool ok) = 0;
+    // True while the finished cycle's event has not been reset by the host.
+    virtual bool Waiting_For_Host() const = 0;
+    virtual QString Make_Code(int work_order) const;
+
+    // Applies the call faults to one request: nothing (serve it), or the answer to give instead.
+    std::optional<Sim_Answer> Fault_For_Call();
+    // The value a read gives at this place: a pending corruption once, else `value`.
+    int32_t Read_Value(const Sim_Address& where, int32_t value) {
+        return faults_.Take_Corruption(where).value_or(value);
+    }
+
+private:
+    void Step(int64_t second);
+    void Log(const QString& event);
+
+    QString id_;
+    QString name_;
+    int number_ = 0;
+    bool handshake_ = false;
+    Machine_Timing timing_;
+    Fault_Plan faults_;
+    Cycle_State state_ = Cycle_State::Idle;
+    Work_Order order_;
+    int64_t second_ = -1;  // the last simulated second run
+    double next_order_at_ = 0;
+    double started_at_ = 0;
+    int finished_cycles_ = 0;
+    QStringList events_;
+};
+
+// The operators the simulated machines take turns with.
+void Operator_For(int work_order, QString& first_name, QString& surname);

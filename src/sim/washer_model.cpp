@@ -1,0 +1,126 @@
+#include "sim/washer_model.h"
+
+#include <cmath>
+
+namespace {
+
+double Between(double from, double to, double share) { return from + (to - from) * share; }
+
+// Steps of the simulated program: pre-wash, wash, rinse, thermal disinfection, drying.
+constexpr double kStep_Ends[] = {0.15, 0.40, 0.50, 0.75, 1.0};
+
+}  // namespace
+
+Washer_Model::Washer_Model(QString id, QString name, int number, bool handshake, const Machine_Timing& timing,
+                           QString ip_address, double temperature_factor)
+    : Panel_Machine_Model(std::move(id), std::move(name), number, handshake, timing, std::move(ip_address)),
+      temperature_factor_(temperature_factor > 0 ? temperature_factor : 0.1) {
+    Memory().Add_Range(kPanel_Store_Area, 0, 100);         // count words 23 and 24, word 32
+    Memory().Add_Range(kPanel_Store_Area, 2000, 9000);     // programs 0 to 14, 600 words each
+    Memory().Add_Range(kPanel_Store_Area, 60000, 29400);   // programs 15 to 63
+    Memory().Add_Range(kPanel_Store_Area, 180000, 50600);  // samples, 10 words each
+    Memory().Add_Range(kPanel_Store_Area, 230600, 980);    // header, event slots, consumptions
+    On_Second();
+}
+
+QString Washer_Model::Make_Code(int work_order) const {
+    return QStringLiteral("W%1%2").arg(Number() % 100, 2, 10, QChar(u'0')).arg(work_order % 100000, 5, 10, QChar(u'0'));
+}
+
+int32_t Washer_Model::Temperature_Word(double degrees) const {
+    return static_cast<int32_t>(std::lround(degrees / temperature_factor_));
+}
+
+Washer_Live Washer_Model::Live_At(double fraction, bool running, bool fails) const {
+    Washer_Live live;
+    live.Boiler_Temp = 95.0;
+    live.Boiler_Temp_Set = 95.0;
+    live.Tank_Temp = 35.0;
+    live.Drying_Temp = 40.0;
+    live.A0 = a0_;
+    if (!running) return live;
+    while (live.Step < 4 && fraction >= kStep_Ends[live.Step])
+        ++live.Step;
+    const double start = live.Step == 0 ? 0.0 : kStep_Ends[live.Step - 1];
+    const double share = (fraction - start) / (kStep_Ends[live.Step] - start);
+    live.Cycle_Mode = live.Step == 3 ? 3 : 2;
+    live.Impeller_Pressure = live.Step == 4 ? 0 : 1250;
+    live.Basket_Pressure = live.Step == 4 ? 0 : 830;
+    live.Conductivity = live.Step == 2 ? 12 : 180;
+    switch (live.Step) {
+        case 0:
+            live.Tank_Temp_Set = 40;
+            live.Tank_Temp = Between(35, 40, share);
+            break;
+        case 1:
+            live.Tank_Temp_Set = 55;
+            live.Tank_Temp = Between(40, 55, std::min(1.0, share * 3));
+            break;
+        case 2:
+            live.Tank_Temp_Set = 45;
+            live.Tank_Temp = Between(55, 45, share);
+            break;
+        case 3:
+            live.Tank_Temp_Set = 90;
+            live.Tank_Temp = Between(45, 91, std::min(1.0, share * 3));
+            if (fails && share > 0.5) {
+                live.Tank_Temp = 84.0;
+                live.Alarm = true;
+            }
+            break;
+        default:
+            live.Tank_Temp = Between(91, 60, share);
+            live.Drying_Temp_Set = 110;
+            live.Drying_Temp = Between(40, 110, std::min(1.0, share * 2));
+            live.Alarm = fails;
+            break;
+    }
+    live.Recorder_Temp = live.Tank_Temp - 0.3;
+    return live;
+}
+
+void Washer_Model::On_Accepted() {
+    Panel_Machine_Model::On_Accepted();
+    a0_ = 0;
+    running_ = Washer_Cycle{};
+    running_.Order = Order();
+}
+
+void Washer_Model::On_Finished(bool ok) {
+    running_.Ok = ok;
+    last_cycle_ = std::move(running_);
+    running_ = Washer_Cycle{};
+    Panel_Machine_Model::On_Finished(ok);
+}
+
+void Washer_Model::On_Second() {
+    const bool running = State() == Cycle_State::Running;
+    Washer_Live live = Live_At(Fraction(), running, Order().Fails);
+    if (running && live.Tank_Temp >= 80.0) {
+        a0_ += std::pow(10.0, (live.Tank_Temp - 80.0) / 10.0);  // one second at that temperature
+        live.A0 = a0_;
+    }
+    if (running) running_.Samples.push_back(live);
+    Put_Live(0, live.Alarm ? 2 : 0);
+    Put_Live(5, live.Cycle_Mode);
+    Put_Live(6, State() == Cycle_State::Idle ? 0 : running ? 1 : 2);
+    Put_Live_Text(12, 6, Order().Surname);
+    Put_Live_Text(18, 6, Order().First_Name);
+    Put_Live_Text(24, 6, Order().Code);
+    Put_Live(30, Order().Program);
+    Put_Live(31, live.Step);
+    Put_Live(33, static_cast<int32_t>(std::lround(Timing().Cycle_Seconds)));
+    Put_Live(34, static_cast<int32_t>(std::lround(Remaining())));
+    Put_Live(35, Temperature_Word(live.Tank_Temp_Set));
+    Put_Live(36, Temperature_Word(live.Drying_Temp_Set));
+    Put_Live(37, Temperature_Word(live.Boiler_Temp_Set));
+    Put_Live(38, Temperature_Word(live.Tank_Temp));
+    Put_Live(39, Temperature_Word(live.Drying_Temp));
+    Put_Live(40, Temperature_Word(live.Boiler_Temp));
+    Put_Live(41, Temperature_Word(live.Recorder_Temp));
+    Put_Live(42, live.Impeller_Pressure);
+    Put_Live(43, live.Basket_Pressure);
+    Put_Live(44, live.Conductivity);
+    Put_Live(45, static_cast<int32_t>(std::lround(std::min(live.A0, 32767.0))));
+    Put_Live(46, static_cast<int32_t>(std::lround(std::min(live.A0 * 0.98, 32767.0))));
+}

@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "core/settings/command_line.h"
+
+TEST(CommandLine, the_last_language_word_of_the_list_wins_wherever_it_stands) {
+    struct Case {
+        const char* line;
+        std::optional<uint8_t> language;
+    } cases[] = {
+        {"", std::nullopt},          {"Inglese", 1},           {"inglese", 1},
+        {"Olandese Inglese", 4},     {"Inglese Olandese", 4},  {"\"/data/Greco/a.VRK\"", 4},
+        {"Greco Inglese", 4},        {"UNGHERESE", 3},         {"Francese Italiano", 2},
+        {"English", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Language_From_Command_Line(QString::fromUtf8(c.line)), c.language) << c.line;
+}
+
+TEST(CommandLine, cycle_files_are_the_arguments_ending_in_their_extension) {
+    struct Case {
+        QStringList arguments;
+        QString sterilizer;
+        QString washer;
+    } cases[] = {
+        {{}, "", ""},
+        {{"\"/arch/AB12.VRK\""}, "/arch/AB12.VRK", ""},
+        {{"/arch/AB12.VRK"}, "/arch/AB12.VRK", ""},
+        {{"Inglese", "/arch/w 1.lav"}, "", "/arch/w 1.lav"},
+        {{"\"/arch/a.vrk\"", "\"/arch/b.LAV\""}, "/arch/a.vrk", "/arch/b.LAV"},
+        {{"Inglese"}, "", ""},
+        {{"/arch/AB12.VRK.bak"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        const Cycle_Files files = Cycle_Files_From_Arguments(c.arguments);
+        EXPECT_EQ(files.Sterilizer, c.sterilizer) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(files.Washer, c.washer) << c.arguments.join(' ').toStdString();
+    }
+}

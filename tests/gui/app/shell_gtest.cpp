@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QPointer>
+#include <QProcess>
+
+#include "core/common/texts.h"
+#include "core/common/text_file.h"
+#include "core/links/link_busy.h"
+#include "core/settings/settings.h"
+#include "gui/app/instance_link.h"
+#include "gui/app/main_window.h"
+#include "gui/app/shell_hooks.h"
+#include "gui/app/start_up.h"
+#include "gui/common/window_helpers.h"
+#include "support/scripted_prompts.h"
+#include "support/temp_app_dir.h"
+
+namespace {
+
+// A temporary installation with a settings file, an empty preferences file and the hooks recording
+// what the start-up calls.
+class Shell : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Reset_Shell_Hooks();
+        for (const char* hook : {"Open_PCD_Link", "Open_Hakko_Link", "Open_Modbus_Link", "Start_Machine_Polling",
+                                 "Close_Links", "Show_Splash"}) {
+            const QString name = QLatin1String(hook);
+            std::function<void()> record = [this, name] { calls.append(name); };
+            if (name == "Open_PCD_Link") Hooks().Open_PCD_Link = record;
+            if (name == "Open_Hakko_Link") Hooks().Open_Hakko_Link = record;
+            if (name == "Open_Modbus_Link") Hooks().Open_Modbus_Link = record;
+            if (name == "Start_Machine_Polling") Hooks().Start_Machine_Polling = record;
+            if (name == "Close_Links") Hooks().Close_Links = record;
+            if (name == "Show_Splash") Hooks().Show_Splash = record;
+        }
+        Hooks().Open_File_Viewer = [this](const QString& viewer, const QString& path) {
+            calls.append(viewer + u':' + path);
+        };
+        dir.Write("PREFERENCES.INI", "");
+    }
+    void TearDown() override { Reset_Shell_Hooks(); }
+
+    void Write_Settings(const QStringList& extra) {
+        dir.Write_Lines("QUENVAR.INI", QStringList{"[Commesse Directory]", dir.Path("archive")} + extra);
+    }
+
+    bool Run_Start_Up(Main& main, const QStringList& arguments) {
+        Instance_Link link(dir.Path(""));
+        const bool running = Start_Up(main, arguments, dir.Path(""), link);
+        return running;
+    }
+
+    Temp_App_Dir dir;
+    QStringList calls;
+};
+
+}  // namespace
+
+TEST_F(Shell, start_up_shows_the_main_window_in_the_language_of_the_settings) {
+    Write_Settings({"[Language]", "INGLESE"});
+    Main main;
+    Scripted_Prompts operator_script;
+    ASSERT_TRUE(Run_Start_Up(main, {"Italiano"}));
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("Vorandel 5.0 KX"));
+    EXPECT_EQ(main.Exit_Menu->text(), QStringLiteral("&Exit"));
+    EXPECT_EQ(main.Show_Cycle_Menu->text(), QStringLiteral("&Visualize Cycle"));
+    EXPECT_EQ(main.Status_Panel(1)->text(), QStringLiteral("Ver. 5.0.1"));
+    EXPECT_FALSE(main.Search_Archived_Set_Menu->isVisible());
+    EXPECT_EQ(calls, QStringList{"Show_Splash"});  // no machines: no link, no polling
+    EXPECT_FALSE(main.Timer1.isActive());
+}
+
+TEST_F(Shell, the_command_line_language_holds_without_a_language_section) {
+    Write_Settings({});
+    Main main;
+    Scripted_Prompts operator_script;
+    ASSERT_TRUE(Run_Start_Up(main, {"Italiano"}));
+    EXPECT_EQ(main.Exit_Menu->text(), Get_Text_In(20, 0));
+    EXPECT_EQ(Language, 0);
+}
+
+TEST_F(Shell, a_missing_settings_file_ends_the_program_with_a_failure_status) {
+    Language = 1;
+    Main main;
+    Scripted_Prompts operator_script;
+    operator_script.Expect_Message("Errors on opening file " + App_Dir + "QUENVAR.INI", 1);
+    operator_script.Expect_Message("Error Loading INI File", 1);
+    Instance_Link link(dir.Path(""));
+    EXPECT_FALSE(Start_Up(main, {"Inglese"}, dir.Path(""), link));
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(QApplication::exec(), 1);
+}
+
+TEST_F(Shell, a_missing_preferences_file_ends_the_program_after_the_window_showed) {
+    Write_Settings({"[Language]", "INGLESE", "[Washing Machines Configuration]", "W,1,10.0.0.1,1,F,X,1"});
+    QFile::remove(dir.Path("PREFERENCES.INI"));
+    Main main;
+    Scripted_Prompts operator_script;
+    operator_script.Expect_Message("Errors on opening file " + App_Dir + "PREFERENCES.INI", 1);
+    operator_script.Expect_Message("Error Loading PREFERENCES File", 1);
+    EXPECT_FALSE(Run_Start_Up(main, {}));
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(calls, QStringList{"Show_Splash"});  // no link was opened
+    EXPECT_EQ(QApplication::exec(), 1);
+}
+
+TEST_F(Shell, links_open_and_menus_enable_per_configured_family) {
+    struct Case {
+        QStringList settings;
+        QStringList calls;
+        bool sterilizer_entries;
+        bool washer_entries;
+    } cases[] = {
+        {{"[Machines Configuration]", "COM1,9600", "Store,150,0,0,S1"}, {"Show_Splash"}, true, false},
+        {{"[Washing Machines Configuration]", "W,1,10.0.0.1,1,F,X,1"},
+         {"Show_Splash", "Open_Hakko_Link", "Start_Machine_Polling"}, false, true},
+        {{"[Machines Configuration]", "COM1,9600", "P,1,3,1,F", "Q,2,10.0.0.2,1,F,QD", "H,3,10.0.0.3,1,F,STANDARD"},
+         {"Show_Splash", "Open_PCD_Link", "Open_Hakko_Link", "Open_Modbus_Link", "Start_Machine_Polling"}, true,
+         false},
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        Write_Settings(c.settings);
+        Main main;
+        Scripted_Prompts operator_script;
+        ASSERT_TRUE(Run_Start_Up(main, {}));
+        EXPECT_EQ(calls, c.calls) << c.settings.join(" | ").toStdString();
+        EXPECT_EQ(main.Show_Steril_Cycle_Menu->isEnabled(), c.sterilizer_entries);
+        EXPECT_EQ(main.Statistiche_Sterilizzatori_Menu->isEnabled(), c.sterilizer_entries);
+        EXPECT_EQ(main.Toolbar_Buttons[3]->isEnabled(), c.sterilizer_entries);
+        EXPECT_EQ(main.Show_Washing_Cycle_Menu->isEnabled(), c.washer_entries);
+        EXPECT_EQ(main.Statistiche_Lavastrumenti_Menu->isEnabled(), c.washer_entries);
+        EXPECT_EQ(main.Toolbar_Buttons[4]->isEnabled(), c.washer_entries);
+        // The progress window of the link opening: one step per link.
+        EXPECT_EQ(operator_script.Progress_Steps(), c.calls.size() > 1 ? c.calls.size() - 2 : 0);
+    }
+}
+
+TEST_F(Shell, cycle_files_on_the_command_line_open_in_their_viewers) {
+    Write_Settings({});
+    Main main;
+    Scripted_Prompts operator_script;
+    ASSERT_TRUE(Run_Start_Up(main, {"Inglese", "\"/arch/AB12.vrk\"", "/arch/W 1.LAV"}));
+    EXPECT_EQ(calls, (QStringList{"Show_Splash", "Graph:/arch/AB12.vrk", "Washing_Graph:/arch/W 1.LAV"}));
+}
+
+TEST_F(Shell, close_is_refused_silently_while_a_panel_exchange_runs_and_asks_otherwise) {
+    Write_Settings({"[Language]", "INGLESE", "[Debug]", "1"});
+    Main main;
+    Scripted_Prompts operator_script;
+    ASSERT_TRUE(Run_Start_Up(main, {}));
+
+    Panel_Link_Busy = true;
+    EXPECT_FALSE(main.close());
+    EXPECT_TRUE(main.isVisible());
+    Panel_Link_Busy = false;
+
+    bool other_link_busy = true;
+    Hooks().Link_Exchange_Busy = [&other_link_busy] { return other_link_busy; };
+    EXPECT_FALSE(main.close());
+    other_link_busy = false;
+
+    operator_script.Expect_Question("Confirm exit?", false, Icon_Question);
+    EXPECT_FALSE(main.close());
+    EXPECT_FALSE(calls.contains("Close_Links"));
+
+    operator_script.Expect_Question("Confirm exit?", true, Icon_Question);
+    EXPECT_TRUE(main.close());
+    EXPECT_TRUE(calls.contains("Close_Links"));
+    const QList<QByteArray> log = Split_Lines(dir.Read("QUENVAR.LOG"));
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[0].endsWith(": Vorandel3_KX Stopped"));
+    EXPECT_TRUE(log[1].endsWith(": " + QByteArray(25, '-')));
+}
+
+TEST(WindowUse, a_window_in_use_is_hidden_at_once_and_destroyed_only_after_its_user_lets_go) {
+    QPointer<QWidget> viewer = new QWidget;
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->setObjectName("Graph");
+    viewer->show();
+    {
+        Window_Use_Guard printing(viewer);
+        Unload_Form(Find_Form("Graph"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        ASSERT_FALSE(viewer.isNull());
+        EXPECT_FALSE(viewer->isVisible());
+        EXPECT_FALSE(Is_Form_Loaded("Graph"));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viewer.isNull());
+
+    QPointer<QWidget> idle = new QWidget;
+    idle->setAttribute(Qt::WA_DeleteOnClose);
+    idle->setObjectName("Washing_Graph");
+    idle->show();
+    Unload_Form(Find_Form("Washing_Graph"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(idle.isNull());
+}
+
+namespace {
+
+// Runs the program as a later instance from a copy in `folder`, serving events meanwhile.
+int Run_Later_Instance(const QString& folder, const QStringList& arguments, qint64* elapsed_ms) {
+    const QString binary = folder + QStringLiteral("/vorandel");
+    QFile::remove(binary);
+    if (!QFile::copy(QStringLiteral(VORANDEL_BINARY_DIR "/src/vorandel"), binary)) return -100;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(binary, arguments);
+    while (process.state() != QProcess::NotRunning && clock.elapsed() < 20000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        process.waitForFinished(20);
+    }
+    *elapsed_ms = clock.elapsed();
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+}  // namespace
+
+TEST(InstanceLink, a_later_instance_hands_its_command_line_to_the_running_one_and_ends) {
+    Temp_App_Dir dir;
+    const QString folder = QFileInfo(dir.Path("")).canonicalFilePath();
+    Instance_Link first(folder);
+    ASSERT_TRUE(first.Become_First());
+    QStringList received;
+    QObject::connect(&first, &Instance_Link::Received, [&received](const QStringList& a) { received = a; });
+
+    qint64 elapsed = 0;
+    EXPECT_EQ(Run_Later_Instance(folder, {"\"/arch/ab 1.LAV\"", "Inglese"}, &elapsed), 0);
+    QApplication::processEvents();
+    EXPECT_EQ(received, (QStringList{"\"/arch/ab 1.LAV\"", "Inglese"}));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/QUENVAR.LOG"));
+}
+
+TEST(InstanceLink, a_later_instance_ends_also_when_the_running_one_does_not_answer) {
+    Temp_App_Dir dir;
+    const QString folder = QFileInfo(dir.Path("")).canonicalFilePath();
+    Instance_Link first(folder);
+    ASSERT_TRUE(first.Become_First());
+    // The running instance is stuck: its socket is gone.
+    QFile::remove(first.Socket_Path());
+    qint64 elapsed = 0;
+    EXPECT_EQ(Run_Later_Instance(folder, {"/arch/x.VRK"}, &elapsed), 0);
+    EXPECT_LT(elapsed, 10000);
+}
+
+TEST(InstanceLink, an_oversized_message_is_dropped_unread) {
+    Temp_App_Dir dir;
+    Instance_Link first(dir.Path(""));
+    ASSERT_TRUE(first.Become_First());
+    bool received = false;
+    QObject::connect(&first, &Instance_Link::Received, [&received](const QStringList&) { received = true; });
+    Instance_Link later(dir.Path(""));
+    EXPECT_FALSE(later.Become_First());
+    EXPECT_FALSE(later.Hand_Over({QString(kMax_Hand_Over_Bytes, u'x')}, 500));
+    QApplication::processEvents();
+    EXPECT_FALSE(received);
+}

@@ -1,0 +1,182 @@
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "core/common/prompts.h"
+#include "core/common/texts.h"
+#include "gui/common/message_box.h"
+#include "gui/common/pictures.h"
+#include "gui/common/twips.h"
+#include "gui/common/window_prompts.h"
+#include "support/gui_test_support.h"
+
+namespace {
+
+const QColor kIcon_Colours[] = {Qt::transparent, Qt::red, Qt::yellow, Qt::blue, Qt::green, Qt::magenta};
+
+bool Write_All_Icons() {
+    for (int code = 1; code <= 5; ++code)
+        if (!Write_Icon(Icon_File_Name(code), kIcon_Colours[code])) return false;
+    return true;
+}
+
+QColor Centre_Colour(const QLabel* image) {
+    const QPixmap picture = image->pixmap();
+    if (picture.isNull()) return QColor();
+    const QImage pixels = picture.toImage();
+    return pixels.pixelColor(pixels.width() / 2, pixels.height() / 2);
+}
+
+// A message long enough to wrap in any font.
+QString Long_Message() {
+    QStringList words;
+    for (int i = 0; i < 60; ++i) words << QStringLiteral("sterilizer");
+    return words.join(u' ');
+}
+
+}  // namespace
+
+class MessageBoxTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void style_values_and_icon_codes_choose_the_icon_file();
+    void a_missing_icon_file_leaves_the_image_empty_and_the_layout_unchanged();
+    void a_long_message_wraps_at_6000_twips();
+    void a_short_message_under_a_long_caption_takes_the_caption_width_with_the_button_centred();
+    void a_short_message_is_centred_on_the_icon();
+    void timer_ticks_go_on_while_the_box_waits_for_ok();
+    void yes_no_questions_carry_the_program_title_and_the_default_button();
+};
+
+void MessageBoxTest::style_values_and_icon_codes_choose_the_icon_file() {
+    Gui_Test_Dir dir;
+    QVERIFY(Write_All_Icons());
+    Window_Prompts prompts;
+    Set_Prompts(&prompts);
+    const struct {
+        int code;
+        int icon;
+    } cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {16, 1}, {32, 4}, {48, 2}, {64, 3}, {0, 0}, {9, 0}};
+    for (const auto& c : cases) {
+        int shown_code = -1;
+        QColor shown_colour;
+        QString caption;
+        When_Modal_Opens([&](QWidget* modal) {
+            auto* box = qobject_cast<MyMsgBoxF*>(modal);
+            if (!box) return;
+            shown_code = box->Picture_Code;
+            shown_colour = Centre_Colour(box->Image1);
+            caption = box->windowTitle();
+            box->Ok_Command->click();
+        });
+        Show_Message(QStringLiteral("Cycle saved"), c.code);
+        QVERIFY2(shown_code >= 0, qPrintable(QString::number(c.code)));
+        QCOMPARE(caption, Get_Text(4));
+        if (c.icon == 0) {
+            QVERIFY2(!shown_colour.isValid(), qPrintable(QString::number(c.code)));
+        } else {
+            QCOMPARE(shown_code, c.icon);
+            QCOMPARE(shown_colour.rgb(), kIcon_Colours[c.icon].rgb());
+        }
+    }
+    Set_Prompts(nullptr);
+}
+
+void MessageBoxTest::a_missing_icon_file_leaves_the_image_empty_and_the_layout_unchanged() {
+    Gui_Test_Dir dir;
+    MyMsgBoxF box;
+    box.Titolo = QStringLiteral("T");
+    box.Testo = QStringLiteral("No icon file");
+    box.Picture_Code = Icon_Critical;
+    box.show();
+    QVERIFY(box.Image1->pixmap().isNull());
+    QCOMPARE(box.Testo_Label->x(), To_Pixels(480 + 240 + 240));
+    QCOMPARE(box.frameGeometry().width(), To_Pixels(480 + 240 + 240 + Text_Width(box.font(), box.Testo) + 280));
+}
+
+void MessageBoxTest::a_long_message_wraps_at_6000_twips() {
+    Gui_Test_Dir dir;
+    for (const int icon : {Icon_Information, Icon_None}) {
+        MyMsgBoxF box;
+        box.Titolo = QStringLiteral("T");
+        box.Testo = Long_Message();
+        box.Picture_Code = icon;
+        box.show();
+        const int one_line = To_Pixels(Text_Height(box.font(), QStringLiteral("X")));
+        QCOMPARE(box.Testo_Label->width(), To_Pixels(6000));
+        QVERIFY(box.Testo_Label->height() >= 3 * one_line - 2);
+        QCOMPARE(box.frameGeometry().width(), To_Pixels(icon ? 6000 + 760 + 480 : 6000 + 520));
+        // The button sits 240 twips under the wrapped text, the window 375 + 740 under its top.
+        const int label_bottom = To_Twips(box.Testo_Label->geometry().bottom() + 1);
+        QVERIFY(std::abs(box.Ok_Command->y() - To_Pixels(label_bottom + 240)) <= 1);
+        QVERIFY(std::abs(box.frameGeometry().height() - To_Pixels(label_bottom + 240 + 375 + 740)) <= 1);
+    }
+}
+
+void MessageBoxTest::a_short_message_under_a_long_caption_takes_the_caption_width_with_the_button_centred() {
+    Gui_Test_Dir dir;
+    MyMsgBoxF box;
+    box.Titolo = QStringLiteral("Vorandel 5.0 KX - work order archive and sterilizer supervision");
+    box.Testo = QStringLiteral("Ok");
+    box.Picture_Code = Icon_None;
+    box.show();
+    QCOMPARE(box.frameGeometry().width(), To_Pixels(Text_Width(box.font(), box.Titolo) + 1500));
+    const int button_centre = box.Ok_Command->geometry().center().x();
+    QVERIFY(std::abs(button_centre - box.frameGeometry().width() / 2) <= 1);
+}
+
+void MessageBoxTest::a_short_message_is_centred_on_the_icon() {
+    Gui_Test_Dir dir;
+    MyMsgBoxF box;
+    box.Testo = QStringLiteral("Done");
+    box.Picture_Code = Icon_Information;
+    box.show();
+    const int label_height = To_Twips(box.Testo_Label->height());
+    QVERIFY(label_height < 480);
+    QVERIFY(std::abs(box.Testo_Label->y() - To_Pixels(240 + (480 - label_height) / 2)) <= 1);
+    QCOMPARE(box.Ok_Command->y(), To_Pixels(240 + 480 + 240));
+}
+
+void MessageBoxTest::timer_ticks_go_on_while_the_box_waits_for_ok() {
+    Gui_Test_Dir dir;
+    Window_Prompts prompts;
+    Set_Prompts(&prompts);
+    int ticks = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (++ticks == 3)
+            if (auto* box = qobject_cast<MyMsgBoxF*>(QApplication::activeModalWidget())) box->Ok_Command->click();
+    });
+    poll.start();
+    Show_Message(QStringLiteral("Waiting for Ok"), 64);
+    QVERIFY(ticks >= 3);
+    Set_Prompts(nullptr);
+}
+
+void MessageBoxTest::yes_no_questions_carry_the_program_title_and_the_default_button() {
+    Gui_Test_Dir dir;
+    Window_Prompts prompts;
+    Set_Prompts(&prompts);
+    for (const bool default_no : {true, false}) {
+        QString title;
+        QMessageBox::StandardButton default_button = QMessageBox::NoButton;
+        When_Modal_Opens([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) return;
+            title = box->windowTitle();
+            default_button = box->standardButton(box->defaultButton());
+            box->button(QMessageBox::Yes)->click();
+        });
+        QVERIFY(Ask_Yes_No(QStringLiteral("Confirm exit?"), Icon_Question, default_no));
+        QCOMPARE(title, Get_Text(4));
+        QCOMPARE(default_button, default_no ? QMessageBox::No : QMessageBox::Yes);
+    }
+    Set_Prompts(nullptr);
+}
+
+QTEST_MAIN(MessageBoxTest)
+#include "message_box_test.moc"
