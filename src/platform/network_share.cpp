@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>

@@ -83,6 +83,9 @@ TEST_F(Smb_Share, the_right_credentials_connect_and_files_are_read) {
     EXPECT_FALSE(share_.Read_File("\\\\127.0.0.1\\Data\\missing.XML", bytes, error));
     EXPECT_EQ(error, QString::fromLocal8Bit(strerror(ENOENT)));
     EXPECT_EQ(share_.Connect("\\\\127.0.0.1\\NoShare", server_->User(), kPassword), ENOENT);
+
+    // A user name with its domain, as Windows writes it.
+    EXPECT_EQ(share_.Connect("\\\\127.0.0.1\\Data\\", "WORKGROUP\\" + server_->User(), kPassword), 0);
 }
 
 TEST_F(Smb_Share, a_wrong_password_is_refused_and_leaves_no_way_in) {

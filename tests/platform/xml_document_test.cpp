@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/archive/qd_report.h"
+#include "platform/qd_platform.h"
 #include "platform/xml_document.h"
 #include "support/temp_app_dir.h"
 
@@ -107,4 +108,14 @@ TEST(Xml_Document, a_file_is_loaded_with_its_path_as_location) {
     EXPECT_EQ(document.Url, app.Path("r.XML"));
     EXPECT_FALSE(reader.Load(app.Path("missing.XML"), document, error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(Xml_Document, the_program_installs_the_real_reader) {
+    Temp_App_Dir app;
+    app.Write("r.XML", "<root><A> 1 </A></root>");
+    Install_QD_Platform();
+    Xml_Document document;
+    QString error;
+    ASSERT_TRUE(Active_Xml_Reader().Load(app.Path("r.XML"), document, error)) << error.toStdString();
+    EXPECT_EQ(Text_At(document, "/root/A"), QStringLiteral("1"));
 }
