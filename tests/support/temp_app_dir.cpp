@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/archive/qd_sources.h"
 #include "core/archive/scrambler.h"
 #include "core/common/code_page.h"
 #include "core/common/formats.h"
@@ -25,6 +26,7 @@ void Reset_All_Modules() {
     Reset_Formats();
     Reset_Scrambler();
     Reset_Link_State();
+    Reset_QD_Sources();
 }
 
 Temp_App_Dir::Temp_App_Dir() {
