@@ -13,6 +13,8 @@
 #include "core/common/texts.h"
 #include "core/links/link_busy.h"
 #include "core/links/link_state.h"
+#include "core/links/poll_scheduler.h"
+#include "core/links/polling_window.h"
 #include "core/settings/ini_table.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
@@ -27,6 +29,8 @@ void Reset_All_Modules() {
     Reset_Scrambler();
     Reset_Link_State();
     Reset_QD_Sources();
+    Reset_Poll_Scheduler();
+    Reset_Polling_Window();
 }
 
 Temp_App_Dir::Temp_App_Dir() {
