@@ -8,6 +8,7 @@
 #include "gui/common/about_form.h"
 #include "gui/common/window_prompts.h"
 #include "gui/settings/select_printers.h"
+#include "platform/qd_platform.h"
 
 namespace {
 Main_Polling_Window polling_window;
@@ -27,6 +28,7 @@ void Wire_Links() {
 
 void Wire_Program() {
     Install_Window_Prompts();
+    Install_QD_Platform();
     Wire_Links();
     Shell_Hooks& hooks = Hooks();
     hooks.Show_Splash = [] { Show_Splash(); };
