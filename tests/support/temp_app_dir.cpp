@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "core/archive/download_status.h"
+#include "core/archive/qd_sources.h"
 #include "core/archive/scrambler.h"
 #include "core/common/code_page.h"
 #include "core/common/formats.h"
 #include "core/common/texts.h"
 #include "core/links/link_busy.h"
 #include "core/links/link_state.h"
+#include "core/links/poll_scheduler.h"
+#include "core/links/polling_window.h"
 #include "core/settings/ini_table.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
@@ -26,6 +29,9 @@ void Reset_All_Modules() {
     Reset_Formats();
     Reset_Scrambler();
     Reset_Link_State();
+    Reset_QD_Sources();
+    Reset_Poll_Scheduler();
+    Reset_Polling_Window();
     Reset_Download_Status();
 }
 

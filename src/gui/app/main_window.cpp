@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QFileDialog>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -195,8 +196,24 @@ void Main::Build_Status_Bar() {
         panels_[static_cast<size_t>(i)] = label;
     }
     // The lamp panels hold a picture beside their text.
-    panels_[1]->setMinimumWidth(160);
-    panels_[2]->setMinimumWidth(160);
+    for (QLabel* lamp : {panels_[1], panels_[2]}) {
+        lamp->setMinimumWidth(160);
+        auto* picture = new QLabel(lamp);
+        picture->setObjectName(lamp->objectName() + QStringLiteral("_Picture"));
+        picture->setFixedSize(16, 16);
+        picture->setScaledContents(true);
+        auto* layout = new QHBoxLayout(lamp);
+        layout->setContentsMargins(3, 0, 0, 0);
+        layout->addWidget(picture, 0, Qt::AlignVCenter);
+        layout->addStretch(1);
+        lamp->setIndent(22);
+    }
+}
+
+QLabel* Main::Lamp_Picture(int panel) const {
+    if (panel != 2 && panel != 3) return nullptr;
+    return Status_Panel(panel)->findChild<QLabel*>(Status_Panel(panel)->objectName() + QStringLiteral("_Picture"),
+                                                   Qt::FindDirectChildrenOnly);
 }
 
 void Main::Update() {

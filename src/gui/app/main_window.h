@@ -36,6 +36,8 @@ public:
     QMenu* Washer_Drop_Down() const { return washer_drop_down_; }
     // Status bar panels 1 to 7 (1 version, 2 and 3 the link lamps, 4 to 6 "CAPS", "NUM", "SCRL").
     QLabel* Status_Panel(int panel) const { return panels_.at(static_cast<size_t>(panel - 1)); }
+    // The picture shown left of a lamp panel's text (panels 2 and 3; nullptr for the others).
+    QLabel* Lamp_Picture(int panel) const;
 
     // Menu entries that the start-up enables per machine family (and the shell's tests inspect).
     QAction* File_Menu = nullptr;

@@ -1,12 +1,35 @@
 #include "gui/app/wiring.h"
 
+#include "core/links/link_busy.h"
+#include "core/links/link_opening.h"
+#include "core/links/poll_scheduler.h"
+#include "gui/app/main_polling_window.h"
 #include "gui/app/shell_hooks.h"
 #include "gui/common/about_form.h"
 #include "gui/common/window_prompts.h"
 #include "gui/settings/select_printers.h"
+#include "platform/qd_platform.h"
+
+namespace {
+Main_Polling_Window polling_window;
+}
+
+void Wire_Links() {
+    Set_Polling_Window(&polling_window);
+    Shell_Hooks& hooks = Hooks();
+    hooks.Open_PCD_Link = [] { Open_PCD_Link(); };
+    hooks.Open_Hakko_Link = [] { Open_Hakko_Link(); };
+    hooks.Open_Modbus_Link = [] { Open_Modbus_Link(); };
+    hooks.Start_Machine_Polling = [] { Start_Machine_Polling(); };
+    hooks.Poll_Next_Machines = [] { Poll_Next_Machines(); };
+    hooks.Close_Links = [] { Close_Links(); };
+    hooks.Link_Exchange_Busy = [] { return Link_Exchange_Busy(); };
+}
 
 void Wire_Program() {
     Install_Window_Prompts();
+    Install_QD_Platform();
+    Wire_Links();
     Shell_Hooks& hooks = Hooks();
     hooks.Show_Splash = [] { Show_Splash(); };
     hooks.Show_About = [] { Show_About(); };

@@ -8,16 +8,12 @@
 #include <QWindow>
 #include <cmath>
 
-namespace {
-
 QStringList Lines_Of(const QString& text) {
     QString plain = text;
     plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     plain.replace(u'\r', u'\n');
     return plain.split(u'\n');
 }
-
-}  // namespace
 
 double Screen_Dpi() {
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -3,10 +3,14 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
 inline constexpr int kTwips_Per_Inch = 1440;
+
+// The lines of a text as a window or a page shows them: CR LF, CR and LF each end a line.
+QStringList Lines_Of(const QString& text);
 
 // Logical dots per inch of the primary screen (96 when there is no screen).
 double Screen_Dpi();

@@ -1,21 +1,13 @@
 #include "gui/printing/print_surface.h"
 
+#include "gui/common/twips.h"
+
 #include <QFontMetricsF>
 #include <QPrinter>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-QStringList Lines_Of(const QString& text) {
-    QString plain = text;
-    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    plain.replace(u'\r', u'\n');
-    return plain.split(u'\n');
-}
-
-}  // namespace
 
 Device_Caps Read_Device_Caps(const QPrinter& printer) {
     Device_Caps caps;

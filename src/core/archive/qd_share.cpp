@@ -1,0 +1,69 @@
+#include "core/archive/qd_share.h"
+
+#include <QFile>
+
+#include "core/archive/archive_paths.h"
+#include "core/archive/qd_sources.h"
+#include "core/common/prompts.h"
+#include "core/common/text_file.h"
+#include "core/settings/settings.h"
+
+namespace {
+
+bool Read_Local_File(const QString& path, QByteArray& bytes, QString& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    if (file.size() > kMax_QD_Report_Bytes) {
+        error = QStringLiteral("File too large");
+        return false;
+    }
+    bytes = file.read(kMax_QD_Report_Bytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return false;
+    }
+    if (bytes.size() > kMax_QD_Report_Bytes) {
+        error = QStringLiteral("File too large");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int16_t Connect_to_Network_Resource(QString Remote_Path, QString User_Name, QString Password) {
+    if (User_Name.isEmpty() || !Is_UNC_Path(Remote_Path)) return 0;
+    if (Remote_Path.endsWith(u'\\')) Remote_Path.chop(1);
+    const int result = Active_Network_Share().Connect(Remote_Path, User_Name, Password);
+    if (result == 0) return 0;
+    Show_Message(QStringLiteral("Connect_to_Network_Resource FAILED (Error=%1)").arg(result), Icon_Critical);
+    return 1;
+}
+
+bool Is_UNC_Path(const QString& path) { return path.startsWith(QLatin1String("\\\\")); }
+
+QString QD_Share_Folder(const QString& ip_address) {
+    if (QD_Shared_Folder.contains(u':') || QD_Shared_Folder.startsWith(u'/')) return QD_Shared_Folder;
+    return QStringLiteral("\\\\") + ip_address + QD_Shared_Folder;
+}
+
+std::optional<QString> QD_Share_File(const QString& share_folder, const QString& name) {
+    if (share_folder.startsWith(u'/')) return Path_In_Folder(share_folder, name);
+    if (!Is_Plain_Base_Name(name)) return std::nullopt;
+    return share_folder + u'\\' + name;
+}
+
+bool Copy_Share_File(const QString& source, const QString& local_path, QString& error) {
+    QByteArray bytes;
+    const bool read = Is_UNC_Path(source) ? Active_Network_Share().Read_File(source, bytes, error)
+                                          : Read_Local_File(source, bytes, error);
+    if (!read) return false;
+    if (bytes.size() > kMax_QD_Report_Bytes) {
+        error = QStringLiteral("File too large");
+        return false;
+    }
+    return Write_File_Atomically(local_path, bytes, error);
+}

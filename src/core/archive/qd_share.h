@@ -1,0 +1,30 @@
+#pragma once
+// Reaching a network-attached sterilizer's report files: its share folder, the connection with the
+// share credentials of the settings, and copying a file from it.
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// Connects the disk share `Remote_Path` with a user name and password, through the active network
+// share. Nothing to do (result 0) for an empty user name or a path that does not begin with "\\";
+// one "\" at the end is dropped. A refused connection shows "Connect_to_Network_Resource FAILED
+// (Error=" & the system's error number & ")" with the critical icon and gives 1. The password is
+// passed on and nowhere else.
+int16_t Connect_to_Network_Resource(QString Remote_Path, QString User_Name, QString Password);
+
+// True for a path on another computer's share ("\\host\share...").
+bool Is_UNC_Path(const QString& path);
+
+// The folder that holds the report files of the machine at `ip_address`: QD_Shared_Folder as it
+// stands when it names a folder of this computer (it holds a drive ":" or begins with "/"),
+// otherwise "\\" & the address & QD_Shared_Folder.
+QString QD_Share_Folder(const QString& ip_address);
+
+// The path of file `name` in a share folder: joined by "/" to a folder beginning with "/", by "\"
+// to any other. Nothing when `name` is not a plain file name.
+std::optional<QString> QD_Share_File(const QString& share_folder, const QString& name);
+
+// Copies a file of a share (a UNC path, read through the active network share) or of a local
+// folder to `local_path`, which is replaced whole or left as it was. false with `error` set.
+bool Copy_Share_File(const QString& source, const QString& local_path, QString& error);

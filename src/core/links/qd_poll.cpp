@@ -1,0 +1,97 @@
+#include "core/links/qd_poll.h"
+
+#include <algorithm>
+
+#include "core/common/formats.h"
+#include "core/links/link_busy.h"
+#include "core/links/link_state.h"
+#include "core/links/live_values.h"
+#include "platform/modbus_master.h"
+
+namespace {
+
+constexpr size_t kRead_Buffer_Bytes = 1024;
+
+bool Is_QD_Sterilizer(int16_t machine) {
+    return machine >= 1 && machine <= std::min<int>(Sterilizer_Count, kMax_Machines) &&
+           Sterilizers[machine].Kind == Kind_QD;
+}
+
+// The shared protocol object holds one connection at a time: it is closed at the end of every
+// poll, so that no other poll finds it connected to this machine.
+class Modbus_Connection_Scope {
+public:
+    Modbus_Connection_Scope() = default;
+    ~Modbus_Connection_Scope() { _mbusMaster_closeProtocol(Modbus_Protocol); }
+    Modbus_Connection_Scope(const Modbus_Connection_Scope&) = delete;
+    Modbus_Connection_Scope& operator=(const Modbus_Connection_Scope&) = delete;
+};
+
+}  // namespace
+
+QString QD_Work_Order_Code(int16_t value, const QString& factory_number) {
+    return QStringLiteral("QD") + factory_number + Format_Number(value, "00000");
+}
+
+void Fill_QD_Live_Fields(Sterilizer_Record& record, std::span<const int16_t> registers) {
+    if (registers.size() < static_cast<size_t>(kQD_Register_Count)) return;
+    const auto r = [&registers](int number) -> int64_t {
+        return registers[static_cast<size_t>(number - kQD_First_Register)];
+    };
+    const auto text = [&registers](int first, int count) {
+        return Registers_To_Text(registers, first - kQD_First_Register + 1, count);
+    };
+    record.Codice_Commessa = QD_Work_Order_Code(static_cast<int16_t>(r(3201)), record.Factory_Number);
+    record.Program_Number = static_cast<int32_t>(r(3202));
+    record.Program_Name = text(3203, 30);
+    record.Step_Code = static_cast<int16_t>(r(3233));
+    record.Step_Name = text(3234, 13);
+    record.Alarm_State = static_cast<int32_t>(r(3247));
+    record.Alarm_State_2 = 0;
+    record.Chamber_Temp = Scaled_Single(r(3248), 10);
+    record.Chamber_Pressure = Scaled_Single(r(3249), 100);
+    record.Jacket_Temp = Scaled_Single(r(3250), 10);
+    record.Chamber_Temp_Recorder = Scaled_Single(r(3251), 10);
+    record.Chamber_Pressure_Recorder = Scaled_Single(r(3252), 100);
+    record.Chamber_Temp_Set = Scaled_Single(r(3253), 10);
+    record.Jacket_Temp_Set = Scaled_Single(r(3254), 10);
+    record.Chamber_Pressure_Set = Scaled_Single(r(3255), 100);
+    record.Max_Time = Seconds_To_Days(r(3256));
+    record.Remaining_Time = Seconds_To_Days(r(3257));
+    record.Operator = text(3258, 10);
+    if (record.Alarm_State != 0) record.Alarm_Text = text(3270, 15);
+    record.Last_Finished_Cycle = Register_To_Unsigned(static_cast<int16_t>(r(3268)));
+    record.Last_Acknowledged_Cycle = Register_To_Unsigned(static_cast<int16_t>(r(kQD_Ack_Register)));
+}
+
+QD_Live_Read Read_QD_Sterilizer(int16_t machine) {
+    QD_Live_Read read;
+    if (!Is_QD_Sterilizer(machine)) return read;
+    Sterilizer_Record& s = Sterilizers[machine];
+
+    // An address longer than a dotted IPv4 address cannot be passed: the connection fails.
+    std::array<uint8_t, kModbus_Host_Bytes> host{};
+    const bool host_ok = Text_To_Wide_Bytes(s.IP_Address, host) == 0;
+    if (_mbusMaster_isOpen(Modbus_Protocol) != 0) _mbusMaster_closeProtocol(Modbus_Protocol);
+    if (host_ok && _mbusMaster_openTcpProtocol(Modbus_Protocol, host) == 0) {
+        std::array<uint8_t, kRead_Buffer_Bytes> bytes{};
+        if (_mbusMaster_readMultipleRegisters(Modbus_Protocol, kQD_Slave, kQD_First_Register, bytes,
+                                              kQD_Register_Count) == 0 &&
+            Bytes_To_Registers(bytes, read.Registers, kQD_Register_Count) == 0)
+            read.Registers_Read = true;
+        else
+            read.Registers.fill(0);
+    }
+    s.Modbus_Status = read.Registers_Read ? 1 : 0;
+    if (read.Registers_Read) Fill_QD_Live_Fields(s, read.Registers);
+    Set_Poll_Lamp(Machine_Family::Sterilizers, s.Name, Poll_Lamp(read.Registers_Read, s.Alarm_State != 0));
+    return read;
+}
+
+void Poll_QD_Sterilizer(int16_t machine) {
+    if (!Is_QD_Sterilizer(machine)) return;
+    const Link_Exchange_Scope exchange;
+    const Modbus_Connection_Scope connection;
+    Read_QD_Sterilizer(machine);
+    Notify_Machine_Views(Machine_Family::Sterilizers, machine, Sterilizers[machine].Name);
+}

@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+
+#include <functional>
+
+#include "core/archive/qd_import.h"
+#include "core/archive/qd_report.h"
+#include "core/common/code_page.h"
+#include "qd_plant.h"
+#include "support/file_size_limit.h"
+#include "support/scripted_prompts.h"
+
+namespace {
+
+const QByteArray kEarlier_File = "earlier import\r\n";
+
+QByteArray Replaced(QByteArray bytes, const QByteArray& from, const QByteArray& to) {
+    EXPECT_TRUE(bytes.contains(from)) << from.toStdString();
+    return bytes.replace(from, to);
+}
+
+QString Copy_Question(const QString& share_path, const QString& error) {
+    return Get_Text(293) + " '" + share_path + "' (" + error + "). " + Get_Text(244);
+}
+
+// Every file under a folder, by path relative to it.
+QStringList Files_Under(const QString& root) {
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) files.append(QDir(root).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+// An operator whose answer can change the world before it returns.
+class Acting_Prompts final : public Prompts {
+public:
+    Acting_Prompts() { Set_Prompts(this); }
+    ~Acting_Prompts() override { Set_Prompts(nullptr); }
+    void Show_Message(const QString& text, int icon) override { log.append(QStringLiteral("message[%1]: %2").arg(icon).arg(text)); }
+    bool Ask_Yes_No(const QString& text, int icon, bool) override {
+        log.append(QStringLiteral("question[%1]: %2").arg(icon).arg(text));
+        if (before_answer) before_answer();
+        return answer;
+    }
+    std::unique_ptr<Progress_Window> Open_Progress(const QString&, const QString&, int, int, int) override { return nullptr; }
+    QStringList log;
+    bool answer = false;
+    std::function<void()> before_answer;
+};
+
+}  // namespace
+
+TEST(QD_Import, cycle_57_of_serial_7_becomes_zz000700057_from_utf8_and_latin1_reports) {
+    for (const char* fixture : {"Report57_utf8.XML", "Report57_latin1.XML"}) {
+        QD_Plant plant;
+        plant.Share_Cycle_57(fixture);
+        Scripted_Prompts prompts;
+        QString base_name = "unchanged";
+        ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), 0) << fixture;
+        EXPECT_EQ(base_name, QStringLiteral("ZZ000700057"));
+        EXPECT_EQ(Joined(plant.Cycle_Lines()), Joined(Golden_Cycle_57())) << fixture;
+        EXPECT_EQ(plant.Cycle_Bytes(), Stored_With_Key_32(Golden_Cycle_57())) << fixture;
+        // The copies stay in the machine's folder; nothing else is left behind.
+        EXPECT_EQ(Files_Under(plant.app.Path("QD")), (QStringList{"F123/AI57.XML", "F123/Report57.XML"}));
+        EXPECT_EQ(Files_Under(plant.app.Path("Commesse")), QStringList{"ZZ000700057.QD"});
+        EXPECT_EQ(prompts.Log(), QStringList{"progress: Steri 1/Download Cycle 57 in progress. Please wait ..."} +
+                                     QStringList{"progress: Steri 1/Download Cycle 57 in progress. Please wait ..."} +
+                                     QStringList{"progress: Steri 1/Download Cycle 57 in progress. Please wait ..."});
+        EXPECT_EQ(prompts.Progress_Steps(), 12 + 2 + 3);
+    }
+}
+
+TEST(QD_Import, a_new_import_replaces_the_earlier_file_of_the_cycle_whole) {
+    QD_Plant plant;
+    plant.app.Write("Commesse/ZZ000700057.QD", QByteArray(5000, 'x'));
+    plant.Share_Cycle_57();
+    Scripted_Prompts prompts;
+    QString base_name;
+    ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), 0);
+    EXPECT_EQ(Joined(plant.Cycle_Lines()), Joined(Golden_Cycle_57()));
+}
+
+TEST(QD_Import, every_failure_shows_its_message_and_leaves_the_earlier_file_intact) {
+    const QByteArray report = QD_Plant::Fixture("Report57_utf8.XML");
+    const QByteArray samples = QD_Plant::Fixture("AI57.XML");
+    struct Case {
+        const char* name;
+        QByteArray report;
+        QByteArray samples;
+        QString message;  // "%R" and "%S" stand for the local copies' paths
+    } cases[] = {
+        {"report not well-formed", Replaced(report, "</Header>", ""), samples, "Error parsing file '%R'"},
+        {"sample file not well-formed", report, samples.left(samples.size() - 10), "Error parsing file '%S'"},
+        {"report in an unknown encoding", Replaced(report, "UTF-8", "EBCDIC-US"), samples, "Error parsing file '%R'"},
+        {"no header", Replaced(report, "Header>", "Head>"), samples, "Node '/root/Header' not found in '%R'"},
+        {"no footer", Replaced(report, "Footer>", "Foot>"), samples, "Node '/root/Footer' not found in '%R'"},
+        {"other document element", Replaced(report, "root>", "Root>"), samples, "Node '/root/Header' not found in '%R'"},
+        {"no serial", Replaced(report, "<Serial>7</Serial>", ""), samples,
+         "Invalid file format: <Serial> tag not found in %R"},
+        {"no program", Replaced(report, "<Program> Prion 134 °C </Program>", ""), samples,
+         "Invalid file format: <Program> tag not found in %R"},
+        {"no end time", Replaced(report, "<EndTime>11:02:31</EndTime>", ""), samples,
+         "Invalid file format: <EndTime> tag not found in %R"},
+        {"no result", Replaced(report, "<Result>0</Result>", ""), samples,
+         "Invalid file format: <Result> tag not found in %R"},
+        {"an event without F0", Replaced(report, "<Fo_control>12.75</Fo_control>", ""), samples,
+         "Invalid file format: <Fo_control> tag not found in %R"},
+        {"an event without phase group", Replaced(report, "<Phase_Group>PRE</Phase_Group>", ""), samples,
+         "Invalid file format: <Phase_Group> tag not found in %R"},
+        {"a sample without recorder pressure", report, Replaced(samples, "<PT16>2090</PT16>", ""),
+         "Invalid file format: <PT16> tag not found in %S"},
+        {"cycle number beyond 32 bits", Replaced(report, "<Cnumber>57</Cnumber>", "<Cnumber>2147483648</Cnumber>"), samples,
+         "Invalid file format: <Cnumber> value out of range in %R"},
+        {"event number beyond 16 bits", Replaced(report, "<EventID>8</EventID>", "<EventID>32768</EventID>"), samples,
+         "Invalid file format: <EventID> value out of range in %R"},
+    };
+    for (const Case& c : cases) {
+        QD_Plant plant;
+        plant.app.Write("Commesse/ZZ000700057.QD", kEarlier_File);
+        plant.Share("Report57.XML", c.report);
+        plant.Share("AI57.XML", c.samples);
+        QString message = c.message;
+        message.replace("%R", plant.Local_Copy("Report57.XML")).replace("%S", plant.Local_Copy("AI57.XML"));
+        Scripted_Prompts prompts;
+        prompts.Expect_Message(message, Icon_Critical);
+        QString base_name = "unchanged";
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), 1) << c.name;
+        EXPECT_EQ(base_name, QStringLiteral("unchanged")) << c.name;
+        EXPECT_EQ(plant.Cycle_Bytes(), kEarlier_File) << c.name;
+        EXPECT_EQ(Files_Under(plant.app.Path("Commesse")), QStringList{"ZZ000700057.QD"}) << c.name;
+    }
+}
+
+TEST(QD_Import, a_file_missing_on_the_share_asks_to_try_again_and_no_touches_nothing) {
+    QD_Plant plant;
+    plant.app.Write("Commesse/ZZ000700057.QD", kEarlier_File);
+    plant.Share("Report57.XML", QD_Plant::Fixture("Report57_utf8.XML"));
+    const QString share_samples = plant.app.Path("share/AI57.XML");
+    Scripted_Prompts prompts;
+    prompts.Expect_Question(Copy_Question(share_samples, "No such file or directory"), false, Icon_Exclamation)
+        .Expect_Message(Get_Text(245), Icon_Critical);
+    QString base_name;
+    EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), 1);
+    EXPECT_EQ(plant.Cycle_Bytes(), kEarlier_File);
+}
+
+TEST(QD_Import, yes_to_the_copy_question_tries_the_copy_again) {
+    QD_Plant plant;
+    plant.Share("AI57.XML", QD_Plant::Fixture("AI57.XML"));
+    Acting_Prompts prompts;
+    prompts.answer = true;
+    prompts.before_answer = [&] { plant.Share("Report57.XML", QD_Plant::Fixture("Report57_utf8.XML")); };
+    QString base_name;
+    ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), 0);
+    EXPECT_EQ(prompts.log.size(), 1);
+    EXPECT_TRUE(prompts.log.first().startsWith("question[2]: " + Get_Text(293)));
+    EXPECT_EQ(Joined(plant.Cycle_Lines()), Joined(Golden_Cycle_57()));
+}
+
+TEST(QD_Import, a_hostile_serial_names_no_file) {
+    for (const char* serial : {"../../escape", "a\\b", "C:7", "..", "7\x01"}) {
+        QD_Plant plant;
+        plant.app.Write("Commesse/ZZ000700057.QD", kEarlier_File);
+        plant.Share("Report57.XML", Replaced(QD_Plant::Fixture("Report57_utf8.XML"), "<Serial>7</Serial>",
+                                             QByteArray("<Serial>") + serial + "</Serial>"));
+        plant.Share("AI57.XML", QD_Plant::Fixture("AI57.XML"));
+        Scripted_Prompts prompts;
+        prompts.Expect_Message("Bad file name or number", Icon_Critical);
+        QString base_name = "unchanged";
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), 1) << serial;
+        EXPECT_EQ(base_name, QStringLiteral("unchanged"));
+        EXPECT_EQ(plant.Cycle_Bytes(), kEarlier_File);
+        EXPECT_EQ(Files_Under(plant.app.Path("")),
+                  (QStringList{"Commesse/ZZ000700057.QD", "QD/F123/AI57.XML", "QD/F123/Report57.XML", "share/AI57.XML",
+                               "share/Report57.XML"}))
+            << serial;
+    }
+}
+
+TEST(QD_Import, a_hostile_factory_number_names_no_folder_and_nothing_is_copied) {
+    for (const char* factory_number : {"../escape", "", "..", "a/b", "x\\..\\y"}) {
+        QD_Plant plant;
+        plant.Share_Cycle_57();
+        Sterilizers[1].Factory_Number = factory_number;
+        Scripted_Prompts prompts;
+        prompts.Expect_Message(Get_Text(512.5).replace("%s", QD_Archive_Directory + "/" + factory_number), Icon_Critical);
+        QString base_name;
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), 1) << factory_number;
+        EXPECT_EQ(Files_Under(plant.app.Path("")), (QStringList{"share/AI57.XML", "share/Report57.XML"})) << factory_number;
+        EXPECT_TRUE(QDir(plant.app.Path("QD")).isEmpty());
+    }
+}
+
+TEST(QD_Import, a_missing_archive_folder_or_machine_folder_fails_before_any_copy) {
+    {
+        QD_Plant plant;
+        plant.Share_Cycle_57();
+        QD_Archive_Directory = plant.app.Path("nowhere");
+        Scripted_Prompts prompts;
+        prompts.Expect_Message(Get_Text(512.5).replace("%s", QD_Archive_Directory), Icon_Critical);
+        QString base_name;
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), 1);
+    }
+    {
+        QD_Plant plant;
+        plant.Share_Cycle_57();
+        QD_Archive_Directory.clear();
+        Scripted_Prompts prompts;
+        prompts.Expect_Message(Get_Text(512.5).replace("%s", ""), Icon_Critical);
+        QString base_name;
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), 1);
+    }
+    {
+        QD_Plant plant;
+        plant.Share_Cycle_57();
+        plant.app.Write("QD/F123", "a file where the folder should be");
+        const QString folder = plant.app.Path("QD/F123");
+        Scripted_Prompts prompts;
+        prompts.Expect_Question(Get_Text(509.5).replace("%s", folder), false, Icon_Exclamation)
+            .Expect_Message(Get_Text(512.5).replace("%s", folder), Icon_Critical);
+        QString base_name;
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), 1);
+        EXPECT_FALSE(QFileInfo::exists(plant.Cycle_File()));
+    }
+}
+
+TEST(QD_Import, a_failed_write_reports_the_system_error_and_keeps_the_earlier_file) {
+    QD_Plant plant;
+    plant.app.Write("Commesse/ZZ000700057.QD", kEarlier_File);
+    plant.Share("Report57.XML", QD_Plant::Fixture("Report57_utf8.XML"));
+    // Values of 300 digits make the cycle file larger than either XML file.
+    QByteArray samples = "<root>";
+    for (int i = 0; i < 3; ++i)
+        samples += "<AI><LocalCol>14/05/2024 10:15:31</LocalCol><TE22>1e300</TE22><PT11>1e300</PT11>"
+                   "<TE27>1e300</TE27><PT16>1e300</PT16></AI>";
+    plant.Share("AI57.XML", samples + "</root>");
+    Scripted_Prompts prompts;
+    prompts.Expect_Message_Starting("", Icon_Critical);
+    QString base_name;
+    {
+        File_Size_Limit limit(1500);
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), 1);
+    }
+    EXPECT_EQ(plant.Cycle_Bytes(), kEarlier_File);
+    EXPECT_EQ(Files_Under(plant.app.Path("Commesse")), QStringList{"ZZ000700057.QD"});
+}
+
+TEST(QD_Import, a_report_without_samples_or_events_writes_the_bare_sections) {
+    QD_Plant plant;
+    QByteArray report = QD_Plant::Fixture("Report57_utf8.XML");
+    const qsizetype first = report.indexOf("  <ReportData>");
+    const qsizetype last = report.lastIndexOf("</ReportData>") + 14;
+    report.remove(first, last - first);
+    plant.Share("Report57.XML", report);
+    plant.Share("AI57.XML", "<?xml version=\"1.0\"?>\r\n<root/>\r\n");
+    Scripted_Prompts prompts;
+    QString base_name;
+    ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), 0);
+    QStringList expected = Golden_Cycle_57().mid(0, 12);
+    expected << "F0: N.A." << "" << "[101-Cycle events]";
+    EXPECT_EQ(Joined(plant.Cycle_Lines()), Joined(expected));
+}
+
+TEST(QD_Import, report_values_missing_or_odd_are_read_as_their_defaults) {
+    const QByteArray report = QD_Plant::Fixture("Report57_utf8.XML");
+    struct Case {
+        const char* name;
+        QByteArray report;
+        int line;  // index in the golden lines
+        QString expected;
+    } cases[] = {
+        {"result 1", Replaced(report, "<Result>0</Result>", "<Result>1</Result>"), 10, "Sterilizing result: 0 - Cycle FAILED"},
+        {"result 00", Replaced(report, "<Result>0</Result>", "<Result>00</Result>"), 10, "Sterilizing result: 0 - Cycle FAILED"},
+        {"result with blanks", Replaced(report, "<Result>0</Result>", "<Result> 0 </Result>"), 10, "Sterilizing result: 1 - Cycle OK"},
+        {"no temperature", Replaced(report, "<SterTemp>134.5</SterTemp>", ""), 11, QString::fromUtf8("Sterilizing temperature: 0 °C")},
+        {"negative temperature", Replaced(report, "<SterTemp>134.5</SterTemp>", "<SterTemp>-1</SterTemp>"), 11,
+         "Sterilizing temperature: N.A."},
+        {"temperature with text", Replaced(report, "<SterTemp>134.5</SterTemp>", "<SterTemp> 121.0 C</SterTemp>"), 11,
+         QString::fromUtf8("Sterilizing temperature: 121 °C")},
+        {"no operator", Replaced(report, QString::fromUtf8("<Operator>José Müller</Operator>").toUtf8(), ""), 9,
+         "Machine Operator: N.A."},
+        {"no program number", Replaced(report, "<ProgNumber>3</ProgNumber>", ""), 8,
+         QString::fromUtf8("PLC Cycle number: 0 - Prion 134 °C")},
+        {"serial of five digits", Replaced(report, "<Serial>7</Serial>", "<Serial>12345</Serial>"), 1,
+         "Factory type number: 12345"},
+        {"unknown phase", Replaced(report, "<Phase>2</Phase>", "<Phase>7</Phase>"), 17,
+         "0003-Chamge of phase --> ??? (7): 10:15:31 98.3 1.01"},
+        {"event time not a number", Replaced(report, "14/05/2024 10:20:00", "14/05/2024 10:2x:00"), 18,
+         QString::fromUtf8("0009-Alarm: 12 (Porte ouverte à 121 °C): 00:00:00 121.3 2.10")},
+    };
+    for (const Case& c : cases) {
+        QD_Plant plant;
+        plant.Share("Report57.XML", c.report);
+        plant.Share("AI57.XML", QD_Plant::Fixture("AI57.XML"));
+        Scripted_Prompts prompts;
+        QString base_name;
+        ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), 0) << c.name;
+        const QString file = plant.app.Path("Commesse/" + base_name + ".QD");
+        const QStringList lines = Unscramble_Lines(plant.app.Read("Commesse/" + base_name + ".QD"));
+        ASSERT_GT(lines.size(), c.line) << c.name;
+        EXPECT_EQ(lines[c.line], c.expected) << c.name;
+    }
+}
+
+TEST(QD_Import, file_names_and_event_tag_follow_the_settings) {
+    QD_Plant plant;
+    Report_Filename_Format = "Rep00000";
+    AI_Filename_Format = "Samples0";
+    ReportData_Tag_Name = "Event";
+    QByteArray report = QD_Plant::Fixture("Report57_utf8.XML");
+    report.replace("ReportData>", "Event>");
+    plant.Share("Rep00057.XML", report);
+    plant.Share("Samples57.XML", QD_Plant::Fixture("AI57.XML"));
+    Scripted_Prompts prompts;
+    QString base_name;
+    ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), 0);
+    EXPECT_EQ(Joined(plant.Cycle_Lines()), Joined(Golden_Cycle_57()));
+    EXPECT_TRUE(QFileInfo::exists(plant.Local_Copy("Rep00057.XML")));
+    EXPECT_TRUE(QFileInfo::exists(plant.Local_Copy("Samples57.XML")));
+}
+
+TEST(QD_Import, the_file_name_comes_from_the_report_not_the_requested_cycle) {
+    QD_Plant plant;
+    plant.Share("Report9.XML", Replaced(QD_Plant::Fixture("Report57_utf8.XML"), "<Cnumber>57</Cnumber>", "<Cnumber>12.5</Cnumber>"));
+    plant.Share("AI9.XML", QD_Plant::Fixture("AI57.XML"));
+    Scripted_Prompts prompts;
+    QString base_name;
+    ASSERT_EQ(Download_QD_Cycle(1, 9, base_name), 0);
+    EXPECT_EQ(base_name, QStringLiteral("ZZ000700012"));  // 12.5 rounds to the even 12
+}
