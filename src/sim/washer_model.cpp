@@ -98,21 +98,18 @@ void Washer_Model::On_Accepted() {
     running_.Order = Order();
     running_.Start = Clock_Time();
     running_.Program_Name = Sim_Washer_Program_Name(Order().Program);
+    double begin = 0;
     for (const Sim_Washer_Step& step : kSim_Washer_Program) {
         Washer_Step_Consumption consumption;
         consumption.Kind = step.Kind;
         consumption.Temperature = static_cast<int>(std::lround(step.Temperature));
+        consumption.Programmed_Time = static_cast<int>(std::lround((step.End - begin) * Timing().Cycle_Seconds));
         consumption.Products = step.Products;
         consumption.Products_Measured = step.Products_Measured;
         consumption.Waters = step.Waters;
         consumption.Waters_Measured = step.Waters_Measured;
         running_.Steps.push_back(consumption);
-    }
-    double begin = 0;
-    for (size_t s = 0; s < running_.Steps.size(); ++s) {
-        running_.Steps[s].Programmed_Time =
-            static_cast<int>(std::lround((kSim_Washer_Program[s].End - begin) * Timing().Cycle_Seconds));
-        begin = kSim_Washer_Program[s].End;
+        begin = step.End;
     }
 }
 

@@ -33,8 +33,9 @@ struct Check_State {
 enum class Pass { Done, Read_Again };
 
 // Checks samples `first` to `last` of a cycle of `count` samples by the sample rules. In a full
-// block a failure of its first sample against the one two before steps `block` back by one.
-Pass Check_Samples(int32_t first, int32_t last, int32_t count, bool final_block, int32_t& block, Check_State& state) {
+// block (`block` is its number; null for the final block) a failure of its first sample against the
+// one two before steps the block back by one.
+Pass Check_Samples(int32_t first, int32_t last, int32_t count, int32_t* block, Check_State& state) {
     for (int32_t e = first; e <= last; ++e) {
         if (e == 1) {
             if (Check_Sample(1, 1) == 1) {
@@ -47,14 +48,14 @@ Pass Check_Samples(int32_t first, int32_t last, int32_t count, bool final_block,
         } else if (state.Suspect) {
             state.Suspect = false;
             if (Check_Sample(e, e - 2) == 1) {
-                if (!final_block && e % kHakko_Block_Samples == 1) {
-                    state.Hold_Until_Block = std::max(state.Hold_Until_Block, block);
-                    --block;
+                if (block && e % kHakko_Block_Samples == 1) {
+                    state.Hold_Until_Block = std::max(state.Hold_Until_Block, *block);
+                    --*block;
                 }
                 ++state.Attempt;
                 Show_Sterilizer_Link_Status(
                     QStringLiteral("Retry n.%1 - ").arg(state.Attempt) +
-                    (final_block ? QStringLiteral("Final block") : QStringLiteral("Block:%1").arg(block)));
+                    (block ? QStringLiteral("Block:%1").arg(*block) : QStringLiteral("Final block")));
                 return Pass::Read_Again;
             }
             Copy_Previous_Sample(e - 1);  // a single spike
@@ -81,7 +82,7 @@ int Read_Samples(const QString& ip, int32_t count, Progress_Window& window) {
                                  Block_Index(b)) != 0)
                 return 1;
             const int32_t first = kHakko_Block_Samples * (b - 1) + 1;
-            if (Check_Samples(first, first + kHakko_Block_Samples - 1, count, false, b, state) == Pass::Read_Again)
+            if (Check_Samples(first, first + kHakko_Block_Samples - 1, count, &b, state) == Pass::Read_Again)
                 continue;
             if (b >= state.Hold_Until_Block) {
                 state.Attempt = 0;
@@ -103,8 +104,7 @@ int Read_Samples(const QString& ip, int32_t count, Progress_Window& window) {
             if (Read_Panel_Words(ip, kHakko_First_Sample_Word + kBlock_Words * full_blocks, rest,
                                  Block_Index(full_blocks + 1)) != 0)
                 return 1;
-            int32_t final_block = full_blocks + 1;
-            if (Check_Samples(first, count, count, true, final_block, state) == Pass::Done) break;
+            if (Check_Samples(first, count, count, nullptr, state) == Pass::Done) break;
         }
         window.Step();
     }
@@ -145,13 +145,12 @@ int Download_Hakko_Cycle(int16_t machine, bool cycle_ok) {
     const int64_t words = int64_t{kHakko_Sample_Words} * count;
     const int32_t full_blocks = static_cast<int32_t>(words / kBlock_Words);
     Panel_Words.Redim(1, static_cast<int32_t>(words + kHakko_Header_Words));
-    Archive_Block cycle_block;
     {
         auto window = Open_Download_Progress(345, full_blocks + (words % kBlock_Words > 0 ? 2 : 1));
         if (Read_Panel_Words(ip, kHakko_First_Header_Word, kHakko_Header_Words, 1) != 0) return 1;
         if (Read_Samples(ip, count, *window) != 0) return 1;
     }
-    cycle_block = Hakko_Cycle_Section(cycle_ok);
+    const Archive_Block cycle_block = Hakko_Cycle_Section(cycle_ok);
 
     auto window = Open_Download_Progress(346.5, 2);
     int32_t last_event = 0;

@@ -343,3 +343,4 @@ TEST(Panel_Sterilizer_Download, a_failed_write_asks_to_save_again_and_writes_the
     EXPECT_EQ(lines.count("[051-Cycle Data]"), 1);
     EXPECT_TRUE(lines.contains("Sterilizing result: 0 - Cycle FAILED"));
 }
+
