@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/archive/download_status.h"
 #include "core/archive/qd_sources.h"
 #include "core/archive/scrambler.h"
 #include "core/common/code_page.h"
@@ -32,7 +31,6 @@ void Reset_All_Modules() {
     Reset_QD_Sources();
     Reset_Poll_Scheduler();
     Reset_Polling_Window();
-    Reset_Download_Status();
 }
 
 Temp_App_Dir::Temp_App_Dir() {

@@ -5,10 +5,10 @@
 
 #include "core/archive/archive_writer.h"
 #include "core/archive/download_progress.h"
-#include "core/archive/download_status.h"
 #include "core/archive/hakko_sections.h"
 #include "core/archive/panel_reads.h"
 #include "core/links/panel_words.h"
+#include "core/links/polling_window.h"
 #include "core/settings/machine_tables.h"
 
 namespace {
@@ -53,9 +53,11 @@ Pass Check_Samples(int32_t first, int32_t last, int32_t count, int32_t* block, C
                     --*block;
                 }
                 ++state.Attempt;
-                Show_Sterilizer_Link_Status(
+                // Stays in the sterilizer lamp's panel after the download.
+                Active_Polling_Window().Set_Lamp_Text(
+                    Machine_Family::Sterilizers,
                     QStringLiteral("Retry n.%1 - ").arg(state.Attempt) +
-                    (block ? QStringLiteral("Block:%1").arg(*block) : QStringLiteral("Final block")));
+                        (block ? QStringLiteral("Block:%1").arg(*block) : QStringLiteral("Final block")));
                 return Pass::Read_Again;
             }
             Copy_Previous_Sample(e - 1);  // a single spike

@@ -152,6 +152,7 @@ Download_Plant::Download_Plant() {
 
     saia_scope_ = std::make_unique<Scoped_Saia_Transport>(saia);
     panel_scope_ = std::make_unique<Scoped_Panel_Transport>(panel);
+    window_scope_ = std::make_unique<Scoped_Polling_Window>(main_window);
     EXPECT_EQ(HKEtn_Init(0, 0, 0, 0), 1);
     PCD_Link_Params.Port_Index = 1;
     PCD_Link_Params.Station = 5;
@@ -160,6 +161,7 @@ Download_Plant::Download_Plant() {
 }
 
 Download_Plant::~Download_Plant() {
+    window_scope_.reset();
     panel_scope_.reset();
     saia_scope_.reset();
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/common/prompts.h"
+#include "core/links/polling_window.h"
 #include "sim/in_process_links.h"
 #include "sim/panel_sterilizer_model.h"
 #include "sim/washer_model.h"
@@ -97,6 +98,20 @@ private:
     std::vector<std::shared_ptr<Progress_Record>> windows_;
 };
 
+// The main window's side as far as the downloads reach it: the text of the sterilizer lamp.
+class Lamp_Text_Recorder final : public Polling_Window {
+public:
+    void Set_Machine_Menu(Machine_Family, const std::vector<Machine_Menu_Entry>&, bool) override {}
+    void Set_Lamp_Text(Machine_Family family, const QString& text) override {
+        if (family == Machine_Family::Sterilizers) Sterilizer_Lamp_Text = text;
+    }
+    void Set_Lamp_Picture(Machine_Family, Lamp_Picture) override {}
+    void Set_Polling_Interval(int) override {}
+    void Set_Polling_Timer(bool) override {}
+    void Notify_Views(Machine_Family, int, const QString&) override {}
+    QString Sterilizer_Lamp_Text;
+};
+
 class Download_Plant {
 public:
     // Settings: S1 "PCD One" station 5 on COM2 (F001), S2 "Panel One" at 10.0.0.21 (F002), W1
@@ -124,10 +139,12 @@ public:
     Sim_Panel_Transport sim_panel{plant};
     Recording_Saia_Transport saia{sim_saia};
     Recording_Panel_Transport panel{sim_panel};
+    Lamp_Text_Recorder main_window;
 
 private:
     std::unique_ptr<Scoped_Saia_Transport> saia_scope_;
     std::unique_ptr<Scoped_Panel_Transport> panel_scope_;
+    std::unique_ptr<Scoped_Polling_Window> window_scope_;
 };
 
 // The plain lines of a golden file under tests/data/downloads. With VORANDEL_UPDATE_GOLDEN set in

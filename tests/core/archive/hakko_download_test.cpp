@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "core/archive/archive_writer.h"
-#include "core/archive/download_status.h"
 #include "core/archive/hakko_download.h"
 #include "core/common/formats.h"
 #include "core/common/texts.h"
@@ -88,7 +87,7 @@ TEST(Panel_Sterilizer_Download, a_simulated_cycle_is_written_as_the_golden_file)
     EXPECT_EQ(plant.File_Bytes(file), Stored_Lines(lines));
     EXPECT_EQ(Sample_Lines(lines).size(), 100);
     EXPECT_EQ(operator_.Windows(), (QStringList{Get_Text(345) + " 2/1", Get_Text(346) + " 8/8", Get_Text(346.5) + " 2/2"}));
-    EXPECT_EQ(Sterilizer_Link_Status(), QString());  // a smooth cycle is read once
+    EXPECT_EQ(plant.main_window.Sterilizer_Lamp_Text, QString());  // a smooth cycle is read once
 }
 
 TEST(Panel_Sterilizer_Download, writes_the_header_samples_and_events_with_the_workstation_separator) {
@@ -175,7 +174,7 @@ TEST(Panel_Sterilizer_Download, a_single_spike_is_replaced_by_the_sample_before_
     EXPECT_EQ(samples[3], "01 120.3 01.00 120.1 00.99");
     EXPECT_EQ(samples[5], "01 120.5 01.05 120.3 01.04");
     EXPECT_EQ(plant.panel.Reads.count("2:100000+64"), 1);
-    EXPECT_EQ(Sterilizer_Link_Status(), QString());
+    EXPECT_EQ(plant.main_window.Sterilizer_Lamp_Text, QString());
 }
 
 TEST(Panel_Sterilizer_Download, the_last_sample_failing_against_the_one_before_is_replaced_by_it) {
@@ -198,7 +197,7 @@ TEST(Panel_Sterilizer_Download, two_implausible_samples_in_a_row_make_the_block_
 
     EXPECT_EQ(Download_Hakko_Cycle(kPanel_Sterilizer, true), 0);
 
-    EXPECT_EQ(Sterilizer_Link_Status(), "Retry n.1 - Block:1");
+    EXPECT_EQ(plant.main_window.Sterilizer_Lamp_Text, "Retry n.1 - Block:1");
     EXPECT_EQ(plant.panel.Reads.mid(2, 3), (QStringList{Sample_Read(1), Sample_Read(1), "2:101000+40"}));
     for (const QString& line : Sample_Lines(plant.Plain_Lines("ZZ0042.VRK")))
         EXPECT_EQ(line.mid(8, 6), " 01.00") << line.toStdString();
@@ -215,7 +214,7 @@ TEST(Panel_Sterilizer_Download, a_failure_at_the_first_sample_of_a_block_reads_t
 
     EXPECT_EQ(Download_Hakko_Cycle(kPanel_Sterilizer, true), 0);
 
-    EXPECT_EQ(Sterilizer_Link_Status(), "Retry n.1 - Block:1");
+    EXPECT_EQ(plant.main_window.Sterilizer_Lamp_Text, "Retry n.1 - Block:1");
     EXPECT_EQ(plant.panel.Reads.mid(2, 4), (QStringList{Sample_Read(1), Sample_Read(2), Sample_Read(1), Sample_Read(2)}));
     for (const QString& line : Sample_Lines(plant.Plain_Lines("ZZ0042.VRK")))
         EXPECT_EQ(line.mid(8, 6), " 01.00") << line.toStdString();
@@ -241,7 +240,7 @@ TEST(Panel_Sterilizer_Download, a_disagreement_across_a_block_boundary_ends_afte
     sample_reads << Sample_Read(2);
     EXPECT_EQ(plant.panel.Reads.mid(2, 9), sample_reads);
     EXPECT_EQ(plant.panel.Reads.size(), 2 + 9 + 2);
-    EXPECT_EQ(Sterilizer_Link_Status(), "Retry n.4 - Block:1");
+    EXPECT_EQ(plant.main_window.Sterilizer_Lamp_Text, "Retry n.4 - Block:1");
     EXPECT_EQ(Sample_Lines(plant.Plain_Lines("ZZ0042.VRK")).size(), 250);
 }
 
@@ -251,7 +250,7 @@ TEST(Panel_Sterilizer_Download, an_implausible_first_sample_is_read_four_times_a
     Store(plant, Crafted_Cycle("ZZ0042", {Sample(39.9, 1.0, 121.0, 1.0), Sample(121.0, 1.0, 121.0, 1.0)}));
     EXPECT_EQ(Download_Hakko_Cycle(kPanel_Sterilizer, true), 0);
     EXPECT_EQ(plant.panel.Reads.count("2:100000+16"), 4);
-    EXPECT_EQ(Sterilizer_Link_Status(), QString());
+    EXPECT_EQ(plant.main_window.Sterilizer_Lamp_Text, QString());
     EXPECT_EQ(Sample_Lines(plant.Plain_Lines("ZZ0042.VRK")).value(0), "01 039.9 01.00 121.0 01.00");
 }
 
