@@ -1,6 +1,7 @@
 // vorandel-sim: the simulated plant. Reads the program's "QUENVAR.INI" from the folder given and
 // brings up every configured machine behind the same links the program uses.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -99,6 +100,12 @@ int main(int argc, char** argv) {
     Sim_Plant plant(clock);
     QStringList notes;
     plant.Build_From_Settings(timing, stagger.value_or(stepped_clock ? 0.0 : 20.0), notes);
+    if (!stepped_clock) {
+        // The machines' clocks show the workstation's local date and time, as a real panel's does.
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const auto& machine : plant.Machines())
+            machine->Set_Calendar_Origin(QDateTime(now.date(), now.time(), Qt::UTC));
+    }
 
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGTERM, On_Stop_Signal);

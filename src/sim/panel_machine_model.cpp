@@ -1,6 +1,5 @@
 #include "sim/panel_machine_model.h"
 
-#include "core/common/code_page.h"
 #include "platform/link_errors.h"
 
 Panel_Machine_Model::Panel_Machine_Model(QString id, QString name, int number, bool handshake,
@@ -71,10 +70,5 @@ void Panel_Machine_Model::Put_Live(int offset, int32_t value) {
 }
 
 void Panel_Machine_Model::Put_Live_Text(int offset, int word_count, const QString& text) {
-    const QByteArray bytes = To_Ansi(text).left(2 * word_count);
-    for (int w = 0; w < word_count; ++w) {
-        const auto low = 2 * w < bytes.size() ? static_cast<uint8_t>(bytes[2 * w]) : uint8_t{0};
-        const auto high = 2 * w + 1 < bytes.size() ? static_cast<uint8_t>(bytes[2 * w + 1]) : uint8_t{0};
-        Put_Live(offset + w, static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8))));
-    }
+    memory_.Set_Text(kPanel_Live_Area, kPanel_First_Live + offset, word_count, text);
 }

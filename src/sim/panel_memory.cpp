@@ -1,5 +1,7 @@
 #include "sim/panel_memory.h"
 
+#include "core/common/code_page.h"
+
 void Panel_Memory::Add_Range(int32_t area, int32_t first, int32_t size) {
     areas_[area].push_back(Range{first, std::vector<int16_t>(static_cast<size_t>(size > 0 ? size : 0), 0)});
 }
@@ -36,4 +38,13 @@ std::optional<std::vector<int16_t>> Panel_Memory::Read(int32_t area, int64_t fir
     if (!range) return std::nullopt;
     const auto begin = range->words.begin() + (first - range->first);
     return std::vector<int16_t>(begin, begin + count);
+}
+
+void Panel_Memory::Set_Text(int32_t area, int64_t address, int word_count, const QString& text) {
+    const QByteArray bytes = To_Ansi(text).left(2 * word_count);
+    for (int w = 0; w < word_count; ++w) {
+        const auto low = 2 * w < bytes.size() ? static_cast<uint8_t>(bytes[2 * w]) : uint8_t{0};
+        const auto high = 2 * w + 1 < bytes.size() ? static_cast<uint8_t>(bytes[2 * w + 1]) : uint8_t{0};
+        Set(area, address + w, static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8))));
+    }
 }

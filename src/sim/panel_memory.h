@@ -2,6 +2,7 @@
 // The internal memory of a simulated operator panel: 16-bit words in areas, addressed by word. A
 // panel has only the ranges its machine declares; a request that leaves them is refused.
 
+#include <QString>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -15,6 +16,9 @@ public:
     std::optional<int16_t> Get(int32_t area, int64_t address) const;
     // false (nothing written) outside the declared ranges.
     bool Set(int32_t area, int64_t address, int16_t value);
+    // A text in `word_count` words from `address`, two characters a word, low byte first, in the
+    // ANSI code page; the words after the text are 0.
+    void Set_Text(int32_t area, int64_t address, int word_count, const QString& text);
     // `count` words from `first`, all inside one declared range; nothing otherwise.
     std::optional<std::vector<int16_t>> Read(int32_t area, int64_t first, int64_t count) const;
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "sim/panel_cycle_store.h"
+
 namespace {
 
 int32_t Scaled(double value, double factor) { return static_cast<int32_t>(std::lround(value * factor)); }
@@ -16,21 +18,26 @@ int32_t Minutes_Seconds(double seconds) {
 Panel_Sterilizer_Model::Panel_Sterilizer_Model(QString id, QString name, int number, bool handshake,
                                                const Machine_Timing& timing, QString ip_address)
     : Panel_Machine_Model(std::move(id), std::move(name), number, handshake, timing, std::move(ip_address)) {
-    Memory().Add_Range(kPanel_Store_Area, 0, 100);          // count words 23 and 24, word 32
-    Memory().Add_Range(kPanel_Store_Area, 100000, 120200);  // samples, 8 words each
-    Memory().Add_Range(kPanel_Store_Area, 220200, 20000);   // header, then the event records
+    Memory().Add_Range(kPanel_Store_Area, 0, 100);  // count words 23 and 24, word 32
+    Memory().Add_Range(kPanel_Store_Area, kSterilizer_Store_First_Sample, kSterilizer_Store_Sample_Words);
+    Memory().Add_Range(kPanel_Store_Area, kSterilizer_Store_First_Header,
+                       kSterilizer_Store_Header_Words + kSterilizer_Store_Event_Words);
     On_Second();
+}
+
+void Panel_Sterilizer_Model::Store_Cycle(const Sterilizer_Cycle& cycle) {
+    last_cycle_ = cycle;
+    Write_Panel_Sterilizer_Store(Memory(), last_cycle_, Factory_Number(), Number());
 }
 
 void Panel_Sterilizer_Model::On_Accepted() {
     Panel_Machine_Model::On_Accepted();
-    running_ = Sterilizer_Cycle{};
-    running_.Order = Order();
+    running_ = Begin_Sterilizer_Cycle(Order(), Clock_Time());
 }
 
 void Panel_Sterilizer_Model::On_Finished(bool ok) {
-    running_.Ok = ok;
-    last_cycle_ = std::move(running_);
+    End_Sterilizer_Cycle(running_, ok, Clock_Time());
+    Store_Cycle(running_);
     running_ = Sterilizer_Cycle{};
     Panel_Machine_Model::On_Finished(ok);
 }
@@ -38,7 +45,7 @@ void Panel_Sterilizer_Model::On_Finished(bool ok) {
 void Panel_Sterilizer_Model::On_Second() {
     const bool running = State() == Cycle_State::Running;
     const Sterilizer_Live live = Sterilizer_At(Fraction(), running, Order().Fails);
-    if (running) running_.Samples.push_back(live);
+    if (running) Record_Sterilizer_Second(running_, live, Clock_Time());
     Put_Live(0, live.Alarm ? 2 : 0);
     Put_Live(5, running ? 2 : 0);
     Put_Live(6, State() == Cycle_State::Idle ? 0 : running ? 1 : 2);

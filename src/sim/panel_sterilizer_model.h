@@ -1,6 +1,7 @@
 #pragma once
 // A panel sterilizer ("STANDARD"): the 43-word live block, and in area 2 the count words, the
-// sample store from 100000 and the header and event store from 220200.
+// sample store from 100000 and the header and event store from 220200, which hold the last cycle
+// that finished until the next one finishes.
 
 #include "sim/panel_machine_model.h"
 #include "sim/sterilizer_cycle.h"
@@ -12,6 +13,8 @@ public:
 
     QString Kind_Name() const override { return QStringLiteral("panel sterilizer"); }
     const Sterilizer_Cycle& Last_Cycle() const { return last_cycle_; }
+    // Puts a cycle into the store as if the machine had just run it (tests give exact values).
+    void Store_Cycle(const Sterilizer_Cycle& cycle);
 
 protected:
     void On_Accepted() override;

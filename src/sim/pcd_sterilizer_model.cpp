@@ -5,6 +5,7 @@
 #include "core/common/code_page.h"
 #include "platform/link_errors.h"
 #include "platform/saia_driver.h"
+#include "sim/pcd_cycle_record.h"
 
 namespace {
 
@@ -134,16 +135,20 @@ bool Pcd_Sterilizer_Model::Poke(const Sim_Address& where, int32_t value) {
 
 void Pcd_Sterilizer_Model::On_Refused() { Flag(904) = 1; }
 
+void Pcd_Sterilizer_Model::Store_Cycle(const Sterilizer_Cycle& cycle) {
+    last_cycle_ = cycle;
+    Set_Cycle_Store(Pcd_Cycle_Record(last_cycle_, Factory_Number(), station_));
+}
+
 void Pcd_Sterilizer_Model::On_Accepted() {
     Flag(901) = 1;
-    running_ = Sterilizer_Cycle{};
-    running_.Order = Order();
+    running_ = Begin_Sterilizer_Cycle(Order(), Clock_Time());
 }
 
 void Pcd_Sterilizer_Model::On_Finished(bool ok) {
     Flag(ok ? 902 : 903) = 1;
-    running_.Ok = ok;
-    last_cycle_ = std::move(running_);
+    End_Sterilizer_Cycle(running_, ok, Clock_Time());
+    Store_Cycle(running_);
     running_ = Sterilizer_Cycle{};
 }
 
@@ -167,7 +172,7 @@ void Pcd_Sterilizer_Model::Put_Text(int first_register, int register_count, cons
 void Pcd_Sterilizer_Model::On_Second() {
     const bool running = State() == Cycle_State::Running;
     const Sterilizer_Live live = Sterilizer_At(Fraction(), running, Order().Fails);
-    if (running) running_.Samples.push_back(live);
+    if (running) Record_Sterilizer_Second(running_, live, Clock_Time());
     flags_[0] = running ? 1 : 0;
     Register(900) = State() == Cycle_State::Idle ? 0 : running ? 1 : 2;
     Register(903) = Order().Program;

@@ -1,6 +1,7 @@
 #pragma once
 // A Saia PCD sterilizer on a serial line: handshake flags F900 to F904, live registers R900 to
-// R925, the length of the last cycle's record in R2050 and the record in data blocks from 4100.
+// R925, the length of the last cycle's record in R2050 and the record in data blocks from 4100,
+// which hold the last cycle that finished until the next one finishes.
 // Nothing else answers: any other flag, register or block is refused.
 
 #include <array>
@@ -35,6 +36,8 @@ public:
     const std::vector<int32_t>& Cycle_Store() const { return store_; }
     void Set_Cycle_Store(std::vector<int32_t> values);
     const Sterilizer_Cycle& Last_Cycle() const { return last_cycle_; }
+    // Puts a cycle into the data blocks as if the machine had just run it (tests give exact values).
+    void Store_Cycle(const Sterilizer_Cycle& cycle);
 
     std::optional<Sim_Address> Parse_Address(const QString& text) const override;
     std::optional<int32_t> Peek(const Sim_Address& where) const override;

@@ -29,6 +29,7 @@ void Sim_Plant::Build_From_Settings(const Machine_Timing& timing, double stagger
     for (int i = 1; i <= Sterilizer_Count; ++i) {
         const Sterilizer_Record& s = Sterilizers[i];
         const QString id = QStringLiteral("S%1").arg(i);
+        const size_t before = machines_.size();
         switch (s.Kind) {
             case Kind_PCD:
                 if (Find_Station(com_number, s.Station_Address)) {
@@ -53,6 +54,7 @@ void Sim_Plant::Build_From_Settings(const Machine_Timing& timing, double stagger
             default:
                 notes << QStringLiteral("%1 %2: numbered 100 or more, never polled; not simulated").arg(id, s.Name);
         }
+        if (machines_.size() > before) machines_.back()->Set_Factory_Number(s.Factory_Number);
     }
     for (int i = 1; i <= Washer_Count; ++i) {
         const Washer_Record& w = Washers[i];
@@ -60,6 +62,7 @@ void Sim_Plant::Build_From_Settings(const Machine_Timing& timing, double stagger
         if (address_taken(w.IP_Address, id)) continue;
         Add(std::make_unique<Washer_Model>(id, w.Name, w.Number, w.Handshake_Enabled, staggered(), w.IP_Address,
                                            w.Temperature_Factor));
+        machines_.back()->Set_Factory_Number(w.Factory_Number);
     }
 }
 

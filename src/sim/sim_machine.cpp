@@ -24,13 +24,18 @@ void Operator_For(int work_order, QString& first_name, QString& surname) {
     surname = QString::fromLatin1(kLast[i]);
 }
 
+QDateTime Default_Calendar_Origin() { return QDateTime(QDate(2024, 3, 15), QTime(8, 0, 0), Qt::UTC); }
+
 Sim_Machine::Sim_Machine(QString id, QString name, int number, bool handshake, const Machine_Timing& timing)
     : id_(std::move(id)),
       name_(std::move(name)),
       number_(number),
       handshake_(handshake),
       timing_(timing),
+      calendar_origin_(Default_Calendar_Origin()),
       next_order_at_(timing.First_Start) {}
+
+QDateTime Sim_Machine::Clock_Time() const { return calendar_origin_.addSecs(std::max<int64_t>(second_, 0)); }
 
 QString Sim_Machine::Make_Code(int work_order) const {
     return QStringLiteral("ZZ%1%2").arg(number_ % 100, 2, 10, QChar(u'0')).arg(work_order % 100000, 5, 10, QChar(u'0'));

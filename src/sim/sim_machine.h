@@ -4,6 +4,7 @@
 // pause, accepts or refuses it, runs the cycle, reports it finished OK or failed, and, when its
 // handshake is on, waits until the host has reset the finished event before the next work order.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -67,6 +68,16 @@ public:
     const Machine_Timing& Timing() const { return timing_; }
     bool Handshake() const { return handshake_; }
 
+    // The factory number the machine reports in its cycle records (the settings' one).
+    const QString& Factory_Number() const { return factory_number_; }
+    void Set_Factory_Number(const QString& factory_number) { factory_number_ = factory_number; }
+
+    // The date and time the machine's own clock shows at simulated second 0; by default a fixed
+    // day, so that tests see the same records every time (the demo sets the wall clock's).
+    void Set_Calendar_Origin(const QDateTime& origin) { calendar_origin_ = origin; }
+    // The machine's clock at the second last run.
+    QDateTime Clock_Time() const;
+
     // Memory by address (control commands and tests); parsing follows the machine's kind.
     virtual std::optional<Sim_Address> Parse_Address(const QString& text) const = 0;
     virtual std::optional<int32_t> Peek(const Sim_Address& where) const = 0;
@@ -102,6 +113,8 @@ private:
     bool handshake_ = false;
     Machine_Timing timing_;
     Fault_Plan faults_;
+    QString factory_number_;
+    QDateTime calendar_origin_;
     Cycle_State state_ = Cycle_State::Idle;
     Work_Order order_;
     int64_t second_ = -1;  // the last simulated second run
@@ -110,6 +123,10 @@ private:
     int finished_cycles_ = 0;
     QStringList events_;
 };
+
+// The fixed day the machines' clocks start from unless told otherwise: 15 March 2024, 08:00:00
+// (kept in UTC so that no daylight-saving change ever shifts it).
+QDateTime Default_Calendar_Origin();
 
 // The operators the simulated machines take turns with.
 void Operator_For(int work_order, QString& first_name, QString& surname);

@@ -1,5 +1,6 @@
 #include "sim/sterilizer_physics.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -37,16 +38,19 @@ Sterilizer_Live Sterilizer_At(double fraction, bool running, bool fails) {
         live.Chamber_Temp = 134.4;
         live.Chamber_Pressure = 2.12;
         if (fails && fraction >= 0.60) {
-            live.Chamber_Temp = 128.7;
-            live.Chamber_Pressure = 1.58;
+            // The steam supply fails: the chamber loses pressure over some seconds, not at once.
+            const double share = std::min(1.0, (fraction - 0.60) / 0.05);
+            live.Chamber_Temp = Between(134.4, 128.7, share);
+            live.Chamber_Pressure = Between(2.12, 1.58, share);
             live.Alarm = true;
         }
     } else if (fraction < 0.95) {
         live.Phase = 4;
         live.Phase_Name = QStringLiteral("DRYING");
         const double share = (fraction - 0.75) / 0.20;
-        live.Chamber_Temp = Between(134.0, 95.0, share);
-        live.Chamber_Pressure = Between(0.0, -0.85, std::min(1.0, share * 4));
+        live.Chamber_Temp = Between(fails ? 128.7 : 134.0, 95.0, share);
+        // The chamber is exhausted from its plateau pressure into the drying vacuum.
+        live.Chamber_Pressure = Between(fails ? 1.58 : 2.12, -0.85, std::min(1.0, share * 2));
         live.Alarm = fails;
     } else {
         live.Phase = 5;

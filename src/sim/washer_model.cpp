@@ -1,13 +1,18 @@
 #include "sim/washer_model.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "sim/washer_cycle_store.h"
+#include "sim/washer_program_table.h"
 
 namespace {
 
 double Between(double from, double to, double share) { return from + (to - from) * share; }
 
-// Steps of the simulated program: pre-wash, wash, rinse, thermal disinfection, drying.
-constexpr double kStep_Ends[] = {0.15, 0.40, 0.50, 0.75, 1.0};
+double Step_End(int step) { return kSim_Washer_Program[static_cast<size_t>(step)].End; }
+
+constexpr int kDisinfection_Step = 3;
 
 }  // namespace
 
@@ -18,8 +23,10 @@ Washer_Model::Washer_Model(QString id, QString name, int number, bool handshake,
     Memory().Add_Range(kPanel_Store_Area, 0, 100);         // count words 23 and 24, word 32
     Memory().Add_Range(kPanel_Store_Area, 2000, 9000);     // programs 0 to 14, 600 words each
     Memory().Add_Range(kPanel_Store_Area, 60000, 29400);   // programs 15 to 63
-    Memory().Add_Range(kPanel_Store_Area, 180000, 50600);  // samples, 10 words each
-    Memory().Add_Range(kPanel_Store_Area, 230600, 980);    // header, event slots, consumptions
+    Memory().Add_Range(kPanel_Store_Area, kWasher_Store_First_Sample, kWasher_Store_Sample_Words);
+    Memory().Add_Range(kPanel_Store_Area, kWasher_Store_First_Header,
+                       kWasher_Store_First_Step + kWasher_Store_Step_Words - kWasher_Store_First_Header);
+    Write_Washer_Program_Table(Memory());
     On_Second();
 }
 
@@ -39,10 +46,10 @@ Washer_Live Washer_Model::Live_At(double fraction, bool running, bool fails) con
     live.Drying_Temp = 40.0;
     live.A0 = a0_;
     if (!running) return live;
-    while (live.Step < 4 && fraction >= kStep_Ends[live.Step])
+    while (live.Step < kSim_Washer_Steps - 1 && fraction >= Step_End(live.Step))
         ++live.Step;
-    const double start = live.Step == 0 ? 0.0 : kStep_Ends[live.Step - 1];
-    const double share = (fraction - start) / (kStep_Ends[live.Step] - start);
+    const double start = live.Step == 0 ? 0.0 : Step_End(live.Step - 1);
+    const double share = (fraction - start) / (Step_End(live.Step) - start);
     live.Cycle_Mode = live.Step == 3 ? 3 : 2;
     live.Impeller_Pressure = live.Step == 4 ? 0 : 1250;
     live.Basket_Pressure = live.Step == 4 ? 0 : 830;
@@ -79,16 +86,71 @@ Washer_Live Washer_Model::Live_At(double fraction, bool running, bool fails) con
     return live;
 }
 
+void Washer_Model::Store_Cycle(const Washer_Cycle& cycle) {
+    last_cycle_ = cycle;
+    Write_Washer_Store(Memory(), last_cycle_, Factory_Number(), temperature_factor_);
+}
+
 void Washer_Model::On_Accepted() {
     Panel_Machine_Model::On_Accepted();
     a0_ = 0;
     running_ = Washer_Cycle{};
     running_.Order = Order();
+    running_.Start = Clock_Time();
+    running_.Program_Name = Sim_Washer_Program_Name(Order().Program);
+    double begin = 0;
+    for (const Sim_Washer_Step& step : kSim_Washer_Program) {
+        Washer_Step_Consumption consumption;
+        consumption.Kind = step.Kind;
+        consumption.Temperature = static_cast<int>(std::lround(step.Temperature));
+        consumption.Programmed_Time = static_cast<int>(std::lround((step.End - begin) * Timing().Cycle_Seconds));
+        consumption.Products = step.Products;
+        consumption.Products_Measured = step.Products_Measured;
+        consumption.Waters = step.Waters;
+        consumption.Waters_Measured = step.Waters_Measured;
+        running_.Steps.push_back(consumption);
+        begin = step.End;
+    }
+}
+
+void Washer_Model::Record_Second(const Washer_Live& live) {
+    const QDateTime now = Clock_Time();
+    const auto Event = [&](int code, int value) {
+        Washer_Event event;
+        event.Code = code;
+        event.Time = now;
+        event.Value = value;
+        event.Step = live.Step;
+        return event;
+    };
+    const int set_point = static_cast<int>(std::lround(kSim_Washer_Program[static_cast<size_t>(live.Step)].Temperature));
+    if (running_.Samples.empty()) {
+        Washer_Event change = Event(Washer_Event_Change_Of_Operator, 0);
+        change.First_Name = running_.Order.First_Name;
+        change.Surname = running_.Order.Surname;
+        running_.Events.push_back(change);
+        running_.Events.push_back(Event(Washer_Event_Start_Phase, set_point));
+    } else {
+        const Washer_Live& before = running_.Samples.back();
+        if (live.Step != before.Step) running_.Events.push_back(Event(Washer_Event_Start_Phase, set_point));
+        if (live.Alarm && !before.Alarm)
+            running_.Events.push_back(
+                Event(Washer_Event_Tank_Emergency, static_cast<int>(std::lround(live.Tank_Temp))));
+    }
+    if (live.Step == kDisinfection_Step) {
+        running_.Disinfection_Temperature = std::max(running_.Disinfection_Temperature, live.Tank_Temp);
+        if (live.Tank_Temp >= kSim_Washer_Program[kDisinfection_Step].Temperature) ++running_.Disinfection_Time;
+    }
+    ++running_.Steps[static_cast<size_t>(live.Step)].Executed_Time;
+    running_.A0 = a0_;
+    running_.Samples.push_back(live);
 }
 
 void Washer_Model::On_Finished(bool ok) {
     running_.Ok = ok;
-    last_cycle_ = std::move(running_);
+    running_.End = Clock_Time();
+    running_.Machine_Cycle = Finished_Cycles();
+    Store_Cycle(running_);
     running_ = Washer_Cycle{};
     Panel_Machine_Model::On_Finished(ok);
 }
@@ -100,7 +162,7 @@ void Washer_Model::On_Second() {
         a0_ += std::pow(10.0, (live.Tank_Temp - 80.0) / 10.0);  // one second at that temperature
         live.A0 = a0_;
     }
-    if (running) running_.Samples.push_back(live);
+    if (running) Record_Second(live);
     Put_Live(0, live.Alarm ? 2 : 0);
     Put_Live(5, live.Cycle_Mode);
     Put_Live(6, State() == Cycle_State::Idle ? 0 : running ? 1 : 2);

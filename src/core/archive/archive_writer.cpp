@@ -44,16 +44,20 @@ bool Append_Bytes(const QString& path, const QByteArray& bytes, QString& error) 
 
 bool Ask_Again(const QString& question) { return Ask_Yes_No(question, Icon_Critical, false); }
 
-bool Ask_Save_Again(const QString& failure) {
+bool Ask_Save_Again(const QString& failure) { return Ask_Save_Data_Again(failure); }
+
+int Give_Up() { return Report_Cycle_Not_Saved(); }
+
+}  // namespace
+
+bool Ask_Save_Data_Again(const QString& failure) {
     return Ask_Again(Get_Text(351) + QStringLiteral(": ") + failure + kLine_End + Get_Text(244));
 }
 
-int Give_Up() {
+int Report_Cycle_Not_Saved() {
     Show_Message(Get_Text(247), Icon_Exclamation);
     return 1;
 }
-
-}  // namespace
 
 QString Section_Header_Line(int number, const QString& title) {
     return u'[' + Format_Number(number, "000") + u'-' + title + u']';

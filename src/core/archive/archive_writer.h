@@ -42,3 +42,10 @@ QByteArray Encode_Blocks(const QList<Archive_Block>& blocks);
 // and a failed write ask Text 351 & ": " & the failure & CR LF & Text 244. Yes tries everything
 // again; No shows Text 247 and gives 1. A failed write leaves the file as it was.
 int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks);
+
+// The save-data question of a writer whose block could not be built: Text 351 & ": " & `failure` &
+// CR LF & Text 244 (critical icon, Yes/No). true for Yes.
+bool Ask_Save_Data_Again(const QString& failure);
+
+// The operator gave up saving: Text 247 with the exclamation icon; always 1.
+int Report_Cycle_Not_Saved();

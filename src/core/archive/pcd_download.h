@@ -1,0 +1,19 @@
+#pragma once
+// The download of a PCD sterilizer's last cycle over the Saia link: the number of values in
+// register R2050, then the values, 96 a data block from DB 4100, into PCD_Download_Buffer; then
+// section 050 into the work order's file. Everything is read before anything is written.
+
+#include <cstdint>
+
+inline constexpr int32_t kPCD_Count_Register = 2050;
+inline constexpr int32_t kPCD_First_Data_Block = 4100;
+inline constexpr int32_t kPCD_Block_Values = 96;
+// The most values a cycle record holds: 341 full blocks and a last one of 95.
+inline constexpr int32_t kPCD_Max_Values = 341 * kPCD_Block_Values + kPCD_Block_Values - 1;
+
+// Downloads the last cycle of sterilizer `machine` (1-based) into the file of its Codice_Commessa.
+// `cycle_ok` says whether the controller reported the cycle finished OK. 0 = appended, or nothing
+// to download (R2050 is 0); 1 = a driver read failed, the controller's count is no valid record
+// (below 0, beyond the most a record holds, or a block delivering more values than asked for), or
+// the section was not appended (the operator has been told). Shows no message of its own.
+int Download_PCD_Cycle(int16_t machine, bool cycle_ok);
