@@ -22,7 +22,8 @@ int16_t Write_Panel_Zero(const QString& ip_address, int16_t word_address, int16_
 }
 
 bool Is_Sterilizer_Of_Kind(int16_t machine, int32_t kind) {
-    return machine >= 1 && machine <= std::min<int>(Sterilizer_Count, kMax_Machines) && Sterilizers[machine].Kind == kind;
+    return machine >= 1 && machine <= std::min<int>(Sterilizer_Count, kMax_Machines) &&
+           Sterilizers[machine].Kind == kind;
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ TEST(PCDHandshake, events_wait_on_the_controller_while_its_registers_cannot_be_r
     // The next good turn serves them with the code it has just read: the accepted box first, then
     // the finished cycle (which also takes the failed request with it).
     f.script.Expect_Message(Work_Order_Notice(343, "ZZ0100001", "PCD One"), Icon_Information);
-    EXPECT_EQ(f.Poll(), Seen((QStringList{"timer off", "message: " + Get_Text(343), "timer on", "timer off", "timer on"})));
+    EXPECT_EQ(f.Poll(),
+              Seen({"timer off", "message: " + Get_Text(343), "timer on", "timer off", "timer on"}));
     EXPECT_EQ(f.Flag(901) + f.Flag(902), 0);
     EXPECT_FALSE(Sterilizers[kPCD].Download_Failed_Request);
     EXPECT_EQ(Section_Count(Archive_Lines(f.plant, "ZZ0100001.VRK"), 50), 1);

@@ -63,7 +63,8 @@ TEST(QDHandshake, counters_12_and_9_fetch_cycles_10_11_and_12_over_three_polls) 
     Auto_Print_Steril_Graph = 1;
     Auto_Print_Steril_Events = true;
     for (int cycle = 10; cycle <= 12; ++cycle) {
-        EXPECT_EQ(f.Poll(), Seen(QStringList{"timer off"} + f.Printed(cycle, cycle == 10) + QStringList{"timer on"})) << cycle;
+        const QStringList expected = QStringList{"timer off"} + f.Printed(cycle, cycle == 10) + QStringList{"timer on"};
+        EXPECT_EQ(f.Poll(), Seen(expected)) << cycle;
         EXPECT_EQ(f.Register(3269), cycle);
     }
     EXPECT_EQ(f.Poll(), Seen(QStringList{}));
