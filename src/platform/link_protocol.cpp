@@ -98,3 +98,35 @@ std::optional<QString> Panel_Socket_Name(const QString& ip_address) {
     if (inet_pton(AF_INET, ip_address.toLatin1().constData(), &parsed) != 1) return std::nullopt;
     return QStringLiteral("panel-") + ip_address;
 }
+
+Link_Request Saia_Read_Request(int32_t op, int32_t station, int32_t address, int32_t count) {
+    Link_Request request;
+    request.Op = op;
+    request.Unit = station;
+    request.Address = address;
+    request.Count = count;
+    return request;
+}
+
+Link_Request Saia_Write_Flags_Request(int32_t station, int32_t first, const std::vector<int32_t>& values) {
+    Link_Request request = Saia_Read_Request(Op_Write_Flags, station, first, static_cast<int32_t>(values.size()));
+    request.Values = values;
+    return request;
+}
+
+Link_Request Panel_Read_Request(int32_t area, int32_t address, int32_t count, int32_t mode) {
+    Link_Request request;
+    request.Op = Op_Read_Words;
+    request.Unit = area;
+    request.Address = address;
+    request.Count = count;
+    request.Mode = mode;
+    return request;
+}
+
+Link_Request Panel_Write_Request(int32_t area, int32_t address, const std::vector<int16_t>& words, int32_t mode) {
+    Link_Request request = Panel_Read_Request(area, address, static_cast<int32_t>(words.size()), mode);
+    request.Op = Op_Write_Words;
+    request.Values.assign(words.begin(), words.end());
+    return request;
+}

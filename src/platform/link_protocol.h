@@ -35,6 +35,14 @@ struct Link_Reply {
     std::vector<int32_t> Values;  // the values read
 };
 
+// The requests of the driver and panel calls, built alike by the socket stand-ins and the
+// in-process transports of the tests. `op` of a Saia read is Op_Read_Flags, Op_Read_Registers or
+// Op_Read_Data_Block.
+Link_Request Saia_Read_Request(int32_t op, int32_t station, int32_t address, int32_t count);
+Link_Request Saia_Write_Flags_Request(int32_t station, int32_t first, const std::vector<int32_t>& values);
+Link_Request Panel_Read_Request(int32_t area, int32_t address, int32_t count, int32_t mode);
+Link_Request Panel_Write_Request(int32_t area, int32_t address, const std::vector<int16_t>& words, int32_t mode);
+
 // Frames: a 32-bit length of what follows, then 32-bit little-endian fields.
 QByteArray Encode_Request(const Link_Request& request);
 QByteArray Encode_Reply(const Link_Reply& reply);

@@ -13,12 +13,7 @@ public:
 
     int32_t Read_Words(const QString& ip_address, int32_t area, int32_t address, int32_t count, int32_t mode,
                        std::vector<int16_t>& words) override {
-        Link_Request request;
-        request.Op = Op_Read_Words;
-        request.Unit = area;
-        request.Address = address;
-        request.Count = count;
-        request.Mode = mode;
+        const Link_Request request = Panel_Read_Request(area, address, count, mode);
         Link_Reply reply;
         const int32_t result = Exchange(ip_address, request, reply);
         if (result != Link_Ok) return result;
@@ -30,13 +25,7 @@ public:
 
     int32_t Write_Words(const QString& ip_address, int32_t area, int32_t address, const std::vector<int16_t>& words,
                         int32_t mode) override {
-        Link_Request request;
-        request.Op = Op_Write_Words;
-        request.Unit = area;
-        request.Address = address;
-        request.Count = static_cast<int32_t>(words.size());
-        request.Mode = mode;
-        request.Values.assign(words.begin(), words.end());
+        const Link_Request request = Panel_Write_Request(area, address, words, mode);
         Link_Reply reply;
         return Exchange(ip_address, request, reply);
     }

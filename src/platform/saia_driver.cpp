@@ -4,6 +4,12 @@
 
 #include "platform/link_socket.h"
 
+int32_t Saia_Read_Op(Pcd_Space space) {
+    return space == Pcd_Space::Flags       ? Op_Read_Flags
+           : space == Pcd_Space::Registers ? Op_Read_Registers
+                                           : Op_Read_Data_Block;
+}
+
 namespace {
 
 // The stand-in: every call is one exchange with the simulated serial line "comN".
@@ -14,13 +20,7 @@ public:
 
     int32_t Read(int32_t port_index, int32_t station, Pcd_Space space, int32_t address, int32_t count,
                  std::vector<int32_t>& values) override {
-        Link_Request request;
-        request.Op = space == Pcd_Space::Flags       ? Op_Read_Flags
-                     : space == Pcd_Space::Registers ? Op_Read_Registers
-                                                     : Op_Read_Data_Block;
-        request.Unit = station;
-        request.Address = address;
-        request.Count = count;
+        const Link_Request request = Saia_Read_Request(Saia_Read_Op(space), station, address, count);
         Link_Reply reply;
         const Link_Error error = Exchange_Link_Request(Com_Socket_Name(port_index + 1), request, reply);
         if (error != Link_Ok) return error;
@@ -31,12 +31,7 @@ public:
 
     int32_t Write_Flags(int32_t port_index, int32_t station, int32_t first,
                         const std::vector<int32_t>& values) override {
-        Link_Request request;
-        request.Op = Op_Write_Flags;
-        request.Unit = station;
-        request.Address = first;
-        request.Count = static_cast<int32_t>(values.size());
-        request.Values = values;
+        const Link_Request request = Saia_Write_Flags_Request(station, first, values);
         Link_Reply reply;
         const Link_Error error = Exchange_Link_Request(Com_Socket_Name(port_index + 1), request, reply);
         return error != Link_Ok ? error : reply.Status;

@@ -18,6 +18,9 @@ inline constexpr int kPcd_Port_Count = 4;          // COM1 to COM4
 // before a transport sees a request.
 enum class Pcd_Space { Flags, Registers, Data_Block };
 
+// The socket protocol's read operation of a space.
+int32_t Saia_Read_Op(Pcd_Space space);
+
 class Saia_Transport {
 public:
     virtual ~Saia_Transport() = default;

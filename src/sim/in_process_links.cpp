@@ -12,13 +12,7 @@ int32_t Error_Of_Answer(const Sim_Answer& answer) {
 
 int32_t Sim_Saia_Transport::Read(int32_t port_index, int32_t station, Pcd_Space space, int32_t address, int32_t count,
                                  std::vector<int32_t>& values) {
-    Link_Request request;
-    request.Op = space == Pcd_Space::Flags       ? Op_Read_Flags
-                 : space == Pcd_Space::Registers ? Op_Read_Registers
-                                                 : Op_Read_Data_Block;
-    request.Unit = station;
-    request.Address = address;
-    request.Count = count;
+    const Link_Request request = Saia_Read_Request(Saia_Read_Op(space), station, address, count);
     Sim_Answer answer = plant_.Serial_Request(port_index + 1, request);
     const int32_t error = Error_Of_Answer(answer);
     if (error == Link_Ok) values = std::move(answer.Values);
@@ -27,23 +21,13 @@ int32_t Sim_Saia_Transport::Read(int32_t port_index, int32_t station, Pcd_Space 
 
 int32_t Sim_Saia_Transport::Write_Flags(int32_t port_index, int32_t station, int32_t first,
                                         const std::vector<int32_t>& values) {
-    Link_Request request;
-    request.Op = Op_Write_Flags;
-    request.Unit = station;
-    request.Address = first;
-    request.Count = static_cast<int32_t>(values.size());
-    request.Values = values;
+    const Link_Request request = Saia_Write_Flags_Request(station, first, values);
     return Error_Of_Answer(plant_.Serial_Request(port_index + 1, request));
 }
 
 int32_t Sim_Panel_Transport::Read_Words(const QString& ip_address, int32_t area, int32_t address, int32_t count,
                                         int32_t mode, std::vector<int16_t>& words) {
-    Link_Request request;
-    request.Op = Op_Read_Words;
-    request.Unit = area;
-    request.Address = address;
-    request.Count = count;
-    request.Mode = mode;
+    const Link_Request request = Panel_Read_Request(area, address, count, mode);
     const auto answer = plant_.Panel_Request(ip_address, request);
     if (!answer) return Link_Error_Unreachable;
     const int32_t error = Error_Of_Answer(*answer);
@@ -56,13 +40,7 @@ int32_t Sim_Panel_Transport::Read_Words(const QString& ip_address, int32_t area,
 
 int32_t Sim_Panel_Transport::Write_Words(const QString& ip_address, int32_t area, int32_t address,
                                          const std::vector<int16_t>& words, int32_t mode) {
-    Link_Request request;
-    request.Op = Op_Write_Words;
-    request.Unit = area;
-    request.Address = address;
-    request.Count = static_cast<int32_t>(words.size());
-    request.Mode = mode;
-    request.Values.assign(words.begin(), words.end());
+    const Link_Request request = Panel_Write_Request(area, address, words, mode);
     const auto answer = plant_.Panel_Request(ip_address, request);
     return answer ? Error_Of_Answer(*answer) : Link_Error_Unreachable;
 }
