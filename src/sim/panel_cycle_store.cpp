@@ -50,6 +50,7 @@ void Write_Panel_Sterilizer_Store(Panel_Memory& memory, const Sterilizer_Cycle& 
     Put_Date_Time(memory, 35, cycle.Start);
     Put_Date_Time(memory, 45, cycle.End);
     Put_Header(memory, 48, static_cast<int16_t>(std::lround(cycle.F0)));
+    Put_Header(memory, 50, static_cast<int16_t>(cycle.Ok ? 0 : 1));
 
     const size_t room = kSterilizer_Store_Sample_Words / kSample_Words;
     const size_t samples = std::min(cycle.Samples.size(), room);

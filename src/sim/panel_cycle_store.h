@@ -1,7 +1,8 @@
 #pragma once
 // The cycle store of a simulated panel sterilizer (area 2 of its panel), written from the record of
 // a cycle it has run: word 23 the number of samples, word 24 the number of 4-word event records
-// minus one, the 50-word header from 220200, the 8-word samples from 100000 and the event records
+// minus one, the 50-word header from 220200 (its word 50 is 0 for a cycle ended OK, 1 for one that
+// failed), the 8-word samples from 100000 and the event records
 // from 220250 (a change of operator followed by 16 words with the two parts of the name).
 
 #include <QDateTime>

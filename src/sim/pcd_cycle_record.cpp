@@ -75,6 +75,6 @@ std::vector<int32_t> Pcd_Cycle_Record(const Sterilizer_Cycle& cycle, const QStri
     }
     values.push_back(Record(Date_Number(cycle.End), kEnd));
     values.push_back(Record(Time_Number(cycle.End), 0));
-    values.push_back(Record(std::lround(cycle.F0), 0));
+    values.push_back(Record(cycle.Ok ? 0 : 1, 0));
     return values;
 }

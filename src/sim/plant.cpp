@@ -1,5 +1,7 @@
 #include "sim/plant.h"
 
+#include <QDir>
+
 #include <algorithm>
 
 #include "core/settings/machine_tables.h"
@@ -12,6 +14,21 @@ int Com_Number_Of(const QString& com_port) {
         if (com_port == QStringLiteral("COM%1").arg(n)) return n;
     return 1;
 }
+
+namespace {
+
+// A network-attached sterilizer leaves its reports in the settings' shared folder when that is a
+// folder of this computer; a folder on another computer's share is out of the simulation's reach.
+void Publish_QD_Reports(QD_Sterilizer_Model& machine) {
+    if (!QDir::isAbsolutePath(QD_Shared_Folder) || QD_Shared_Folder.startsWith(QLatin1String("\\\\"))) return;
+    QD_Sim_Layout layout;
+    layout.Report_Filename_Format = Report_Filename_Format;
+    layout.AI_Filename_Format = AI_Filename_Format;
+    layout.ReportData_Tag_Name = ReportData_Tag_Name;
+    machine.Publish_Reports(QD_Shared_Folder, layout);
+}
+
+}  // namespace
 
 void Sim_Plant::Build_From_Settings(const Machine_Timing& timing, double stagger, QStringList& notes) {
     const int com_number = Com_Number_Of(Com_Port);
@@ -46,11 +63,16 @@ void Sim_Plant::Build_From_Settings(const Machine_Timing& timing, double stagger
                 Add(std::make_unique<Panel_Sterilizer_Model>(id, s.Name, s.Number, s.Handshake_Enabled, staggered(),
                                                              s.IP_Address));
                 break;
-            case Kind_QD:
+            case Kind_QD: {
                 if (address_taken(s.IP_Address, id)) break;
-                Add(std::make_unique<QD_Sterilizer_Model>(id, s.Name, s.Number, s.Handshake_Enabled, staggered(),
-                                                          s.IP_Address));
+                // Set up before it runs: a cycle it finishes at once already has its reports.
+                auto qd = std::make_unique<QD_Sterilizer_Model>(id, s.Name, s.Number, s.Handshake_Enabled,
+                                                                staggered(), s.IP_Address);
+                qd->Set_Factory_Number(s.Factory_Number);
+                Publish_QD_Reports(*qd);
+                Add(std::move(qd));
                 break;
+            }
             default:
                 notes << QStringLiteral("%1 %2: numbered 100 or more, never polled; not simulated").arg(id, s.Name);
         }

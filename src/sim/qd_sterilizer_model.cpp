@@ -1,5 +1,6 @@
 #include "sim/qd_sterilizer_model.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/common/code_page.h"
@@ -16,6 +17,68 @@ Sim_Answer Refused() {
     Sim_Answer answer;
     answer.Status = Link_Error_Refused;
     return answer;
+}
+
+constexpr double kMillibar_Per_Bar = 1000.0;
+constexpr int kEvent_Change_Of_Phase = 3;
+constexpr int kEvent_Timing_Ended = 8;
+constexpr int kEvent_Alarm = 9;
+constexpr int kLow_Temperature_Alarm = 1;
+constexpr int kFailed_Result = 1;
+
+QString Phase_Group(int phase) {
+    static const char* const kGroups[] = {"WAI", "PRE", "PRE", "STE", "DRY", "END"};
+    return QString::fromLatin1(phase >= 0 && phase <= 5 ? kGroups[phase] : "???");
+}
+
+QD_Sim_Event Event_Of(const QDateTime& time, int id, const Sterilizer_Live& live, double f0) {
+    QD_Sim_Event event;
+    event.Time = time;
+    event.Event_ID = id;
+    event.Phase_Group = Phase_Group(live.Phase);
+    event.Phase = live.Phase;
+    event.TE22 = live.Chamber_Temp;
+    event.PT11 = live.Chamber_Pressure * kMillibar_Per_Bar;
+    event.Fo_Control = f0;
+    return event;
+}
+
+// The reports of a cycle the machine has run: a sample a second, an event at each change of phase
+// and when the alarm comes up, and the end of the timing with the F0 the cycle reached.
+QD_Sim_Cycle Reported_Cycle(const Sterilizer_Cycle& cycle, const QString& serial, int32_t number,
+                            const QString& program_name) {
+    QD_Sim_Cycle report;
+    report.Serial = serial;
+    report.Cycle_Number = number;
+    report.Program_Number = cycle.Order.Program;
+    report.Program = program_name;
+    report.Start = cycle.Start;
+    report.End = cycle.End;
+    report.Operator = cycle.Order.First_Name + u' ' + cycle.Order.Surname;
+    report.Result = cycle.Ok ? 0 : kFailed_Result;
+    int phase = -1;
+    bool alarm = false;
+    double f0 = 0;
+    for (size_t n = 0; n < cycle.Samples.size(); ++n) {
+        const Sterilizer_Live& live = cycle.Samples[n];
+        const QDateTime time = cycle.Start.addSecs(static_cast<qint64>(n));
+        f0 += std::pow(10.0, (live.Chamber_Temp - 121.1) / 10.0) / 60.0;
+        report.Ster_Temp = std::max(report.Ster_Temp, live.Chamber_Temp_Set);
+        if (live.Phase != phase) report.Events.append(Event_Of(time, kEvent_Change_Of_Phase, live, f0));
+        if (live.Alarm && !alarm) {
+            QD_Sim_Event event = Event_Of(time, kEvent_Alarm, live, f0);
+            event.Alarm = kLow_Temperature_Alarm;
+            event.Alarm_Text = QStringLiteral("LOW TEMPERATURE");
+            report.Events.append(event);
+        }
+        phase = live.Phase;
+        alarm = live.Alarm;
+        report.Samples.append({time, live.Chamber_Temp, live.Chamber_Pressure * kMillibar_Per_Bar, live.Recorder_Temp,
+                               live.Recorder_Pressure * kMillibar_Per_Bar});
+    }
+    const Sterilizer_Live last = cycle.Samples.empty() ? Sterilizer_Live{} : cycle.Samples.back();
+    report.Events.append(Event_Of(cycle.End, kEvent_Timing_Ended, last, f0));
+    return report;
 }
 
 }  // namespace
@@ -63,16 +126,25 @@ bool QD_Sterilizer_Model::Poke(const Sim_Address& where, int32_t value) {
     return true;
 }
 
-void QD_Sterilizer_Model::On_Accepted() {
-    running_ = Sterilizer_Cycle{};
-    running_.Order = Order();
+void QD_Sterilizer_Model::Publish_Reports(const QString& folder, const QD_Sim_Layout& layout) {
+    report_folder_ = folder;
+    report_layout_ = layout;
 }
 
+void QD_Sterilizer_Model::On_Accepted() { running_ = Begin_Sterilizer_Cycle(Order(), Clock_Time()); }
+
 void QD_Sterilizer_Model::On_Finished(bool ok) {
-    running_.Ok = ok;
+    End_Sterilizer_Cycle(running_, ok, Clock_Time());
     last_cycle_ = std::move(running_);
     running_ = Sterilizer_Cycle{};
-    Register(kQD_Finished_Register) = static_cast<uint16_t>(Register(kQD_Finished_Register) + 1);
+    const auto number = static_cast<uint16_t>(Register(kQD_Finished_Register) + 1);
+    // The cycle is announced once its reports are there for the host to fetch.
+    QString error;
+    if (!report_folder_.isEmpty() &&
+        Write_QD_Cycle_Reports(report_folder_, Reported_Cycle(last_cycle_, Factory_Number(), number, Program_Name()),
+                               report_layout_, error) != 0)
+        Log(QStringLiteral("reports of cycle %1 not written: %2").arg(number).arg(error));
+    Register(kQD_Finished_Register) = number;
 }
 
 void QD_Sterilizer_Model::Put_Text(int first_register, int register_count, const QString& text) {
@@ -87,10 +159,10 @@ void QD_Sterilizer_Model::Put_Text(int first_register, int register_count, const
 void QD_Sterilizer_Model::On_Second() {
     const bool running = State() == Cycle_State::Running;
     const Sterilizer_Live live = Sterilizer_At(Fraction(), running, Order().Fails);
-    if (running) running_.Samples.push_back(live);
+    if (running) Record_Sterilizer_Second(running_, live, Clock_Time());
     Put(3201, Order().Number);
     Put(3202, Order().Program);
-    Put_Text(3203, 30, QStringLiteral("PROGRAM %1 134C").arg(Order().Program));
+    Put_Text(3203, 30, Program_Name());
     Put(3233, live.Phase);
     Put_Text(3234, 13, live.Phase_Name);
     Put(3247, live.Alarm ? 1 : 0);

@@ -1,11 +1,14 @@
 #pragma once
 // A network-attached sterilizer: holding registers 3201 to 3325 over Modbus TCP, unit 1. Register
 // 3268 counts the cycles the machine has finished; the host writes the number of each cycle it has
-// dealt with into 3269, the only register it may write. Any other register is refused.
+// dealt with into 3269, the only register it may write. Any other register is refused. When given a
+// folder, the machine leaves there the report and sample files of every cycle it finishes, before
+// it counts the cycle in 3268.
 
 #include <array>
 #include <vector>
 
+#include "sim/qd_reports.h"
 #include "sim/sterilizer_cycle.h"
 
 inline constexpr int kQD_Sim_First_Register = 3201;
@@ -27,8 +30,10 @@ public:
     Sim_Answer Read_Registers(int32_t unit, int32_t first_register, int32_t count);
     Sim_Answer Write_Registers(int32_t unit, int32_t first_register, const std::vector<int32_t>& values);
 
-    // Cycles finished and not yet reported by 3268 are counted in it; their reports come later.
     const Sterilizer_Cycle& Last_Cycle() const { return last_cycle_; }
+    // The folder of this computer where the reports go (its share), and how they are named; an
+    // empty folder keeps them to the machine.
+    void Publish_Reports(const QString& folder, const QD_Sim_Layout& layout);
 
     // A register number, such as "3269".
     std::optional<Sim_Address> Parse_Address(const QString& text) const override;
@@ -48,11 +53,14 @@ protected:
     bool Waiting_For_Host() const override { return false; }
 
 private:
+    QString Program_Name() const { return QStringLiteral("PROGRAM %1 134C").arg(Order().Program); }
     uint16_t& Register(int number) { return registers_[static_cast<size_t>(number - kQD_Sim_First_Register)]; }
     void Put(int number, int64_t value) { Register(number) = static_cast<uint16_t>(value); }
     void Put_Text(int first_register, int register_count, const QString& text);
 
     QString ip_address_;
+    QString report_folder_;
+    QD_Sim_Layout report_layout_;
     std::array<uint16_t, kQD_Sim_Register_Count> registers_{};
     Sterilizer_Cycle running_;
     Sterilizer_Cycle last_cycle_;

@@ -98,6 +98,8 @@ protected:
 
     // Applies the call faults to one request: nothing (serve it), or the answer to give instead.
     std::optional<Sim_Answer> Fault_For_Call();
+    // Notes what happened, for Take_Events.
+    void Log(const QString& event);
     // The value a read gives at this place: a pending corruption once, else `value`.
     int32_t Read_Value(const Sim_Address& where, int32_t value) {
         return faults_.Take_Corruption(where).value_or(value);
@@ -105,7 +107,6 @@ protected:
 
 private:
     void Step(int64_t second);
-    void Log(const QString& event);
 
     QString id_;
     QString name_;

@@ -11,6 +11,7 @@
 #include "core/common/code_page.h"
 #include "core/common/formats.h"
 #include "core/common/texts.h"
+#include "core/links/cycle_viewers.h"
 #include "core/links/link_busy.h"
 #include "core/links/link_state.h"
 #include "core/links/poll_scheduler.h"
@@ -31,6 +32,7 @@ void Reset_All_Modules() {
     Reset_QD_Sources();
     Reset_Poll_Scheduler();
     Reset_Polling_Window();
+    Reset_Cycle_Viewers();
 }
 
 Temp_App_Dir::Temp_App_Dir() {

@@ -4,6 +4,7 @@
 
 #include "core/links/link_busy.h"
 #include "core/links/live_values.h"
+#include "core/links/panel_handshake.h"
 #include "core/links/panel_words.h"
 
 namespace {
@@ -55,6 +56,10 @@ void Poll_Hakko_Sterilizer(int16_t machine) {
     if (!Is_Panel_Sterilizer(machine)) return;
     const Link_Exchange_Scope exchange;
     const Panel_Busy_Scope busy;
-    Read_Hakko_Sterilizer(machine);
+    const Panel_Live_Read read = Read_Hakko_Sterilizer(machine);
     Notify_Machine_Views(Machine_Family::Sterilizers, machine, Sterilizers[machine].Name);
+    // Only a code read in this poll may name the file a cycle goes into (or delete a "ZZ" file):
+    // after a failed live read the words stay set on the panel and are served at the next good turn.
+    if (Sterilizers[machine].Handshake_Enabled && read.Live_Read)
+        Serve_Hakko_Sterilizer_Handshake(machine, read.Events);
 }

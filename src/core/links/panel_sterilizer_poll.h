@@ -18,7 +18,8 @@ void Fill_Hakko_Sterilizer_Fields(Sterilizer_Record& record);
 // handshake is on, live block, record, lamp. Hakko_Status takes the service's answer.
 Panel_Live_Read Read_Hakko_Sterilizer(int16_t machine);
 
-// One polling turn: the live half, then the repaint notices (also after a failed read). The
-// work-order events come after the notices, from the events the live half returned, while the
-// machine's handshake is on. A machine index outside the table or of another kind is ignored.
+// One polling turn: the live half, then the repaint notices (also after a failed read). The work-
+// order events come after the notices, from the events the live half returned, while the machine's
+// handshake is on and only when the live block was read in this same poll. A machine index outside
+// the table or of another kind is ignored.
 void Poll_Hakko_Sterilizer(int16_t machine);

@@ -7,6 +7,7 @@
 #include "core/common/strings.h"
 #include "core/links/link_busy.h"
 #include "core/links/live_values.h"
+#include "core/links/pcd_handshake.h"
 #include "core/links/pcd_channel.h"
 #include "platform/saia_driver.h"
 
@@ -82,6 +83,9 @@ PCD_Live_Read Read_PCD_Sterilizer(int16_t machine) {
 void Poll_PCD_Sterilizer(int16_t machine) {
     if (!Is_PCD_Sterilizer(machine)) return;
     const Link_Exchange_Scope exchange;
-    Read_PCD_Sterilizer(machine);
+    const PCD_Live_Read read = Read_PCD_Sterilizer(machine);
     Notify_Machine_Views(Machine_Family::Sterilizers, machine, Sterilizers[machine].Name);
+    // Only a code read in this poll may name the file a cycle goes into: after a failed register
+    // read the flags stay set on the controller and are served at the next good turn.
+    if (Sterilizers[machine].Handshake_Enabled && read.Registers_Read) Serve_PCD_Handshake(machine, read.Flags);
 }

@@ -38,7 +38,8 @@ void Fill_PCD_Live_Fields(Sterilizer_Record& record, std::span<const int32_t> re
 // lamp. The link state PCD_Status is written on every call.
 PCD_Live_Read Read_PCD_Sterilizer(int16_t machine);
 
-// One polling turn: the live half, then the repaint notices (also after a failed read). The
-// work-order events come after the notices, from the flags the live half returned, while the
-// machine's handshake is on. A machine index outside the table or of another kind is ignored.
+// One polling turn: the live half, then the repaint notices (also after a failed read). The work-
+// order events come after the notices, from the flags the live half returned, while the machine's
+// handshake is on and only when the registers were read in this same poll. A machine index outside
+// the table or of another kind is ignored.
 void Poll_PCD_Sterilizer(int16_t machine);

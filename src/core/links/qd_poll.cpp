@@ -6,6 +6,7 @@
 #include "core/links/link_busy.h"
 #include "core/links/link_state.h"
 #include "core/links/live_values.h"
+#include "core/links/qd_handshake.h"
 #include "platform/modbus_master.h"
 
 namespace {
@@ -92,6 +93,9 @@ void Poll_QD_Sterilizer(int16_t machine) {
     if (!Is_QD_Sterilizer(machine)) return;
     const Link_Exchange_Scope exchange;
     const Modbus_Connection_Scope connection;
-    Read_QD_Sterilizer(machine);
+    const QD_Live_Read read = Read_QD_Sterilizer(machine);
     Notify_Machine_Views(Machine_Family::Sterilizers, machine, Sterilizers[machine].Name);
+    // The counters of a failed read are no counters: a pending request waits for a good poll,
+    // rather than fetching cycle 0 and writing 0 over the machine's acknowledgement.
+    if (Sterilizers[machine].Handshake_Enabled && read.Registers_Read) Serve_QD_Handshake(machine, read.Registers);
 }

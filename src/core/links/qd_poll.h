@@ -38,5 +38,6 @@ QD_Live_Read Read_QD_Sterilizer(int16_t machine);
 // One polling turn: the live half, then the repaint notices (also after a failed read), with the
 // connection closed at the end whatever happened. The cycle hand-over comes after the notices and
 // before the close, from the counters of the register image (3268, 3269), while the machine's
-// handshake is on. A machine index outside the table or of another kind is ignored.
+// handshake is on and only when the registers were read in this same poll. A machine index outside
+// the table or of another kind is ignored.
 void Poll_QD_Sterilizer(int16_t machine);

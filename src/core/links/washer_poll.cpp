@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "core/links/link_busy.h"
+#include "core/archive/washer_programs.h"
+#include "core/common/prompts.h"
+#include "core/common/texts.h"
 #include "core/links/live_values.h"
+#include "core/links/panel_handshake.h"
 #include "core/links/panel_words.h"
 
 namespace {
@@ -12,6 +16,19 @@ bool Is_Washer(int16_t machine) { return machine >= 1 && machine <= std::min<int
 
 // Cycle modes in which the panel's A0 words mean nothing.
 bool A0_Idle(int32_t cycle_mode) { return cycle_mode == 0 || cycle_mode == 1 || cycle_mode == 16; }
+
+// The washer's program table, once per run: the downloads name programs and steps from it. An
+// operator who gives up reading it switches the washer's handshake off for the rest of the run.
+void Load_Washer_Programs(int16_t machine) {
+    Washer_Record& w = Washers[machine];
+    if (w.Programs_Loaded || w.Programs_Abandoned) return;
+    while (Read_Washer_Programs(machine) != 0) {
+        if (Ask_Yes_No(Get_Text(494.5), Icon_Critical, false)) continue;
+        w.Handshake_Enabled = false;
+        w.Programs_Abandoned = true;
+        return;
+    }
+}
 
 }  // namespace
 
@@ -60,6 +77,10 @@ void Poll_Hakko_Washer(int16_t machine) {
     if (!Is_Washer(machine)) return;
     const Link_Exchange_Scope exchange;
     const Panel_Busy_Scope busy;
-    Read_Hakko_Washer(machine);
+    const Panel_Live_Read read = Read_Hakko_Washer(machine);
+    if (read.Live_Read) Load_Washer_Programs(machine);
     Notify_Machine_Views(Machine_Family::Washers, machine, Washers[machine].Name);
+    // Only a code read in this poll may name the file a cycle goes into (or delete an "MM" file):
+    // after a failed live read the words stay set on the panel and are served at the next good turn.
+    if (Washers[machine].Handshake_Enabled && read.Live_Read) Serve_Hakko_Washer_Handshake(machine, read.Events);
 }

@@ -20,7 +20,8 @@ void Fill_Washer_Fields(Washer_Record& record);
 Panel_Live_Read Read_Hakko_Washer(int16_t machine);
 
 // One polling turn: the live half, then the repaint notices (also after a failed read). After a
-// successful live read and before the notices the washer's program table is read once per run;
-// the work-order events come after the notices, from the events the live half returned, while the
-// washer's handshake is on. A washer index outside the table is ignored.
+// successful live read and before the notices the washer's program table is read once per run; the
+// work-order events come after the notices, from the events the live half returned, while the
+// washer's handshake is on (an operator who gives up the program table switches it off) and only
+// when the live block was read in this same poll. A washer index outside the table is ignored.
 void Poll_Hakko_Washer(int16_t machine);

@@ -1,5 +1,7 @@
 #include "link_plant.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include "core/links/link_opening.h"
@@ -54,7 +56,10 @@ QStringList Recording_Polling_Window::Take_Polled() {
 }
 
 Link_Plant::Link_Plant(const QStringList& settings) {
-    dir.Write_Lines("QUENVAR.INI", QStringList{"[Commesse Directory]", dir.Path("archive")} + settings);
+    QStringList lines{"[Commesse Directory]", dir.Path("archive")};
+    const QString folder = QFileInfo(dir.Path("x")).absolutePath();
+    for (const QString& line : settings) lines << QString(line).replace(QLatin1String("<app>"), folder);
+    dir.Write_Lines("QUENVAR.INI", lines);
     EXPECT_EQ(Load_Settings(), 0);
     Machine_Timing timing;
     timing.First_Start = 10;

@@ -51,8 +51,9 @@ public:
 
 class Link_Plant {
 public:
-    // Writes the settings (after a "Commesse Directory" section) and loads them, then builds the
-    // plant: first work order at 10 s, cycles of 100 s, 20 s idle.
+    // Writes the settings (after a "Commesse Directory" section; "<app>" in a line stands for the
+    // temporary folder) and loads them, then builds the plant: first work order at 10 s, cycles of
+    // 100 s, 20 s idle.
     explicit Link_Plant(const QStringList& settings);
 
     void Step(double seconds) {

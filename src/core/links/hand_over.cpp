@@ -1,0 +1,25 @@
+#include "core/links/hand_over.h"
+
+#include "core/common/prompts.h"
+#include "core/common/texts.h"
+
+namespace {
+constexpr char kLine_End[] = "\r\n";
+constexpr int kCritical_Style = 16;
+}  // namespace
+
+void Show_Work_Order_Notice(double title, const QString& code, const QString& machine_name) {
+    Show_Message(Get_Text(title) + QLatin1String(kLine_End) + Get_Text(132) + QStringLiteral(": ") + code +
+                     QLatin1String(kLine_End) + Get_Text(402) + QStringLiteral(": ") + machine_name,
+                 Icon_Information);
+}
+
+void Show_Empty_Code_Notice() {
+    Show_Message(Get_Text(242) + QLatin1String(kLine_End) + Get_Text(132) + QStringLiteral(": ''"), kCritical_Style);
+}
+
+bool Download_With_Retry(const std::function<int()>& download) {
+    while (download() != 0)
+        if (!Ask_Yes_No(Get_Text(245) + u' ' + Get_Text(244), Icon_Exclamation, false)) return false;
+    return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// What the work-order handshakes of the polls share: the notices of an accepted or refused work
+// order and of an event without a work-order code, and the retry question around a download.
+
+#include <QString>
+#include <functional>
+
+// Text `title` ("WORK ORDER ACCEPTED" or "REFUSED"), then the work-order code and the machine's
+// name, each on a line of its own, with the information icon.
+void Show_Work_Order_Notice(double title, const QString& code, const QString& machine_name);
+
+// "Errors on status switching of the work order" and an empty work-order code, with the critical
+// icon: a panel raised an event while it reported no work order.
+void Show_Empty_Code_Notice();
+
+// Calls `download` (0 done, else failed) until it succeeds or the operator, asked Text 245 & " " &
+// Text 244 after each failure, answers No. True when it succeeded.
+bool Download_With_Retry(const std::function<int()>& download);

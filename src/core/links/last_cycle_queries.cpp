@@ -1,0 +1,125 @@
+#include "core/links/last_cycle_queries.h"
+
+#include <QString>
+#include <algorithm>
+#include <array>
+
+#include "core/archive/hakko_download.h"
+#include "core/archive/pcd_download.h"
+#include "core/archive/washer_download.h"
+#include "core/links/link_busy.h"
+#include "core/links/link_state.h"
+#include "core/links/panel_live.h"
+#include "core/links/panel_sterilizer_poll.h"
+#include "core/links/panel_words.h"
+#include "core/links/pcd_channel.h"
+#include "core/links/washer_poll.h"
+#include "core/settings/machine_tables.h"
+#include "platform/panel_service.h"
+#include "platform/saia_driver.h"
+
+namespace {
+
+constexpr int32_t kFirst_Trace_Value = 13;
+constexpr int kEnd_Of_Cycle_Type = 2;
+constexpr int32_t kStore_Area = 2;
+constexpr int32_t kHeader_Words = 50;
+constexpr int32_t kHeader_Elements = 25;
+constexpr int32_t kHeader_Mode = -1;
+constexpr int kReceive_Values = 1000;
+
+// The panel query: the live block, then, when no cycle runs, the stored cycle's header.
+int32_t Panel_Last_Result(const QString& ip_address, int32_t live_words, int32_t live_elements, int32_t live_mode,
+                          int32_t first_header_word) {
+    const Link_Exchange_Scope exchange;
+    const Panel_Busy_Scope busy;
+    Panel_Words.Redim(0, 49);
+    if (Read_Panel_Live_Block(ip_address, live_words, live_elements, live_mode) != 1) return kLast_Result_Unknown;
+    const int16_t mode = Panel_Words.Get(5);
+    if (mode == 2 || mode == 3) return kLast_Result_Running;
+
+    Panel_Words.Redim(1, kHeader_Words);
+    if (HKEtn_ReadInternalMemory2(Panel_Read_Buffer.Elements(), kHeader_Words, kStore_Area, first_header_word,
+                                  ip_address, kHeader_Mode) != 1 ||
+        Copy_Longs_To_Words(Panel_Words, Panel_Read_Buffer, 1, 1, kHeader_Elements) != 0)
+        return kLast_Result_Unknown;
+    return Panel_Words.Get(kHeader_Words) == 0 ? kLast_Result_Ok : kLast_Result_Failed;
+}
+
+// Reads `count` values of data block `block` into PCD_Download_Buffer from `first`, as the
+// download does: fewer values delivered leave zeros, more than asked for are refused.
+bool Read_Block(int32_t block, int32_t count, size_t first, std::array<int32_t, kReceive_Values>& receive) {
+    receive.fill(0);
+    int32_t delivered = count;
+    if (PcdRdDB(PCD_Channel, block, delivered, receive) != 0) return false;
+    if (delivered < 0 || delivered > count) return false;
+    std::copy_n(receive.begin(), delivered, PCD_Download_Buffer.begin() + static_cast<std::ptrdiff_t>(first));
+    return true;
+}
+
+int32_t PCD_Last_Result(const Sterilizer_Record& s) {
+    const Link_Exchange_Scope exchange;
+    PCD_Link_Params.Station = s.Station_Address;
+    Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
+    std::array<int32_t, kReceive_Values> receive{};
+    if (PcdRdRTC(PCD_Channel, kPcd_Type_Register, kPCD_Count_Register, 1, receive) != 0) return kLast_Result_Unknown;
+    const int32_t count = receive[0];
+    // A count no record can have says nothing about the last cycle.
+    if (count <= 0 || count > kPCD_Max_Values) return kLast_Result_Unknown;
+
+    const int32_t full_blocks = count / kPCD_Block_Values;
+    const int32_t rest = count % kPCD_Block_Values;
+    PCD_Download_Buffer.assign(static_cast<size_t>(count), 0);
+    for (int32_t b = 0; b < full_blocks; ++b)
+        if (!Read_Block(kPCD_First_Data_Block + b, kPCD_Block_Values, static_cast<size_t>(kPCD_Block_Values) * b,
+                        receive))
+            return kLast_Result_Unknown;
+    if (rest > 0 && !Read_Block(kPCD_First_Data_Block + full_blocks, rest,
+                                static_cast<size_t>(kPCD_Block_Values) * full_blocks, receive))
+        return kLast_Result_Unknown;
+    return PCD_Record_Last_Result(PCD_Download_Buffer);
+}
+
+}  // namespace
+
+int PCD_Record_Values(int32_t value) {
+    switch (value % 100) {
+        case 2: return 3;
+        case 5: return 5;
+        case 6: return 2;
+        case 7: return 2;
+        default: return 1;
+    }
+}
+
+int32_t PCD_Record_Last_Result(std::span<const int32_t> values) {
+    const auto count = static_cast<int64_t>(values.size());
+    for (int64_t i = kFirst_Trace_Value; i < count; i += PCD_Record_Values(values[static_cast<size_t>(i)])) {
+        if (values[static_cast<size_t>(i)] % 100 != kEnd_Of_Cycle_Type) continue;
+        if (i + 2 >= count) return kLast_Result_Unknown;
+        switch (values[static_cast<size_t>(i + 2)] / 100) {
+            case 0: return kLast_Result_Ok;
+            case 1: return kLast_Result_Failed;
+            default: return kLast_Result_Unknown;
+        }
+    }
+    return kLast_Result_Unknown;
+}
+
+int32_t Get_Sterilizer_Last_Result(int16_t Machine) {
+    if (Machine < 1 || Machine > std::min<int>(Sterilizer_Count, kMax_Machines)) return kLast_Result_Unknown;
+    const Sterilizer_Record& s = Sterilizers[Machine];
+    switch (s.Kind) {
+        case Kind_Hakko:
+            return Panel_Last_Result(s.IP_Address, kSterilizer_Live_Words, kSterilizer_Live_Elements,
+                                     kPanel_Mode_Sterilizer, kHakko_First_Header_Word);
+        case Kind_PCD: return PCD_Last_Result(s);
+        default: return kLast_Result_Unknown;
+    }
+}
+
+int32_t Get_Washer_Last_Result(int16_t Machine) {
+    if (Machine < 1 || Machine > std::min<int>(Washer_Count, kMax_Machines)) return kLast_Result_Unknown;
+    return Panel_Last_Result(Washers[Machine].IP_Address, kWasher_Live_Words, kWasher_Live_Elements,
+                             kPanel_Mode_Washer, kWasher_First_Header_Word);
+}

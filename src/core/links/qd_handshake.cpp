@@ -1,0 +1,60 @@
+#include "core/links/qd_handshake.h"
+
+#include <array>
+
+#include "core/archive/archive_paths.h"
+#include "core/archive/qd_import.h"
+#include "core/common/prompts.h"
+#include "core/common/texts.h"
+#include "core/links/auto_print.h"
+#include "core/links/hand_over.h"
+#include "core/links/link_state.h"
+#include "core/links/modbus_registers.h"
+#include "core/links/polling_window.h"
+#include "core/links/qd_poll.h"
+#include "core/settings/machine_tables.h"
+#include "platform/modbus_master.h"
+
+namespace {
+
+constexpr int kQD_Finished_Register = 3268;
+
+int32_t Counter(std::span<const int16_t> registers, int number) {
+    const auto at = static_cast<size_t>(number - kQD_First_Register);
+    return at < registers.size() ? Register_To_Unsigned(registers[at]) : 0;
+}
+
+}  // namespace
+
+int Acknowledge_QD_Cycle(int32_t cycle) {
+    const std::array<int16_t, 1> value{Unsigned_To_Register(cycle)};
+    std::array<uint8_t, 2> bytes{};
+    Registers_To_Bytes(value, bytes, 1);
+    while (_mbusMaster_writeMultipleRegisters(Modbus_Protocol, kQD_Slave, kQD_Ack_Register, bytes, 1) != 0)
+        if (!Ask_Yes_No(Get_Text(384.5).replace(QLatin1String("%s"), QString::number(kQD_Ack_Register)),
+                        Icon_Critical, false))
+            return 1;
+    return 0;
+}
+
+void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
+    Sterilizer_Record& s = Sterilizers[machine];
+    const int32_t finished = Counter(registers, kQD_Finished_Register);
+    int32_t acknowledged = Counter(registers, kQD_Ack_Register);
+    if (s.Download_Ok_Request) {
+        // The last finished cycle again; older ones still pending are acknowledged with it.
+        s.Download_Ok_Request = false;
+        acknowledged = finished - 1;
+    }
+    if (finished <= acknowledged) return;
+    const int32_t cycle = acknowledged + 1;
+
+    const Polling_Timer_Pause pause;
+    QString file_base_name;
+    const bool imported =
+        Download_With_Retry([&] { return Download_QD_Cycle(machine, cycle, file_base_name); });
+    // A cycle given up is acknowledged all the same: the machine and the host both pass over it.
+    Acknowledge_QD_Cycle(cycle);
+    if (!imported) return;
+    if (const auto path = Archive_File_Path(Archive_Kind::QD_Cycle, file_base_name)) Auto_Print_QD_Cycle(*path);
+}

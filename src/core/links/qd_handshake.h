@@ -1,0 +1,16 @@
+#pragma once
+// The cycle hand-over of a network-attached sterilizer, served by its poll after a good register
+// read and before the connection closes: register 3268 counts the cycles the machine has
+// finished, 3269 the last one the host has dealt with. Each poll imports the oldest cycle not yet
+// dealt with, acknowledges it by writing its number into 3269 and prints it when the settings ask.
+
+#include <cstdint>
+#include <span>
+
+// Serves the counters of `registers` (the register image of this poll, 3201 onward) and the
+// machine's download request, which fetches its last finished cycle again.
+void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers);
+
+// Writes `cycle` into register 3269 of the connected machine, asking Text 384.5 after each failed
+// write; 0 = written, 1 = the operator gave up.
+int Acknowledge_QD_Cycle(int32_t cycle);

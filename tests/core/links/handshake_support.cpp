@@ -1,0 +1,123 @@
+#include "handshake_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "core/archive/archive_paths.h"
+#include "core/archive/archive_reader.h"
+#include "core/common/texts.h"
+#include "core/settings/settings.h"
+
+void Recording_Cycle_Viewers::Viewer::Load() {
+    loaded_ = true;
+    Verbose = true;
+    QString path;
+    if (Source == 0) {
+        log_ << QStringLiteral("load %1 %2").arg(name_, Codice_Commessa);
+        path = Path_In_Folder(Commesse_Directory, Codice_Commessa + extension_).value_or(QString());
+    } else {
+        log_ << QStringLiteral("load %1 file %2").arg(name_, Filename);
+        path = Filename;
+    }
+    Result_Code = QFileInfo(path).isFile() ? 0 : 1;
+}
+
+void Recording_Cycle_Viewers::Viewer::Unload() {
+    loaded_ = false;
+    log_ << QStringLiteral("unload ") + name_;
+}
+
+void Recording_Cycle_Viewers::Viewer::Print(const QString& what) {
+    EXPECT_TRUE(loaded_) << "printing from an unloaded viewer";
+    log_ << what + name_ + (Verbose ? QStringLiteral(" (verbose)") : QString());
+}
+
+Recording_Cycle_Viewers::Recording_Cycle_Viewers(QStringList& log)
+    : graph(QStringLiteral("Graph"), QStringLiteral(".VRK"), log),
+      washing_graph(QStringLiteral("Washing_Graph"), QStringLiteral(".LAV"), log) {
+    Set_Cycle_Viewers(this);
+}
+
+Recording_Cycle_Viewers::~Recording_Cycle_Viewers() { Set_Cycle_Viewers(nullptr); }
+
+Watching_Prompts::Watching_Prompts(Scripted_Prompts& script, QStringList& log) : script_(script), log_(log) {
+    Set_Prompts(this);
+}
+
+Watching_Prompts::~Watching_Prompts() { Set_Prompts(nullptr); }
+
+void Watching_Prompts::Show_Message(const QString& text, int icon) {
+    log_ << QStringLiteral("message: ") + text.section(QStringLiteral("\r\n"), 0, 0);
+    if (during_box) during_box(text);
+    script_.Show_Message(text, icon);
+}
+
+bool Watching_Prompts::Ask_Yes_No(const QString& text, int icon, bool default_no) {
+    log_ << QStringLiteral("question: ") + text;
+    EXPECT_FALSE(default_no) << "Yes is the answer offered first: " << text.toStdString();
+    if (during_box) during_box(text);
+    return script_.Ask_Yes_No(text, icon, default_no);
+}
+
+std::unique_ptr<Progress_Window> Watching_Prompts::Open_Progress(const QString& title, const QString& message,
+                                                                 int steps, int icon, int min_width) {
+    return script_.Open_Progress(title, message, steps, icon, min_width);
+}
+
+QString Work_Order_Notice(double title, const QString& code, const QString& machine_name) {
+    return Get_Text(title) + "\r\n" + Get_Text(132) + ": " + code + "\r\n" + Get_Text(402) + ": " + machine_name;
+}
+
+QString Empty_Code_Notice() { return Get_Text(242) + "\r\n" + Get_Text(132) + ": ''"; }
+
+QString Download_Retry_Question() { return Get_Text(245) + " " + Get_Text(244); }
+
+void Set_PCD_Code(Link_Plant& plant, const QString& id, const QByteArray& code) {
+    for (int r = 0; r < 3; ++r) {
+        uint32_t value = 0;
+        for (int b = 0; b < 4; ++b) {
+            const int at = 4 * r + b;
+            const auto byte = at < code.size() ? static_cast<uint8_t>(code[at]) : uint8_t{0};
+            value |= static_cast<uint32_t>(byte) << (8 * (3 - b));
+        }
+        plant.Poke(id, QStringLiteral("R%1").arg(919 + r), static_cast<int32_t>(value));
+    }
+}
+
+void Set_Panel_Code(Link_Plant& plant, const QString& id, const QByteArray& code) {
+    for (int w = 0; w < 6; ++w) {
+        const auto low = 2 * w < code.size() ? static_cast<uint8_t>(code[2 * w]) : 0;
+        const auto high = 2 * w + 1 < code.size() ? static_cast<uint8_t>(code[2 * w + 1]) : 0;
+        plant.Poke(id, QStringLiteral("0:%1").arg(1824 + w), static_cast<int16_t>(low | (high << 8)));
+    }
+}
+
+int32_t Peek(Link_Plant& plant, const QString& id, const QString& address) {
+    Sim_Machine& machine = plant.Machine(id);
+    const auto where = machine.Parse_Address(address);
+    EXPECT_TRUE(where) << address.toStdString();
+    return where ? machine.Peek(*where).value_or(-99999) : -99999;
+}
+
+QStringList Archive_Lines(const Link_Plant& plant, const QString& name) {
+    return Unscramble_Lines(plant.dir.Read("archive/" + name));
+}
+
+int Section_Count(const QStringList& lines, int section) {
+    int count = 0;
+    for (const QString& line : lines)
+        if (Section_Number(line) == section) ++count;
+    return count;
+}
+
+void Make_Archive(const Link_Plant& plant) { QDir().mkpath(plant.dir.Path("archive")); }
+
+void Put_Archive_File(const Link_Plant& plant, const QString& name, const QByteArray& bytes) {
+    plant.dir.Write("archive/" + name, bytes);
+}
+
+QStringList Archive_Files(const Link_Plant& plant) {
+    return QDir(plant.dir.Path("archive")).entryList(QDir::Files, QDir::Name);
+}

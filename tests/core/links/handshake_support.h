@@ -1,0 +1,91 @@
+#pragma once
+// What the handshake tests share: cycle viewers that record what the polls ask of them, an
+// operator that notes each box in the main window's log (so a test sees the boxes among the timer
+// switches) and can act while a box is open, and helpers to set a machine's work-order code and
+// read the archive.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string>
+
+#include "core/archive/archive_reader.h"
+#include "core/common/texts.h"
+#include "core/links/cycle_viewers.h"
+#include "link_plant.h"
+#include "support/scripted_prompts.h"
+
+// Lines as one text, so that a failed comparison shows them readably.
+inline std::string Seen(const QStringList& lines) { return lines.join(u'\n').toStdString(); }
+
+// Each viewer's work goes into `log` as "load Graph ZZ0100001" (or "load Graph file <path>"),
+// "unload Graph", "print Graph", "print 240mm/h Graph", "print events Graph"; a print asked of a
+// viewer still announcing its printouts ends in " (verbose)". A load finds nothing to show
+// (Result_Code 1) when the file it names does not exist.
+class Recording_Cycle_Viewers final : public Cycle_Viewers {
+public:
+    class Viewer final : public Cycle_Viewer {
+    public:
+        Viewer(QString name, QString extension, QStringList& log)
+            : name_(std::move(name)), extension_(std::move(extension)), log_(log) {}
+        bool Is_Loaded() const override { return loaded_; }
+        void Load() override;
+        void Unload() override;
+        void Print_Command_Click() override { Print(QStringLiteral("print ")); }
+        void Print_240mmh_Command_Click() override { Print(QStringLiteral("print 240mm/h ")); }
+        void Print_Events_Command_Click() override { Print(QStringLiteral("print events ")); }
+
+    private:
+        void Print(const QString& what);
+        QString name_;
+        QString extension_;
+        QStringList& log_;
+        bool loaded_ = false;
+    };
+
+    explicit Recording_Cycle_Viewers(QStringList& log);
+    ~Recording_Cycle_Viewers() override;
+    Cycle_Viewer& Graph() override { return graph; }
+    Cycle_Viewer& Washing_Graph() override { return washing_graph; }
+
+    Viewer graph;
+    Viewer washing_graph;
+};
+
+// Forwards every box to a scripted operator after noting it in `log` ("message: <first line>",
+// "question: <text>"); `during_box` runs while the box is open.
+class Watching_Prompts final : public Prompts {
+public:
+    Watching_Prompts(Scripted_Prompts& script, QStringList& log);
+    ~Watching_Prompts() override;
+    void Show_Message(const QString& text, int icon) override;
+    bool Ask_Yes_No(const QString& text, int icon, bool default_no) override;
+    std::unique_ptr<Progress_Window> Open_Progress(const QString& title, const QString& message, int steps, int icon,
+                                                   int min_width) override;
+    std::function<void(const QString& text)> during_box;
+
+private:
+    Scripted_Prompts& script_;
+    QStringList& log_;
+};
+
+// The notices and the retry question of the handshake, as the operator reads them.
+QString Work_Order_Notice(double title, const QString& code, const QString& machine_name);
+QString Empty_Code_Notice();
+QString Download_Retry_Question();
+
+// The work-order code a machine reports until its next simulated second: a PCD sterilizer's
+// registers R919 to R921, a panel's live words 24 to 29.
+void Set_PCD_Code(Link_Plant& plant, const QString& id, const QByteArray& code);
+void Set_Panel_Code(Link_Plant& plant, const QString& id, const QByteArray& code);
+
+// Word or flag of a machine's memory ("0:952", "F902", "3269").
+int32_t Peek(Link_Plant& plant, const QString& id, const QString& address);
+
+// The plain lines of an archive file, and how many sections numbered `section` it holds.
+QStringList Archive_Lines(const Link_Plant& plant, const QString& name);
+int Section_Count(const QStringList& lines, int section);
+// Makes the archive folder, and a file in it holding `bytes`.
+void Make_Archive(const Link_Plant& plant);
+void Put_Archive_File(const Link_Plant& plant, const QString& name, const QByteArray& bytes);
+QStringList Archive_Files(const Link_Plant& plant);

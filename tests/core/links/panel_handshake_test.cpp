@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include "core/links/link_busy.h"
+#include "core/links/panel_sterilizer_poll.h"
+#include "core/links/poll_scheduler.h"
+#include "core/links/washer_poll.h"
+#include "core/settings/machine_tables.h"
+#include "core/settings/settings.h"
+#include "handshake_support.h"
+
+namespace {
+
+// The two kinds of panel machine, each machine 1 of its table; both take their first work order at
+// 10 s and end its cycle at 110 s.
+struct Panel_Kind {
+    const char* Id;
+    bool Washer;
+    const char* Name;
+    const char* First_Code;        // the machine's first work order
+    const char* No_Work_Order;     // a code without work order ...
+    const char* Lower_Case;        // ... and the same code in lower case
+    const char* Extension;
+    int Data_Section;
+    const char* Viewer;
+};
+
+const Panel_Kind kKinds[] = {
+    {"S1", false, "Panel One", "ZZ0200001", "ZZ0042", "zz0042", ".VRK", 51, "Graph"},
+    {"W1", true, "Washer One", "W0100001", "MM0042", "mm0042", ".LAV", 53, "Washing_Graph"},
+};
+
+bool& Ok_Request(const Panel_Kind& k) {
+    return k.Washer ? Washers[1].Download_Ok_Request : Sterilizers[1].Download_Ok_Request;
+}
+bool& Failed_Request(const Panel_Kind& k) {
+    return k.Washer ? Washers[1].Download_Failed_Request : Sterilizers[1].Download_Failed_Request;
+}
+
+struct Panel_Fixture {
+    // The first poll, before any work order, reads the washer's program table, so that the calls
+    // of later polls are the handshake words, the live block, then the download.
+    explicit Panel_Fixture(const Panel_Kind& kind, bool first_poll = true) : k(kind) {
+        if (first_poll) Poll();
+    }
+    std::string Poll() {
+        plant.window.log.clear();
+        if (k.Washer)
+            Poll_Hakko_Washer(1);
+        else
+            Poll_Hakko_Sterilizer(1);
+        QStringList seen;
+        for (const QString& line : plant.window.log)
+            if (!line.startsWith("lamp") && !line.startsWith("picture") && !line.startsWith("views")) seen << line;
+        EXPECT_FALSE(Panel_Link_Busy);
+        return Seen(seen);
+    }
+    int32_t Word(int word) { return Peek(plant, k.Id, QStringLiteral("0:%1").arg(word)); }
+    int32_t Stored_Cycle_Word() { return Peek(plant, k.Id, "2:32"); }
+    // Runs the machine to the end of its first cycle, its accepted word already dealt with.
+    void Run_First_Cycle() {
+        plant.Step(111);
+        plant.Poke(k.Id, "0:951", 0);
+    }
+    QString File(const QString& code) const { return code + k.Extension; }
+    QStringList Lines(const QString& code) const { return Archive_Lines(plant, File(code)); }
+    Sim_Machine& Machine() { return plant.Machine(k.Id); }
+
+    const Panel_Kind& k;
+    Link_Plant plant{{"[Machines Configuration]", "COM1,9600", "Panel One,2,10.0.0.21,1,F002,STANDARD",
+                      "[Washing Machines Configuration]", "Washer One,1,10.0.0.31,1,W001,STANDARD,0.1"}};
+    bool ready = (plant.Open_Links(), Make_Archive(plant), true);
+    Scripted_Prompts script;
+    Watching_Prompts prompts{script, plant.window.log};
+    Recording_Cycle_Viewers viewers{plant.window.log};
+};
+
+}  // namespace
+
+TEST(PanelHandshake, accepted_and_refused_work_orders_are_told_with_the_timer_off_and_their_words_reset) {
+    for (const Panel_Kind& k : kKinds) {
+        Panel_Fixture f(k);
+        f.plant.Step(10);
+        Set_Panel_Code(f.plant, k.Id, "K123");
+        f.plant.Poke(k.Id, "0:954", 1);
+        f.script.Expect_Message(Work_Order_Notice(343, "K123", k.Name), Icon_Information)
+            .Expect_Message(Work_Order_Notice(344, "K123", k.Name), Icon_Information);
+        EXPECT_EQ(f.Poll(), Seen((QStringList{"timer off", "message: " + Get_Text(343), "timer on", "timer off",
+                                         "message: " + Get_Text(344), "timer on"})))
+            << k.Id;
+        EXPECT_EQ(f.Word(951), 0) << k.Id;
+        EXPECT_EQ(f.Word(954), 0) << k.Id;
+    }
+}
+
+TEST(PanelHandshake, a_code_without_work_order_is_accepted_without_a_notice_in_its_own_capitals_only) {
+    struct Case {
+        const Panel_Kind& kind;
+        const char* code;
+        bool told;
+    } cases[] = {{kKinds[0], "ZZ0042", false}, {kKinds[0], "zz0042", true}, {kKinds[0], "MM0042", true},
+                 {kKinds[1], "MM0042", false}, {kKinds[1], "mm0042", true}, {kKinds[1], "ZZ0042", true}};
+    for (const Case& c : cases) {
+        Panel_Fixture f(c.kind);
+        f.plant.Step(10);
+        Set_Panel_Code(f.plant, c.kind.Id, c.code);
+        if (c.told) f.script.Expect_Message(Work_Order_Notice(343, c.code, c.kind.Name), Icon_Information);
+        const QStringList told{"timer off", "message: " + Get_Text(343), "timer on"};
+        EXPECT_EQ(f.Poll(), Seen(c.told ? told : QStringList{})) << c.kind.Id << " " << c.code;
+        EXPECT_EQ(f.Word(951), 0) << c.kind.Id << " " << c.code;
+    }
+}
+
+TEST(PanelHandshake, a_finished_cycle_is_archived_once_both_words_reset_and_printed_as_the_settings_ask) {
+    for (const Panel_Kind& k : kKinds) {
+        for (const bool ok : {true, false}) {
+            Panel_Fixture f(k);
+            f.Run_First_Cycle();
+            if (!ok) {
+                f.plant.Poke(k.Id, "0:952", 0);
+                f.plant.Poke(k.Id, "0:953", 1);
+            }
+            Auto_Print_Steril_Graph = 2;
+            Auto_Print_Steril_Events = true;
+            Auto_Print_Wash_Graph = 1;
+            Auto_Print_Wash_Events = true;
+            const QString viewer = k.Viewer;
+            const QString graph = k.Washer ? "print Washing_Graph" : "print 240mm/h Graph";
+            EXPECT_EQ(f.Poll(), Seen((QStringList{"timer off", "load " + viewer + " " + k.First_Code, graph,
+                                             "print events " + viewer, "timer on"})))
+                << k.Id << ok;
+            EXPECT_EQ(f.Word(952) + f.Word(953), 0) << k.Id << ok;
+            EXPECT_EQ(f.Stored_Cycle_Word(), 0) << k.Id << ok;
+            const QString text = f.Lines(k.First_Code).join(u'\n');
+            EXPECT_EQ(Section_Count(f.Lines(k.First_Code), k.Data_Section), 1) << k.Id << ok;
+            EXPECT_TRUE(text.contains(Get_Text(ok ? 331 : 332))) << k.Id << ok;
+            EXPECT_FALSE(text.contains(Get_Text(ok ? 332 : 331))) << k.Id << ok;
+
+            f.plant.Step(1);
+            EXPECT_EQ(f.Machine().State(), Cycle_State::Idle) << k.Id << ok;
+            EXPECT_EQ(f.Poll(), Seen(QStringList{})) << k.Id << ok;
+            EXPECT_EQ(Section_Count(f.Lines(k.First_Code), k.Data_Section), 1) << k.Id << ok;
+        }
+    }
+}
+
+TEST(PanelHandshake, a_file_without_work_order_is_replaced_by_the_new_cycle_and_the_lower_case_one_appended_to) {
+    for (const Panel_Kind& k : kKinds) {
+        Panel_Fixture f(k);
+        f.Run_First_Cycle();
+        const QString code = k.No_Work_Order;
+        const QString lower = k.Lower_Case;
+        Put_Archive_File(f.plant, f.File(code), "earlier cycle\r\n");
+        Put_Archive_File(f.plant, f.File(lower), "earlier cycle\r\n");
+
+        Set_Panel_Code(f.plant, k.Id, code.toLatin1());
+        EXPECT_EQ(f.Poll(), Seen((QStringList{"timer off", "timer on"}))) << k.Id;  // no notice
+        QStringList lines = f.Lines(code);
+        ASSERT_FALSE(lines.isEmpty()) << k.Id;
+        EXPECT_EQ(Section_Number(lines.first()), k.Data_Section) << k.Id;
+        EXPECT_EQ(Section_Count(lines, k.Data_Section), 1) << k.Id;
+
+        f.plant.Poke(k.Id, "0:952", 1);
+        Set_Panel_Code(f.plant, k.Id, lower.toLatin1());
+        f.Poll();
+        EXPECT_TRUE(f.plant.dir.Read("archive/" + f.File(lower)).startsWith("earlier cycle\r\n")) << k.Id;
+        EXPECT_EQ(Section_Count(f.Lines(lower), k.Data_Section), 1) << k.Id;
+        EXPECT_EQ(Section_Count(f.Lines(code), k.Data_Section), 1) << k.Id;
+    }
+}
+
+TEST(PanelHandshake, an_empty_code_tells_each_raised_event_before_resetting_its_word_and_keeps_the_requests) {
+    for (const Panel_Kind& k : kKinds) {
+        Panel_Fixture f(k);
+        f.plant.Step(111);  // words 951 and 952 raised
+        f.plant.Poke(k.Id, "0:954", 1);
+        Set_Panel_Code(f.plant, k.Id, "");
+        Ok_Request(k) = Failed_Request(k) = true;
+        f.script.Expect_Message(Empty_Code_Notice(), Icon_Critical).Expect_Message(Empty_Code_Notice(), Icon_Critical);
+        QList<std::pair<int32_t, int32_t>> words_during_boxes;
+        f.prompts.during_box = [&](const QString&) { words_during_boxes.append({f.Word(951), f.Word(952)}); };
+
+        // Told with the timer running.
+        EXPECT_EQ(f.Poll(), Seen((QStringList{"message: " + Get_Text(242), "message: " + Get_Text(242)}))) << k.Id;
+        EXPECT_EQ(words_during_boxes, (QList<std::pair<int32_t, int32_t>>{{1, 1}, {0, 1}})) << k.Id;
+        EXPECT_EQ(f.Word(951) + f.Word(952) + f.Word(954), 0) << k.Id;
+        EXPECT_EQ(f.Stored_Cycle_Word(), 1) << k.Id;
+        EXPECT_TRUE(Ok_Request(k) && Failed_Request(k)) << k.Id;
+        EXPECT_TRUE(Archive_Files(f.plant).isEmpty()) << k.Id;
+    }
+}
+
+TEST(PanelHandshake, a_failed_download_is_retried_on_yes_and_given_up_on_no_with_the_words_reset_all_the_same) {
+    for (const Panel_Kind& k : kKinds) {
+        for (const bool retry : {true, false}) {
+            Panel_Fixture f(k);
+            f.Run_First_Cycle();
+            Set_Panel_Code(f.plant, k.Id, "K123");
+            Put_Archive_File(f.plant, f.File("K123"), "");
+            Auto_Print_Steril_Graph = 1;
+            Auto_Print_Wash_Events = true;
+            f.Machine().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 3);  // the download's first read
+            f.script.Expect_Question(Download_Retry_Question(), retry, Icon_Exclamation);
+            const QString viewer = k.Viewer;
+            const QString print = k.Washer ? "print events Washing_Graph" : "print Graph";
+            EXPECT_EQ(f.Poll(), Seen((QStringList{"timer off", "question: " + Download_Retry_Question(),
+                                             "load " + viewer + " K123", print, "timer on"})))
+                << k.Id << retry;
+            EXPECT_EQ(f.Word(952), 0) << k.Id << retry;
+            EXPECT_EQ(f.Stored_Cycle_Word(), 0) << k.Id << retry;
+            EXPECT_EQ(Section_Count(f.Lines("K123"), k.Data_Section), retry ? 1 : 0) << k.Id << retry;
+        }
+    }
+}
+
+TEST(PanelHandshake, events_wait_on_the_panel_while_its_live_block_cannot_be_read) {
+    for (const Panel_Kind& k : kKinds) {
+        Panel_Fixture f(k);
+        f.plant.Step(111);
+        Set_Panel_Code(f.plant, k.Id, "K123");
+        Put_Archive_File(f.plant, f.File("K123"), "");
+        Failed_Request(k) = true;
+        f.Machine().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 2);
+        EXPECT_EQ(f.Poll(), Seen(QStringList{})) << k.Id;
+        EXPECT_EQ(f.Word(951), 1) << k.Id;
+        EXPECT_EQ(f.Word(952), 1) << k.Id;
+        EXPECT_TRUE(Failed_Request(k)) << k.Id;
+        EXPECT_EQ(f.plant.dir.Read("archive/" + f.File("K123")), QByteArray()) << k.Id;
+
+        // The next good turn serves them: the notice, then one download that takes the request along.
+        f.script.Expect_Message(Work_Order_Notice(343, "K123", k.Name), Icon_Information);
+        f.Poll();
+        EXPECT_EQ(f.Word(951) + f.Word(952), 0) << k.Id;
+        EXPECT_FALSE(Failed_Request(k)) << k.Id;
+        EXPECT_EQ(Section_Count(f.Lines("K123"), k.Data_Section), 1) << k.Id;
+    }
+}
+
+TEST(PanelHandshake, a_request_is_served_when_the_handshake_words_cannot_be_read) {
+    for (const Panel_Kind& k : kKinds) {
+        Panel_Fixture f(k);
+        f.Run_First_Cycle();
+        f.plant.Poke(k.Id, "0:952", 0);
+        f.plant.Step(1);  // the machine goes on; its store keeps the last cycle
+        Ok_Request(k) = Failed_Request(k) = true;
+        f.Machine().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 1);
+        EXPECT_EQ(f.Poll(), Seen((QStringList{"timer off", "timer on"}))) << k.Id;
+        EXPECT_FALSE(Ok_Request(k) || Failed_Request(k)) << k.Id;  // one download, as finished OK
+        EXPECT_EQ(f.Stored_Cycle_Word(), 0) << k.Id;
+        const QStringList lines = f.Lines(k.First_Code);
+        EXPECT_EQ(Section_Count(lines, k.Data_Section), 1) << k.Id;
+        EXPECT_TRUE(lines.join(u'\n').contains(Get_Text(331))) << k.Id;
+    }
+}
+
+TEST(PanelHandshake, a_tick_inside_a_box_passes_over_the_panel_machines_and_the_timer_is_on_again_after) {
+    for (const Panel_Kind& k : kKinds) {
+        for (const bool empty_code : {false, true}) {
+            Panel_Fixture f(k);
+            f.plant.window.timer_on = true;  // the polling runs
+            f.plant.Step(10);
+            Set_Panel_Code(f.plant, k.Id, empty_code ? "" : "K123");
+            f.script.Expect_Message(empty_code ? Empty_Code_Notice() : Work_Order_Notice(343, "K123", k.Name),
+                                    empty_code ? Icon_Critical : Icon_Information);
+            bool timer_during_box = false;
+            QStringList polled_during_box;
+            f.prompts.during_box = [&](const QString&) {
+                timer_during_box = f.plant.window.timer_on;
+                f.plant.window.Take_Polled();
+                Poll_Next_Machines();
+                polled_during_box = f.plant.window.Take_Polled();
+            };
+            f.Poll();
+            EXPECT_EQ(polled_during_box, QStringList{}) << k.Id << empty_code;
+            // The boxes of an empty code are shown with the timer running; the others with it off.
+            EXPECT_EQ(timer_during_box, empty_code) << k.Id << empty_code;
+            EXPECT_TRUE(f.plant.window.timer_on) << k.Id << empty_code;
+            EXPECT_FALSE(Panel_Link_Busy);
+        }
+    }
+}
+
+TEST(WasherHandshake, the_program_table_is_read_once_at_the_first_good_poll) {
+    Panel_Fixture f(kKinds[1], false);
+    f.Machine().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 0);  // every call fails
+    f.Poll();
+    f.Poll();
+    EXPECT_FALSE(Washers[1].Programs_Loaded);
+    EXPECT_TRUE(f.script.Log().isEmpty());  // never tried: no progress window, no question
+
+    f.Machine().Faults().Clear();
+    f.Poll();
+    ASSERT_TRUE(Washers[1].Programs_Loaded);
+    const QString name = Washers[1].Programs[1].Name;
+    f.plant.Poke("W1", "2:2600", 'X' | 'Y' << 8);  // program 1's name changes on the panel
+    f.Poll();
+    EXPECT_EQ(Washers[1].Programs[1].Name, name);
+}
+
+TEST(WasherHandshake, an_unreadable_program_table_is_asked_again_and_given_up_with_the_handshake_switched_off) {
+    for (const bool retry : {true, false}) {
+        Panel_Fixture f(kKinds[1], false);
+        f.Run_First_Cycle();
+        Ok_Request(kKinds[1]) = true;
+        f.Machine().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 3);  // the table's first read
+        f.script.Expect_Question(Get_Text(494.5), retry, Icon_Critical);
+        // Asked with the timer running.
+        EXPECT_TRUE(QString::fromStdString(f.Poll()).startsWith("question: " + Get_Text(494.5)));
+        EXPECT_EQ(Washers[1].Programs_Loaded, retry);
+        EXPECT_EQ(Washers[1].Programs_Abandoned, !retry);
+        EXPECT_EQ(Washers[1].Handshake_Enabled, retry);
+        // Given up: nothing is served, and the request waits.
+        EXPECT_EQ(f.Word(952), retry ? 0 : 1);
+        EXPECT_EQ(Ok_Request(kKinds[1]), !retry);
+        EXPECT_EQ(Section_Count(f.Lines("W0100001"), 53), retry ? 1 : 0);
+    }
+    // A later poll of a washer given up reads its live values and asks nothing.
+    Panel_Fixture f(kKinds[1], false);
+    f.Machine().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 3);
+    f.script.Expect_Question(Get_Text(494.5), false, Icon_Critical);
+    f.Poll();
+    f.plant.Step(50);
+    EXPECT_EQ(f.Poll(), Seen(QStringList{}));
+    EXPECT_EQ(Washers[1].Hakko_Status, 1);
+    EXPECT_EQ(Washers[1].Codice_Commessa, "W0100001");
+}

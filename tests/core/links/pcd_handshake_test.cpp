@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "core/links/link_busy.h"
+#include "core/links/pcd_poll.h"
+#include "core/settings/machine_tables.h"
+#include "core/settings/settings.h"
+#include "handshake_support.h"
+
+namespace {
+
+constexpr int16_t kPCD = 1;
+
+// One PCD sterilizer (station 5, number 1): its first work order "ZZ0100001" comes at 10 s and its
+// cycle ends at 110 s.
+struct PCD_Fixture {
+    // Polls the machine and gives what the main window and the viewers saw meanwhile.
+    std::string Poll() {
+        plant.window.log.clear();
+        Poll_PCD_Sterilizer(kPCD);
+        QStringList seen;
+        for (const QString& line : plant.window.log)
+            if (!line.startsWith("lamp") && !line.startsWith("picture") && !line.startsWith("views")) seen << line;
+        return Seen(seen);
+    }
+    int32_t Flag(int flag) { return Peek(plant, "S1", QStringLiteral("F%1").arg(flag)); }
+
+    Link_Plant plant{{"[Machines Configuration]", "COM2,9600", "PCD One,1,5,1,F001"}};
+    // The links open with an operator of their own, before this test's operator takes over.
+    bool ready = (plant.Open_Links(), Make_Archive(plant), true);
+    Scripted_Prompts script;
+    Watching_Prompts prompts{script, plant.window.log};
+    Recording_Cycle_Viewers viewers{plant.window.log};
+};
+
+QString Result_Line(const QStringList& lines) {
+    for (const QString& line : lines)
+        if (line.startsWith(Get_Text(330))) return line;
+    return QString();
+}
+
+}  // namespace
+
+TEST(PCDHandshake, accepted_and_refused_work_orders_are_told_with_the_timer_off_and_their_flags_reset) {
+    PCD_Fixture f;
+    f.plant.Step(10);  // the first work order is accepted
+    f.plant.Poke("S1", "F904", 1);
+    f.script.Expect_Message(Work_Order_Notice(343, "ZZ0100001", "PCD One"), Icon_Information)
+        .Expect_Message(Work_Order_Notice(344, "ZZ0100001", "PCD One"), Icon_Information);
+    EXPECT_EQ(f.Poll(), Seen((QStringList{"timer off", "message: " + Get_Text(343), "timer on", "timer off",
+                                     "message: " + Get_Text(344), "timer on"})));
+    EXPECT_EQ(f.Flag(901), 0);
+    EXPECT_EQ(f.Flag(904), 0);
+    EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+}
+
+TEST(PCDHandshake, a_finished_cycle_is_archived_once_its_flag_reset_and_the_machine_goes_on) {
+    struct Case {
+        const char* raised;
+        double result_text;
+    } cases[] = {{"F902", 331}, {"F903", 332}};
+    for (const Case& c : cases) {
+        PCD_Fixture f;
+        f.plant.Step(10);
+        f.plant.Poke("S1", "F901", 0);
+        f.plant.Step(101);  // the cycle has ended OK
+        if (QString(c.raised) == "F903") {
+            f.plant.Poke("S1", "F902", 0);
+            f.plant.Poke("S1", "F903", 1);
+        }
+        Auto_Print_Steril_Graph = 1;
+        Auto_Print_Steril_Events = true;  // a PCD sterilizer prints no event list
+
+        EXPECT_EQ(f.Poll(), Seen((QStringList{"timer off", "load Graph ZZ0100001", "print Graph", "timer on"})))
+            << c.raised;
+        EXPECT_EQ(f.Flag(902) + f.Flag(903), 0) << c.raised;
+        const QStringList lines = Archive_Lines(f.plant, "ZZ0100001.VRK");
+        EXPECT_EQ(Section_Count(lines, 50), 1) << c.raised;
+        EXPECT_TRUE(Result_Line(lines).endsWith(Get_Text(c.result_text))) << Result_Line(lines).toStdString();
+
+        f.plant.Step(1);
+        EXPECT_EQ(f.plant.Machine("S1").State(), Cycle_State::Idle) << c.raised;
+        EXPECT_EQ(f.Poll(), Seen(QStringList{})) << c.raised;
+        EXPECT_EQ(Section_Count(Archive_Lines(f.plant, "ZZ0100001.VRK"), 50), 1) << c.raised;
+    }
+}
+
+TEST(PCDHandshake, a_zz_code_file_is_replaced_by_the_new_cycle_and_a_lower_case_zz_file_is_appended_to) {
+    PCD_Fixture f;
+    f.plant.Step(111);
+    f.plant.Poke("S1", "F901", 0);
+    Put_Archive_File(f.plant, "ZZ0042.VRK", "earlier cycle\r\n");
+    Put_Archive_File(f.plant, "zz0042.VRK", "earlier cycle\r\n");
+
+    Set_PCD_Code(f.plant, "S1", "ZZ0042");
+    f.Poll();
+    QStringList lines = Archive_Lines(f.plant, "ZZ0042.VRK");
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(Section_Number(lines.first()), 50);
+    EXPECT_EQ(Section_Count(lines, 50), 1);
+
+    f.plant.Poke("S1", "F902", 1);
+    Set_PCD_Code(f.plant, "S1", "zz0042");
+    f.Poll();
+    EXPECT_TRUE(f.plant.dir.Read("archive/zz0042.VRK").startsWith("earlier cycle\r\n"));
+    EXPECT_EQ(Section_Count(Archive_Lines(f.plant, "zz0042.VRK"), 50), 1);
+    EXPECT_EQ(Section_Count(Archive_Lines(f.plant, "ZZ0042.VRK"), 50), 1);
+}
+
+TEST(PCDHandshake, an_empty_code_clears_the_requests_and_the_flag_and_leaves_later_events_to_the_next_turn) {
+    PCD_Fixture f;
+    f.plant.Step(111);
+    f.plant.Poke("S1", "F901", 0);
+    f.plant.Poke("S1", "F903", 1);
+    f.plant.Poke("S1", "F904", 1);
+    Set_PCD_Code(f.plant, "S1", "");
+    Sterilizers[kPCD].Download_Ok_Request = true;
+    Sterilizers[kPCD].Download_Failed_Request = true;
+
+    EXPECT_EQ(f.Poll(), Seen(QStringList{}));  // no notice, timer untouched
+    EXPECT_FALSE(Sterilizers[kPCD].Download_Ok_Request);
+    EXPECT_FALSE(Sterilizers[kPCD].Download_Failed_Request);
+    EXPECT_EQ(f.Flag(902), 0);
+    EXPECT_EQ(f.Flag(903), 1);
+    EXPECT_EQ(f.Flag(904), 1);
+    EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+
+    // The next turn meets F903 with the same empty code, and only then the refusal.
+    f.script.Expect_Message(Work_Order_Notice(344, "", "PCD One"), Icon_Information);
+    f.Poll();
+    f.Poll();
+    EXPECT_EQ(f.Flag(903), 0);
+    EXPECT_EQ(f.Flag(904), 0);
+    EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+}
+
+TEST(PCDHandshake, a_failed_download_is_retried_on_yes_and_given_up_on_no_with_the_file_printed_as_it_is) {
+    for (const bool retry : {true, false}) {
+        PCD_Fixture f;
+        f.plant.Step(111);
+        f.plant.Poke("S1", "F901", 0);
+        Set_PCD_Code(f.plant, "S1", "K123");
+        Put_Archive_File(f.plant, "K123.VRK", "");
+        Auto_Print_Steril_Graph = 2;
+        // Calls: flags, registers, then the download's count register.
+        f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 3);
+        f.script.Expect_Question(Download_Retry_Question(), retry, Icon_Exclamation);
+
+        EXPECT_EQ(f.Poll(), Seen((QStringList{"timer off", "question: " + Download_Retry_Question(), "load Graph K123",
+                                         "print 240mm/h Graph", "timer on"})))
+            << retry;
+        EXPECT_EQ(f.Flag(902), 0) << retry;
+        EXPECT_EQ(Section_Count(Archive_Lines(f.plant, "K123.VRK"), 50), retry ? 1 : 0);
+    }
+}
+
+TEST(PCDHandshake, events_wait_on_the_controller_while_its_registers_cannot_be_read) {
+    PCD_Fixture f;
+    f.plant.Step(111);  // F901 and F902 both set
+    Sterilizers[kPCD].Download_Failed_Request = true;
+    f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 2);
+    EXPECT_EQ(f.Poll(), Seen(QStringList{}));
+    EXPECT_EQ(f.Flag(901), 1);
+    EXPECT_EQ(f.Flag(902), 1);
+    EXPECT_TRUE(Sterilizers[kPCD].Download_Failed_Request);
+    EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+
+    // The next good turn serves them with the code it has just read: the accepted box first, then
+    // the finished cycle (which also takes the failed request with it).
+    f.script.Expect_Message(Work_Order_Notice(343, "ZZ0100001", "PCD One"), Icon_Information);
+    EXPECT_EQ(f.Poll(),
+              Seen({"timer off", "message: " + Get_Text(343), "timer on", "timer off", "timer on"}));
+    EXPECT_EQ(f.Flag(901) + f.Flag(902), 0);
+    EXPECT_FALSE(Sterilizers[kPCD].Download_Failed_Request);
+    EXPECT_EQ(Section_Count(Archive_Lines(f.plant, "ZZ0100001.VRK"), 50), 1);
+}
+
+TEST(PCDHandshake, a_request_is_served_when_the_flags_cannot_be_read_and_resets_the_finished_flag) {
+    PCD_Fixture f;
+    f.plant.Step(111);
+    f.plant.Poke("S1", "F901", 0);
+    f.plant.Poke("S1", "F902", 0);
+    f.plant.Step(1);  // the machine goes on; its store keeps the last cycle
+    f.plant.Poke("S1", "F902", 1);  // shows that the served request writes the flag "0"
+    Sterilizers[kPCD].Download_Ok_Request = true;
+    f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 1);
+    f.Poll();
+    EXPECT_FALSE(Sterilizers[kPCD].Download_Ok_Request);
+    EXPECT_EQ(f.Flag(902), 0);
+    const QStringList lines = Archive_Lines(f.plant, "ZZ0100001.VRK");
+    EXPECT_EQ(Section_Count(lines, 50), 1);
+    EXPECT_TRUE(Result_Line(lines).endsWith(Get_Text(331)));
+}
+
+TEST(PCDHandshake, with_the_handshake_off_no_flag_is_read_and_no_request_served) {
+    PCD_Fixture f;
+    f.plant.Step(111);
+    Sterilizers[kPCD].Handshake_Enabled = false;
+    Sterilizers[kPCD].Download_Ok_Request = true;
+    EXPECT_EQ(f.Poll(), Seen(QStringList{}));
+    EXPECT_TRUE(Sterilizers[kPCD].Download_Ok_Request);
+    EXPECT_EQ(f.Flag(902), 1);
+}
