@@ -89,14 +89,14 @@ QStringList Poll_Profile::Report(int link_time_out_ms) const {
     QStringList lines;
     const auto Row = [](const QString& what, const Poll_Figures& f) {
         return QStringLiteral("  %1 %2 %3 %4   %5")
-            .arg(what, -30)
+            .arg(what, -40)
             .arg(f.Count, 6)
             .arg(f.Mean_Ms(), 9, 'f', 2)
             .arg(f.Max_Ms, 9, 'f', 2)
             .arg(f.Count > 0 ? QStringLiteral("%1 at %2 s").arg(f.Max_Machine).arg(f.Max_At, 0, 'f', 1) : QString());
     };
     lines << QStringLiteral("profile: how long the polling holds the window (link time-out %1 ms)").arg(link_time_out_ms);
-    lines << QStringLiteral("  %1  count   mean ms    max ms   longest").arg(QString(), -30);
+    lines << QStringLiteral("  %1  count   mean ms    max ms   longest").arg(QString(), -40);
     for (const auto& [kind, figures] : live_)
         lines << Row(QStringLiteral("live poll, ") + kind, figures);
     lines << Row(QStringLiteral("hand-over"), hand_overs_);
