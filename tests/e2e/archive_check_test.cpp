@@ -75,6 +75,9 @@ struct Downloaded_Plant {
     QString Download_Sterilizer(int machine) {
         const QString id = QStringLiteral("S%1").arg(machine);
         Sterilizers[machine].Codice_Commessa = Code(id);
+        // The work order's file, as the other software makes it (none for a "ZZ" code).
+        QString note;
+        EXPECT_NE(Write_Work_Order_File(Code(id), note), Work_Order_Outcome::Failed) << note.toStdString();
         const bool ok = plant.Find(id)->State() == Cycle_State::Holding;
         EXPECT_TRUE(ok) << id.toStdString();
         const int result = Sterilizers[machine].Kind == Kind_PCD ? Download_PCD_Cycle(static_cast<int16_t>(machine), true)
@@ -104,7 +107,13 @@ void Rewrite(const QString& path, const QStringList& lines) {
     ASSERT_TRUE(Write_File_Atomically(path, Encode_Blocks({Archive_Block{lines}}), error)) << error.toStdString();
 }
 
-QStringList Plain(const QString& path) { return Unscramble_Lines(Bytes(path)); }
+// The plain lines of a file from its cycle's data section on (without a work order's section 028).
+QStringList Cycle_Lines(const QString& path) {
+    const QStringList lines = Unscramble_Lines(Bytes(path));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (Section_Number(lines[i]) >= 0 && Section_Number(lines[i]) != 28) return lines.mid(i);
+    return {};
+}
 
 }  // namespace
 
@@ -130,8 +139,7 @@ TEST(End_To_End_Check, a_cycle_appended_to_its_work_order_file_passes_after_sect
     const QString code = plant.Code("S3");
     // The machine's code stands for a work order the other software has filed.
     const QString path = plant.Download_Sterilizer(3);
-    const QStringList cycle = Plain(path);
-    Rewrite(path, Work_Order_Lines(QStringLiteral("AB1234")) + cycle);
+    Rewrite(path, Work_Order_Lines(QStringLiteral("AB1234")) + Cycle_Lines(path));
     EXPECT_EQ(Check_Sterilizer_File(Cycle_Kind::Panel_Sterilizer, path, code, *expected.Sterilizer("S3", code)),
               QStringList());
 }
@@ -158,7 +166,7 @@ TEST(End_To_End_Check, a_duplicated_partial_or_altered_cycle_is_found) {
         const Expected_Cycles expected(plant.timing, Downloaded_Plant::kStagger, 1);
         const QString code = plant.Code("S3");
         const QString path = plant.Download_Sterilizer(3);
-        Rewrite(path, c.tamper(Plain(path)));
+        Rewrite(path, c.tamper(Cycle_Lines(path)));
         const QStringList problems =
             Check_Sterilizer_File(Cycle_Kind::Panel_Sterilizer, path, code, *expected.Sterilizer("S3", code));
         EXPECT_TRUE(problems.join(u'\n').contains(QLatin1String(c.problem)))
@@ -171,7 +179,7 @@ TEST(End_To_End_Check, a_washer_cycle_without_its_consumptions_is_found) {
     const Expected_Cycles expected(plant.timing, Downloaded_Plant::kStagger, 1);
     const QString code = plant.Code("W1");
     const QString path = plant.Download_Washer(1);
-    QStringList lines = Plain(path);
+    const QStringList lines = Cycle_Lines(path);
     Rewrite(path, lines.mid(0, lines.indexOf(QRegularExpression("\\[055-.*"))));
     EXPECT_TRUE(Check_Washer_File(path, code, *expected.Washer("W1", code)).join(u'\n').contains("sections 53 54"));
 }

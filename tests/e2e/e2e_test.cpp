@@ -102,8 +102,8 @@ struct Archive_Verdict {
 
 // Reads every file of the archive back: each cycle the simulator finished is in its file once and
 // complete with the samples and events it ran, a cycle the host dealt with is there unless the
-// operator gave it up (`given_up` codes, whose files must not exist), and no file is left that no
-// cycle or work order explains.
+// operator gave it up (`given_up` codes, of which no section may be written), and no file is left
+// that no cycle or work order explains.
 Archive_Verdict Verify_Archive(const Plant_Run& run, const Sim_Run_Log& log, const Expected_Cycles& expected,
                                const QSet<QString>& given_up, int qd_acknowledged) {
     Archive_Verdict verdict;
@@ -117,14 +117,20 @@ Archive_Verdict Verify_Archive(const Plant_Run& run, const Sim_Run_Log& log, con
             const QString name = cycle.Code + (washer ? QStringLiteral(".LAV") : QStringLiteral(".VRK"));
             const QString path = archive.filePath(name);
             if (given_up.contains(cycle.Code)) {
-                EXPECT_FALSE(QFile::exists(path)) << "the operator gave up " << Text(cycle.Code) << ", yet "
-                                                  << Text(name) << " holds sections";
+                // Nothing of the cycle is written: a "ZZ" code's file was deleted before the download,
+                // a work order's file keeps only what the other software wrote.
+                const QList<int> sections = File_Sections(path);
+                EXPECT_TRUE(!QFile::exists(path) || sections == QList<int>{28})
+                    << "the operator gave up " << Text(cycle.Code) << ", yet " << Text(name) << " holds "
+                    << sections.size() << " sections";
                 explained.insert(name);
                 continue;
             }
-            if (!QFile::exists(path)) {
+            // A work order's file holds only what the other software wrote until its cycle comes.
+            if (!QFile::exists(path) || File_Sections(path) == QList<int>{28}) {
                 EXPECT_FALSE(cycle.Reset_By_Host) << Text(machine.Name) << ": the host reset the cycle of "
-                                                  << Text(cycle.Code) << " but the archive has no " << Text(name);
+                                                  << Text(cycle.Code) << " but the archive has no cycle in " << Text(name);
+                explained.insert(name);
                 continue;
             }
             explained.insert(name);
@@ -223,7 +229,7 @@ TEST(End_To_End, headless_runner_polls_the_demo_plant_and_closes_the_normal_way)
 
 TEST(End_To_End, main_road_archives_one_cycle_of_each_kind_exactly_once) {
     Plant_Run run(kTiming, 1);
-    const Expected_Cycles expected(Machine_Timing_Of(kTiming), kTiming.Stagger, 4);
+    const Expected_Cycles expected(Machine_Timing_Of(kTiming), kTiming.Stagger, 8);
     QString error;
     ASSERT_TRUE(run.Start_Sim(error)) << Text(error);
     ASSERT_TRUE(run.Start_Program({QStringLiteral("--seconds"), QStringLiteral("600")}, error)) << Text(error);
@@ -253,7 +259,7 @@ TEST(End_To_End, main_road_archives_one_cycle_of_each_kind_exactly_once) {
 
 TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
     Plant_Run run(kTiming, 1);
-    const Expected_Cycles expected(Machine_Timing_Of(kTiming), kTiming.Stagger, 4);
+    const Expected_Cycles expected(Machine_Timing_Of(kTiming), kTiming.Stagger, 8);
     const QString retry = Get_Text(245);
     QFile answers(run.Path(QStringLiteral("answers.txt")));
     ASSERT_TRUE(answers.open(QIODevice::WriteOnly));
@@ -330,9 +336,12 @@ TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
 
     const QString given_up = log.Runs(QStringLiteral("S4")).value(0).Code;
     const Archive_Verdict verdict = Verify_Archive(run, log, expected, {given_up}, qd_acknowledged);
-    for (const QString id : {"S1", "S3"}) {
-        const QString name = log.Runs(id).value(0).Code + QStringLiteral(".VRK");
-        EXPECT_TRUE(QFile::exists(QDir(run.Archive()).filePath(name))) << Text(name);
+    // The cycles retried, and the next cycle of the machine given up, are archived (and were checked).
+    for (const auto& [id, run_index] : {std::pair{"S1", 0}, std::pair{"S3", 0}, std::pair{"S4", 1}}) {
+        const QString name = log.Runs(id).value(run_index).Code + QStringLiteral(".VRK");
+        EXPECT_TRUE(File_Sections(QDir(run.Archive()).filePath(name)).contains(51) ||
+                    File_Sections(QDir(run.Archive()).filePath(name)).contains(50))
+            << Text(name);
     }
-    EXPECT_TRUE(QFile::exists(QDir(run.Archive()).filePath(log.Runs(QStringLiteral("S4")).value(1).Code + ".VRK")));
+    EXPECT_GE(verdict.Checked.value(Cycle_Kind::PCD_Sterilizer) + verdict.Checked.value(Cycle_Kind::Panel_Sterilizer), 3);
 }

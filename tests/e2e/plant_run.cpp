@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ pid_t Spawn(const QString& program, const QStringList& arguments, const QString&
     const QByteArray out = QFile::encodeName(output);
     const pid_t pid = fork();
     if (pid == 0) {
+        // A test that dies leaves no plant running behind it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         const int fd = open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd >= 0) {
             dup2(fd, STDOUT_FILENO);

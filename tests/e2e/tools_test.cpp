@@ -171,7 +171,13 @@ TEST(Work_Order_Files, the_codes_are_those_the_simulated_sterilizers_give_their_
     const std::vector<Machine_Codes> codes = Simulated_Sterilizer_Codes(3);
     ASSERT_EQ(codes.size(), 4u);  // the PCD and panel sterilizers of the demo
     EXPECT_EQ(codes[0].Machine, "S1 Autoclave 1");
-    EXPECT_EQ(codes[0].Codes, (QStringList{"ZZ0100001", "ZZ0100002", "ZZ0100003"}));
-    EXPECT_EQ(codes[3].Codes.value(2), "ZZ0400003");
+    EXPECT_EQ(codes[3].Machine, "S4 Autoclave 4");
+    // Each code ends with the machine's number and the work order's.
+    for (size_t m = 0; m < codes.size(); ++m) {
+        ASSERT_EQ(codes[m].Codes.size(), 3);
+        for (int order = 1; order <= 3; ++order)
+            EXPECT_TRUE(codes[m].Codes[order - 1].endsWith(QStringLiteral("%1%2").arg(m + 1, 2, 10, QChar('0')).arg(order, 5, 10, QChar('0'))))
+                << codes[m].Codes[order - 1].toStdString();
+    }
     EXPECT_TRUE(Sterilizers[1].Handshake_Enabled);  // the settings are left as they were
 }

@@ -99,7 +99,7 @@ QStringList Poll_Profile::Report(int link_time_out_ms) const {
     lines << QStringLiteral("  %1  count   mean ms    max ms   longest").arg(QString(), -40);
     for (const auto& [kind, figures] : live_)
         lines << Row(QStringLiteral("live poll, ") + kind, figures);
-    lines << Row(QStringLiteral("hand-over"), hand_overs_);
+    lines << Row(QStringLiteral("hand-over or work-order event"), hand_overs_);
     lines << Row(QStringLiteral("whole tick"), ticks_);
     if (nested_ > 0) lines << QStringLiteral("  ticks started inside another tick: %1").arg(nested_);
     int over = 0;
