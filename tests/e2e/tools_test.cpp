@@ -99,7 +99,7 @@ TEST(Headless_Operator, answers_retry_questions_yes_until_the_same_one_repeats_i
     ASSERT_EQ(logged.log.size(), 7);
     EXPECT_TRUE(logged.log[2].contains("Autoclave 3 | question 3 (icon 2): " + retry + " -> No (asked 3 times in this tick)"))
         << logged.log[2].toStdString();
-    EXPECT_TRUE(logged.log[5].contains("- | question 6 (icon 4, No default): Confirm exit? -> Yes (exit)"))
+    EXPECT_TRUE(logged.log[5].contains("- | question 6 (icon 4, No default): " + Get_Text(568) + " -> Yes (exit)"))
         << logged.log[5].toStdString();
     EXPECT_TRUE(logged.log[6].contains("notice (icon 3): Work order accepted / next line -> Ok")) << logged.log[6].toStdString();
 }
