@@ -1,0 +1,261 @@
+// vorandel-headless: the program itself (the same wiring, start-up, polling and shutdown) run without
+// a display on the folder given, for a given time, with a scripted operator that answers every box at
+// once. Test and demo tooling: the program has no such option.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+#include "core/settings/settings.h"
+#include "gui/app/instance_link.h"
+#include "gui/app/main_polling_window.h"
+#include "gui/app/main_window.h"
+#include "gui/app/shell_hooks.h"
+#include "gui/app/start_up.h"
+#include "gui/app/wiring.h"
+#include "platform/link_socket.h"
+#include "tools/headless/plant_summary.h"
+#include "tools/headless/poll_profile.h"
+#include "tools/operator/headless_operator.h"
+
+namespace {
+
+volatile std::sig_atomic_t stop_requested = 0;
+void On_Stop_Signal(int) { stop_requested = 1; }
+
+constexpr int kClose_Retry_Ms = 100;
+constexpr int kClose_Give_Up_Ms = 30000;
+
+const char kUsage[] =
+    "usage: vorandel-headless FOLDER [options]\n"
+    "  FOLDER                 the installation folder to run on (QUENVAR.INI, PREFERENCES.INI, archive)\n"
+    "  --seconds N            how long the program runs before it is closed (default 60)\n"
+    "  --socket-dir DIR       where the simulator's link sockets are (default: the program's default)\n"
+    "  --link-time-out-ms N   the link time-out (default 1000)\n"
+    "  --answers FILE         the operator's rules: \"[machine] text prefix -> Yes No ...\" or \"-> Ok\"\n"
+    "  --no-to N              the Nth question of the run is answered No (may be repeated)\n"
+    "  --max-repeats N        a question repeated more than N times in one tick is answered No (default 3)\n"
+    "  --log FILE             also write the log to FILE\n"
+    "  --profile              print how long each poll held the window\n"
+    "  --screenshot FILE      save a picture of the main window before closing it (PNG)\n"
+    "A SIGTERM or SIGINT closes the program early, the normal way.\n";
+
+struct Options {
+    QString Folder;
+    double Seconds = 60;
+    QString Socket_Dir;
+    int Link_Time_Out_Ms = 0;
+    QString Answers;
+    QList<int> No_To;
+    int Max_Repeats = 3;
+    QString Log_File;
+    bool Profile = false;
+    QString Screenshot;
+};
+
+bool Parse(const QStringList& args, Options& options, QString& error) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= args.size()) return std::nullopt;
+            return args[++i];
+        };
+        const auto number = [&](double minimum) -> std::optional<double> {
+            const auto text = value();
+            bool ok = false;
+            const double n = text ? text->toDouble(&ok) : 0;
+            if (!ok || n < minimum) return std::nullopt;
+            return n;
+        };
+        std::optional<double> n;
+        std::optional<QString> text;
+        if (arg == QLatin1String("--seconds") && (n = number(0))) {
+            options.Seconds = *n;
+        } else if (arg == QLatin1String("--socket-dir") && (text = value())) {
+            options.Socket_Dir = *text;
+        } else if (arg == QLatin1String("--link-time-out-ms") && (n = number(1))) {
+            options.Link_Time_Out_Ms = static_cast<int>(*n);
+        } else if (arg == QLatin1String("--answers") && (text = value())) {
+            options.Answers = *text;
+        } else if (arg == QLatin1String("--no-to") && (n = number(1))) {
+            options.No_To << static_cast<int>(*n);
+        } else if (arg == QLatin1String("--max-repeats") && (n = number(0))) {
+            options.Max_Repeats = static_cast<int>(*n);
+        } else if (arg == QLatin1String("--log") && (text = value())) {
+            options.Log_File = *text;
+        } else if (arg == QLatin1String("--profile")) {
+            options.Profile = true;
+        } else if (arg == QLatin1String("--screenshot") && (text = value())) {
+            options.Screenshot = *text;
+        } else if (!arg.startsWith(QLatin1String("--")) && options.Folder.isEmpty()) {
+            options.Folder = arg;
+        } else {
+            error = QStringLiteral("unexpected or incomplete argument %1").arg(arg);
+            return false;
+        }
+    }
+    if (options.Folder.isEmpty()) {
+        error = QStringLiteral("no folder given");
+        return false;
+    }
+    return true;
+}
+
+// Standard output and the log file, one line at a time, so that a reader of either sees each line
+// whole as soon as it is written.
+class Run_Log {
+public:
+    bool Open(const QString& path, QString& error) {
+        if (path.isEmpty()) return true;
+        file_.setFileName(path);
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            error = QStringLiteral("cannot write %1: %2").arg(path, file_.errorString());
+            return false;
+        }
+        return true;
+    }
+    void Line(const QString& text) {
+        const QByteArray bytes = text.toUtf8() + '\n';
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+        std::fflush(stdout);
+        if (file_.isOpen()) {
+            file_.write(bytes);
+            file_.flush();
+        }
+    }
+    void Lines(const QStringList& lines) {
+        for (const QString& line : lines) Line(line);
+    }
+
+private:
+    QFile file_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Never a display: the run is the same wherever it happens.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+
+    Options options;
+    QString error;
+    if (!Parse(args, options, error)) {
+        std::fprintf(stderr, "vorandel-headless: %s\n%s", qPrintable(error), kUsage);
+        return 2;
+    }
+    const QString folder = QFileInfo(options.Folder).absoluteFilePath();
+    if (!QFileInfo(folder).isDir()) {
+        std::fprintf(stderr, "vorandel-headless: %s is not a folder\n", qPrintable(folder));
+        return 2;
+    }
+    Run_Log log;
+    Answer_Rules rules;
+    if (!log.Open(options.Log_File, error) || (!options.Answers.isEmpty() && !rules.Load(options.Answers, error))) {
+        std::fprintf(stderr, "vorandel-headless: %s\n", qPrintable(error));
+        return 2;
+    }
+    for (int number : options.No_To) rules.Answer_No_To(number);
+
+    Wire_Program();
+    Hooks().Show_Splash = nullptr;
+    if (!options.Socket_Dir.isEmpty()) Set_Link_Socket_Dir(options.Socket_Dir);
+    if (options.Link_Time_Out_Ms > 0) Set_Link_Time_Out_Ms(options.Link_Time_Out_Ms);
+
+    Headless_Operator operator_(std::move(rules), [&log](const QString& line) { log.Line(line); });
+    operator_.Max_Repeats = options.Max_Repeats;
+    Set_Prompts(&operator_);
+
+    // Every tick and every poll goes past the profile and tells the operator whose poll asks.
+    Poll_Profile profile;
+    Main_Polling_Window main_side;
+    Listening_Polling_Window listening(main_side, profile);
+    listening.On_Machine_Polled = [&operator_](Machine_Family family, int machine) {
+        operator_.Set_Machine(Polled_Name(family, machine));
+    };
+    Set_Polling_Window(&listening);
+    const auto poll = Hooks().Poll_Next_Machines;
+    Hooks().Poll_Next_Machines = [&, poll] {
+        operator_.New_Tick();
+        profile.Begin_Tick();
+        if (poll) poll();
+        profile.End_Tick();
+        operator_.Set_Machine(QString());
+    };
+
+    std::signal(SIGTERM, On_Stop_Signal);
+    std::signal(SIGINT, On_Stop_Signal);
+
+    log.Line(QStringLiteral("vorandel-headless: running on %1 for %2 s").arg(folder).arg(options.Seconds));
+    Main main;
+    Instance_Link link(folder);
+    if (!Start_Up(main, QStringList(), folder, link)) {
+        const int status = QApplication::exec();
+        log.Line(QStringLiteral("vorandel-headless: the start-up ended the program (status %1)").arg(status));
+        return status == 0 ? 1 : status;
+    }
+    log.Line(QStringLiteral("vorandel-headless: started; polling every %1 ms").arg(main.Timer1.interval()));
+
+    bool closing = false;
+    int close_waited_ms = 0;
+    QTimer close_retry;
+    close_retry.setInterval(kClose_Retry_Ms);
+    const auto Try_Close = [&] {
+        if (main.close()) {
+            close_retry.stop();
+            log.Line(QStringLiteral("vorandel-headless: closed the normal way after %1 s").arg(operator_.Elapsed(), 0, 'f', 1));
+            QApplication::exit(0);
+            return;
+        }
+        close_waited_ms += kClose_Retry_Ms;
+        if (close_waited_ms > kClose_Give_Up_Ms) {
+            log.Line(QStringLiteral("vorandel-headless: the main window refused to close"));
+            QApplication::exit(1);
+        }
+    };
+    QObject::connect(&close_retry, &QTimer::timeout, &main, Try_Close);
+    const auto Close_Run = [&] {
+        if (closing) return;
+        closing = true;
+        log.Line(QStringLiteral("----- summary after %1 s").arg(operator_.Elapsed(), 0, 'f', 1));
+        log.Lines(Machine_Summary());
+        log.Lines(Lamp_Summary(main));
+        log.Lines(Archive_Summary(Commesse_Directory));
+        log.Line(QStringLiteral("operator: %1 notices, %2 questions (%3 answered Yes), %4 progress windows")
+                     .arg(operator_.Notices())
+                     .arg(operator_.Questions())
+                     .arg(operator_.Yes_Answers())
+                     .arg(operator_.Progress_Windows()));
+        for (const auto& [text, count] : operator_.Texts_Seen())
+            log.Line(QStringLiteral("  %1 x %2").arg(count, 4).arg(text));
+        if (options.Profile) log.Lines(profile.Report(Link_Time_Out_Ms()));
+        if (!options.Screenshot.isEmpty()) {
+            const bool saved = main.grab().save(options.Screenshot, "PNG");
+            log.Line(QStringLiteral("screenshot %1: %2").arg(options.Screenshot, saved ? QStringLiteral("saved") : QStringLiteral("NOT SAVED")));
+        }
+        log.Line(QStringLiteral("----- closing"));
+        operator_.Set_Closing();
+        close_retry.start();
+        Try_Close();
+    };
+
+    QTimer::singleShot(static_cast<int>(options.Seconds * 1000), &main, Close_Run);
+    QTimer stop_watch;
+    QObject::connect(&stop_watch, &QTimer::timeout, &main, [&] {
+        if (stop_requested) Close_Run();
+    });
+    stop_watch.start(100);
+
+    const int status = QApplication::exec();
+    Set_Polling_Window(nullptr);
+    Set_Prompts(nullptr);
+    return status;
+}

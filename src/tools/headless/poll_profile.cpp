@@ -1,0 +1,129 @@
+#include "tools/headless/poll_profile.h"
+
+#include "core/settings/machine_tables.h"
+
+void Poll_Figures::Add(double ms, const QString& machine, double at) {
+    ++Count;
+    Total_Ms += ms;
+    All_Ms.push_back(ms);
+    if (Count == 1 || ms > Max_Ms) {
+        Max_Ms = ms;
+        Max_Machine = machine;
+        Max_At = at;
+    }
+}
+
+int Poll_Figures::Count_Over(double limit_ms) const {
+    int over = 0;
+    for (double ms : All_Ms)
+        if (ms > limit_ms) ++over;
+    return over;
+}
+
+QString Polled_Kind(Machine_Family family, int machine) {
+    if (family == Machine_Family::Washers) return QStringLiteral("washer");
+    if (machine < 1 || machine > Sterilizer_Count) return QStringLiteral("sterilizer");
+    switch (Sterilizers[machine].Kind) {
+        case Kind_PCD: return QStringLiteral("PCD sterilizer");
+        case Kind_Hakko: return QStringLiteral("panel sterilizer");
+        case Kind_QD: return QStringLiteral("network-attached sterilizer");
+        default: return QStringLiteral("sterilizer");
+    }
+}
+
+QString Polled_Name(Machine_Family family, int machine) {
+    if (family == Machine_Family::Washers)
+        return machine >= 1 && machine <= Washer_Count ? Washers[machine].Name : QString();
+    return machine >= 1 && machine <= Sterilizer_Count ? Sterilizers[machine].Name : QString();
+}
+
+Poll_Profile::Poll_Profile() : run_start_(Clock::now()) {}
+
+double Poll_Profile::Ms_Since(Clock::time_point from) const {
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+double Poll_Profile::Run_Seconds() const { return Ms_Since(run_start_) / 1000.0; }
+
+void Poll_Profile::Begin_Tick() {
+    if (depth_++ > 0) {
+        ++nested_;
+        return;
+    }
+    tick_start_ = part_start_ = Clock::now();
+    part_paused_ = false;
+    last_machine_.clear();
+}
+
+void Poll_Profile::Close_Part(const QString& ending_machine, Machine_Family family, int machine) {
+    const double ms = Ms_Since(part_start_);
+    if (part_paused_) {
+        // The hand-over of the machine noticed before (or, with none, of the one ending the part).
+        hand_overs_.Add(ms, last_machine_.isEmpty() ? ending_machine : last_machine_, Run_Seconds());
+    } else if (!ending_machine.isEmpty()) {
+        live_[Polled_Kind(family, machine)].Add(ms, ending_machine, Run_Seconds());
+    }
+    part_start_ = Clock::now();
+    part_paused_ = false;
+}
+
+void Poll_Profile::Machine_Polled(Machine_Family family, int machine) {
+    if (depth_ != 1) return;
+    const QString name = Polled_Name(family, machine);
+    Close_Part(name, family, machine);
+    last_machine_ = name;
+}
+
+void Poll_Profile::Timer_Paused() {
+    if (depth_ > 0) part_paused_ = true;
+}
+
+void Poll_Profile::End_Tick() {
+    if (--depth_ > 0) return;
+    // What follows the last notice: that machine's work-order events, if any paused the timer.
+    if (part_paused_) Close_Part(QString(), Machine_Family::Sterilizers, 0);
+    ticks_.Add(Ms_Since(tick_start_), last_machine_, Run_Seconds());
+}
+
+QStringList Poll_Profile::Report(int link_time_out_ms) const {
+    QStringList lines;
+    const auto Row = [](const QString& what, const Poll_Figures& f) {
+        return QStringLiteral("  %1 %2 %3 %4   %5")
+            .arg(what, -40)
+            .arg(f.Count, 6)
+            .arg(f.Mean_Ms(), 9, 'f', 2)
+            .arg(f.Max_Ms, 9, 'f', 2)
+            .arg(f.Count > 0 ? QStringLiteral("%1 at %2 s").arg(f.Max_Machine).arg(f.Max_At, 0, 'f', 1) : QString());
+    };
+    lines << QStringLiteral("profile: how long the polling holds the window (link time-out %1 ms)").arg(link_time_out_ms);
+    lines << QStringLiteral("  %1  count   mean ms    max ms   longest").arg(QString(), -40);
+    for (const auto& [kind, figures] : live_)
+        lines << Row(QStringLiteral("live poll, ") + kind, figures);
+    lines << Row(QStringLiteral("hand-over or work-order event"), hand_overs_);
+    lines << Row(QStringLiteral("whole tick"), ticks_);
+    if (nested_ > 0) lines << QStringLiteral("  ticks started inside another tick: %1").arg(nested_);
+    int over = 0;
+    for (const auto& [kind, figures] : live_)
+        if (const int n = figures.Count_Over(link_time_out_ms); n > 0) {
+            over += n;
+            lines << QStringLiteral("  OVER: %1 live polls of a %2 held the window longer than the link time-out "
+                                    "(longest %3 ms)")
+                         .arg(n)
+                         .arg(kind)
+                         .arg(figures.Max_Ms, 0, 'f', 1);
+        }
+    if (over == 0 && !live_.empty())
+        lines << QStringLiteral("  no live poll held the window longer than the link time-out");
+    return lines;
+}
+
+void Listening_Polling_Window::Set_Polling_Timer(bool on) {
+    if (!on) profile_.Timer_Paused();
+    inner_.Set_Polling_Timer(on);
+}
+
+void Listening_Polling_Window::Notify_Views(Machine_Family family, int machine, const QString& name) {
+    profile_.Machine_Polled(family, machine);
+    if (On_Machine_Polled) On_Machine_Polled(family, machine);
+    inner_.Notify_Views(family, machine, name);
+}

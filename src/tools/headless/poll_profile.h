@@ -1,0 +1,96 @@
+#pragma once
+// How long each polling tick holds the window. A tick polls at most one sterilizer and one washer;
+// each poll sends its repaint notices right after its live half and before its work-order events,
+// so the notices cut the tick into parts: the part that ends with a machine's notice is that
+// machine's live poll, and a part in which the polling timer was switched off holds the hand-over
+// (work-order event, download, reset) of the machine noticed before it. Such a part also holds the
+// live half of the next machine of the tick, a few milliseconds at most.
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "core/links/polling_window.h"
+
+struct Poll_Figures {
+    int Count = 0;
+    double Total_Ms = 0;
+    double Max_Ms = 0;
+    QString Max_Machine;
+    double Max_At = 0;  // seconds into the run
+    std::vector<double> All_Ms;
+    void Add(double ms, const QString& machine, double at);
+    double Mean_Ms() const { return Count > 0 ? Total_Ms / Count : 0; }
+    int Count_Over(double limit_ms) const;
+};
+
+class Poll_Profile {
+public:
+    Poll_Profile();
+
+    void Begin_Tick();
+    void End_Tick();
+    // A machine's notices: its live half has ended.
+    void Machine_Polled(Machine_Family family, int machine);
+    // The polling timer was switched off.
+    void Timer_Paused();
+
+    // Live polls by kind ("PCD sterilizer", "panel sterilizer", "network-attached sterilizer",
+    // "washer"), hand-overs, and whole ticks.
+    const std::map<QString, Poll_Figures>& Live_Polls() const { return live_; }
+    const Poll_Figures& Hand_Overs() const { return hand_overs_; }
+    const Poll_Figures& Ticks() const { return ticks_; }
+    int Nested_Ticks() const { return nested_; }
+
+    // The figures as text lines, with the link time-out they are held against.
+    QStringList Report(int link_time_out_ms) const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    double Ms_Since(Clock::time_point from) const;
+    double Run_Seconds() const;
+    void Close_Part(const QString& ending_machine, Machine_Family family, int machine);
+
+    Clock::time_point run_start_;
+    Clock::time_point tick_start_;
+    Clock::time_point part_start_;
+    int depth_ = 0;
+    int nested_ = 0;
+    bool part_paused_ = false;
+    QString last_machine_;  // noticed earlier in this tick
+    std::map<QString, Poll_Figures> live_;
+    Poll_Figures hand_overs_;
+    Poll_Figures ticks_;
+};
+
+// The kind of a polled machine as the profile names it.
+QString Polled_Kind(Machine_Family family, int machine);
+// "Autoclave 3" or "Washer 1": the name in the machine's record.
+QString Polled_Name(Machine_Family family, int machine);
+
+// The main window's polling side with a listener in between: it passes every call on and tells the
+// profile (and whoever else listens) which machine was polled and when the timer was switched off.
+class Listening_Polling_Window final : public Polling_Window {
+public:
+    Listening_Polling_Window(Polling_Window& inner, Poll_Profile& profile) : inner_(inner), profile_(profile) {}
+    std::function<void(Machine_Family, int)> On_Machine_Polled;
+
+    void Set_Machine_Menu(Machine_Family family, const std::vector<Machine_Menu_Entry>& entries,
+                          bool button_enabled) override {
+        inner_.Set_Machine_Menu(family, entries, button_enabled);
+    }
+    void Set_Lamp_Text(Machine_Family family, const QString& text) override { inner_.Set_Lamp_Text(family, text); }
+    void Set_Lamp_Picture(Machine_Family family, Lamp_Picture picture) override {
+        inner_.Set_Lamp_Picture(family, picture);
+    }
+    void Set_Polling_Interval(int milliseconds) override { inner_.Set_Polling_Interval(milliseconds); }
+    void Set_Polling_Timer(bool on) override;
+    void Notify_Views(Machine_Family family, int machine, const QString& name) override;
+
+private:
+    Polling_Window& inner_;
+    Poll_Profile& profile_;
+};

@@ -1,0 +1,88 @@
+#include "tools/operator/headless_operator.h"
+
+#include "core/common/texts.h"
+
+namespace {
+
+class Logged_Progress final : public Progress_Window {
+public:
+    Logged_Progress(Headless_Operator& owner, QString title) : owner_(owner), title_(std::move(title)) {}
+    ~Logged_Progress() override { owner_.Log(QStringLiteral("progress closed: %1 after %2 steps").arg(title_).arg(steps_)); }
+    void Step() override { ++steps_; }
+
+private:
+    Headless_Operator& owner_;
+    QString title_;
+    int steps_ = 0;
+};
+
+}  // namespace
+
+QString One_Line(const QString& text) {
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" / "));
+    line.replace(u'\n', QLatin1String(" / "));
+    line.replace(u'\r', QLatin1String(" / "));
+    return line;
+}
+
+Headless_Operator::Headless_Operator(Answer_Rules rules, std::function<void(const QString&)> write_line)
+    : rules_(std::move(rules)), write_line_(std::move(write_line)) {
+    clock_.start();
+}
+
+void Headless_Operator::New_Tick() {
+    repeats_.clear();
+    machine_.clear();
+}
+
+void Headless_Operator::Log(const QString& what) {
+    const QString who = machine_.isEmpty() ? QStringLiteral("-") : machine_;
+    write_line_(QStringLiteral("[%1] %2 | %3").arg(Elapsed(), 9, 'f', 3).arg(who, what));
+}
+
+void Headless_Operator::Show_Message(const QString& text, int icon) {
+    ++notices_;
+    ++texts_seen_[QStringLiteral("notice: ") + One_Line(text)];
+    const auto rule = rules_.Match_Notice(machine_, text);
+    Log(QStringLiteral("notice (icon %1): %2 -> Ok%3")
+            .arg(icon)
+            .arg(One_Line(text), rule ? QStringLiteral(" (rule line %1)").arg(*rule) : QString()));
+}
+
+bool Headless_Operator::Ask_Yes_No(const QString& text, int icon, bool default_no) {
+    const int number = ++questions_;
+    ++texts_seen_[QStringLiteral("question: ") + One_Line(text)];
+    const int repeat = ++repeats_[machine_ + u'\n' + text];
+    bool yes = true;
+    QString why;
+    if (const auto decision = rules_.Answer_Question(number, machine_, text)) {
+        yes = decision->Yes;
+        why = decision->Line > 0 ? QStringLiteral("rule line %1").arg(decision->Line)
+                                 : QStringLiteral("question %1 is answered No").arg(number);
+    } else if (text == Get_Text(568)) {
+        why = QStringLiteral("exit");
+    } else if (closing_) {
+        yes = false;
+        why = QStringLiteral("the run is closing");
+    } else if (repeat > Max_Repeats) {
+        yes = false;
+        why = QStringLiteral("asked %1 times in this tick").arg(repeat);
+    } else {
+        why = QStringLiteral("default");
+    }
+    if (yes) ++yes_;
+    Log(QStringLiteral("question %1 (icon %2%3): %4 -> %5 (%6)")
+            .arg(number)
+            .arg(icon)
+            .arg(default_no ? QStringLiteral(", No default") : QString(), One_Line(text),
+                 yes ? QStringLiteral("Yes") : QStringLiteral("No"), why));
+    return yes;
+}
+
+std::unique_ptr<Progress_Window> Headless_Operator::Open_Progress(const QString& title, const QString& message,
+                                                                  int steps, int icon, int) {
+    ++progress_windows_;
+    Log(QStringLiteral("progress (icon %1, %2 steps): %3 / %4").arg(icon).arg(steps).arg(One_Line(title), One_Line(message)));
+    return std::make_unique<Logged_Progress>(*this, One_Line(message));
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The operator of a run without a display: every notice, question and progress window is written to
+// the log at once, and no box ever waits, so the polling goes on. A question is answered, in this
+// order: No when it is one of the numbers given to answer No; by the first matching rule; Yes to
+// the exit question; No once the run is closing (no retry loop may hold the close); No when the
+// same question came more than `Max_Repeats` times for the same machine within one polling tick
+// (a machine that stays down must not hold the tick for ever); otherwise Yes, which is what a
+// present operator answers to "Try again?".
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+
+#include "core/common/prompts.h"
+#include "tools/operator/answer_rules.h"
+
+class Headless_Operator final : public Prompts {
+public:
+    // Each log line goes to `write_line` (standard output and the log file).
+    Headless_Operator(Answer_Rules rules, std::function<void(const QString&)> write_line);
+
+    int Max_Repeats = 3;
+
+    // The machine whose poll runs now (its name), for the log and the rules; "" between polls.
+    void Set_Machine(const QString& name) { machine_ = name; }
+    // A new polling tick: the repeat counts start again.
+    void New_Tick();
+    // From now on retry questions are answered No.
+    void Set_Closing() { closing_ = true; }
+
+    void Show_Message(const QString& text, int icon) override;
+    bool Ask_Yes_No(const QString& text, int icon, bool default_no) override;
+    std::unique_ptr<Progress_Window> Open_Progress(const QString& title, const QString& message, int steps,
+                                                   int icon, int min_width) override;
+
+    int Notices() const { return notices_; }
+    int Questions() const { return questions_; }
+    int Yes_Answers() const { return yes_; }
+    int Progress_Windows() const { return progress_windows_; }
+    // Each notice and question text with how often it came, for the summary.
+    const std::map<QString, int>& Texts_Seen() const { return texts_seen_; }
+    // Seconds since the operator was made.
+    double Elapsed() const { return clock_.elapsed() / 1000.0; }
+    // One line of the log, stamped with the time and the machine.
+    void Log(const QString& what);
+
+private:
+    Answer_Rules rules_;
+    std::function<void(const QString&)> write_line_;
+    QElapsedTimer clock_;
+    QString machine_;
+    bool closing_ = false;
+    int notices_ = 0;
+    int questions_ = 0;
+    int yes_ = 0;
+    int progress_windows_ = 0;
+    std::map<QString, int> repeats_;  // machine & question within the tick
+    std::map<QString, int> texts_seen_;
+};
+
+// A text on one log line: line ends shown as " / ".
+QString One_Line(const QString& text);

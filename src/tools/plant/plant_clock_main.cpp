@@ -1,0 +1,83 @@
+// vorandel-plant-clock: drives a simulator started with "--clock stepped" faster than the wall
+// clock, and sends it control commands. Test and demo tooling.
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+
+#include "tools/plant/sim_control.h"
+
+namespace {
+
+volatile std::sig_atomic_t stop_requested = 0;
+void On_Stop_Signal(int) { stop_requested = 1; }
+
+const char kUsage[] =
+    "usage: vorandel-plant-clock SOCKET_DIR [options]\n"
+    "  SOCKET_DIR        the simulator's socket folder (its --socket-dir)\n"
+    "  --command TEXT    a control command sent first, its reply printed (may be repeated)\n"
+    "  --for SECONDS     plant seconds to run the clock for (default 0: only the commands)\n"
+    "  --rate N          plant seconds per wall second (default 60)\n"
+    "  --tick-ms N       how often the clock is stepped (default 100)\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    QString socket_dir;
+    QStringList commands;
+    double run_for = 0, rate = 60, tick_ms = 100;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        bool ok = true;
+        if (arg == QLatin1String("--command") && i + 1 < args.size()) {
+            commands << args[++i];
+        } else if (arg == QLatin1String("--for") && i + 1 < args.size()) {
+            run_for = args[++i].toDouble(&ok);
+        } else if (arg == QLatin1String("--rate") && i + 1 < args.size()) {
+            rate = args[++i].toDouble(&ok);
+        } else if (arg == QLatin1String("--tick-ms") && i + 1 < args.size()) {
+            tick_ms = args[++i].toDouble(&ok);
+        } else if (!arg.startsWith(QLatin1String("--")) && socket_dir.isEmpty()) {
+            socket_dir = arg;
+        } else {
+            ok = false;
+        }
+        if (!ok || run_for < 0 || rate <= 0 || tick_ms < 1) {
+            std::fprintf(stderr, "vorandel-plant-clock: bad argument %s\n%s", qPrintable(arg), kUsage);
+            return 2;
+        }
+    }
+    if (socket_dir.isEmpty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    for (const QString& command : commands) {
+        const auto reply = Sim_Control(socket_dir, command);
+        std::printf("%s -> %s\n", qPrintable(command), reply ? qPrintable(*reply) : "(no answer)");
+        if (!reply || !reply->startsWith(QLatin1String("ok"))) return 1;
+    }
+    std::signal(SIGTERM, On_Stop_Signal);
+    std::signal(SIGINT, On_Stop_Signal);
+    const double step = rate * tick_ms / 1000.0;
+    double advanced = 0;
+    while (advanced < run_for && !stop_requested) {
+        const auto reply = Sim_Control(socket_dir, QStringLiteral("step %1").arg(step));
+        if (!reply || !reply->startsWith(QLatin1String("ok"))) {
+            std::fprintf(stderr, "vorandel-plant-clock: step refused: %s\n", reply ? qPrintable(*reply) : "(no answer)");
+            return 1;
+        }
+        advanced += step;
+        QThread::msleep(static_cast<unsigned long>(tick_ms));
+    }
+    if (run_for > 0) {
+        const auto now = Sim_Now(socket_dir);
+        std::printf("plant clock at %.0f s\n", now.value_or(-1));
+    }
+    return 0;
+}

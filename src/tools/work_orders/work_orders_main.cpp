@@ -1,0 +1,87 @@
+// vorandel-work-orders: creates, in the archive folder of an installation, the work-order files that
+// the department's other software would have created for the sterilizer work orders of the simulated
+// plant (or for the codes given), each with its section 028. Test and demo tooling.
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+#include "core/settings/settings.h"
+#include "tools/work_orders/work_order_files.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: vorandel-work-orders FOLDER [--orders N] [--code CODE]...\n"
+    "  FOLDER        the installation folder (its QUENVAR.INI names the archive folder)\n"
+    "  --orders N    files for the first N work orders of every simulated PCD and panel sterilizer\n"
+    "                (default 300)\n"
+    "  --code CODE   a file for this work-order code instead (may be repeated)\n"
+    "Existing files are kept; codes beginning with \"ZZ\" need no file.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    QString folder;
+    QStringList codes;
+    int orders = 300;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        bool ok = true;
+        if (args[i] == QLatin1String("--orders") && i + 1 < args.size()) {
+            orders = args[++i].toInt(&ok);
+            ok = ok && orders >= 1;
+        } else if (args[i] == QLatin1String("--code") && i + 1 < args.size()) {
+            codes << args[++i];
+        } else if (!args[i].startsWith(QLatin1String("--")) && folder.isEmpty()) {
+            folder = args[i];
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "vorandel-work-orders: bad argument %s\n%s", qPrintable(args[i]), kUsage);
+            return 2;
+        }
+    }
+    if (folder.isEmpty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    App_Dir = folder.endsWith(u'/') ? folder : folder + u'/';
+    if (Load_Settings() != 0) {
+        std::fprintf(stderr, "vorandel-work-orders: cannot load %sQUENVAR.INI\n", qPrintable(App_Dir));
+        return 1;
+    }
+
+    std::vector<Machine_Codes> plan;
+    if (!codes.isEmpty())
+        plan.push_back({QStringLiteral("given"), codes});
+    else
+        plan = Simulated_Sterilizer_Codes(orders);
+
+    int written = 0, kept = 0, not_needed = 0, failed = 0;
+    for (const Machine_Codes& machine : plan) {
+        int machine_written = 0;
+        for (const QString& code : machine.Codes) {
+            QString note;
+            switch (Write_Work_Order_File(code, note)) {
+                case Work_Order_Outcome::Written: ++written, ++machine_written; break;
+                case Work_Order_Outcome::Kept: ++kept; break;
+                case Work_Order_Outcome::Not_Needed: ++not_needed; break;
+                case Work_Order_Outcome::Failed:
+                    ++failed;
+                    std::fprintf(stderr, "vorandel-work-orders: %s\n", qPrintable(note));
+                    break;
+            }
+        }
+        std::printf("%s: %lld work orders (%s ... %s), %d files written\n", qPrintable(machine.Machine),
+                    static_cast<long long>(machine.Codes.size()), qPrintable(machine.Codes.value(0)),
+                    qPrintable(machine.Codes.value(machine.Codes.size() - 1)), machine_written);
+    }
+    std::printf("work-order files in %s: %d written, %d kept, %d codes without a work order, %d failed\n",
+                qPrintable(Commesse_Directory), written, kept, not_needed, failed);
+    return failed > 0 ? 1 : 0;
+}

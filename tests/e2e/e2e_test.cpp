@@ -1,0 +1,347 @@
+// The program end to end: vorandel-headless runs it on a copy of the demo plant against
+// vorandel-sim, whose stepped clock the test drives faster than the wall clock, and every cycle the
+// archive holds is read back with the project's reader.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
+
+#include "archive_check.h"
+#include "core/archive/archive_paths.h"
+#include "core/archive/qd_cycle_file.h"
+#include "core/archive/qd_share.h"
+#include "core/common/texts.h"
+#include "core/settings/machine_tables.h"
+#include "core/settings/settings.h"
+#include "expected_cycles.h"
+#include "plant_run.h"
+#include "sim_run_log.h"
+
+namespace {
+
+// A cycle of 100 plant seconds: long enough for the panel download's sample checks to pass the
+// simulated course as it is. The machines take their first work orders 5 s apart from 5 s on.
+constexpr Plant_Timing kTiming{5, 100, 20, 5};
+constexpr double kStep_Seconds = 5;
+constexpr int kStep_Every_Ms = 250;  // the plant runs 20 times faster than the wall clock
+constexpr int kRoad_Wait_Ms = 150000;
+
+Machine_Timing Machine_Timing_Of(const Plant_Timing& timing) {
+    Machine_Timing machine;
+    machine.First_Start = timing.First_Start;
+    machine.Cycle_Seconds = timing.Cycle_Seconds;
+    machine.Idle_Seconds = timing.Idle_Seconds;
+    return machine;
+}
+
+std::string Text(const QString& text) { return text.toStdString(); }
+
+// The answers the operator gave to questions beginning with `prefix` during the polls of `machine`.
+QStringList Answers(const QString& log, const QString& machine, const QString& prefix) {
+    QStringList answers;
+    const QString tag = QStringLiteral("] %1 | question ").arg(machine);
+    for (const QString& line : log.split(u'\n')) {
+        const qsizetype at = line.indexOf(tag);
+        if (at < 0) continue;
+        const qsizetype text = line.indexOf(QLatin1String("): "), at);
+        if (text < 0 || !line.mid(text + 3).startsWith(prefix)) continue;
+        const qsizetype arrow = line.lastIndexOf(QLatin1String(" -> "));
+        answers << line.mid(arrow + 4).section(u' ', 0, 0);
+    }
+    return answers;
+}
+
+// The machines of the settings by their simulator ids, with the kind of cycle file they leave.
+struct Plant_Machine {
+    QString Id;
+    QString Name;
+    Cycle_Kind Kind;
+};
+
+QList<Plant_Machine> Plant_Machines() {
+    QList<Plant_Machine> machines;
+    for (int i = 1; i <= Sterilizer_Count; ++i) {
+        const int kind = Sterilizers[i].Kind;
+        if (kind == Kind_Unlinked) continue;
+        machines << Plant_Machine{QStringLiteral("S%1").arg(i), Sterilizers[i].Name,
+                                  kind == Kind_PCD     ? Cycle_Kind::PCD_Sterilizer
+                                  : kind == Kind_Hakko ? Cycle_Kind::Panel_Sterilizer
+                                                       : Cycle_Kind::QD_Sterilizer};
+    }
+    for (int i = 1; i <= Washer_Count; ++i)
+        machines << Plant_Machine{QStringLiteral("W%1").arg(i), Washers[i].Name, Cycle_Kind::Washer};
+    return machines;
+}
+
+bool Has_Dealt_With_Cycle(const Sim_Run_Log& log, const QString& id) {
+    for (const Sim_Run& run : log.Runs(id))
+        if (run.Reset_By_Host) return true;
+    return false;
+}
+
+// A cycle of each kind the handshake serves has been dealt with by the host (a network-attached
+// sterilizer's when the program has written its number back into register 3269).
+bool Every_Kind_Dealt_With(Plant_Run& run) {
+    const Sim_Run_Log log(run.Sim_Log());
+    QSet<Cycle_Kind> kinds;
+    for (const Plant_Machine& machine : Plant_Machines())
+        if (machine.Kind == Cycle_Kind::QD_Sterilizer ? run.Peek(machine.Id, QStringLiteral("3269")).value_or(0) > 0
+                                                      : Has_Dealt_With_Cycle(log, machine.Id))
+            kinds.insert(machine.Kind);
+    return kinds.size() == 4;
+}
+
+struct Archive_Verdict {
+    QMap<Cycle_Kind, int> Checked;  // cycle files found right, by kind
+    QStringList Notes;
+};
+
+// Reads every file of the archive back: each cycle the simulator finished is in its file once and
+// complete with the samples and events it ran, a cycle the host dealt with is there unless the
+// operator gave it up (`given_up` codes, of which no section may be written), and no file is left
+// that no cycle or work order explains.
+Archive_Verdict Verify_Archive(const Plant_Run& run, const Sim_Run_Log& log, const Expected_Cycles& expected,
+                               const QSet<QString>& given_up, int qd_acknowledged) {
+    Archive_Verdict verdict;
+    QSet<QString> explained;
+    const QDir archive(run.Archive());
+    for (const Plant_Machine& machine : Plant_Machines()) {
+        if (machine.Kind == Cycle_Kind::QD_Sterilizer) continue;
+        const bool washer = machine.Kind == Cycle_Kind::Washer;
+        for (const Sim_Run& cycle : log.Runs(machine.Id)) {
+            if (!cycle.Finished) continue;
+            const QString name = cycle.Code + (washer ? QStringLiteral(".LAV") : QStringLiteral(".VRK"));
+            const QString path = archive.filePath(name);
+            if (given_up.contains(cycle.Code)) {
+                // Nothing of the cycle is written: a "ZZ" code's file was deleted before the download,
+                // a work order's file keeps only what the other software wrote.
+                const QList<int> sections = File_Sections(path);
+                EXPECT_TRUE(!QFile::exists(path) || sections == QList<int>{28})
+                    << "the operator gave up " << Text(cycle.Code) << ", yet " << Text(name) << " holds "
+                    << sections.size() << " sections";
+                explained.insert(name);
+                continue;
+            }
+            // A work order's file holds only what the other software wrote until its cycle comes.
+            if (!QFile::exists(path) || File_Sections(path) == QList<int>{28}) {
+                EXPECT_FALSE(cycle.Reset_By_Host) << Text(machine.Name) << ": the host reset the cycle of "
+                                                  << Text(cycle.Code) << " but the archive has no cycle in " << Text(name);
+                explained.insert(name);
+                continue;
+            }
+            explained.insert(name);
+            QStringList problems;
+            if (washer) {
+                const Washer_Cycle* record = expected.Washer(machine.Id, cycle.Code);
+                EXPECT_NE(record, nullptr) << "no expected record of " << Text(cycle.Code);
+                if (!record) continue;
+                problems = Check_Washer_File(path, cycle.Code, *record);
+            } else {
+                const Sterilizer_Cycle* record = expected.Sterilizer(machine.Id, cycle.Code);
+                EXPECT_NE(record, nullptr) << "no expected record of " << Text(cycle.Code);
+                if (!record) continue;
+                problems = Check_Sterilizer_File(machine.Kind, path, cycle.Code, *record);
+            }
+            EXPECT_TRUE(problems.isEmpty()) << Text(name) << ":\n" << Text(problems.join(u'\n'));
+            if (problems.isEmpty()) ++verdict.Checked[machine.Kind];
+        }
+    }
+
+    // A network-attached sterilizer's cycles are numbered by the machine; the program files each one
+    // it fetched from the machine's share.
+    for (const Plant_Machine& machine : Plant_Machines()) {
+        if (machine.Kind != Cycle_Kind::QD_Sterilizer) continue;
+        QList<Sim_Run> finished;
+        for (const Sim_Run& cycle : log.Runs(machine.Id))
+            if (cycle.Finished) finished << cycle;
+        const QString share = QD_Share_Folder(Sterilizers[machine.Id.mid(1).toInt()].IP_Address);
+        for (int n = 1; n <= qd_acknowledged && n <= finished.size(); ++n) {
+            const auto report = QD_Share_File(share, QD_XML_File_Name(n, Report_Filename_Format));
+            const QString suffix = QStringLiteral("%1.QD").arg(n, 5, 10, QChar(u'0'));
+            const QStringList files = archive.entryList({QStringLiteral("ZZ*") + suffix}, QDir::Files);
+            if (!report || !QFile::exists(*report)) {
+                verdict.Notes << QStringLiteral("%1 cycle %2: the simulator left no report in the share, nothing to file")
+                                     .arg(machine.Name)
+                                     .arg(n);
+                EXPECT_TRUE(files.isEmpty()) << "a cycle file without a report: " << Text(files.join(u' '));
+                continue;
+            }
+            EXPECT_EQ(files.size(), 1) << Text(machine.Name) << " cycle " << n << " acknowledged, its files: "
+                                       << Text(files.join(u' '));
+            for (const QString& name : files) {
+                explained.insert(name);
+                const QStringList problems = Check_QD_File(archive.filePath(name), name.chopped(3), finished[n - 1].Ok);
+                EXPECT_TRUE(problems.isEmpty()) << Text(name) << ":\n" << Text(problems.join(u'\n'));
+                if (problems.isEmpty()) ++verdict.Checked[Cycle_Kind::QD_Sterilizer];
+            }
+        }
+    }
+
+    for (const QString& name : archive.entryList(QDir::Files)) {
+        if (explained.contains(name)) continue;
+        // A work-order file the other software made, for a work order that has not run yet.
+        if (File_Sections(archive.filePath(name)) == QList<int>{28}) continue;
+        ADD_FAILURE() << "no finished cycle explains the archive file " << Text(name) << " (sections "
+                      << Text(QString::number(File_Sections(archive.filePath(name)).size())) << ")";
+    }
+    return verdict;
+}
+
+}  // namespace
+
+TEST(End_To_End, headless_runner_polls_the_demo_plant_and_closes_the_normal_way) {
+    Plant_Run run(kTiming, 1);
+    QString error;
+    ASSERT_TRUE(run.Start_Sim(error)) << Text(error);
+    // Every machine takes its first work order (5 to 35 s of plant time); then the program has the
+    // time of a whole round of polls (five sterilizers, one a second) to show them all.
+    for (int step = 0; step < 8; ++step) ASSERT_TRUE(run.Step(kStep_Seconds));
+    ASSERT_TRUE(run.Start_Program({QStringLiteral("--seconds"), QStringLiteral("7")}, error)) << Text(error);
+    const auto status = run.Wait_Program(30000);
+    const Sim_Run_Log sim(run.Sim_Log());
+    run.Stop_Sim();
+
+    const QString log = run.Program_Log();
+    ASSERT_EQ(status, 0) << Text(log);
+    EXPECT_TRUE(log.contains(Get_Text(568) + QStringLiteral(" -> Yes"))) << Text(log);
+    EXPECT_TRUE(log.contains(QLatin1String("closed the normal way")));
+    for (const Plant_Machine& machine : Plant_Machines()) {
+        const QRegularExpression summary(QStringLiteral("^%1 [^\\n]*$").arg(machine.Id), QRegularExpression::MultilineOption);
+        const QString line = summary.match(log).captured(0);
+        EXPECT_TRUE(line.contains(QLatin1String("): link up;"))) << Text(line);
+        const QList<Sim_Run> runs = sim.Runs(machine.Id);
+        ASSERT_FALSE(runs.isEmpty()) << Text(machine.Id);
+        // A network-attached machine's code is made by the program from its counter and serial.
+        if (machine.Kind != Cycle_Kind::QD_Sterilizer) {
+            EXPECT_TRUE(line.contains(QStringLiteral("work order %1,").arg(runs.back().Code))) << Text(line);
+        }
+    }
+    EXPECT_EQ(log.count(QLatin1String("lamp: \"")), 2);
+    EXPECT_EQ(log.count(QLatin1String("GREEN_BALL.GIF")), 2) << Text(log);
+    QFile trace(run.Path(QStringLiteral("QUENVAR.LOG")));
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(trace.readAll().contains("Vorandel3_KX Stopped"));
+}
+
+TEST(End_To_End, main_road_archives_one_cycle_of_each_kind_exactly_once) {
+    Plant_Run run(kTiming, 1);
+    const Expected_Cycles expected(Machine_Timing_Of(kTiming), kTiming.Stagger, 8);
+    QString error;
+    ASSERT_TRUE(run.Start_Sim(error)) << Text(error);
+    ASSERT_TRUE(run.Start_Program({QStringLiteral("--seconds"), QStringLiteral("600")}, error)) << Text(error);
+
+    const bool covered = Wait_For([&] { return Every_Kind_Dealt_With(run); }, kRoad_Wait_Ms,
+                                  kStep_Every_Ms, [&] { run.Step(kStep_Seconds); });
+    const auto status = run.Stop_Program();
+    run.Step(1);  // a reset written in the last tick shows in the simulator's log at its next second
+    const int qd_acknowledged = run.Peek(QStringLiteral("S5"), QStringLiteral("3269")).value_or(0);
+    const Sim_Run_Log log(run.Sim_Log());
+    run.Stop_Sim();
+
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(covered) << "not every kind of machine had a cycle dealt with by the program\n" << Text(run.Sim_Log());
+    const Archive_Verdict verdict = Verify_Archive(run, log, expected, {}, qd_acknowledged);
+    for (const QString& note : verdict.Notes) std::printf("note: %s\n", qPrintable(note));
+    std::printf("cycle files checked: %d PCD, %d panel, %d washer, %d network-attached\n",
+                verdict.Checked.value(Cycle_Kind::PCD_Sterilizer), verdict.Checked.value(Cycle_Kind::Panel_Sterilizer),
+                verdict.Checked.value(Cycle_Kind::Washer), verdict.Checked.value(Cycle_Kind::QD_Sterilizer));
+    EXPECT_GE(verdict.Checked.value(Cycle_Kind::PCD_Sterilizer), 1);
+    EXPECT_GE(verdict.Checked.value(Cycle_Kind::Panel_Sterilizer), 1);
+    EXPECT_GE(verdict.Checked.value(Cycle_Kind::Washer), 1);
+    if (verdict.Notes.isEmpty()) {
+        EXPECT_GE(verdict.Checked.value(Cycle_Kind::QD_Sterilizer), 1);
+    }
+}
+
+TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
+    Plant_Run run(kTiming, 1);
+    const Expected_Cycles expected(Machine_Timing_Of(kTiming), kTiming.Stagger, 8);
+    const QString retry = Get_Text(245);
+    QFile answers(run.Path(QStringLiteral("answers.txt")));
+    ASSERT_TRUE(answers.open(QIODevice::WriteOnly));
+    answers.write(QStringLiteral("[Autoclave 1] %1 -> Yes\n[Autoclave 3] %1 -> Yes\n[Autoclave 4] %1 -> Yes No\n")
+                      .arg(retry)
+                      .toUtf8());
+    answers.close();
+    QString error;
+    ASSERT_TRUE(run.Start_Sim(error)) << Text(error);
+    ASSERT_TRUE(run.Start_Program({QStringLiteral("--seconds"), QStringLiteral("600"), QStringLiteral("--answers"),
+                                   answers.fileName()},
+                                  error))
+        << Text(error);
+
+    // The link is dropped in the middle of the download of each machine's first cycle: the calls of
+    // a poll are counted from the fault on, and the fault is set in the second before the cycle
+    // ends. A PCD sterilizer's poll reads its flags and registers, then the download the cycle's
+    // length and its first data block (call 4); a panel sterilizer's poll reads its handshake words
+    // and live block, then the download the count word, the header and the first samples (call 5).
+    // Autoclave 4 loses its retry too (call 8: its samples again), and the operator gives up.
+    struct Fault {
+        double ends_at;
+        QStringList commands;
+    };
+    const double first_end = kTiming.First_Start + kTiming.Cycle_Seconds;
+    const Fault faults[] = {
+        {first_end, {QStringLiteral("fault S1 drop 4")}},
+        {first_end + 2 * kTiming.Stagger, {QStringLiteral("fault S3 drop 5")}},
+        {first_end + 3 * kTiming.Stagger, {QStringLiteral("fault S4 drop 5"), QStringLiteral("fault S4 drop 8")}},
+    };
+    double now = 0;
+    while (now < first_end - 5) {
+        ASSERT_TRUE(run.Step(kStep_Seconds));
+        now += kStep_Seconds;
+        QThread::msleep(50);
+    }
+    while (now < faults[2].ends_at + 5) {
+        for (const Fault& fault : faults) {
+            if (fault.ends_at != now + 1) continue;
+            for (const QString& command : fault.commands) {
+                ASSERT_EQ(run.Control(command).value_or(QString()), QStringLiteral("ok")) << Text(command);
+            }
+        }
+        ASSERT_TRUE(run.Step(1));
+        now += 1;
+        QThread::msleep(30);
+    }
+
+    const auto done = [&] {
+        const Sim_Run_Log log(run.Sim_Log());
+        const QList<Sim_Run> s4 = log.Runs(QStringLiteral("S4"));
+        return Has_Dealt_With_Cycle(log, QStringLiteral("S1")) && Has_Dealt_With_Cycle(log, QStringLiteral("S3")) &&
+               s4.size() >= 2 && s4[1].Reset_By_Host;
+    };
+    const bool finished = Wait_For(done, kRoad_Wait_Ms, kStep_Every_Ms, [&] { run.Step(kStep_Seconds); });
+    const auto status = run.Stop_Program();
+    run.Step(1);
+    const int qd_acknowledged = run.Peek(QStringLiteral("S5"), QStringLiteral("3269")).value_or(0);
+    const Sim_Run_Log log(run.Sim_Log());
+    run.Stop_Sim();
+
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(finished) << Text(run.Sim_Log());
+    const QString program_log = run.Program_Log();
+    // Each dropped call failed a download, and each failure was asked about once.
+    EXPECT_EQ(Answers(program_log, QStringLiteral("Autoclave 1"), retry), QStringList{"Yes"})
+        << "the dropped call did not fall in the PCD download\n" << Text(program_log);
+    EXPECT_EQ(Answers(program_log, QStringLiteral("Autoclave 3"), retry), QStringList{"Yes"})
+        << "the dropped call did not fall in the panel download\n" << Text(program_log);
+    EXPECT_EQ(Answers(program_log, QStringLiteral("Autoclave 4"), retry), (QStringList{"Yes", "No"}))
+        << "the dropped calls did not fall in the panel download and its retry\n" << Text(program_log);
+    // The cycle given up is reset on the machine all the same, which then goes on.
+    EXPECT_TRUE(log.Runs(QStringLiteral("S4")).value(0).Reset_By_Host);
+
+    const QString given_up = log.Runs(QStringLiteral("S4")).value(0).Code;
+    const Archive_Verdict verdict = Verify_Archive(run, log, expected, {given_up}, qd_acknowledged);
+    // The cycles retried, and the next cycle of the machine given up, are archived (and were checked).
+    for (const auto& [id, run_index] : {std::pair{"S1", 0}, std::pair{"S3", 0}, std::pair{"S4", 1}}) {
+        const QString name = log.Runs(id).value(run_index).Code + QStringLiteral(".VRK");
+        EXPECT_TRUE(File_Sections(QDir(run.Archive()).filePath(name)).contains(51) ||
+                    File_Sections(QDir(run.Archive()).filePath(name)).contains(50))
+            << Text(name);
+    }
+    EXPECT_GE(verdict.Checked.value(Cycle_Kind::PCD_Sterilizer) + verdict.Checked.value(Cycle_Kind::Panel_Sterilizer), 3);
+}

@@ -1,0 +1,183 @@
+// The test and demo tooling on its own: the scripted operator's rules and answers, the poll
+// profile's attribution, and the work-order files of the demo plant.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "core/archive/archive_reader.h"
+#include "core/archive/scrambler.h"
+#include "core/common/texts.h"
+#include "core/settings/machine_tables.h"
+#include "core/settings/settings.h"
+#include "plant_run.h"
+#include "tools/headless/poll_profile.h"
+#include "tools/operator/answer_rules.h"
+#include "tools/operator/headless_operator.h"
+#include "tools/work_orders/work_order_files.h"
+
+namespace {
+
+Answer_Rules Rules(const QStringList& lines) {
+    Answer_Rules rules;
+    QString error;
+    EXPECT_TRUE(rules.Parse(lines, error)) << error.toStdString();
+    return rules;
+}
+
+struct Logged_Operator {
+    QStringList log;
+    Headless_Operator op;
+    explicit Logged_Operator(Answer_Rules rules = {})
+        : op(std::move(rules), [this](const QString& line) { log << line; }) {}
+};
+
+}  // namespace
+
+TEST(Answer_Rules, malformed_lines_are_refused_with_their_line_number) {
+    struct Case {
+        QString line;
+        const char* error;
+    } cases[] = {
+        {"Try again? Yes", "line 2: no \" -> \" before the answers"},
+        {"Try again? -> Maybe", "line 2: \"Maybe\" is not Yes, No or Ok"},
+        {"Try again? -> ", "line 2: no \" -> \" before the answers"},
+        {" -> Yes", "line 2: no \" -> \" before the answers"},
+        {"[Autoclave 1 Try again? -> Yes", "line 2: the machine name has no closing \"]\""},
+        {"Saved -> Ok No", "line 2: \"Ok\" stands alone"},
+    };
+    for (const Case& c : cases) {
+        Answer_Rules rules;
+        QString error;
+        EXPECT_FALSE(rules.Parse({"# comment", c.line}, error)) << c.line.toStdString();
+        EXPECT_EQ(error, QString::fromUtf8(c.error)) << c.line.toStdString();
+        EXPECT_TRUE(rules.Rules().isEmpty());
+    }
+}
+
+TEST(Answer_Rules, a_rule_answers_its_questions_in_turn_and_repeats_its_last_answer) {
+    Answer_Rules rules = Rules({"", "[Autoclave 4] Machine data -> Yes No", "Machine data -> No", "Saved -> Ok"});
+    const auto answer = [&](int n, const QString& machine, const QString& text) {
+        const auto decision = rules.Answer_Question(n, machine, text);
+        return decision ? QString(decision->Yes ? "Yes" : "No") + QString::number(decision->Line) : QString("none");
+    };
+    EXPECT_EQ(answer(1, "Autoclave 4", "Machine data unloading"), "Yes2");
+    EXPECT_EQ(answer(2, "Autoclave 3", "Machine data unloading"), "No3");
+    EXPECT_EQ(answer(3, "Autoclave 4", "Machine data unloading"), "No2");
+    EXPECT_EQ(answer(4, "Autoclave 4", "Machine data unloading"), "No2");
+    EXPECT_EQ(answer(5, "Autoclave 4", "machine data"), "none");  // the prefix keeps its case
+    EXPECT_EQ(answer(6, "", "Saved"), "none");                     // notice rules answer no question
+    EXPECT_EQ(rules.Match_Notice("Washer 1", "Saved all"), 4);
+    EXPECT_FALSE(rules.Match_Notice("Washer 1", "Machine data unloading"));
+    rules.Answer_No_To(7);
+    EXPECT_EQ(answer(7, "Autoclave 3", "Confirm exit?"), "No0");
+}
+
+TEST(Headless_Operator, answers_retry_questions_yes_until_the_same_one_repeats_in_a_tick_or_the_run_closes) {
+    Temp_App_Dir dir;
+    Language = 1;
+    Logged_Operator logged;
+    Headless_Operator& op = logged.op;
+    op.Max_Repeats = 2;
+    op.Set_Machine("Autoclave 3");
+    const QString retry = "Machine data unloading or testing failed Try again?";
+    EXPECT_TRUE(op.Ask_Yes_No(retry, Icon_Exclamation, false));
+    EXPECT_TRUE(op.Ask_Yes_No(retry, Icon_Exclamation, false));
+    EXPECT_FALSE(op.Ask_Yes_No(retry, Icon_Exclamation, false));
+    op.New_Tick();
+    op.Set_Machine("Autoclave 3");
+    EXPECT_TRUE(op.Ask_Yes_No(retry, Icon_Exclamation, false));
+    op.Set_Closing();
+    EXPECT_FALSE(op.Ask_Yes_No(retry, Icon_Exclamation, false));
+    op.Set_Machine(QString());
+    EXPECT_TRUE(op.Ask_Yes_No(Get_Text(568), Icon_Question, true));
+    op.Show_Message("Work order accepted\r\nnext line", Icon_Information);
+    EXPECT_EQ(op.Questions(), 6);
+    EXPECT_EQ(op.Yes_Answers(), 4);
+    EXPECT_EQ(op.Notices(), 1);
+    ASSERT_EQ(logged.log.size(), 7);
+    EXPECT_TRUE(logged.log[2].contains("Autoclave 3 | question 3 (icon 2): " + retry + " -> No (asked 3 times in this tick)"))
+        << logged.log[2].toStdString();
+    EXPECT_TRUE(logged.log[5].contains("- | question 6 (icon 4, No default): " + Get_Text(568) + " -> Yes (exit)"))
+        << logged.log[5].toStdString();
+    EXPECT_TRUE(logged.log[6].contains("notice (icon 3): Work order accepted / next line -> Ok")) << logged.log[6].toStdString();
+}
+
+TEST(Poll_Profile, notices_cut_a_tick_into_live_polls_and_the_hand_over_of_the_machine_before) {
+    Temp_App_Dir dir;
+    Sterilizer_Count = 1;
+    Sterilizers[1].Name = "Autoclave 3";
+    Sterilizers[1].Kind = Kind_Hakko;
+    Washer_Count = 1;
+    Washers[1].Name = "Washer 1";
+    Poll_Profile profile;
+    profile.Begin_Tick();
+    profile.Machine_Polled(Machine_Family::Sterilizers, 1);
+    profile.Timer_Paused();  // the sterilizer's finished cycle is downloaded
+    profile.Machine_Polled(Machine_Family::Washers, 1);
+    profile.End_Tick();
+    profile.Begin_Tick();
+    profile.Machine_Polled(Machine_Family::Washers, 1);
+    profile.Begin_Tick();  // a tick let in by a box
+    profile.End_Tick();
+    profile.End_Tick();
+
+    EXPECT_EQ(profile.Live_Polls().at("panel sterilizer").Count, 1);
+    EXPECT_EQ(profile.Live_Polls().at("washer").Count, 1);  // the first one hid behind the hand-over
+    EXPECT_EQ(profile.Hand_Overs().Count, 1);
+    EXPECT_EQ(profile.Hand_Overs().Max_Machine, "Autoclave 3");
+    EXPECT_EQ(profile.Ticks().Count, 2);
+    EXPECT_EQ(profile.Nested_Ticks(), 1);
+    EXPECT_TRUE(profile.Report(1000).join('\n').contains("no live poll held the window longer than the link time-out"));
+}
+
+TEST(Work_Order_Files, a_work_order_file_holds_its_sets_in_section_028_scrambled) {
+    Temp_App_Dir dir;
+    QDir().mkpath(dir.Path("archive"));
+    Commesse_Directory = dir.Path("archive");
+    QString note;
+    ASSERT_EQ(Write_Work_Order_File("AB-1234", note), Work_Order_Outcome::Written) << note.toStdString();
+
+    const QByteArray bytes = dir.Read("archive/AB-1234.VRK");
+    QStringList plain;
+    for (const QByteArray& stored : bytes.split('\n')) {
+        const QByteArray line = stored.endsWith('\r') ? stored.chopped(1) : stored;
+        for (const char c : line) EXPECT_GE(static_cast<unsigned char>(c), 32);
+    }
+    ASSERT_TRUE(Read_Archive_Lines(dir.Path("archive/AB-1234.VRK"), plain, note));
+    EXPECT_EQ(plain, (QStringList{"[028-Instrument sets]", "01 00000AB123401 00000AB123402 00000AB123403", ""}));
+    EXPECT_NE(bytes.left(bytes.indexOf('\r')), QByteArray("[028-Instrument sets]"));  // stored scrambled
+    EXPECT_EQ(Section_Number(plain[0]), 28);
+    for (const QString& set : Instrument_Sets("AB-1234")) EXPECT_EQ(set.size(), 13);
+}
+
+TEST(Work_Order_Files, existing_files_are_kept_and_codes_without_a_work_order_get_none) {
+    Temp_App_Dir dir;
+    QDir().mkpath(dir.Path("archive"));
+    Commesse_Directory = dir.Path("archive");
+    dir.Write("archive/ab12.vrk", "cycles already here\r\n");
+    QString note;
+    EXPECT_EQ(Write_Work_Order_File("AB12", note), Work_Order_Outcome::Kept);
+    EXPECT_EQ(dir.Read("archive/ab12.vrk"), "cycles already here\r\n");
+    EXPECT_EQ(Write_Work_Order_File("ZZ0100001", note), Work_Order_Outcome::Not_Needed);
+    EXPECT_EQ(Write_Work_Order_File("../AB13", note), Work_Order_Outcome::Failed);
+    EXPECT_EQ(QDir(dir.Path("archive")).entryList(QDir::Files), QStringList{"ab12.vrk"});
+}
+
+TEST(Work_Order_Files, the_codes_are_those_the_simulated_sterilizers_give_their_work_orders) {
+    Temp_App_Dir dir;
+    Copy_Demo_Plant(dir, 1);
+    const std::vector<Machine_Codes> codes = Simulated_Sterilizer_Codes(3);
+    ASSERT_EQ(codes.size(), 4u);  // the PCD and panel sterilizers of the demo
+    EXPECT_EQ(codes[0].Machine, "S1 Autoclave 1");
+    EXPECT_EQ(codes[3].Machine, "S4 Autoclave 4");
+    // Each code ends with the machine's number and the work order's.
+    for (size_t m = 0; m < codes.size(); ++m) {
+        ASSERT_EQ(codes[m].Codes.size(), 3);
+        for (int order = 1; order <= 3; ++order)
+            EXPECT_TRUE(codes[m].Codes[order - 1].endsWith(QStringLiteral("%1%2").arg(m + 1, 2, 10, QChar('0')).arg(order, 5, 10, QChar('0'))))
+                << codes[m].Codes[order - 1].toStdString();
+    }
+    EXPECT_TRUE(Sterilizers[1].Handshake_Enabled);  // the settings are left as they were
+}
