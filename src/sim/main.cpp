@@ -29,6 +29,7 @@ const char kUsage[] =
     "  --cycle-seconds N   length of a cycle (default 180)\n"
     "  --idle-seconds N    pause after a cycle (default 30)\n"
     "  --first-start N     seconds to the first work order (default 10)\n"
+    "  --machine-work-orders  every sterilizer cycle without a ward work order (\"ZZ\" codes)\n"
     "  --stagger N         seconds between the machines' first work orders (default 20, stepped 0)\n"
     "  --late-ms N         how late a late answer comes (default 5000)\n";
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     options.Socket_Dir = Default_Link_Socket_Dir();
     bool stepped_clock = false;
     Machine_Timing timing;
+    timing.Ward_Work_Orders = true;
     std::optional<double> stagger;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
             timing.Idle_Seconds = *value;
         } else if (arg == QLatin1String("--first-start") && (value = Number_After(args, i))) {
             timing.First_Start = *value;
+        } else if (arg == QLatin1String("--machine-work-orders")) {
+            timing.Ward_Work_Orders = false;
         } else if (arg == QLatin1String("--stagger") && (value = Number_After(args, i))) {
             stagger = *value;
         } else if (arg == QLatin1String("--late-ms") && (value = Number_After(args, i))) {

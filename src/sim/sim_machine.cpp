@@ -38,7 +38,8 @@ Sim_Machine::Sim_Machine(QString id, QString name, int number, bool handshake, c
 QDateTime Sim_Machine::Clock_Time() const { return calendar_origin_.addSecs(std::max<int64_t>(second_, 0)); }
 
 QString Sim_Machine::Make_Code(int work_order) const {
-    return QStringLiteral("ZZ%1%2").arg(number_ % 100, 2, 10, QChar(u'0')).arg(work_order % 100000, 5, 10, QChar(u'0'));
+    const bool ward = timing_.Ward_Work_Orders && work_order % 3 != 0;
+    return QLatin1String(ward ? "C" : "ZZ") + QStringLiteral("%1%2").arg(number_ % 100, 2, 10, QChar(u'0')).arg(work_order % 100000, 5, 10, QChar(u'0'));
 }
 
 void Sim_Machine::Update(double now) {

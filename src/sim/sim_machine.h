@@ -17,6 +17,9 @@ struct Machine_Timing {
     double First_Start = 10;     // seconds to the first work order
     double Cycle_Seconds = 180;  // a whole cycle, from the accepted work order to its end
     double Idle_Seconds = 30;    // from the end of a cycle (or a refusal) to the next work order
+    // Sterilizer work orders come from the ward's software ("C" codes, whose files it creates) with
+    // every third cycle started at the machine without one ("ZZ"); otherwise every code is "ZZ".
+    bool Ward_Work_Orders = false;
 };
 
 struct Work_Order {

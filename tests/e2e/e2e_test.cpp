@@ -35,6 +35,7 @@ Machine_Timing Machine_Timing_Of(const Plant_Timing& timing) {
     machine.First_Start = timing.First_Start;
     machine.Cycle_Seconds = timing.Cycle_Seconds;
     machine.Idle_Seconds = timing.Idle_Seconds;
+    machine.Ward_Work_Orders = true;  // as vorandel-sim runs them
     return machine;
 }
 

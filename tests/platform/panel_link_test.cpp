@@ -52,7 +52,7 @@ TEST_F(PanelLink, reads_the_handshake_words_and_live_block_of_a_simulated_panel)
     EXPECT_EQ(Panel_Words.Get(2), 0);
     ASSERT_EQ(Read(kPanel, 0, 1800, 43), 1);
     EXPECT_EQ(Panel_Words.Get(5), 2);  // cycle running
-    EXPECT_EQ(Words_To_Text(24, 6), "ZZ0200001");
+    EXPECT_EQ(Words_To_Text(24, 6), "C0200001");  // a ward work order
     EXPECT_EQ(Words_To_Text(18, 6) + " " + Words_To_Text(12, 6), "ANNA BIANCHI");
     EXPECT_EQ(Panel_Words.Get(42), 55);  // 0 min 55 s left
     EXPECT_EQ(Panel_Words.Get(32), 3);   // the plateau

@@ -57,7 +57,7 @@ TEST_F(SaiaLink, reads_the_flags_registers_and_data_blocks_of_a_simulated_pcd) {
     EXPECT_EQ(area[0], 1);                                // R900: running
     EXPECT_EQ(area[8], 1050);                             // R908: 105.0 degrees, end of the vacuum pulses
     EXPECT_EQ(area[11], 110);                             // R911: 1 min 10 s left
-    EXPECT_EQ(Register_Text(&area[19], 3), "ZZ0100001");  // R919 to R921
+    EXPECT_EQ(Register_Text(&area[19], 3), "C0100001");   // R919 to R921: a ward work order
 
     ASSERT_EQ(sim_->Control("poke S1 DB4101:3 -7"), "ok");
     ASSERT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 2050, 1, area), 0);

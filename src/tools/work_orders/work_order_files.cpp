@@ -72,6 +72,7 @@ std::vector<Machine_Codes> Simulated_Sterilizer_Codes(int orders) {
     timing.First_Start = 0;
     timing.Cycle_Seconds = kQuick_Cycle_Seconds;
     timing.Idle_Seconds = 0;
+    timing.Ward_Work_Orders = true;
     QStringList notes;
     plant.Build_From_Settings(timing, 0, notes);
     for (int i = 1; i <= Sterilizer_Count; ++i) Sterilizers[i].Handshake_Enabled = handshake[static_cast<size_t>(i - 1)];
