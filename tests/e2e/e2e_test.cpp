@@ -253,9 +253,9 @@ TEST(End_To_End, main_road_archives_one_cycle_of_each_kind_exactly_once) {
     EXPECT_GE(verdict.Checked.value(Cycle_Kind::PCD_Sterilizer), 1);
     EXPECT_GE(verdict.Checked.value(Cycle_Kind::Panel_Sterilizer), 1);
     EXPECT_GE(verdict.Checked.value(Cycle_Kind::Washer), 1);
-    if (verdict.Notes.isEmpty()) {
-        EXPECT_GE(verdict.Checked.value(Cycle_Kind::QD_Sterilizer), 1);
-    }
+    // The simulated network-attached machine leaves its reports in its share for every cycle.
+    EXPECT_TRUE(verdict.Notes.isEmpty());
+    EXPECT_GE(verdict.Checked.value(Cycle_Kind::QD_Sterilizer), 1);
 }
 
 TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
