@@ -17,7 +17,8 @@ QString Archive_Extension(Archive_Kind kind) {
 }
 
 bool Is_Plain_Base_Name(const QString& name) {
-    if (name.isEmpty() || name == u'.' || name.contains(QLatin1String(".."))) return false;
+    // Without separators only the whole names "." and ".." can reach another folder.
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
     for (QChar c : name) {
         const char16_t u = c.unicode();
         if (u < 32 || u == 127 || u == u'/' || u == u'\\' || u == u':') return false;

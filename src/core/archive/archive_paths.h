@@ -17,8 +17,8 @@ enum class Archive_Kind {
 QString Archive_Extension(Archive_Kind kind);
 
 // True when `name` names an entry directly inside a folder: not empty, no "/" or "\", no ":" (a
-// drive or a stream on the workstations that share the archive), no "..", not ".", and no control
-// character or NUL.
+// drive or a stream on the workstations that share the archive), neither "." nor "..", and no
+// control character or NUL.
 bool Is_Plain_Base_Name(const QString& name);
 
 // `folder` joined with `name` by "/"; nothing when the folder is empty or the name fails

@@ -32,7 +32,7 @@ public:
     bool Number(const QString& tag, double& value) {
         QString text;
         if (!Text(tag, text)) return false;
-        value = Text_Value(text);
+        value = Leading_Number(text);
         return true;
     }
 
@@ -44,7 +44,7 @@ public:
             Optional_Text(tag, text);
             if (text.isNull()) return true;
         }
-        const auto converted = To_Integer(Text_Value(text));
+        const auto converted = To_Integer(Leading_Number(text));
         if (!converted) return Out_Of_Range(tag);
         value = *converted;
         return true;
@@ -53,7 +53,7 @@ public:
     bool Int32(const QString& tag, int32_t& value) {
         QString text;
         if (!Text(tag, text)) return false;
-        const double number = Text_Value(text);
+        const double number = Leading_Number(text);
         if (!std::isfinite(number)) return Out_Of_Range(tag);
         const int old_mode = std::fegetround();
         std::fesetround(FE_TONEAREST);
@@ -168,7 +168,7 @@ bool Read_QD_Report(const Xml_Document& document, const QString& event_tag, QD_R
     report.End_Time = Pair(end_time, 1) + Pair(end_time, 4) + Pair(end_time, 7);
     QString ster_temp;
     header.Optional_Text(QStringLiteral("SterTemp"), ster_temp);
-    report.Ster_Temp = static_cast<float>(Text_Value(ster_temp));
+    report.Ster_Temp = static_cast<float>(Leading_Number(ster_temp));
     if (!std::isfinite(report.Ster_Temp)) return header.Out_Of_Range(QStringLiteral("SterTemp"));
     header.Optional_Text(QStringLiteral("Operator"), report.Operator);
 

@@ -27,23 +27,10 @@ double Radix_Value(const QString& digits, int radix) {
     return static_cast<double>(value);
 }
 
-}  // namespace
-
-double Text_Value(const QString& text) {
-    QString s;
-    s.reserve(text.size());
-    for (QChar c : text)
-        if (!Is_Ignored(c)) s.append(c);
-
-    if (s.size() >= 2 && s[0] == u'&') {
-        const QChar kind = s[1].toUpper();
-        if (kind == u'H') return Radix_Value(s.mid(2), 16);
-        if (kind == u'O') return Radix_Value(s.mid(2), 8);
-        return 0;
-    }
-
+// The number that starts at `i`: an optional sign, digits with at most one ".", and an optional
+// exponent ("E", or also "D" where the settings' old conversions allow it); 0 without digits.
+double Number_At(const QString& s, qsizetype i, bool d_exponent) {
     std::string number;
-    qsizetype i = 0;
     if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) number += static_cast<char>(s[i++].unicode());
     bool digits = false, point = false;
     for (; i < s.size(); ++i) {
@@ -59,7 +46,8 @@ double Text_Value(const QString& text) {
         }
     }
     if (!digits) return 0;
-    if (i < s.size() && (s[i].toUpper() == u'E' || s[i].toUpper() == u'D')) {
+    const QChar marker = i < s.size() ? s[i].toUpper() : QChar();
+    if (marker == u'E' || (d_exponent && marker == u'D')) {
         std::string exponent = "e";
         qsizetype j = i + 1;
         if (j < s.size() && (s[j] == u'+' || s[j] == u'-')) exponent += static_cast<char>(s[j++].unicode());
@@ -71,6 +59,30 @@ double Text_Value(const QString& text) {
         if (exp_digits) number += exponent;
     }
     return std::strtod(number.c_str(), nullptr);
+}
+
+}  // namespace
+
+double Text_Value(const QString& text) {
+    QString s;
+    s.reserve(text.size());
+    for (QChar c : text)
+        if (!Is_Ignored(c)) s.append(c);
+
+    if (s.size() >= 2 && s[0] == u'&') {
+        const QChar kind = s[1].toUpper();
+        if (kind == u'H') return Radix_Value(s.mid(2), 16);
+        if (kind == u'O') return Radix_Value(s.mid(2), 8);
+        return 0;
+    }
+
+    return Number_At(s, 0, true);
+}
+
+double Leading_Number(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+    return Number_At(text, i, false);
 }
 
 std::optional<int16_t> To_Integer(double value) {

@@ -12,6 +12,11 @@
 // value, so "&HFFFF" is -1); a text without a number gives 0.
 double Text_Value(const QString& text);
 
+// The number at the start of a text, as the network-attached machines' reports are read: leading
+// blanks skipped, an optional sign, digits with at most one "." and an optional exponent, read up to
+// the first other character; 0 when the text does not begin with a number.
+double Leading_Number(const QString& text);
+
 // A value stored in a 16-bit integer: rounded to the nearest integer, halves to the even neighbour;
 // nothing when the result lies outside -32768 to 32767.
 std::optional<int16_t> To_Integer(double value);

@@ -28,6 +28,9 @@ TEST(Archive_Paths, file_names_of_every_machine_kind) {
               QStringLiteral("/srv/commesse/ZZ000700057.QD"));
     Commesse_Directory = QStringLiteral("/srv/commesse/");
     EXPECT_EQ(Archive_File_Path(Archive_Kind::Washer_Work_Order, "W7"), QStringLiteral("/srv/commesse/W7.LAV"));
+    // Dots inside a code reach no other folder: such a work order keeps its file.
+    EXPECT_EQ(Archive_File_Path(Archive_Kind::Sterilizer_Work_Order, "AB..12"),
+              QStringLiteral("/srv/commesse/AB..12.VRK"));
 }
 
 TEST(Archive_Paths, hostile_names_and_an_empty_archive_folder_name_no_file) {

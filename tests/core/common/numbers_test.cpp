@@ -16,6 +16,17 @@ TEST(Numbers, text_value_reads_like_the_settings_always_were) {
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(Text_Value(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
+TEST(Numbers, leading_number_reads_only_the_number_at_the_start) {
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"121.3", 121.3}, {"  -2.5", -2.5}, {"12 1.3", 12}, {"&H10", 0}, {"abc", 0}, {"", 0},
+        {"134.0 C", 134}, {"1e2", 100}, {".5", 0.5}, {"1.2.3", 1.2}, {"\t7", 7}, {"+3", 3},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(Leading_Number(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
 TEST(Numbers, integers_round_halves_to_even_and_reject_the_out_of_range) {
     struct Case {
         double value;
