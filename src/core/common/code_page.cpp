@@ -1,6 +1,7 @@
 #include "core/common/code_page.h"
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -25,23 +26,31 @@ QString From_Ansi(QByteArrayView bytes) {
     return out;
 }
 
+namespace {
+
+// The byte of a character the code page holds, or nothing.
+std::optional<char> Ansi_Byte(char16_t u) {
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<char>(u);
+    for (int i = 0; i < static_cast<int>(kHigh.size()); ++i)
+        if (kHigh[i] == u) return static_cast<char>(0x80 + i);
+    return std::nullopt;
+}
+
+}  // namespace
+
 QByteArray To_Ansi(const QString& text) {
     QByteArray out;
     out.reserve(text.size());
     for (QChar qc : text) {
-        const char16_t u = qc.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.append(static_cast<char>(u));
+        if (const auto byte = Ansi_Byte(qc.unicode())) {
+            out.append(*byte);
             continue;
         }
-        char mapped = '?';
-        for (int i = 0; i < static_cast<int>(kHigh.size()); ++i) {
-            if (kHigh[i] == u) {
-                mapped = static_cast<char>(0x80 + i);
-                break;
-            }
-        }
-        out.append(mapped);
+        // As Windows writes such a character: its letter without the accent ("ő" gives "o"), when the
+        // code page holds that letter.
+        const QString decomposed = QString(qc).normalized(QString::NormalizationForm_D);
+        const auto base = decomposed.size() > 1 ? Ansi_Byte(decomposed[0].unicode()) : std::nullopt;
+        out.append(base ? *base : '?');
     }
     return out;
 }

@@ -10,7 +10,8 @@
 // so any file reads back byte for byte.
 QString From_Ansi(QByteArrayView bytes);
 
-// Characters the code page cannot hold become "?".
+// A character the code page cannot hold is written as its letter without the accent when the code
+// page holds that letter ("ő" becomes "o", as Windows writes it), otherwise as "?".
 QByteArray To_Ansi(const QString& text);
 
 // Windows-1252 character of one byte.

@@ -22,7 +22,9 @@ TEST(CodePage, maps_the_windows_1252_specials) {
     }
 }
 
-TEST(CodePage, characters_outside_the_code_page_become_question_marks) {
-    EXPECT_EQ(To_Ansi(QStringLiteral("A\u0151B\u4E2D")), QByteArray("A?B?"));
+TEST(CodePage, characters_outside_the_code_page_lose_their_accent_or_become_question_marks) {
+    EXPECT_EQ(To_Ansi(QStringLiteral("A\u0151B\u4E2D")), QByteArray("AoB?"));
+    // Hungarian texts keep their letters: h\u0151m\u00E9rs\u00E9klet, \u0170rlap.
+    EXPECT_EQ(To_Ansi(QStringLiteral("h\u0151m\u00E9rs\u00E9klet \u0170")), QByteArray("hom\xE9rs\xE9klet U"));
     EXPECT_EQ(To_Ansi(QStringLiteral("134\u00B0C")), QByteArray("134\xB0" "C"));
 }
