@@ -160,7 +160,7 @@ TEST(QD_Import, yes_to_the_copy_question_tries_the_copy_again) {
 }
 
 TEST(QD_Import, a_hostile_serial_names_no_file) {
-    for (const char* serial : {"../../escape", "a\\b", "C:7", "..", "7\x01"}) {
+    for (const char* serial : {"../../escape", "a\\b", "C:7", "7\x01", "a/b"}) {
         QD_Plant plant;
         plant.app.Write("Commesse/ZZ000700057.QD", kEarlier_File);
         plant.Share("Report57.XML", Replaced(QD_Plant::Fixture("Report57_utf8.XML"), "<Serial>7</Serial>",
