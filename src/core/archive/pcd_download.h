@@ -4,12 +4,26 @@
 // section 050 into the work order's file. Everything is read before anything is written.
 
 #include <cstdint>
+#include <optional>
+
+class Progress_Window;
 
 inline constexpr int32_t kPCD_Count_Register = 2050;
 inline constexpr int32_t kPCD_First_Data_Block = 4100;
 inline constexpr int32_t kPCD_Block_Values = 96;
 // The most values a cycle record holds: 341 full blocks and a last one of 95.
 inline constexpr int32_t kPCD_Max_Values = 341 * kPCD_Block_Values + kPCD_Block_Values - 1;
+
+// With the station packed into PCD_Channel: the number of values of the controller's last cycle
+// record (R2050), 0 when it holds none; nothing when the read fails or the count is no valid record.
+std::optional<int32_t> Read_PCD_Record_Count();
+
+// Number of data blocks that hold `count` values.
+int32_t PCD_Record_Blocks(int32_t count);
+
+// Reads `count` values from DB 4100 on into PCD_Download_Buffer, stepping `window` (if any) after each
+// block; false when a read fails or a block claims more values than asked for.
+bool Read_PCD_Record(int32_t count, Progress_Window* window);
 
 // Downloads the last cycle of sterilizer `machine` (1-based) into the file of its Codice_Commessa.
 // `cycle_ok` says whether the controller reported the cycle finished OK. 0 = appended, or nothing

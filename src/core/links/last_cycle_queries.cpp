@@ -26,7 +26,6 @@ constexpr int32_t kStore_Area = 2;
 constexpr int32_t kHeader_Words = 50;
 constexpr int32_t kHeader_Elements = 25;
 constexpr int32_t kHeader_Mode = -1;
-constexpr int kReceive_Values = 1000;
 
 // The panel query: the live block, then, when no cycle runs, the stored cycle's header.
 int32_t Panel_Last_Result(const QString& ip_address, int32_t live_words, int32_t live_elements, int32_t live_mode,
@@ -46,37 +45,13 @@ int32_t Panel_Last_Result(const QString& ip_address, int32_t live_words, int32_t
     return Panel_Words.Get(kHeader_Words) == 0 ? kLast_Result_Ok : kLast_Result_Failed;
 }
 
-// Reads `count` values of data block `block` into PCD_Download_Buffer from `first`, as the
-// download does: fewer values delivered leave zeros, more than asked for are refused.
-bool Read_Block(int32_t block, int32_t count, size_t first, std::array<int32_t, kReceive_Values>& receive) {
-    receive.fill(0);
-    int32_t delivered = count;
-    if (PcdRdDB(PCD_Channel, block, delivered, receive) != 0) return false;
-    if (delivered < 0 || delivered > count) return false;
-    std::copy_n(receive.begin(), delivered, PCD_Download_Buffer.begin() + static_cast<std::ptrdiff_t>(first));
-    return true;
-}
-
 int32_t PCD_Last_Result(const Sterilizer_Record& s) {
     const Link_Exchange_Scope exchange;
     PCD_Link_Params.Station = s.Station_Address;
     Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
-    std::array<int32_t, kReceive_Values> receive{};
-    if (PcdRdRTC(PCD_Channel, kPcd_Type_Register, kPCD_Count_Register, 1, receive) != 0) return kLast_Result_Unknown;
-    const int32_t count = receive[0];
-    // A count no record can have says nothing about the last cycle.
-    if (count <= 0 || count > kPCD_Max_Values) return kLast_Result_Unknown;
-
-    const int32_t full_blocks = count / kPCD_Block_Values;
-    const int32_t rest = count % kPCD_Block_Values;
-    PCD_Download_Buffer.assign(static_cast<size_t>(count), 0);
-    for (int32_t b = 0; b < full_blocks; ++b)
-        if (!Read_Block(kPCD_First_Data_Block + b, kPCD_Block_Values, static_cast<size_t>(kPCD_Block_Values) * b,
-                        receive))
-            return kLast_Result_Unknown;
-    if (rest > 0 && !Read_Block(kPCD_First_Data_Block + full_blocks, rest,
-                                static_cast<size_t>(kPCD_Block_Values) * full_blocks, receive))
-        return kLast_Result_Unknown;
+    // No record, or a count no record can have, says nothing about the last cycle.
+    const auto count = Read_PCD_Record_Count();
+    if (!count || *count == 0 || !Read_PCD_Record(*count, nullptr)) return kLast_Result_Unknown;
     return PCD_Record_Last_Result(PCD_Download_Buffer);
 }
 
