@@ -1,6 +1,5 @@
 #include "platform/xml_document.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <pugixml.hpp>
@@ -150,19 +149,7 @@ bool Parse_Xml(const QByteArray& bytes, const QString& url, Xml_Document& docume
 }
 
 bool Pugi_Xml_Reader::Load(const QString& path, Xml_Document& document, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = file.read(kMax_QD_Report_Bytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return false;
-    }
-    if (bytes.size() > kMax_QD_Report_Bytes) {
-        error = QStringLiteral("File too large");
-        return false;
-    }
+    QByteArray bytes;
+    if (!Read_Report_File(path, bytes, error)) return false;
     return Parse_Xml(bytes, path, document, error);
 }

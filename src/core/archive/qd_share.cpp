@@ -8,9 +8,7 @@
 #include "core/common/text_file.h"
 #include "core/settings/settings.h"
 
-namespace {
-
-bool Read_Local_File(const QString& path, QByteArray& bytes, QString& error) {
+bool Read_Report_File(const QString& path, QByteArray& bytes, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = file.errorString();
@@ -31,8 +29,6 @@ bool Read_Local_File(const QString& path, QByteArray& bytes, QString& error) {
     }
     return true;
 }
-
-}  // namespace
 
 int16_t Connect_to_Network_Resource(QString Remote_Path, QString User_Name, QString Password) {
     if (User_Name.isEmpty() || !Is_UNC_Path(Remote_Path)) return 0;
@@ -59,7 +55,7 @@ std::optional<QString> QD_Share_File(const QString& share_folder, const QString&
 bool Copy_Share_File(const QString& source, const QString& local_path, QString& error) {
     QByteArray bytes;
     const bool read = Is_UNC_Path(source) ? Active_Network_Share().Read_File(source, bytes, error)
-                                          : Read_Local_File(source, bytes, error);
+                                          : Read_Report_File(source, bytes, error);
     if (!read) return false;
     if (bytes.size() > kMax_QD_Report_Bytes) {
         error = QStringLiteral("File too large");

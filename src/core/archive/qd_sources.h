@@ -9,6 +9,10 @@
 // The most a report or sample file may hold; a larger one is refused rather than read into memory.
 inline constexpr qint64 kMax_QD_Report_Bytes = 64ll * 1024 * 1024;
 
+// Reads a report file of this system's disks whole; a file beyond kMax_QD_Report_Bytes is refused
+// ("File too large"). false with `error` set on failure.
+bool Read_Report_File(const QString& path, QByteArray& bytes, QString& error);
+
 // One element of a loaded XML document.
 struct Xml_Element {
     QString Name;
