@@ -1,5 +1,6 @@
 #include "gui/gui_modules.h"
 
+#include "gui/app/shutdown.h"
 #include "gui/common/input_form.h"
 #include "gui/common/main_window_link.h"
 #include "gui/settings/select_printers.h"
@@ -8,4 +9,5 @@ void Reset_Gui_Modules() {
     Reset_Input_Value();
     Reset_Printer_List_Source();
     Reset_Main_Window_Link();
+    Reset_Shutdown();
 }

@@ -8,6 +8,7 @@
 #include "gui/common/about_form.h"
 #include "gui/common/window_prompts.h"
 #include "gui/settings/select_printers.h"
+#include "gui/stats/archive_search_forms.h"
 #include "platform/qd_platform.h"
 
 namespace {
@@ -36,5 +37,8 @@ void Wire_Program() {
     hooks.Window_Makers[QStringLiteral("SelectPrinters")] = []() -> QWidget* {
         Show_Select_Printers();
         return nullptr;
+    };
+    hooks.Window_Makers[QStringLiteral("Search_Archived_Comm")] = []() -> QWidget* {
+        return Show_Search_Archived_Comm();
     };
 }

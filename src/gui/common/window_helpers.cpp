@@ -164,6 +164,20 @@ void Select_All_Text(QWidget* control) {
     if (control->isEnabled()) control->setFocus(Qt::OtherFocusReason);
 }
 
+void Show_In_Main_Area(QWidget* form) {
+    QMdiArea* area = Main_Mdi_Area();
+    if (!area) {
+        form->show();
+        return;
+    }
+    QMdiSubWindow* frame = area->addSubWindow(
+        form, Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setFixedSize(frame->sizeHint());
+    Center_Form(form);
+    frame->show();
+}
+
 void Unload_Form(QWidget* form) {
     if (!form) return;
     QWidget* frame = Form_Frame(form);

@@ -18,6 +18,10 @@ inline constexpr int kKeys_Esc_Only = 1;
 // the main window is minimised or missing). A side that does not fit keeps its edge.
 void Center_Form(QWidget* form);
 
+// Shows a new window as a fixed-size child window of the main window's area, centred, or on its own
+// when there is no main window.
+void Show_In_Main_Area(QWidget* form);
+
 // Selects the whole text of a text box and gives it the focus when it is enabled; any other control
 // is left alone.
 void Select_All_Text(QWidget* control);

@@ -4,8 +4,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPrinterInfo>
 #include <QPushButton>
 
@@ -13,7 +11,6 @@
 #include "core/common/texts.h"
 #include "core/settings/ini_table.h"
 #include "core/settings/settings.h"
-#include "gui/common/main_window_link.h"
 #include "gui/common/pictures.h"
 #include "gui/common/twips.h"
 #include "gui/common/window_helpers.h"
@@ -206,17 +203,7 @@ SelectPrinters* Show_Select_Printers() {
             return open;
         }
     }
-    QMdiArea* area = Main_Mdi_Area();
     auto* window = new SelectPrinters();
-    if (area) {
-        QMdiSubWindow* frame = area->addSubWindow(window, Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-        frame->setAttribute(Qt::WA_DeleteOnClose);
-        frame->setFixedSize(frame->sizeHint());
-        Center_Form(window);
-        frame->show();
-    } else {
-        window->show();
-    }
+    Show_In_Main_Area(window);
     return window;
 }

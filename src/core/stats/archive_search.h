@@ -1,0 +1,90 @@
+#pragma once
+// The two archive searches: archived cycle files found by work-order code (their names), and the
+// sterilizer work-order file that lists an instrument-set code (its set sections). Both walk a
+// folder tree depth-first, a folder's own files first, then each sub-folder's tree in turn; names are
+// taken from the folder listing as they are, a dot-name is hidden and a symbolic link to a folder is
+// never followed.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+inline constexpr int kMax_Found_Files = 2000;
+inline constexpr int kMax_Sub_Folders = 1000;
+
+// What a search tells its window while it walks.
+struct Search_Events {
+    // Lets pending window events in (the operator may press Abort meanwhile).
+    std::function<void()> Process_Events;
+    // The folder (work-order search) or the file or folder (set search) being searched.
+    std::function<void(const QString& text)> Show_Current;
+    // A file was found, with its full path.
+    std::function<void(const QString& path)> Found;
+};
+
+// The text a result list shows for a path: the path itself up to 55 characters, else "..." and its
+// last 52 characters.
+QString Listed_Path(const QString& path);
+
+// The name patterns searched for a typed code: the code itself when it already ends in ".VRK",
+// ".LAV" or ".QD" (any letter case), else the code with each of these, sterilizer files first.
+QStringList Work_Order_File_Specs(const QString& code);
+
+// Files directly in `folder` whose names match `pattern` (Matches_Name_Pattern), and the folder's
+// sub-folders up to `max_folders`, each in listing order as names. A folder that cannot be listed
+// gives nothing; a listing that fails part-way ends there.
+QStringList List_Matching_Files(const QString& folder, const QString& pattern);
+QStringList List_Sub_Folders(const QString& folder, int max_folders);
+
+// The search by work-order code. Found files are kept as full paths, at most kMax_Found_Files.
+class Work_Order_Search {
+public:
+    explicit Work_Order_Search(Search_Events events) : events_(std::move(events)) {}
+
+    // One search from `start_folder` (kept in its letter case), with or without its sub-folders.
+    void Run(const QString& code, const QString& start_folder, bool include_sub_folders);
+
+    void Abort() { aborted_ = true; }
+    bool Aborted() const { return aborted_; }
+    const QStringList& Found_Files() const { return found_; }
+
+private:
+    void Search_File(const QString& file_spec, QString folder, bool include_sub_folders);
+
+    Search_Events events_;
+    bool aborted_ = false;
+    QStringList found_;
+};
+
+// True when the line after one of the file's set-section lines (section 028) begins with "01" and
+// holds `code` (letter case counts). A file that cannot be read holds nothing; a read that fails
+// part-way ends the reading there.
+bool File_Holds_Set_Code(const QString& path, const QByteArray& code);
+
+// The search by instrument-set code: every ".VRK" file of the tree is read until the first that
+// holds the code.
+class Set_Search {
+public:
+    explicit Set_Search(Search_Events events) : events_(std::move(events)) {}
+
+    void Run(const QString& code, const QString& start_folder, bool include_sub_folders);
+
+    void Abort() { aborted_ = true; }
+    bool Aborted() const { return aborted_; }
+    // "" until a file is found.
+    const QString& Found_File() const { return found_; }
+
+private:
+    void Search_File(const QString& file_spec, QString folder, bool include_sub_folders);
+    bool Let_Events_In();
+
+    Search_Events events_;
+    bool aborted_ = false;
+    QByteArray code_;
+    QString found_;
+};
+
+// The folder as the searches use it: a trailing "/" removed ("/" itself becomes ""), so that
+// joining it with "/" and a name never doubles or loses the separator.
+QString Search_Folder_Base(const QString& folder);

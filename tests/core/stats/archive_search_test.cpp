@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+#include "core/archive/scrambler.h"
+#include "core/stats/archive_search.h"
+#include "core/stats/name_pattern.h"
+#include "support/scripted_prompts.h"
+
+namespace {
+
+const QString kFiles_Limit = QStringLiteral("(Search_File) - ONLY 2000 FILES ARE ALLOWED ...");
+const QString kFolders_Limit = QStringLiteral("(Search_File) - ONLY 1000 SUB FOLDERS ARE ALLOWED ...");
+
+class Tree {
+public:
+    Tree() { EXPECT_TRUE(dir_.isValid()); }
+    QString Root() const { return dir_.path(); }
+    QString Path(const QString& relative) const { return dir_.path() + u'/' + relative; }
+    void File(const QString& relative, const QByteArray& bytes = {}) const {
+        const QString path = Path(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    void Folder(const QString& relative) const { QDir().mkpath(Path(relative)); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Archive lines as the writers store them: every non-empty line scrambled, CR LF after each.
+QByteArray Stored(const QList<QByteArray>& lines) {
+    QByteArray bytes;
+    int key = 40;
+    for (const QByteArray& line : lines) {
+        bytes += Scramble_Line(line, key);
+        bytes += "\r\n";
+        key = key == 120 ? 40 : key + 7;
+    }
+    return bytes;
+}
+
+QStringList Relative(const QStringList& paths, const QString& root) {
+    QStringList relative;
+    for (const QString& path : paths) relative.append(path.mid(root.size() + 1));
+    return relative;
+}
+
+}  // namespace
+
+TEST(Name_Pattern, matches_as_the_operator_types_it) {
+    const struct {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    } cases[] = {
+        {"W0815.VRK", "w0815.vrk", true},   {"w0815.vrk", "W0815.VRK", true},
+        {"ZZ1234500012.QD", "ZZ*.QD", true}, {"AZZ1.QD", "ZZ*.QD", false},
+        {"ZZ.QD", "ZZ*.QD", true},           {"A1.LAV", "A?.LAV", true},
+        {"A12.LAV", "A?.LAV", false},        {"A.LAV", "A?.LAV", false},
+        {"[X].VRK", "[X].VRK", true},        {"X.VRK", "[X].VRK", false},
+        {"ab.VRK", "[ab].VRK", false},       {"AB.VRK.OLD", "AB.VRK", false},
+        {"AB.VRK", "*", true},               {"A*B.VRK", "A*B.VRK", true},
+        {"AXXB.VRK", "A*B*.VRK", true},      {"AB", "A**B", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Matches_Name_Pattern(QString::fromLatin1(c.name), QString::fromLatin1(c.pattern)), c.matches)
+            << c.name << " ~ " << c.pattern;
+}
+
+TEST(Archive_Search, a_long_path_is_listed_by_its_last_52_characters) {
+    const QString short_path(55, u'a');
+    EXPECT_EQ(Listed_Path(short_path), short_path);
+    const QString long_path = QString(4, u'x') + QString(52, u'b');
+    EXPECT_EQ(Listed_Path(long_path), QStringLiteral("...") + QString(52, u'b'));
+}
+
+TEST(Archive_Search, a_typed_extension_makes_a_single_walk_with_the_code_as_typed) {
+    EXPECT_EQ(Work_Order_File_Specs(QStringLiteral("W0815")),
+              QStringList({"W0815.VRK", "W0815.QD", "W0815.LAV"}));
+    for (const char* code : {"w0815.vrk", "ZZ1234500012.qd", "M77.LAV"})
+        EXPECT_EQ(Work_Order_File_Specs(QString::fromLatin1(code)), QStringList(QString::fromLatin1(code)));
+}
+
+TEST(Archive_Search, hits_come_per_kind_in_walk_order_below_a_start_folder_kept_in_its_case) {
+    Tree tree;
+    tree.File("Archive/W0815.LAV");
+    tree.File("Archive/sub/W0815.VRK");
+    tree.File("Archive/W0815.QD");
+    tree.File("Archive/w0815.vrk");
+    tree.File("Archive/W0816.VRK");
+    tree.File("Archive/.hidden/W0815.VRK");
+    tree.Folder("Archive/W0815.VRK.d");
+    tree.File("Archive/.W0815.VRK");
+
+    Scripted_Prompts prompts;
+    QStringList shown;
+    Work_Order_Search search({{}, {}, [&](const QString& path) { shown.append(path); }});
+    search.Run(QStringLiteral("W0815"), tree.Path("Archive"), true);
+
+    const QStringList found = Relative(search.Found_Files(), tree.Root());
+    ASSERT_EQ(found.size(), 4);
+    // Within the start folder the order is the listing's; the kinds come in turn.
+    EXPECT_TRUE(found.mid(0, 2).contains("Archive/w0815.vrk"));
+    EXPECT_TRUE(found.mid(0, 2).contains("Archive/sub/W0815.VRK"));
+    EXPECT_EQ(found.indexOf("Archive/w0815.vrk") < found.indexOf("Archive/sub/W0815.VRK"), true);
+    EXPECT_EQ(found[2], "Archive/W0815.QD");
+    EXPECT_EQ(found[3], "Archive/W0815.LAV");
+    EXPECT_EQ(shown, search.Found_Files());
+}
+
+TEST(Archive_Search, without_sub_folders_only_the_start_folder_is_searched) {
+    Tree tree;
+    tree.File("A.VRK");
+    tree.File("deep/A.VRK");
+    Scripted_Prompts prompts;
+    Work_Order_Search search({});
+    search.Run(QStringLiteral("a"), tree.Root() + u'/', false);
+    EXPECT_EQ(search.Found_Files(), QStringList(tree.Path("A.VRK")));
+}
+
+TEST(Archive_Search, a_symbolic_link_to_a_folder_is_not_followed) {
+    Tree tree;
+    tree.File("real/A.VRK");
+    ASSERT_EQ(symlink(tree.Path("real").toLocal8Bit().constData(), tree.Path("link").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(symlink(tree.Root().toLocal8Bit().constData(), tree.Path("real/loop").toLocal8Bit().constData()), 0);
+    Scripted_Prompts prompts;
+    Work_Order_Search search({});
+    search.Run(QStringLiteral("A.VRK"), tree.Root(), true);
+    EXPECT_EQ(search.Found_Files(), QStringList(tree.Path("real/A.VRK")));
+}
+
+TEST(Archive_Search, the_root_folder_joins_without_a_doubled_separator) {
+    EXPECT_EQ(Search_Folder_Base(QStringLiteral("/")), QString());
+    EXPECT_EQ(Search_Folder_Base(QStringLiteral("/data/")), QStringLiteral("/data"));
+    Scripted_Prompts prompts;
+    QStringList folders;
+    Work_Order_Search search({{}, [&](const QString& folder) { folders.append(folder); }, {}});
+    search.Run(QStringLiteral("no-such-code-anywhere-here"), QStringLiteral("/"), false);
+    EXPECT_EQ(folders, QStringList({"/", "/", "/"}));
+}
+
+TEST(Archive_Search, exactly_2000_files_are_listed_with_one_message) {
+    Tree tree;
+    for (int i = 0; i < 1200; ++i) tree.File(QStringLiteral("a/ZZ%1.VRK").arg(i));
+    for (int i = 0; i < 900; ++i) tree.File(QStringLiteral("b/ZZ%1.QD").arg(i));
+    Scripted_Prompts prompts;
+    prompts.Expect_Message(kFiles_Limit, Icon_Exclamation);
+    Work_Order_Search search({});
+    search.Run(QStringLiteral("ZZ*"), tree.Root(), true);
+    EXPECT_EQ(search.Found_Files().size(), 2000);
+    EXPECT_TRUE(prompts.Done());
+}
+
+TEST(Archive_Search, a_folder_of_exactly_1000_sub_folders_warns_and_1001_searches_only_1000) {
+    for (int count : {1000, 1001}) {
+        Tree tree;
+        for (int i = 0; i < count; ++i) tree.File(QStringLiteral("s%1/X.LAV").arg(i));
+        Scripted_Prompts prompts;
+        prompts.Expect_Message(kFolders_Limit, Icon_Exclamation);
+        Work_Order_Search search({});
+        search.Run(QStringLiteral("X.LAV"), tree.Root(), true);
+        EXPECT_EQ(search.Found_Files().size(), 1000) << count;
+        EXPECT_TRUE(prompts.Done());
+    }
+}
+
+TEST(Archive_Search, an_abort_ends_the_walk_at_the_next_folder) {
+    Tree tree;
+    tree.File("A.VRK");
+    for (int i = 0; i < 5; ++i) tree.File(QStringLiteral("s%1/A.VRK").arg(i));
+    Scripted_Prompts prompts;
+    Work_Order_Search* running = nullptr;
+    int folders = 0;
+    Work_Order_Search search({[&] {
+                                  if (++folders == 2) running->Abort();
+                              },
+                              {},
+                              {}});
+    running = &search;
+    search.Run(QStringLiteral("A"), tree.Root(), true);
+    EXPECT_TRUE(search.Aborted());
+    EXPECT_EQ(search.Found_Files(), QStringList(tree.Path("A.VRK")));
+}
+
+TEST(Set_Search, the_line_after_a_set_section_line_is_searched_for_the_code) {
+    Tree tree;
+    const QByteArray code = "SET0000000012";
+    const struct {
+        const char* name;
+        QList<QByteArray> lines;
+        bool holds;
+    } cases[] = {
+        {"among.VRK", {"[027-Other]", "01 x", "[028-Sets]", "01 SET0000000011 SET0000000012 X"}, true},
+        {"lower.VRK", {"[028-Sets]", "01 set0000000012"}, false},
+        {"second.VRK", {"[028-Sets]", "01 OTHER", "01 SET0000000012"}, false},
+        {"not01.VRK", {"[028-Sets]", "02 SET0000000012"}, false},
+        {"later.VRK", {"[028-Sets]", "01 A", "[050-Data]", "[028-Sets]", "01 SET0000000012"}, true},
+        {"nosection.VRK", {"[027-Sets]", "01 SET0000000012"}, false},
+        {"empty.VRK", {}, false},
+    };
+    for (const auto& c : cases) {
+        tree.File(QString::fromLatin1(c.name), Stored(c.lines));
+        EXPECT_EQ(File_Holds_Set_Code(tree.Path(QString::fromLatin1(c.name)), code), c.holds) << c.name;
+    }
+    EXPECT_FALSE(File_Holds_Set_Code(tree.Path("missing.VRK"), code));
+}
+
+TEST(Set_Search, the_walk_stops_at_the_first_file_and_reads_only_sterilizer_files) {
+    Tree tree;
+    const QByteArray holding = Stored({"[028-Sets]", "01 SET0000000012"});
+    tree.File("a/W1.QD", holding);
+    tree.File("a/W1.LAV", holding);
+    tree.File("b/W2.VRK", holding);
+    tree.File("c/W3.VRK", holding);
+    Scripted_Prompts prompts;
+    QStringList read;
+    Set_Search search({{},
+                       [&](const QString& current) {
+                           if (current.endsWith(QLatin1String(".VRK"))) read.append(current);
+                       },
+                       {}});
+    search.Run(QStringLiteral("SET0000000012"), tree.Root(), true);
+    ASSERT_FALSE(search.Found_File().isEmpty());
+    EXPECT_EQ(read, QStringList(search.Found_File()));
+    EXPECT_TRUE(search.Found_File().endsWith(QLatin1String(".VRK")));
+}
+
+TEST(Set_Search, an_abort_before_a_file_reads_no_further_file) {
+    Tree tree;
+    tree.File("A.VRK", Stored({"[028-Sets]", "01 NONE"}));
+    tree.File("B.VRK", Stored({"[028-Sets]", "01 NONE"}));
+    Scripted_Prompts prompts;
+    Set_Search* running = nullptr;
+    int calls = 0;
+    QStringList read;
+    Set_Search search({[&] {
+                           if (++calls == 3) running->Abort();
+                       },
+                       [&](const QString& current) { read.append(current); },
+                       {}});
+    running = &search;
+    search.Run(QStringLiteral("SET0000000012"), tree.Root(), false);
+    EXPECT_TRUE(search.Aborted());
+    EXPECT_EQ(read.size(), 1);
+    EXPECT_TRUE(search.Found_File().isEmpty());
+}
