@@ -1,6 +1,7 @@
 #include "gui/viewers/show_file.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <algorithm>
 
 #include "core/common/prompts.h"
 #include "core/common/texts.h"
@@ -27,6 +29,33 @@ constexpr Qt::WindowFlags kFrame_Flags = Qt::CustomizeWindowHint | Qt::WindowTit
                                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
 
 QString find_text;
+
+// A caption too wide for its button goes on two lines, broken at the blank nearest its middle, as
+// the original screens' buttons wrap theirs; a word still too wide then takes a smaller type.
+void Set_Caption(QPushButton* button, const QString& caption) {
+    constexpr int kButton_Margins = 12;
+    constexpr qreal kSmallest_Points = 6;
+    const int room = button->width() - kButton_Margins;
+    const auto widest = [](const QFont& font, const QString& text) {
+        int width = 0;
+        for (const QString& line : QString(text).remove(u'&').split(u'\n'))
+            width = std::max(width, QFontMetrics(font).horizontalAdvance(line));
+        return width;
+    };
+    QString shown = caption;
+    QFont font = button->font();
+    if (widest(font, shown) > room) {
+        const qsizetype middle = caption.size() / 2;
+        qsizetype best = -1;
+        for (qsizetype i = 0; i < caption.size(); ++i)
+            if (caption[i] == u' ' && (best < 0 || qAbs(i - middle) < qAbs(best - middle))) best = i;
+        if (best >= 0) shown[best] = u'\n';
+    }
+    while (widest(font, shown) > room && font.pointSizeF() > kSmallest_Points)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    button->setFont(font);
+    button->setText(shown);
+}
 
 }  // namespace
 
@@ -79,10 +108,10 @@ Show_File::Show_File(QWidget* parent)
 }
 
 void Show_File::Load_Captions() {
-    Find_Command->setText(Get_Text(535));
-    Find_Again_Command->setText(Get_Text(536));
-    Show_Cycle_Command->setText(Get_Text(178));
-    Exit_Command->setText(Get_Text(156));
+    Set_Caption(Find_Command, Get_Text(535));
+    Set_Caption(Find_Again_Command, Get_Text(536));
+    Set_Caption(Show_Cycle_Command, Get_Text(178));
+    Set_Caption(Exit_Command, Get_Text(156));
 }
 
 void Show_File::Show_Window() {

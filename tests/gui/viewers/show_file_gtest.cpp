@@ -108,11 +108,27 @@ TEST_F(Show_File_Window, shows_every_line_unscrambled_with_its_captions) {
     Show_File* window = Open(path);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->RichTextBox1->toPlainText(), kCycle.join(u'\n') + u'\n');
-    EXPECT_EQ(window->Find_Command->text(), "&Find");
-    EXPECT_EQ(window->Find_Again_Command->text(), "Find &next");
-    EXPECT_EQ(window->Show_Cycle_Command->text(), "&Visualize Cycle");
-    EXPECT_EQ(window->Exit_Command->text(), "&Close");
+    const auto caption = [](const QPushButton* button) { return button->text().replace(u'\n', u' '); };
+    EXPECT_EQ(caption(window->Find_Command), "&Find");
+    EXPECT_EQ(caption(window->Find_Again_Command), "Find &next");
+    EXPECT_EQ(caption(window->Show_Cycle_Command), "&Visualize Cycle");
+    EXPECT_EQ(caption(window->Exit_Command), "&Close");
     EXPECT_FALSE(window->Find_Again_Command->isEnabled());
+}
+
+TEST_F(Show_File_Window, every_caption_fits_its_button_in_every_language) {
+    const QString path = Write_Archive("AB12.VRK", kCycle);
+    for (int language = 0; language < kLanguage_Count; ++language) {
+        Language = static_cast<uint8_t>(language);
+        Show_File* window = Open(path);
+        ASSERT_TRUE(window);
+        for (const QPushButton* button : window->findChildren<QPushButton*>()) {
+            const QFontMetrics metrics(button->font());
+            for (const QString& line : button->text().remove(u'&').split(u'\n'))
+                EXPECT_LE(metrics.horizontalAdvance(line), button->width() - 8)
+                    << language << " " << button->text().toStdString();
+        }
+    }
 }
 
 TEST_F(Show_File_Window, an_empty_file_shows_no_text_and_is_shown) {
