@@ -4,10 +4,14 @@
 #include "gui/common/input_form.h"
 #include "gui/common/main_window_link.h"
 #include "gui/settings/select_printers.h"
+#include "gui/viewers/file_viewer_opener.h"
+#include "gui/viewers/show_file.h"
 
 void Reset_Gui_Modules() {
     Reset_Input_Value();
     Reset_Printer_List_Source();
     Reset_Main_Window_Link();
     Reset_Shutdown();
+    Reset_File_Viewers();
+    Reset_Show_File();
 }

@@ -21,10 +21,8 @@ QString Choose_File(const QString& filter, const QString& folder) {
     return QFileDialog::getOpenFileName(Main_Window(), QString(), folder, filter);
 }
 
-void Unload_By_Name(const QString& name) { Unload_Form(Find_Form(name)); }
-
-void Open_In_Viewer(const QString& viewer, const QString& path) {
-    if (Hooks().Open_File_Viewer) Hooks().Open_File_Viewer(viewer, path);
+void Open_In_Viewer(const QString& viewer, const QString& path, bool close_other_cycle_viewer) {
+    if (Hooks().Open_File_Viewer) Hooks().Open_File_Viewer(viewer, path, close_other_cycle_viewer);
 }
 
 }  // namespace
@@ -77,32 +75,17 @@ void Choose_And_Show_File(File_Command command) {
     }
     const QString path = Choose_File(filter, Commesse_Directory);
     if (path.isEmpty()) return;
+    // Only one cycle shows after these commands, of either kind.
     switch (command) {
-        case File_Command::Sterilizer_Cycle:
-            Unload_By_Name(QStringLiteral("Graph"));
-            Unload_By_Name(QStringLiteral("Washing_Graph"));
-            Open_In_Viewer(QStringLiteral("Graph"), path);
-            break;
-        case File_Command::Washer_Cycle:
-            Unload_By_Name(QStringLiteral("Washing_Graph"));
-            Unload_By_Name(QStringLiteral("Graph"));
-            Open_In_Viewer(QStringLiteral("Washing_Graph"), path);
-            break;
-        case File_Command::Work_Order_File:
-            Unload_By_Name(QStringLiteral("Show_File"));
-            Open_In_Viewer(QStringLiteral("Show_File"), path);
-            break;
+        case File_Command::Sterilizer_Cycle: Open_In_Viewer(QStringLiteral("Graph"), path, true); break;
+        case File_Command::Washer_Cycle: Open_In_Viewer(QStringLiteral("Washing_Graph"), path, true); break;
+        case File_Command::Work_Order_File: Open_In_Viewer(QStringLiteral("Show_File"), path, false); break;
     }
 }
 
 void Open_Cycle_Files(const Cycle_Files& files, bool replace) {
     const auto open = [replace](const QString& viewer, const QString& path) {
-        if (path.isEmpty()) return;
-        if (replace) {
-            Unload_By_Name(QStringLiteral("Graph"));
-            Unload_By_Name(QStringLiteral("Washing_Graph"));
-        }
-        Open_In_Viewer(viewer, path);
+        if (!path.isEmpty()) Open_In_Viewer(viewer, path, replace);
     };
     open(QStringLiteral("Graph"), files.Sterilizer);
     open(QStringLiteral("Washing_Graph"), files.Washer);

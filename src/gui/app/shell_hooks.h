@@ -19,8 +19,9 @@ struct Shell_Hooks {
     std::function<bool()> Link_Exchange_Busy;
 
     // Opens a file in a viewer window named "Graph", "Washing_Graph" or "Show_File"; the viewer shows
-    // its own message when the file cannot be shown.
-    std::function<void(const QString& viewer, const QString& path)> Open_File_Viewer;
+    // its own message when the file cannot be shown. `close_other_cycle_viewer` closes the other
+    // cycle viewer too, so that only one cycle shows.
+    std::function<void(const QString& viewer, const QString& path, bool close_other_cycle_viewer)> Open_File_Viewer;
 
     // Makers of the shared child windows, by window name ("Sterilizzatori_Form", "Lavatrici_Form",
     // "Statistiche_Sterilizzatori", "Statistiche_Lavastrumenti", "Search_Archived_Comm",

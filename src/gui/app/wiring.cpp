@@ -9,6 +9,8 @@
 #include "gui/common/window_prompts.h"
 #include "gui/settings/select_printers.h"
 #include "gui/stats/archive_search_forms.h"
+#include "gui/viewers/file_viewer_opener.h"
+#include "gui/viewers/show_file.h"
 #include "platform/qd_platform.h"
 
 namespace {
@@ -27,10 +29,19 @@ void Wire_Links() {
     hooks.Link_Exchange_Busy = [] { return Link_Exchange_Busy(); };
 }
 
+void Wire_Viewers() {
+    Hooks().Open_File_Viewer = [](const QString& viewer, const QString& path, bool close_other_cycle_viewer) {
+        Open_File_Viewer(viewer, path,
+                         close_other_cycle_viewer ? Other_Cycle_Viewer::Close : Other_Cycle_Viewer::Keep_Open);
+    };
+    Register_File_Viewer(kFile_Viewer, []() -> File_Viewer_Window* { return new Show_File(); });
+}
+
 void Wire_Program() {
     Install_Window_Prompts();
     Install_QD_Platform();
     Wire_Links();
+    Wire_Viewers();
     Shell_Hooks& hooks = Hooks();
     hooks.Show_Splash = [] { Show_Splash(); };
     hooks.Show_About = [] { Show_About(); };

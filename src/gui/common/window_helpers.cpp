@@ -164,18 +164,18 @@ void Select_All_Text(QWidget* control) {
     if (control->isEnabled()) control->setFocus(Qt::OtherFocusReason);
 }
 
-void Show_In_Main_Area(QWidget* form) {
+void Add_To_Main_Area(QWidget* form) {
     QMdiArea* area = Main_Mdi_Area();
-    if (!area) {
-        form->show();
-        return;
-    }
-    QMdiSubWindow* frame = area->addSubWindow(
-        form, Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    if (!area) return;
+    QMdiSubWindow* frame = area->addSubWindow(form, form->windowFlags() & ~Qt::WindowType_Mask);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setFixedSize(frame->sizeHint());
+}
+
+void Show_In_Main_Area(QWidget* form) {
+    Add_To_Main_Area(form);
     Center_Form(form);
-    frame->show();
+    Form_Frame(form)->show();
 }
 
 void Unload_Form(QWidget* form) {

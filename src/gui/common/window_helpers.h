@@ -18,8 +18,10 @@ inline constexpr int kKeys_Esc_Only = 1;
 // the main window is minimised or missing). A side that does not fit keeps its edge.
 void Center_Form(QWidget* form);
 
-// Shows a new window as a fixed-size child window of the main window's area, centred, or on its own
-// when there is no main window.
+// Puts a new window into the main window's area as a fixed-size child window with the window's own
+// title-bar buttons, not shown yet; nothing when there is no main window.
+void Add_To_Main_Area(QWidget* form);
+// The same, then shows it centred, or on its own when there is no main window.
 void Show_In_Main_Area(QWidget* form);
 
 // Selects the whole text of a text box and gives it the focus when it is enabled; any other control

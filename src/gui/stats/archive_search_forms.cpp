@@ -265,7 +265,7 @@ void Archive_Search_Form::Search_Command_Click() {
 void Archive_Search_Form::View_Command_Click() {
     const QString path = Selected_File();
     if (path.isEmpty()) return;
-    if (Hooks().Open_File_Viewer) Hooks().Open_File_Viewer(QStringLiteral("Show_File"), path);
+    if (Hooks().Open_File_Viewer) Hooks().Open_File_Viewer(QStringLiteral("Show_File"), path, false);
 }
 
 void Archive_Search_Form::closeEvent(QCloseEvent* event) {

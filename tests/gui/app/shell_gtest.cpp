@@ -38,8 +38,8 @@ protected:
             if (name == "Close_Links") Hooks().Close_Links = record;
             if (name == "Show_Splash") Hooks().Show_Splash = record;
         }
-        Hooks().Open_File_Viewer = [this](const QString& viewer, const QString& path) {
-            calls.append(viewer + u':' + path);
+        Hooks().Open_File_Viewer = [this](const QString& viewer, const QString& path, bool close_other) {
+            calls.append(viewer + u':' + path + (close_other ? QStringLiteral(" closing the other") : QString()));
         };
         dir.Write("PREFERENCES.INI", "");
     }

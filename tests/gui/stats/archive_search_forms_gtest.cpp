@@ -86,7 +86,7 @@ TEST(Search_Archived_Comm, a_start_folder_in_small_letters_is_searched_and_view_
     tree.File(long_folder + QStringLiteral("/W0815.VRK"));
     tree.File(QStringLiteral("W0815.LAV"));
     QStringList opened;
-    Hooks().Open_File_Viewer = [&](const QString& viewer, const QString& path) { opened << viewer + u' ' + path; };
+    Hooks().Open_File_Viewer = [&](const QString& viewer, const QString& path, bool) { opened << viewer + u' ' + path; };
 
     std::unique_ptr<Search_Archived_Comm> form(Open_At<Search_Archived_Comm>(tree, QStringLiteral("w0815"), true));
     form->Search_Command_Click();
@@ -168,7 +168,7 @@ TEST(Search_Archived_Set, an_incomplete_code_is_refused_and_a_found_file_opens) 
     tree.File(QStringLiteral("a/W1.QD"), Set_File("ABC0000000001"));
     tree.File(QStringLiteral("b/W2.VRK"), Set_File("XYZ ABC0000000001"));
     QStringList opened;
-    Hooks().Open_File_Viewer = [&](const QString& viewer, const QString& path) { opened << viewer + u' ' + path; };
+    Hooks().Open_File_Viewer = [&](const QString& viewer, const QString& path, bool) { opened << viewer + u' ' + path; };
 
     std::unique_ptr<Search_Archived_Set> form(Open_At<Search_Archived_Set>(tree, QStringLiteral("abc000000000"), true));
     form->Search_Command_Click();
