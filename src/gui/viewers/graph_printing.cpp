@@ -133,6 +133,10 @@ void Draw_Plot_Page(const Graph_Page& page, const Plot_Model& model, const Graph
     const QPointF far_corner = page.At(page.Right, plot_bottom);
     const QSize size(static_cast<int>(far_corner.x() - corner.x()), static_cast<int>(far_corner.y() - corner.y()));
 
+    if (size.width() <= 0 || size.height() <= 0) {  // the texts left no room for a plot
+        time.Maximum = time.Minimum;
+        return;
+    }
     Plot_Canvas canvas(Plot_Look{true, 8, 1.3});
     canvas.Draw(model, time);
     canvas.Settle(size);

@@ -14,45 +14,38 @@ constexpr int kMost_Ticks = 4000;  // beyond this an axis is zoomed too far out 
 const QColor kGrid_Grey(0xD8, 0xD8, 0xD8);
 const QColor kFrame_Grey(0x80, 0x80, 0x80);
 
-// Ticks at whole multiples of the step as time of day, labelled with the time of day.
-class Clock_Ticker final : public QCPAxisTicker {
+// Ticks where Origin + tick is a whole multiple of the step (Base_Step, or a multiple of it where
+// labels would crowd).
+class Multiple_Ticker : public QCPAxisTicker {
 public:
-    double Start = 0;  // time of day at second 0
-    double Base_Step = 120;
-    double Step = 120;
-    QString Format = QStringLiteral("hh:mm:ss");
+    double Origin = 0;
+    double Base_Step = 1;
+    double Step = 1;
+    QString Format;
 
 protected:
     double getTickStep(const QCPRange&) override { return Step; }
     int getSubTickCount(double) override { return 0; }
-    QString getTickLabel(double tick, const QLocale&, QChar, int) override { return Clock_Text(Start + tick, Format); }
     QVector<double> createTickVector(double step, const QCPRange& range) override {
         QVector<double> ticks;
         if (!(step > 0) || range.size() / step > kMost_Ticks) return ticks;
-        for (double k = std::ceil((range.lower + Start) / step - 1e-9); k * step - Start <= range.upper + 1e-9; ++k)
-            ticks.append(k * step - Start);
+        const double slack = 1e-9 * step;
+        for (double k = std::ceil((range.lower + Origin - slack) / step); k * step - Origin <= range.upper + slack; ++k)
+            ticks.append(k * step - Origin);
         return ticks;
     }
 };
 
-// Ticks at whole multiples of the step, labelled in the axis' number format.
-class Step_Ticker final : public QCPAxisTicker {
-public:
-    double Base_Step = 1;
-    double Step = 1;
-    QString Format = QStringLiteral("0");
-
+// The time axis: Origin is the time of day at second 0, labels are times of day.
+class Clock_Ticker final : public Multiple_Ticker {
 protected:
-    double getTickStep(const QCPRange&) override { return Step; }
-    int getSubTickCount(double) override { return 0; }
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override { return Clock_Text(Origin + tick, Format); }
+};
+
+// A value axis, labelled in its number format.
+class Step_Ticker final : public Multiple_Ticker {
+protected:
     QString getTickLabel(double tick, const QLocale&, QChar, int) override { return Axis_Number_Text(tick, Format); }
-    QVector<double> createTickVector(double step, const QCPRange& range) override {
-        QVector<double> ticks;
-        if (!(step > 0) || range.size() / step > kMost_Ticks) return ticks;
-        for (double k = std::ceil(range.lower / step - 1e-9); k * step <= range.upper + 1e-9 * step; ++k)
-            ticks.append(k * step);
-        return ticks;
-    }
 };
 
 // The smallest of the multiples that gives at least `needed` between two ticks `spacing` apart.
@@ -117,7 +110,12 @@ void Plot_Canvas::Style_Axis(QCPAxis* axis, const QColor& colour) const {
 void Plot_Canvas::Set_Axis_Room(int twips) {
     const int units = look_.Paper ? static_cast<int>(std::lround(twips * kPaper_Units_Per_Inch / kTwips_Per_Inch))
                                   : To_Pixels(twips);
-    axisRect()->setMinimumMargins(QMargins(std::max(units, 0), 0, 0, 0));
+    // Above and to the right, room for half a label standing at the end of an axis (time labels on
+    // paper may stand upright, and then take little room across).
+    const QFontMetrics metrics(Look_Font());
+    const int half_time_label =
+        (look_.Paper ? metrics.height() : metrics.horizontalAdvance(QStringLiteral("00:00:00"))) / 2 + 2;
+    axisRect()->setMinimumMargins(QMargins(std::max(units, 0), metrics.height() / 2 + 2, half_time_label, 0));
 }
 
 QList<QCPAxis*> Plot_Canvas::Value_Axes() const {
@@ -160,7 +158,7 @@ void Plot_Canvas::Draw(const Plot_Model& model, Plot_Range time) {
     clock->setLabel(time_axis.Title);
     clock->grid()->setVisible(time_axis.Set);
     auto ticker = QSharedPointer<Clock_Ticker>::create();
-    ticker->Start = time_axis.Start_Seconds;
+    ticker->Origin = time_axis.Start_Seconds;
     ticker->Base_Step = ticker->Step = time_axis.Tick_Seconds;
     ticker->Format = time_axis.Format;
     clock->setTicker(ticker);

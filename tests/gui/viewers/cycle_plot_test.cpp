@@ -256,6 +256,9 @@ void CyclePlotTest::the_window_stacks_the_value_axes_at_the_left_in_their_colour
     QCOMPARE(plot.Canvas()->graph(3)->pen().color(), QColor(Qt::blue));
     QCOMPARE(plot.Canvas()->graph(3)->valueAxis(), axes[1]);
     QCOMPARE(plot.Canvas()->graph(2)->dataCount(), 1200);
+    // For a person to look at, when VORANDEL_KEEP_PRINTOUTS names a folder.
+    if (const QString folder = qEnvironmentVariable("VORANDEL_KEEP_PRINTOUTS"); !folder.isEmpty())
+        plot.grab().save(QDir(folder).filePath(QStringLiteral("window.png")));
 }
 
 void CyclePlotTest::the_window_labels_times_of_day_every_120_s_across_midnight() {

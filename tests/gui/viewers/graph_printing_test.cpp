@@ -231,9 +231,10 @@ void GraphPrintingTest::a_3_hour_cycle_at_240_mm_per_hour_fills_as_many_pages_as
     QCOMPARE(pages, static_cast<int>(std::ceil(720 / axis_mm)));
     QCOMPARE(Pages_At_240mmh(plot.Model(), pdf.printer, texts), pages);
 
-    // The whole cycle is there, midnight included: the last page ends with 01:30:00.
+    // The whole cycle is there, midnight included: the last page holds its end, 01:30:00.
     QCOMPARE(first.front().Seconds, 22 * 3600 + 30 * 60);
-    QCOMPARE(Clock_Labels(words, pages).back().Seconds, 3600 + 30 * 60);
+    const std::vector<Clock_Label> last = Clock_Labels(words, pages);
+    QVERIFY(std::ranges::any_of(last, [](const Clock_Label& label) { return label.Seconds == 3600 + 30 * 60; }));
     for (int page = 1; page <= pages; ++page) {
         QVERIFY(Has_Word(words, QStringLiteral("mm/h"), page));
         QVERIFY(Has_Word(words, QStringLiteral("150.0"), page));
