@@ -1,0 +1,6 @@
+#include "gui/common/colors.h"
+
+QColor Bgr_Color(std::uint32_t bgr) {
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
+}
