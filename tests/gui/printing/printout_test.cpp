@@ -1,7 +1,5 @@
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QtTest>
 
 #include "core/common/texts.h"
@@ -34,16 +32,6 @@ Print_Grid_Source Long_Grid(int rows) {
     grid.Rows.push_back({QStringLiteral("Row"), QStringLiteral("Value")});
     for (int row = 1; row <= rows; ++row) grid.Rows.push_back({QStringLiteral("R%1").arg(row), QString::number(row)});
     return grid;
-}
-
-// The paper width of a PDF's first page in millimetres (pdfinfo); 0 when unreadable.
-double Pdf_Paper_Width(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), {path});
-    process.waitForFinished(30000);
-    static const QRegularExpression kSize(QStringLiteral("Page size:\\s+([0-9.]+) x"));
-    const auto match = kSize.match(QString::fromUtf8(process.readAllStandardOutput()));
-    return match.hasMatch() ? match.captured(1).toDouble() * 25.4 / 72 : 0;
 }
 
 QString Misprint(const QString& description) { return Get_Text(232) + QStringLiteral(" '") + description + u'\''; }
