@@ -87,7 +87,7 @@ bool Check_Page_Break(Print_Surface& page, int reserve, int left, int right) {
     const double size = std::nearbyint(page.Font_Size());
     const bool bold = page.Font_Bold();
     Print_Page_Footer(page, left, right);
-    page.New_Page();
+    if (!page.New_Page()) return false;
     Print_Page_Header(page);
     page.Set_Font_Name(name);
     page.Set_Font_Size(size);
@@ -109,7 +109,7 @@ std::vector<double> Grid_Column_Edges(double paper_width, const std::vector<int>
     return edges;
 }
 
-void Print_Grid(Print_Surface& page, const Print_Grid_Source& grid, const QString& title, int left, int right) {
+int Print_Grid(Print_Surface& page, const Print_Grid_Source& grid, const QString& title, int left, int right) {
     const int columns = grid.Columns();
     const std::vector<double> edges = Grid_Column_Edges(page.Paper_Width, grid.Column_Widths, left, right);
     const double table_right = edges.back();
@@ -117,7 +117,7 @@ void Print_Grid(Print_Surface& page, const Print_Grid_Source& grid, const QStrin
 
     if (page.CurrentY > page.Bottom() - 40) {
         Print_Page_Footer(page, 10, 10);
-        page.New_Page();
+        if (!page.New_Page()) return 1;
         Print_Page_Header(page);
     }
 
@@ -170,6 +170,8 @@ void Print_Grid(Print_Surface& page, const Print_Grid_Source& grid, const QStrin
         const bool total = Is_Total_Row(grid, row);
         if (total) Thin_Rule(page, left, table_right);
         if (row < rows - 1 && Check_Page_Break(page, 15, 10, 10) && total) Thin_Rule(page, left, table_right);
+        if (page.Failed()) return 1;
     }
     page.Line(left, page.CurrentY, table_right, page.CurrentY);
+    return page.Failed() ? 1 : 0;
 }

@@ -38,7 +38,8 @@ void Print_Page_Header(Print_Surface& page);
 void Print_Page_Footer(Print_Surface& page, int left, int right);
 
 // When the position is lower than `reserve` + 10 mm above the bottom: footer, new page, header, and
-// the font's name, size and bold back as they were; true then.
+// the font's name, size and bold back as they were; true then. A page the printer refuses leaves
+// the surface failed (page.Failed()) and gives false.
 bool Check_Page_Break(Print_Surface& page, int reserve, int left, int right);
 
 // Column edges in whole millimetres from `left` to about paper_width - right, in proportion to the
@@ -46,4 +47,5 @@ bool Check_Page_Break(Print_Surface& page, int reserve, int left, int right);
 std::vector<double> Grid_Column_Edges(double paper_width, const std::vector<int>& widths, int left, int right);
 
 // The grid as a ruled table under its title at the current position, breaking pages between rows.
-void Print_Grid(Print_Surface& page, const Print_Grid_Source& grid, const QString& title, int left, int right);
+// 0 printed; 1 the surface failed (a refused page ends the table there).
+int Print_Grid(Print_Surface& page, const Print_Grid_Source& grid, const QString& title, int left, int right);

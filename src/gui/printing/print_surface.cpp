@@ -2,6 +2,7 @@
 
 #include "gui/common/twips.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPrinter>
 #include <QStringList>
@@ -52,10 +53,24 @@ Print_Surface::Print_Surface() : font_(QStringLiteral("Arial")) {
 
 Print_Surface::~Print_Surface() { Abort_Document(); }
 
+namespace {
+
+// How a failure names the printer: its queue, or the file it writes.
+QString Printer_Label(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat) return printer.outputFileName();
+    return printer.printerName();
+}
+
+}  // namespace
+
 int Print_Surface::Setup_Printer_Page(QPrinter& printer) {
     Abort_Document();
+    error_.clear();
     const Page_Geometry page = Measure_Page(Read_Device_Caps(printer));
-    if (page.Printable_Width <= 0 || page.Printable_Height <= 0) return 1;
+    if (page.Printable_Width <= 0 || page.Printable_Height <= 0) {
+        Fail(QStringLiteral("The printer '%1' has no printable page").arg(Printer_Label(printer)));
+        return 1;
+    }
     Resolution = page.Resolution;
     Paper_Width = page.Paper_Width;
     Paper_Height = page.Paper_Height;
@@ -65,26 +80,54 @@ int Print_Surface::Setup_Printer_Page(QPrinter& printer) {
     Right_Margin = page.Right_Margin;
     Top_Offset = page.Top_Offset;
     Bottom_Margin = page.Bottom_Margin;
-    if (!painter_.begin(&printer)) return 1;
-    printer_ = &printer;
     page_ = 1;
     CurrentX = Left_Offset;
     CurrentY = Top_Offset;
-    return 0;
+    if (!painter_.begin(&printer)) {
+        Fail(QStringLiteral("Cannot start printing on '%1'").arg(Printer_Label(printer)));
+        return 1;
+    }
+    printer_ = &printer;
+    return Printer_Failed(QStringLiteral("start printing")) ? 1 : 0;
 }
 
 int Print_Surface::End_Document() {
-    if (!painter_.isActive()) return 1;
+    if (Failed()) return 1;
+    if (!painter_.isActive()) {
+        Fail(QStringLiteral("No document was started"));
+        return 1;
+    }
+    QPrinter* printer = printer_;
     const bool ended = painter_.end();
     printer_ = nullptr;
-    return ended ? 0 : 1;
+    if (!ended || (printer && printer->printerState() == QPrinter::Error)) {
+        error_ = QStringLiteral("Cannot finish printing on '%1'").arg(printer ? Printer_Label(*printer) : QString());
+        return 1;
+    }
+    return 0;
+}
+
+void Print_Surface::Fail(const QString& description) {
+    if (error_.isEmpty()) error_ = description.isEmpty() ? QStringLiteral("Printing failed") : description;
+    Abort_Document();
+}
+
+bool Print_Surface::Printer_Failed(const QString& step) {
+    if (!printer_ || printer_->printerState() != QPrinter::Error) return false;
+    Fail(QStringLiteral("The printer '%1' failed to %2").arg(Printer_Label(*printer_), step));
+    return true;
 }
 
 void Print_Surface::Abort_Document() {
     if (!painter_.isActive()) return;
-    if (printer_) printer_->abort();
+    QPrinter* printer = printer_;
+    const bool aborted = printer && printer->abort();
     if (painter_.isActive()) painter_.end();
     printer_ = nullptr;
+    // Qt's PDF engine cannot abandon a document and writes it whole at the end: what it wrote must
+    // not stand as a printout.
+    if (printer && !aborted && printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+        QFile::remove(printer->outputFileName());
 }
 
 void Print_Surface::Set_Font_Name(const QString& name) {
@@ -165,7 +208,12 @@ void Print_Surface::Box(double x1, double y1, double x2, double y2) {
 }
 
 bool Print_Surface::New_Page() {
-    if (!printer_ || !printer_->newPage()) return false;
+    if (Failed() || !printer_) return false;
+    if (!printer_->newPage()) {
+        Fail(QStringLiteral("The printer '%1' refused a new page").arg(Printer_Label(*printer_)));
+        return false;
+    }
+    if (Printer_Failed(QStringLiteral("start a new page"))) return false;
     ++page_;
     CurrentX = Left_Offset;
     CurrentY = Top_Offset;

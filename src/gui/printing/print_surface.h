@@ -54,13 +54,21 @@ public:
 
     // The entry point of every printout, once the printer is chosen and before anything is drawn:
     // measures the printer, sets the geometry and the millimetre scale, and opens the document on
-    // page 1. 0 done, 1 the printer could not be opened (nothing was started).
+    // page 1. 0 done, 1 the printer could not be opened (nothing was started; see Error()).
     int Setup_Printer_Page(QPrinter& printer);
-    // Ends the document and hands it to the printer: 0 done, 1 failed.
+    // Ends the document and hands it to the printer: 0 done, 1 failed (see Error()).
     int End_Document();
     // Abandons the document; harmless when none was started.
     void Abort_Document();
     bool Is_Open() const { return painter_.isActive(); }
+
+    // The first failure of this document, "" while there is none. A failure abandons the document:
+    // what follows draws nothing and End_Document fails, so no half-printed document goes out as
+    // if it were whole.
+    bool Failed() const { return !error_.isEmpty(); }
+    const QString& Error() const { return error_; }
+    // Records a failure of the printout's own (only the first one is kept) and abandons the document.
+    void Fail(const QString& description);
 
     // Geometry of the printer, in millimetres (see Page_Geometry).
     double Paper_Width = 0;
@@ -114,7 +122,7 @@ public:
     // The current page, counted from 1.
     int Page() const { return page_; }
     // Starts a new page; the position goes to the printable area's top-left corner. false when the
-    // printer refused.
+    // printer refused (a failure) or the document had already failed.
     bool New_Page();
 
     // For drawing what the surface does not offer (pictures, plots): the painter in printer dots,
@@ -125,9 +133,12 @@ public:
 
 private:
     QFont Device_Font() const;
+    // Records a failure when the printer reports one.
+    bool Printer_Failed(const QString& step);
 
     QPrinter* printer_ = nullptr;
     QPainter painter_;
     QFont font_;
     int page_ = 1;
+    QString error_;
 };

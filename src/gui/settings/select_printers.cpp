@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPrinterInfo>
 #include <QPushButton>
 
 #include "core/common/prompts.h"
@@ -14,15 +13,11 @@
 #include "gui/common/pictures.h"
 #include "gui/common/twips.h"
 #include "gui/common/window_helpers.h"
+#include "gui/printing/text_printer.h"
 
 namespace {
 
 constexpr int kStyle_Critical = 16;
-
-Printer_List_Source& List_Source() {
-    static Printer_List_Source source;
-    return source;
-}
 
 const QString kText_Section = QStringLiteral("Text Printer");
 const QString kSmall_Section = QStringLiteral("Small BarCode Printer");
@@ -49,17 +44,6 @@ Ini_Section Printer_Section(const QString& name, const QString& printer) {
 }
 
 }  // namespace
-
-void Set_Printer_List_Source(Printer_List_Source source) { List_Source() = std::move(source); }
-
-QStringList Installed_Printers() {
-    if (List_Source()) return List_Source()();
-    QStringList names;
-    for (const QPrinterInfo& printer : QPrinterInfo::availablePrinters()) names.append(printer.printerName());
-    return names;
-}
-
-void Reset_Printer_List_Source() { List_Source() = nullptr; }
 
 SelectPrinters::SelectPrinters(QWidget* parent)
     : QWidget(parent),

@@ -4,19 +4,11 @@
 
 #include <QStringList>
 #include <QWidget>
-#include <functional>
 
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-
-// Where the names of the installed printers come from (the system's print queues unless a test
-// says otherwise), in the order the system lists them.
-using Printer_List_Source = std::function<QStringList()>;
-void Set_Printer_List_Source(Printer_List_Source source);
-QStringList Installed_Printers();
-void Reset_Printer_List_Source();
 
 class SelectPrinters : public QWidget {
     Q_OBJECT

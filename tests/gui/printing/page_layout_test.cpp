@@ -11,21 +11,6 @@ namespace {
 
 constexpr double kTolerance = 0.3;  // millimetres
 
-// A PDF printer as the tests print to it: A4 portrait, 96 dots per inch, 6.35 mm margins.
-struct Pdf_Printer {
-    QString path;
-    QPrinter printer{QPrinter::HighResolution};
-
-    explicit Pdf_Printer(const QString& file) : path(file) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        printer.setResolution(96);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setPageOrientation(QPageLayout::Portrait);
-        printer.setPageMargins(QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
-    }
-};
-
 Print_Grid_Source Results_Grid(int data_rows) {
     Print_Grid_Source grid;
     grid.Name = QStringLiteral("Risultati_Grid");

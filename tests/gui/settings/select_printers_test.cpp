@@ -23,7 +23,9 @@ QByteArray File_Of(const QStringList& lines) {
 
 // A printers window over the given installed printers, shown as the menu opens it.
 SelectPrinters* Open_Window(const QStringList& installed) {
-    Set_Printer_List_Source([installed] { return installed; });
+    static std::unique_ptr<Pdf_Printer_Provider> printers;
+    printers.reset();
+    printers = std::make_unique<Pdf_Printer_Provider>(installed, QDir::tempPath());
     return Show_Select_Printers();
 }
 

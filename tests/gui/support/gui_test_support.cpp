@@ -47,13 +47,20 @@ namespace {
 
 class Null_Progress final : public Progress_Window {
 public:
+    explicit Null_Progress(int& open) : open_(open) { ++open_; }
+    ~Null_Progress() override { --open_; }
     void Step() override {}
+
+private:
+    int& open_;
 };
 
 }  // namespace
 
-std::unique_ptr<Progress_Window> Recording_Prompts::Open_Progress(const QString&, const QString&, int, int, int) {
-    return std::make_unique<Null_Progress>();
+std::unique_ptr<Progress_Window> Recording_Prompts::Open_Progress(const QString& title, const QString& message, int,
+                                                                  int icon, int) {
+    Progress_Windows.append(QStringLiteral("%1: %2 / %3").arg(icon).arg(title, message));
+    return std::make_unique<Null_Progress>(Progress_Open);
 }
 
 void When_Modal_Opens(std::function<void(QWidget*)> act) {
@@ -114,13 +121,27 @@ QImage Render_Pdf_Page(const QString& path, int page) {
     return QImage(base + QStringLiteral(".pgm"));
 }
 
-int Pdf_Page_Count(const QString& path) {
+namespace {
+
+QString Pdf_Info(const QString& path) {
     QProcess process;
     process.start(QStringLiteral("pdfinfo"), {path});
     process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+}  // namespace
+
+int Pdf_Page_Count(const QString& path) {
     static const QRegularExpression kPages(QStringLiteral("Pages:\\s+(\\d+)"));
-    const auto match = kPages.match(QString::fromUtf8(process.readAllStandardOutput()));
+    const auto match = kPages.match(Pdf_Info(path));
     return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+double Pdf_Paper_Width(const QString& path) {
+    static const QRegularExpression kSize(QStringLiteral("Page size:\\s+([0-9.]+) x"));
+    const auto match = kSize.match(Pdf_Info(path));
+    return match.hasMatch() ? match.captured(1).toDouble() * 25.4 / 72 : 0;
 }
 
 QList<Pdf_Word> Words_Near(const QList<Pdf_Word>& words, int page, double top) {
@@ -135,3 +156,33 @@ Pdf_Word Find_Word(const QList<Pdf_Word>& words, const QString& text, int page) 
         if (word.Text == text && (page == 0 || word.Page == page)) return word;
     return Pdf_Word{};
 }
+
+void Set_Up_Pdf_Printer(QPrinter& printer, const QString& path) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setResolution(96);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
+}
+
+Pdf_Printer_Provider::Pdf_Printer_Provider(QStringList names, QString folder)
+    : Make_Printer([] { return std::make_unique<QPrinter>(QPrinter::HighResolution); }),
+      names_(std::move(names)),
+      folder_(std::move(folder)) {
+    Set_Printer_Provider(this);
+}
+
+Pdf_Printer_Provider::~Pdf_Printer_Provider() {
+    if (&Active_Printer_Provider() == this) Reset_Printer_Provider();
+}
+
+std::unique_ptr<QPrinter> Pdf_Printer_Provider::Open(const QString& name) const {
+    if (!names_.contains(name)) return nullptr;
+    std::unique_ptr<QPrinter> printer = Make_Printer();
+    Set_Up_Pdf_Printer(*printer, Output(name));
+    ++Opened;
+    return printer;
+}
+
+QString Pdf_Printer_Provider::Output(const QString& name) const { return folder_ + u'/' + name + QStringLiteral(".pdf"); }

@@ -11,7 +11,10 @@
 #include <memory>
 
 #include "core/common/prompts.h"
+#include "gui/printing/text_printer.h"
 #include "support/temp_app_dir.h"
+
+#include <QPrinter>
 
 class QWidget;
 
@@ -38,6 +41,8 @@ public:
     ~Recording_Prompts() override;
     QStringList Messages;  // "icon: text"
     bool answer = false;
+    QStringList Progress_Windows;  // "icon: title / message" of every progress window opened
+    int Progress_Open = 0;         // progress windows open now
     void Show_Message(const QString& text, int icon) override;
     bool Ask_Yes_No(const QString& text, int icon, bool default_no) override;
     std::unique_ptr<Progress_Window> Open_Progress(const QString&, const QString&, int, int, int) override;
@@ -61,7 +66,37 @@ QImage Render_Pdf_Page(const QString& path, int page);
 inline constexpr double kRender_Dpi = 300;
 // The page count (pdfinfo); 0 when unreadable.
 int Pdf_Page_Count(const QString& path);
+// The paper width of the first page in millimetres (pdfinfo); 0 when unreadable.
+double Pdf_Paper_Width(const QString& path);
 // The words on one line of a page: those whose top lies within 0.5 mm of `top`.
 QList<Pdf_Word> Words_Near(const QList<Pdf_Word>& words, int page, double top);
 // The first word with this text (on any page when page is 0); a word with Page 0 when none.
 Pdf_Word Find_Word(const QList<Pdf_Word>& words, const QString& text, int page = 0);
+
+// Sets a printer up as the tests print: a PDF file, A4 portrait, 96 dots per inch, 6.35 mm margins.
+void Set_Up_Pdf_Printer(QPrinter& printer, const QString& path);
+
+struct Pdf_Printer {
+    QString path;
+    QPrinter printer{QPrinter::HighResolution};
+
+    explicit Pdf_Printer(const QString& file) : path(file) { Set_Up_Pdf_Printer(printer, path); }
+};
+
+// Installed printers of a test, each printing to the PDF file Output(name) in `folder` (set up by
+// Set_Up_Pdf_Printer). Installed in place of the system's printers for its life.
+class Pdf_Printer_Provider final : public Printer_Provider {
+public:
+    Pdf_Printer_Provider(QStringList names, QString folder);
+    ~Pdf_Printer_Provider() override;
+    QStringList Installed() const override { return names_; }
+    std::unique_ptr<QPrinter> Open(const QString& name) const override;
+    QString Output(const QString& name) const;
+    // Makes the printers; a test may hand out a printer of its own kind (one that fails, say).
+    std::function<std::unique_ptr<QPrinter>()> Make_Printer;
+    mutable int Opened = 0;  // printers handed out
+
+private:
+    QStringList names_;
+    QString folder_;
+};
