@@ -40,6 +40,18 @@ int Read_Failure_Icon(Read_Outcome outcome);
 Read_Outcome Open_Cycle_File(const Cycle_Request& request, Archive_Kind kind, QStringList& lines,
                              QString& path_tried, qint64& file_size);
 
+// A read of a cycle file into a new viewer's state: the file the request names, then
+// `read_lines(lines, file_size, which, cycle)` on its lines.
+template <typename Cycle, typename Read_Lines>
+Read_Outcome Read_Cycle_File(const Cycle_Request& request, Archive_Kind kind, Cycle& cycle, Read_Lines read_lines) {
+    cycle = Cycle();
+    QStringList lines;
+    qint64 file_size = 0;
+    const Read_Outcome opened = Open_Cycle_File(request, kind, lines, cycle.Path, file_size);
+    if (opened != Read_Outcome::Read) return opened;
+    return read_lines(lines, file_size, request.Which, cycle);
+}
+
 // The progress window of one read: Text 4, Text 531, a bar of 100 steps. Every 100th line read it
 // sets the bar to the share of the file's bytes counted so far.
 class Read_Progress {

@@ -12,7 +12,7 @@ const QString kNot_Available = QStringLiteral("N.A.");
 QString Temperature_Text(float value) { return Format_Number(value, "000.0") + QStringLiteral("°C"); }
 QString Pressure_Text(float value) { return Format_Number(value, "0.00") + QStringLiteral(" bar"); }
 
-QString Verdict(const Sterilizer_Cycle& cycle) {
+QString Verdict(const Sterilizer_Cycle_State& cycle) {
     const bool test = cycle.Cycle_Description.contains(QLatin1String("Test"), Qt::CaseInsensitive);
     switch (cycle.Cycle_Result) {
         case 1: return Get_Text(test ? 331.5 : 331);
@@ -23,7 +23,7 @@ QString Verdict(const Sterilizer_Cycle& cycle) {
 
 }  // namespace
 
-QString File_Base_Name(const QString& filename) {
+QString Work_Order_Of_File(const QString& filename) {
     const qsizetype slash = std::max(filename.lastIndexOf(u'/'), filename.lastIndexOf(u'\\'));
     const QString last = filename.mid(slash + 1);
     const qsizetype dot = last.indexOf(u'.');
@@ -36,7 +36,7 @@ QString Code_Cycle_Number(const QString& code, int file_kind) {
     return code.mid(6, 5);
 }
 
-void Fill_Cycle_Report(Cycle_Report& report, const Sterilizer_Cycle& cycle, const Plateau_Result& plateau,
+void Fill_Cycle_Report(Cycle_Report& report, const Sterilizer_Cycle_State& cycle, const Plateau_Result& plateau,
                        const Cycle_Request& request) {
     report.Work_Order_Caption = Get_Text(142);
     report.Date_Caption = Get_Text(169);
@@ -51,7 +51,7 @@ void Fill_Cycle_Report(Cycle_Report& report, const Sterilizer_Cycle& cycle, cons
     report.Result_Caption = Get_Text(330);
 
     if (request.Source == 0 || request.Source == 1) {
-        const QString code = request.Source == 0 ? request.Codice_Commessa : File_Base_Name(request.Filename);
+        const QString code = request.Source == 0 ? request.Codice_Commessa : Work_Order_Of_File(request.Filename);
         report.Work_Order = code;
         report.Barcode = u'*' + code + u'*';
         report.Code_Valid = -1;
@@ -79,20 +79,22 @@ void Fill_Cycle_Report(Cycle_Report& report, const Sterilizer_Cycle& cycle, cons
     if (cycle.Steril_Temperature <= 0 || plateau.Plateau_Start < 1 || plateau.Plateau_Stop > last) return;
 
     const size_t s = size_t(plateau.Plateau_Start - 1), e = size_t(plateau.Plateau_Stop - 1);
-    report.Tc_Start = Temperature_Text(cycle.Tc_Values[s]);
-    report.Pc_Start = Pressure_Text(cycle.Pc_Values[s]);
-    report.Tc_Stop = Temperature_Text(cycle.Tc_Values[e]);
-    report.Pc_Stop = Pressure_Text(cycle.Pc_Values[e]);
+    // A temperature and pressure channel's values at the plateau's first and last sample.
+    auto channel_ends = [&](const std::vector<float>& t, const std::vector<float>& p, QString& t_start,
+                            QString& p_start, QString& t_stop, QString& p_stop) {
+        t_start = Temperature_Text(t[s]);
+        p_start = Pressure_Text(p[s]);
+        t_stop = Temperature_Text(t[e]);
+        p_stop = Pressure_Text(p[e]);
+    };
+    channel_ends(cycle.Tc_Values, cycle.Pc_Values, report.Tc_Start, report.Pc_Start, report.Tc_Stop, report.Pc_Stop);
     report.Start_Time = Seconds_Time_Text(plateau.Plateau_Start_Time);
     report.Stop_Time = Seconds_Time_Text(plateau.Plateau_Stop_Time);
     report.Duration = Seconds_Time_Text(plateau.Plateau_Duration);
     report.Tc_Max = Temperature_Text(plateau.Plateau_Tc_Max);
     report.Tc_Min = Temperature_Text(plateau.Plateau_Tc_Min);
     if (cycle.File_Kind != 2 && cycle.File_Kind != 3) return;
-    report.Tr_Start = Temperature_Text(cycle.Tr_Values[s]);
-    report.Pr_Start = Pressure_Text(cycle.Pr_Values[s]);
-    report.Tr_Stop = Temperature_Text(cycle.Tr_Values[e]);
-    report.Pr_Stop = Pressure_Text(cycle.Pr_Values[e]);
+    channel_ends(cycle.Tr_Values, cycle.Pr_Values, report.Tr_Start, report.Pr_Start, report.Tr_Stop, report.Pr_Stop);
     report.Tr_Max = Temperature_Text(plateau.Plateau_Tr_Max);
     report.Tr_Min = Temperature_Text(plateau.Plateau_Tr_Min);
     report.Delta_T_Max = Temperature_Text(plateau.Dt_Max);

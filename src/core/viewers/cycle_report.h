@@ -34,7 +34,7 @@ struct Cycle_Report {
 };
 
 // The work-order code of a file: its last component (after the last "/" or "\") up to its first ".".
-QString File_Base_Name(const QString& filename);
+QString Work_Order_Of_File(const QString& filename);
 
 // The cycle number of a work-order code: for a "ZZ" code (a cycle without work order) the machine's
 // five-digit cycle number, else the code's first 11 characters. A ".QD" file's code is "ZZ", the
@@ -43,5 +43,5 @@ QString Code_Cycle_Number(const QString& code, int file_kind);
 
 // Fills `report` from a cycle read, its plateau (used only when Steril_Temperature > 0) and the
 // request that named the file. A Source other than 0 and 1 leaves the work-order fields as they are.
-void Fill_Cycle_Report(Cycle_Report& report, const Sterilizer_Cycle& cycle, const Plateau_Result& plateau,
+void Fill_Cycle_Report(Cycle_Report& report, const Sterilizer_Cycle_State& cycle, const Plateau_Result& plateau,
                        const Cycle_Request& request);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-Plateau_Result Find_Sterilization_Plateau(const Sterilizer_Cycle& cycle) {
+Plateau_Result Find_Sterilization_Plateau(const Sterilizer_Cycle_State& cycle) {
     Plateau_Result result;
     const float threshold = cycle.Steril_Temperature;
     const bool recorder = cycle.File_Kind == 2 || cycle.File_Kind == 3;

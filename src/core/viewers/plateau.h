@@ -21,5 +21,5 @@ struct Plateau_Result {
 
 // The first plateau of a cycle at its Steril_Temperature. A sample is at temperature when its
 // controller temperature (and, for File_Kind 2 and 3, its recorder temperature) reaches it. Times
-// count from the time element 0 stands for (Sterilizer_Cycle::Time_Origin).
-Plateau_Result Find_Sterilization_Plateau(const Sterilizer_Cycle& cycle);
+// count from the time element 0 stands for (Sterilizer_Cycle_State::Time_Origin).
+Plateau_Result Find_Sterilization_Plateau(const Sterilizer_Cycle_State& cycle);

@@ -24,7 +24,7 @@ std::optional<QStringView> Value(QStringView line) {
     return colon + 2 <= line.size() ? line.mid(colon + 2) : QStringView();
 }
 
-void Read_Header_Line(int n, const QString& line, const Header_Layout& layout, Sterilizer_Cycle& cycle) {
+void Read_Header_Line(int n, const QString& line, const Header_Layout& layout, Sterilizer_Cycle_State& cycle) {
     const auto value = Value(line);
     if (n == layout.Machine) {
         cycle.Cycle_Machine = value ? value->toString() : QStringLiteral("???");
@@ -92,7 +92,7 @@ std::optional<Sample_Fields> Sample_Line(QStringView line, int file_kind, bool& 
 
 class Sample_Store {
 public:
-    Sample_Store(Sterilizer_Cycle& cycle) : cycle_(cycle) {}
+    Sample_Store(Sterilizer_Cycle_State& cycle) : cycle_(cycle) {}
 
     // Takes the value fields of a sample line as the held values.
     void Hold(QStringView line, qsizetype at, bool recorder) {
@@ -119,14 +119,14 @@ public:
     }
 
 private:
-    Sterilizer_Cycle& cycle_;
+    Sterilizer_Cycle_State& cycle_;
     float held_[4] = {0, 0, 0, 0};
 };
 
 }  // namespace
 
 Read_Outcome Read_Sterilizer_Lines(const QStringList& lines, qint64 file_size, Cycle_Choice which,
-                                   Sterilizer_Cycle& cycle) {
+                                   Sterilizer_Cycle_State& cycle) {
     Read_Progress progress(file_size);
     const auto found = which == Cycle_Choice::First ? First_Cycle(lines, kSterilizer_Data_Sections)
                                                     : Last_Cycle(lines, kSterilizer_Data_Sections);
@@ -195,11 +195,6 @@ Read_Outcome Read_Sterilizer_Lines(const QStringList& lines, qint64 file_size, C
     return cycle.Sample_Count >= 3 ? Read_Outcome::Read : Read_Outcome::No_Usable_Cycle;
 }
 
-Read_Outcome Read_Sterilizer_Cycle(const Cycle_Request& request, Sterilizer_Cycle& cycle) {
-    cycle = Sterilizer_Cycle();
-    QStringList lines;
-    qint64 file_size = 0;
-    const Read_Outcome opened = Open_Cycle_File(request, Archive_Kind::Sterilizer_Work_Order, lines, cycle.Path, file_size);
-    if (opened != Read_Outcome::Read) return opened;
-    return Read_Sterilizer_Lines(lines, file_size, request.Which, cycle);
+Read_Outcome Read_Sterilizer_Cycle(const Cycle_Request& request, Sterilizer_Cycle_State& cycle) {
+    return Read_Cycle_File(request, Archive_Kind::Sterilizer_Work_Order, cycle, Read_Sterilizer_Lines);
 }

@@ -14,7 +14,7 @@
 inline constexpr int kSterilizer_Sample_Limit = 24575;
 
 // One sterilizer cycle as read. A new object holds the state of a freshly loaded viewer.
-struct Sterilizer_Cycle {
+struct Sterilizer_Cycle_State {
     QString Path;                      // the file read, or the path that failed
     int File_Kind = 0;                 // 1 section 050, 2 section 051, 3 section 100; 0 none found
     QString Cycle_Machine;
@@ -41,8 +41,8 @@ struct Sterilizer_Cycle {
 
 // Reads the cycle that `request` names into `cycle` (which starts from a new viewer's state).
 // Read when at least two samples were stored; No_Usable_Cycle otherwise.
-Read_Outcome Read_Sterilizer_Cycle(const Cycle_Request& request, Sterilizer_Cycle& cycle);
+Read_Outcome Read_Sterilizer_Cycle(const Cycle_Request& request, Sterilizer_Cycle_State& cycle);
 
 // The same on lines already read (the file's size only drives the progress bar).
 Read_Outcome Read_Sterilizer_Lines(const QStringList& lines, qint64 file_size, Cycle_Choice which,
-                                   Sterilizer_Cycle& cycle);
+                                   Sterilizer_Cycle_State& cycle);

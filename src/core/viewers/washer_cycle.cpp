@@ -11,7 +11,7 @@ const QString kLine_End = QStringLiteral("\r\n");
 
 double Number(QStringView text) { return Leading_Decimal(text, true); }
 
-void Read_Header_Line(int n, const QString& line, Washing_Cycle& cycle, Header_Parts& date_parts,
+void Read_Header_Line(int n, const QString& line, Washer_Cycle_State& cycle, Header_Parts& date_parts,
                       Header_Parts& time_parts, int& previous_time) {
     const qsizetype p = line.indexOf(QLatin1String(": "));
     const std::optional<QString> text = p < 0 ? std::nullopt : std::optional<QString>(line.mid(p + 2));
@@ -62,7 +62,7 @@ void Read_Header_Line(int n, const QString& line, Washing_Cycle& cycle, Header_P
 
 class Sample_Store {
 public:
-    explicit Sample_Store(Washing_Cycle& cycle) : cycle_(cycle) {}
+    explicit Sample_Store(Washer_Cycle_State& cycle) : cycle_(cycle) {}
 
     bool Store(bool held) {
         if (cycle_.Sample_Count >= kWasher_Sample_Limit) return false;
@@ -102,7 +102,7 @@ public:
     }
 
 private:
-    Washing_Cycle& cycle_;
+    Washer_Cycle_State& cycle_;
     float held_[5] = {0, 0, 0, 0, 0};
 };
 
@@ -136,7 +136,7 @@ void Read_Consumption_Line(const QString& line, std::vector<Consumption_Row>& ro
 
 }  // namespace
 
-Read_Outcome Read_Washing_Lines(const QStringList& lines, qint64 file_size, Cycle_Choice which, Washing_Cycle& cycle) {
+Read_Outcome Read_Washing_Lines(const QStringList& lines, qint64 file_size, Cycle_Choice which, Washer_Cycle_State& cycle) {
     Read_Progress progress(file_size);
     const auto found = which == Cycle_Choice::First ? First_Cycle(lines, kWasher_Data_Sections)
                                                     : Last_Cycle(lines, kWasher_Data_Sections);
@@ -194,11 +194,6 @@ Read_Outcome Read_Washing_Lines(const QStringList& lines, qint64 file_size, Cycl
     return cycle.Sample_Count >= 3 ? Read_Outcome::Read : Read_Outcome::No_Usable_Cycle;
 }
 
-Read_Outcome Read_Washing_Cycle(const Cycle_Request& request, Washing_Cycle& cycle) {
-    cycle = Washing_Cycle();
-    QStringList lines;
-    qint64 file_size = 0;
-    const Read_Outcome opened = Open_Cycle_File(request, Archive_Kind::Washer_Work_Order, lines, cycle.Path, file_size);
-    if (opened != Read_Outcome::Read) return opened;
-    return Read_Washing_Lines(lines, file_size, request.Which, cycle);
+Read_Outcome Read_Washing_Cycle(const Cycle_Request& request, Washer_Cycle_State& cycle) {
+    return Read_Cycle_File(request, Archive_Kind::Washer_Work_Order, cycle, Read_Washing_Lines);
 }

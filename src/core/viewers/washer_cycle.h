@@ -30,7 +30,7 @@ struct Consumption_Row {
 };
 
 // One washer cycle as read. A new object holds the state of a freshly loaded viewer.
-struct Washing_Cycle {
+struct Washer_Cycle_State {
     QString Path;
     std::vector<float> Tank_Temp_Values, Tank_Temp_Recorder_Values, Impeller_Pressure_Values,
         Basket_Pressure_Values, Conductivity_Values;
@@ -62,7 +62,7 @@ struct Washing_Cycle {
 // Reads the washer cycle that `request` names into `cycle`, which always starts from a new
 // viewer's state: a line missing from the file never shows a value of the cycle read before.
 // Read when at least 3 samples were stored.
-Read_Outcome Read_Washing_Cycle(const Cycle_Request& request, Washing_Cycle& cycle);
+Read_Outcome Read_Washing_Cycle(const Cycle_Request& request, Washer_Cycle_State& cycle);
 
 // The same on lines already read.
-Read_Outcome Read_Washing_Lines(const QStringList& lines, qint64 file_size, Cycle_Choice which, Washing_Cycle& cycle);
+Read_Outcome Read_Washing_Lines(const QStringList& lines, qint64 file_size, Cycle_Choice which, Washer_Cycle_State& cycle);

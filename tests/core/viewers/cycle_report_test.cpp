@@ -8,8 +8,8 @@
 
 namespace {
 
-Sterilizer_Cycle Plateau_Cycle(int kind) {
-    Sterilizer_Cycle cycle;
+Sterilizer_Cycle_State Plateau_Cycle(int kind) {
+    Sterilizer_Cycle_State cycle;
     cycle.File_Kind = kind;
     cycle.Steril_Temperature = 121;
     cycle.Cycle_Start_Time = 10 * 3600;
@@ -65,7 +65,7 @@ TEST(Cycle_Report, the_work_order_fields_come_from_the_code_or_the_file_name) {
         {Code(QStringLiteral("zz123400017")), 2, "zz123400017", "zz123400017"},
     };
     for (const Case& c : cases) {
-        Sterilizer_Cycle cycle = Plateau_Cycle(c.kind);
+        Sterilizer_Cycle_State cycle = Plateau_Cycle(c.kind);
         Cycle_Report report;
         Fill_Cycle_Report(report, cycle, Find_Sterilization_Plateau(cycle), c.request);
         EXPECT_EQ(report.Work_Order, QLatin1String(c.work_order)) << c.work_order;
@@ -75,7 +75,7 @@ TEST(Cycle_Report, the_work_order_fields_come_from_the_code_or_the_file_name) {
     }
     Cycle_Report kept;
     kept.Work_Order = QStringLiteral("before");
-    Sterilizer_Cycle cycle = Plateau_Cycle(2);
+    Sterilizer_Cycle_State cycle = Plateau_Cycle(2);
     Cycle_Request other = Code(QStringLiteral("AB12"));
     other.Source = 2;
     Fill_Cycle_Report(kept, cycle, Find_Sterilization_Plateau(cycle), other);
@@ -87,7 +87,7 @@ TEST(Cycle_Report, plateau_values_are_written_with_their_units) {
     Temp_App_Dir app;
     Set_Decimal_Separator(QStringLiteral("."));
     Graph_Header = QStringLiteral("Hospital");
-    Sterilizer_Cycle cycle = Plateau_Cycle(2);
+    Sterilizer_Cycle_State cycle = Plateau_Cycle(2);
     Cycle_Report report;
     Fill_Cycle_Report(report, cycle, Find_Sterilization_Plateau(cycle), Code(QStringLiteral("AB12")));
     EXPECT_EQ(report.Date, QStringLiteral("01/01/30"));
@@ -127,7 +127,7 @@ TEST(Cycle_Report, values_not_available_read_na) {
         {"no temperature, failed", 2, -1, 15.5f, 2, false, false, "N.A.", ""},
     };
     for (const Case& c : cases) {
-        Sterilizer_Cycle cycle = Plateau_Cycle(c.kind);
+        Sterilizer_Cycle_State cycle = Plateau_Cycle(c.kind);
         cycle.Steril_Temperature = c.temperature;
         cycle.F0_Value = c.f0;
         cycle.Cycle_Result = c.result;
@@ -155,7 +155,7 @@ TEST(Cycle_Report, the_verdict_names_test_cycles) {
         {"Prion 134", 7, 209},
     };
     for (const Case& c : cases) {
-        Sterilizer_Cycle cycle = Plateau_Cycle(2);
+        Sterilizer_Cycle_State cycle = Plateau_Cycle(2);
         cycle.Cycle_Description = QLatin1String(c.description);
         cycle.Cycle_Result = c.result;
         Cycle_Report report;

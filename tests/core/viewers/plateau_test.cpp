@@ -5,8 +5,8 @@
 namespace {
 
 // A cycle of `count` stored samples at 100 °C with [from, to] (sample numbers from 1) at 121 °C.
-Sterilizer_Cycle Cycle_With_Stretch(int kind, int count, int from, int to) {
-    Sterilizer_Cycle cycle;
+Sterilizer_Cycle_State Cycle_With_Stretch(int kind, int count, int from, int to) {
+    Sterilizer_Cycle_State cycle;
     cycle.File_Kind = kind;
     cycle.Steril_Temperature = 121;
     cycle.Cycle_Start_Time = 10 * 3600;
@@ -38,7 +38,7 @@ TEST(Plateau, the_first_stretch_of_21_samples_at_temperature_is_the_plateau) {
     };
     for (int kind : {1, 2, 3}) {
         for (const Case& c : cases) {
-            Sterilizer_Cycle cycle = Cycle_With_Stretch(kind, c.count, c.from, c.to);
+            Sterilizer_Cycle_State cycle = Cycle_With_Stretch(kind, c.count, c.from, c.to);
             const Plateau_Result plateau = Find_Sterilization_Plateau(cycle);
             EXPECT_EQ(plateau.Plateau_Start, c.start) << c.name << " kind " << kind;
             EXPECT_EQ(plateau.Plateau_Stop, c.stop) << c.name << " kind " << kind;
@@ -48,14 +48,14 @@ TEST(Plateau, the_first_stretch_of_21_samples_at_temperature_is_the_plateau) {
 }
 
 TEST(Plateau, times_count_from_the_time_of_the_first_stored_sample) {
-    Sterilizer_Cycle panel = Cycle_With_Stretch(2, 400, 100, 339);
+    Sterilizer_Cycle_State panel = Cycle_With_Stretch(2, 400, 100, 339);
     const Plateau_Result plateau = Find_Sterilization_Plateau(panel);
     EXPECT_EQ(Seconds_Time_Text(plateau.Plateau_Start_Time), QStringLiteral("10:01:39"));
     EXPECT_EQ(Seconds_Time_Text(plateau.Plateau_Stop_Time), QStringLiteral("10:05:38"));
     EXPECT_EQ(Seconds_Time_Text(plateau.Plateau_Duration), QStringLiteral("00:04:00"));
 
     // A ".QD" file's element 0 is its first sample's second, 5 s after the header's start time.
-    Sterilizer_Cycle qd = Cycle_With_Stretch(3, 400, 100, 339);
+    Sterilizer_Cycle_State qd = Cycle_With_Stretch(3, 400, 100, 339);
     qd.First_Sample_Time = 10 * 3600 + 5;
     const Plateau_Result later = Find_Sterilization_Plateau(qd);
     EXPECT_EQ(Seconds_Time_Text(later.Plateau_Start_Time), QStringLiteral("10:01:44"));
@@ -65,7 +65,7 @@ TEST(Plateau, times_count_from_the_time_of_the_first_stored_sample) {
 
 TEST(Plateau, the_recorder_counts_for_kinds_2_and_3_and_extremes_leave_out_the_first_sample) {
     for (int kind : {1, 2}) {
-        Sterilizer_Cycle cycle = Cycle_With_Stretch(kind, 100, 10, 60);
+        Sterilizer_Cycle_State cycle = Cycle_With_Stretch(kind, 100, 10, 60);
         cycle.Tc_Values[9] = 120.5f + 1;   // the first plateau sample: not part of the extremes
         cycle.Tc_Values[19] = 125;
         cycle.Tc_Values[29] = 121.5f;
@@ -86,7 +86,7 @@ TEST(Plateau, the_recorder_counts_for_kinds_2_and_3_and_extremes_leave_out_the_f
 }
 
 TEST(Plateau, no_plateau_leaves_the_starting_values) {
-    Sterilizer_Cycle cycle = Cycle_With_Stretch(2, 100, 10, 20);
+    Sterilizer_Cycle_State cycle = Cycle_With_Stretch(2, 100, 10, 20);
     const Plateau_Result plateau = Find_Sterilization_Plateau(cycle);
     EXPECT_EQ(plateau.Plateau_Start, 0);
     EXPECT_EQ(plateau.Plateau_Start_Time, 0);

@@ -17,7 +17,7 @@ QString QD_Line(const char* time, double tc, double pc = 2.0, double tr = 0, dou
         .arg(tr, 5, 'f', 1, u'0').arg(pr, 5, 'f', 2, u'0');
 }
 
-Read_Outcome Read_File(const Temp_App_Dir& app, const QStringList& lines, Sterilizer_Cycle& cycle,
+Read_Outcome Read_File(const Temp_App_Dir& app, const QStringList& lines, Sterilizer_Cycle_State& cycle,
                        Cycle_Choice which = Cycle_Choice::First, const QString& name = QStringLiteral("ZZ123400057.QD")) {
     Cycle_Request request;
     request.Source = 1;
@@ -28,7 +28,7 @@ Read_Outcome Read_File(const Temp_App_Dir& app, const QStringList& lines, Steril
 
 }  // namespace
 
-TEST(Sterilizer_Cycle, qd_samples_fill_every_second_up_to_the_next_sample_time) {
+TEST(Sterilizer_Cycle_Reader, qd_samples_fill_every_second_up_to_the_next_sample_time) {
     Temp_App_Dir app;
     struct Case {
         const char* name;
@@ -52,7 +52,7 @@ TEST(Sterilizer_Cycle, qd_samples_fill_every_second_up_to_the_next_sample_time) 
         QStringList lines{kQD_Section};
         lines << QD_Header(QStringLiteral("150324"), QString::fromLatin1(c.times[0]).remove(u':'));
         for (size_t i = 0; i < c.times.size(); ++i) lines << QD_Line(c.times[i], double(i + 1));
-        Sterilizer_Cycle cycle;
+        Sterilizer_Cycle_State cycle;
         Read_File(app, lines, cycle);
         EXPECT_EQ(cycle.Sample_Count, int(c.tc.size()) + 1) << c.name;
         EXPECT_EQ(cycle.Tc_Values, c.tc) << c.name;
@@ -60,12 +60,12 @@ TEST(Sterilizer_Cycle, qd_samples_fill_every_second_up_to_the_next_sample_time) 
     }
 }
 
-TEST(Sterilizer_Cycle, a_step_back_of_more_than_12_hours_is_a_midnight_crossing) {
+TEST(Sterilizer_Cycle_Reader, a_step_back_of_more_than_12_hours_is_a_midnight_crossing) {
     Temp_App_Dir app;
     QStringList lines{kQD_Section};
     lines << QD_Header(QStringLiteral("150324"), QStringLiteral("230000")) << QD_Line("23:00:00", 1)
           << QD_Line("10:00:00", 2);
-    Sterilizer_Cycle cycle;
+    Sterilizer_Cycle_State cycle;
     ASSERT_EQ(Read_File(app, lines, cycle), Read_Outcome::Read);
     // 11 hours: 30 s held, then zeros up to the limit.
     EXPECT_EQ(cycle.Sample_Count, kSterilizer_Sample_Limit);
@@ -74,14 +74,14 @@ TEST(Sterilizer_Cycle, a_step_back_of_more_than_12_hours_is_a_midnight_crossing)
     EXPECT_EQ(cycle.Tc_Values.back(), 0);
 }
 
-TEST(Sterilizer_Cycle, panel_lines_are_one_second_apart_from_the_start_time) {
+TEST(Sterilizer_Cycle_Reader, panel_lines_are_one_second_apart_from_the_start_time) {
     Temp_App_Dir app;
     QStringList lines{kPanel_Section};
     lines << Panel_Header(QStringLiteral("150324"), QStringLiteral("235950"));
     for (int i = 0; i < 600; ++i)
         lines << QStringLiteral("01 %1 02,05 %2 02,04").arg(100 + i % 30).arg(QStringLiteral("121,1"));
     lines << QStringLiteral("[052-Cycle events]") << QStringLiteral("0083-Start sterilizing: 23:59:55") << QString();
-    Sterilizer_Cycle cycle;
+    Sterilizer_Cycle_State cycle;
     ASSERT_EQ(Read_File(app, lines, cycle, Cycle_Choice::First, QStringLiteral("AB12.VRK")), Read_Outcome::Read);
     EXPECT_EQ(cycle.File_Kind, 2);
     EXPECT_EQ(cycle.Stored_Samples(), 600);
@@ -103,7 +103,7 @@ TEST(Sterilizer_Cycle, panel_lines_are_one_second_apart_from_the_start_time) {
     EXPECT_EQ(cycle.Cycle_Start_Time, 23 * 3600 + 59 * 60 + 50);
 }
 
-TEST(Sterilizer_Cycle, header_values_read_by_position_with_their_defaults) {
+TEST(Sterilizer_Cycle_Reader, header_values_read_by_position_with_their_defaults) {
     Temp_App_Dir app;
     struct Case {
         int position;  // of a section 051 header line, from 1
@@ -132,7 +132,7 @@ TEST(Sterilizer_Cycle, header_values_read_by_position_with_their_defaults) {
     for (const Case& c : cases) {
         QStringList header = Panel_Header(QStringLiteral("150324"), QStringLiteral("100000"));
         header[c.position - 1] = QString::fromUtf8(c.line);
-        Sterilizer_Cycle cycle;
+        Sterilizer_Cycle_State cycle;
         Read_File(app, QStringList{kPanel_Section} + header + QStringList{"01 121.0 02.00 121.0 02.00", "01 122.0 02.00 121.0 02.00"},
                   cycle, Cycle_Choice::First, QStringLiteral("AB12.VRK"));
         EXPECT_EQ(cycle.Cycle_Date, c.date) << c.line;
@@ -143,9 +143,9 @@ TEST(Sterilizer_Cycle, header_values_read_by_position_with_their_defaults) {
     }
 }
 
-TEST(Sterilizer_Cycle, the_network_attached_writer_s_bare_na_temperature_reads_as_minus_one) {
+TEST(Sterilizer_Cycle_Reader, the_network_attached_writer_s_bare_na_temperature_reads_as_minus_one) {
     Temp_App_Dir app;
-    Sterilizer_Cycle cycle;
+    Sterilizer_Cycle_State cycle;
     QStringList lines{kQD_Section};
     lines << QD_Header(QStringLiteral("150324"), QStringLiteral("100000"), -1) << QD_Line("10:00:00", 20)
           << QD_Line("10:00:01", 21);
@@ -154,7 +154,7 @@ TEST(Sterilizer_Cycle, the_network_attached_writer_s_bare_na_temperature_reads_a
     EXPECT_FLOAT_EQ(cycle.F0_Value, 15.5f);
 }
 
-TEST(Sterilizer_Cycle, a_work_order_file_shows_its_first_cycle_or_for_the_printing_its_last) {
+TEST(Sterilizer_Cycle_Reader, a_work_order_file_shows_its_first_cycle_or_for_the_printing_its_last) {
     Temp_App_Dir app;
     QStringList lines;
     for (const char* operator_name : {"FIRST", "SECOND"}) {
@@ -163,7 +163,7 @@ TEST(Sterilizer_Cycle, a_work_order_file_shows_its_first_cycle_or_for_the_printi
         lines << kPanel_Section << header << "01 121.0 02.00 121.0 02.00" << "01 122.0 02.00 121.0 02.00"
               << "[052-Cycle events]" << QStringLiteral("event of ") + QLatin1String(operator_name);
     }
-    Sterilizer_Cycle first, last;
+    Sterilizer_Cycle_State first, last;
     ASSERT_EQ(Read_File(app, lines, first, Cycle_Choice::First, QStringLiteral("AB12.VRK")), Read_Outcome::Read);
     ASSERT_EQ(Read_File(app, lines, last, Cycle_Choice::Last, QStringLiteral("AB12.VRK")), Read_Outcome::Read);
     EXPECT_EQ(first.Cycle_Operator, QStringLiteral("FIRST"));
@@ -172,7 +172,7 @@ TEST(Sterilizer_Cycle, a_work_order_file_shows_its_first_cycle_or_for_the_printi
     EXPECT_EQ(last.Events_Text, QStringLiteral("event of SECOND\r\n"));
 }
 
-TEST(Sterilizer_Cycle, files_without_two_samples_hold_no_usable_cycle) {
+TEST(Sterilizer_Cycle_Reader, files_without_two_samples_hold_no_usable_cycle) {
     Temp_App_Dir app;
     const QStringList header = Panel_Header(QStringLiteral("150324"), QStringLiteral("100000"));
     struct Case {
@@ -185,7 +185,7 @@ TEST(Sterilizer_Cycle, files_without_two_samples_hold_no_usable_cycle) {
         {"sample lines without a second blank", QStringList{kPanel_Section} + header + QStringList{"01 121.0", "01 122.0"}},
     };
     for (const Case& c : cases) {
-        Sterilizer_Cycle cycle;
+        Sterilizer_Cycle_State cycle;
         EXPECT_EQ(Read_File(app, c.lines, cycle, Cycle_Choice::First, QStringLiteral("AB12.VRK")),
                   Read_Outcome::No_Usable_Cycle)
             << c.name;
@@ -193,12 +193,12 @@ TEST(Sterilizer_Cycle, files_without_two_samples_hold_no_usable_cycle) {
     }
 }
 
-TEST(Sterilizer_Cycle, samples_beyond_the_limit_are_dropped) {
+TEST(Sterilizer_Cycle_Reader, samples_beyond_the_limit_are_dropped) {
     Temp_App_Dir app;
     QStringList lines{kQD_Section};
     lines << QD_Header(QStringLiteral("150324"), QStringLiteral("000000")) << QD_Line("00:00:00", 50)
           << QD_Line("09:00:00", 60) << QD_Line("09:00:01", 70);
-    Sterilizer_Cycle cycle;
+    Sterilizer_Cycle_State cycle;
     ASSERT_EQ(Read_File(app, lines, cycle), Read_Outcome::Read);
     EXPECT_EQ(cycle.Sample_Count, kSterilizer_Sample_Limit);
     EXPECT_EQ(cycle.Tc_Values.size(), size_t(24574));
@@ -206,19 +206,19 @@ TEST(Sterilizer_Cycle, samples_beyond_the_limit_are_dropped) {
     EXPECT_EQ(cycle.Tc_Values[30], 0);
 }
 
-TEST(Sterilizer_Cycle, qd_lines_that_cannot_be_placed_are_neither_shown_nor_stored) {
+TEST(Sterilizer_Cycle_Reader, qd_lines_that_cannot_be_placed_are_neither_shown_nor_stored) {
     Temp_App_Dir app;
     QStringList lines{kQD_Section};
     lines << QD_Header(QStringLiteral("150324"), QStringLiteral("100000")) << QD_Line("10:00:00", 50)
           << "01 10:0x:01 99.0 1.00 99.0 1.00" << "01 10:00:02 99.0" << QD_Line("10:00:01", 51);
-    Sterilizer_Cycle cycle;
+    Sterilizer_Cycle_State cycle;
     ASSERT_EQ(Read_File(app, lines, cycle), Read_Outcome::Read);
     EXPECT_EQ(cycle.Tc_Values, (std::vector<float>{50, 51}));
     EXPECT_FALSE(cycle.Data_Text.contains(QStringLiteral("99.0")));
     EXPECT_EQ(cycle.First_Sample_Time, 36000);
 }
 
-TEST(Sterilizer_Cycle, the_golden_downloads_read_back) {
+TEST(Sterilizer_Cycle_Reader, the_golden_downloads_read_back) {
     Temp_App_Dir app;
     struct Case {
         const char* file;
@@ -233,8 +233,8 @@ TEST(Sterilizer_Cycle, the_golden_downloads_read_back) {
         {"pcd_sterilizer_cycle.txt", 1, 100, "F001", 134, 0, 62.0f, 87.0f},
     };
     for (const Case& c : cases) {
-        const QStringList lines = Golden_Download(QLatin1String(c.file));
-        Sterilizer_Cycle cycle;
+        const QStringList lines = Read_Golden_Lines(QLatin1String(c.file));
+        Sterilizer_Cycle_State cycle;
         ASSERT_EQ(Read_File(app, lines, cycle, Cycle_Choice::First, QStringLiteral("AB12.VRK")), Read_Outcome::Read) << c.file;
         EXPECT_EQ(cycle.File_Kind, c.kind) << c.file;
         EXPECT_EQ(cycle.Stored_Samples(), c.stored) << c.file;
@@ -248,10 +248,10 @@ TEST(Sterilizer_Cycle, the_golden_downloads_read_back) {
     }
 }
 
-TEST(Sterilizer_Cycle, the_file_of_a_code_is_found_in_the_archive_ignoring_case) {
+TEST(Sterilizer_Cycle_Reader, the_file_of_a_code_is_found_in_the_archive_ignoring_case) {
     Temp_App_Dir app;
     Commesse_Directory = app.Path(QStringLiteral("archive"));
-    const QStringList lines = Golden_Download(QStringLiteral("panel_sterilizer_cycle.txt"));
+    const QStringList lines = Read_Golden_Lines(QStringLiteral("panel_sterilizer_cycle.txt"));
     Write_Cycle_File(app, QStringLiteral("archive/ab12.vrk"), lines);
     Write_Cycle_File(app, QStringLiteral("x.VRK"), lines);  // beside the archive, not in it
 
@@ -270,7 +270,7 @@ TEST(Sterilizer_Cycle, the_file_of_a_code_is_found_in_the_archive_ignoring_case)
         Cycle_Request request;
         request.Source = c.source;
         request.Codice_Commessa = QLatin1String(c.code);
-        Sterilizer_Cycle cycle;
+        Sterilizer_Cycle_State cycle;
         EXPECT_EQ(Read_Sterilizer_Cycle(request, cycle), c.outcome) << c.code;
         EXPECT_EQ(cycle.Path, c.path) << c.code;
         if (c.outcome != Read_Outcome::Read) {
@@ -284,13 +284,13 @@ TEST(Sterilizer_Cycle, the_file_of_a_code_is_found_in_the_archive_ignoring_case)
     EXPECT_EQ(Read_Failure_Icon(Read_Outcome::No_Usable_Cycle), Icon_Information);
 }
 
-TEST(Sterilizer_Cycle, the_progress_bar_follows_the_bytes_read_up_to_100) {
+TEST(Sterilizer_Cycle_Reader, the_progress_bar_follows_the_bytes_read_up_to_100) {
     Temp_App_Dir app;
     Scripted_Prompts prompts;
     QStringList lines{kQD_Section};
     lines << QD_Header(QStringLiteral("150324"), QStringLiteral("100000"));
     for (int i = 0; i < 1000; ++i) lines << QD_Line(qPrintable(Seconds_Time_Text(36000 + i)), 100);
-    Sterilizer_Cycle cycle;
+    Sterilizer_Cycle_State cycle;
     ASSERT_EQ(Read_File(app, lines, cycle), Read_Outcome::Read);
     EXPECT_EQ(prompts.Log(), QStringList{QStringLiteral("progress: %1/%2").arg(Get_Text(4), Get_Text(531))});
     const QList<int> percents = prompts.Progress_Percents();

@@ -12,16 +12,6 @@ QString Write_Cycle_File(const Temp_App_Dir& app, const QString& name, const QSt
     return app.Path(name);
 }
 
-QStringList Golden_Download(const QString& name) {
-    QFile file(QStringLiteral(VORANDEL_TEST_DATA "/downloads/") + name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "no golden file " << name.toStdString();
-        return {};
-    }
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.endsWith(u'\n')) text.chop(1);
-    return text.split(u'\n');
-}
 
 QStringList QD_Header(const QString& date, const QString& time, float ster_temp) {
     QD_Report report;

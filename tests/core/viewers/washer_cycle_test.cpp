@@ -7,7 +7,7 @@ namespace {
 
 const QString kSection = QStringLiteral("[053-Cycle Data]");
 
-Read_Outcome Read_File(const Temp_App_Dir& app, const QStringList& lines, Washing_Cycle& cycle,
+Read_Outcome Read_File(const Temp_App_Dir& app, const QStringList& lines, Washer_Cycle_State& cycle,
                        Cycle_Choice which = Cycle_Choice::First) {
     Cycle_Request request;
     request.Source = 1;
@@ -22,7 +22,7 @@ QString Line(const char* time, double tank) {
 
 }  // namespace
 
-TEST(Washing_Cycle, samples_count_seconds_from_the_start_time) {
+TEST(Washer_Cycle_Reader, samples_count_seconds_from_the_start_time) {
     Temp_App_Dir app;
     struct Case {
         const char* name;
@@ -46,7 +46,7 @@ TEST(Washing_Cycle, samples_count_seconds_from_the_start_time) {
         QStringList lines{kSection};
         lines << Washer_Header(std::string(c.name) == "midnight" ? QStringLiteral("235958") : QStringLiteral("100000"));
         for (size_t i = 0; i < c.times.size(); ++i) lines << Line(c.times[i], double(i + 1));
-        Washing_Cycle cycle;
+        Washer_Cycle_State cycle;
         const Read_Outcome outcome = Read_File(app, lines, cycle);
         EXPECT_EQ(cycle.Tank_Temp_Values, c.tank) << c.name;
         EXPECT_EQ(cycle.Sample_Count, int(c.tank.size())) << c.name;
@@ -54,7 +54,7 @@ TEST(Washing_Cycle, samples_count_seconds_from_the_start_time) {
     }
 }
 
-TEST(Washing_Cycle, the_status_says_which_channels_the_lines_carry) {
+TEST(Washer_Cycle_Reader, the_status_says_which_channels_the_lines_carry) {
     Temp_App_Dir app;
     struct Case {
         int status;
@@ -73,7 +73,7 @@ TEST(Washing_Cycle, the_status_says_which_channels_the_lines_carry) {
         QStringList lines{kSection};
         lines << Washer_Header(QStringLiteral("100000"), c.status) << QString::fromLatin1(c.line)
               << "01 10:00:03 0 0 0 0 0 0 0";
-        Washing_Cycle cycle;
+        Washer_Cycle_State cycle;
         ASSERT_EQ(Read_File(app, lines, cycle), Read_Outcome::Read) << c.line;
         EXPECT_FLOAT_EQ(cycle.Tank_Temp_Values[1], c.tank) << c.line;
         EXPECT_FLOAT_EQ(cycle.Tank_Temp_Recorder_Values[1], c.recorder) << c.line;
@@ -87,14 +87,14 @@ TEST(Washing_Cycle, the_status_says_which_channels_the_lines_carry) {
     }
 }
 
-TEST(Washing_Cycle, consumption_lines_fill_coloured_rows) {
+TEST(Washer_Cycle_Reader, consumption_lines_fill_coloured_rows) {
     Temp_App_Dir app;
     QStringList lines{kSection};
     lines << Washer_Header(QStringLiteral("100000")) << Line("10:00:00", 1) << Line("10:00:02", 2) << QString()
           << "[055-Cycle consumptions]" << "03 - Rinse: 60,120,118,0,0,0,0,0,0,0,0,10,0,0,0,9,0,0,0"
           << "a line without a step" << "04 - DRYING: ---,----,0000,0012,----,----,----,----,----,----,----,---,---,---,---,---,---,---,---"
           << "01 - SHORT: 5,6" << "";
-    Washing_Cycle cycle;
+    Washer_Cycle_State cycle;
     ASSERT_EQ(Read_File(app, lines, cycle), Read_Outcome::Read);
     ASSERT_EQ(cycle.Consumi_Rows.size(), size_t(3));
     const Consumption_Row& rinse = cycle.Consumi_Rows[0];
@@ -115,14 +115,14 @@ TEST(Washing_Cycle, consumption_lines_fill_coloured_rows) {
     EXPECT_TRUE(cycle.Data_Text.contains(QStringLiteral("a line without a step\r\n")));
 }
 
-TEST(Washing_Cycle, a_file_lacking_header_lines_shows_defaults_not_the_cycle_read_before) {
+TEST(Washer_Cycle_Reader, a_file_lacking_header_lines_shows_defaults_not_the_cycle_read_before) {
     Temp_App_Dir app;
     QStringList complete{kSection};
     complete << Washer_Header(QStringLiteral("100000"), 0x30) << Line("10:00:00", 1) << Line("10:00:01", 2)
              << Line("10:00:02", 3);
     QStringList lacking = complete;
     for (int position = 14; position >= 10; --position) lacking[position] = QStringLiteral("-");
-    Washing_Cycle cycle;
+    Washer_Cycle_State cycle;
     ASSERT_EQ(Read_File(app, complete, cycle), Read_Outcome::Read);
     ASSERT_EQ(cycle.Cycle_Result, 1);
     ASSERT_EQ(cycle.Cycle_A0_Control, 259);
@@ -136,7 +136,7 @@ TEST(Washing_Cycle, a_file_lacking_header_lines_shows_defaults_not_the_cycle_rea
     EXPECT_EQ(cycle.Machine_Cycle_Counter, QStringLiteral("17"));
 }
 
-TEST(Washing_Cycle, header_values_read_by_position) {
+TEST(Washer_Cycle_Reader, header_values_read_by_position) {
     Temp_App_Dir app;
     struct Case {
         int position;
@@ -162,7 +162,7 @@ TEST(Washing_Cycle, header_values_read_by_position) {
     for (const Case& c : cases) {
         QStringList header = Washer_Header(QStringLiteral("100000"));
         header[c.position - 1] = QString::fromUtf8(c.line);
-        Washing_Cycle cycle;
+        Washer_Cycle_State cycle;
         Read_File(app, QStringList{kSection} + header, cycle);
         const std::string field = c.field;
         const QString actual = field == "machine"       ? cycle.Cycle_Machine
@@ -178,7 +178,7 @@ TEST(Washing_Cycle, header_values_read_by_position) {
     }
 }
 
-TEST(Washing_Cycle, the_first_cycle_is_shown_and_the_last_one_printed) {
+TEST(Washer_Cycle_Reader, the_first_cycle_is_shown_and_the_last_one_printed) {
     Temp_App_Dir app;
     QStringList lines;
     for (const char* counter : {"1", "2"})
@@ -186,7 +186,7 @@ TEST(Washing_Cycle, the_first_cycle_is_shown_and_the_last_one_printed) {
               << Line("10:00:00", 1) << Line("10:00:02", 2) << "[054-Cycle events]"
               << QStringLiteral("event %1").arg(QLatin1String(counter)) << "[055-Cycle consumptions]"
               << "02 - TREATMENT: 55,25,25,50,0,0,0,49,0,0,0,0,12,0,0,0,12,0,0";
-    Washing_Cycle first, last;
+    Washer_Cycle_State first, last;
     ASSERT_EQ(Read_File(app, lines, first), Read_Outcome::Read);
     ASSERT_EQ(Read_File(app, lines, last, Cycle_Choice::Last), Read_Outcome::Read);
     EXPECT_EQ(first.Machine_Cycle_Counter, QStringLiteral("1"));
@@ -198,10 +198,10 @@ TEST(Washing_Cycle, the_first_cycle_is_shown_and_the_last_one_printed) {
     EXPECT_FALSE(first.Data_Text.contains(QStringLiteral("event 2")));
 }
 
-TEST(Washing_Cycle, the_golden_download_reads_back) {
+TEST(Washer_Cycle_Reader, the_golden_download_reads_back) {
     Temp_App_Dir app;
-    Washing_Cycle cycle;
-    ASSERT_EQ(Read_File(app, Golden_Download(QStringLiteral("washer_cycle.txt")), cycle), Read_Outcome::Read);
+    Washer_Cycle_State cycle;
+    ASSERT_EQ(Read_File(app, Read_Golden_Lines(QStringLiteral("washer_cycle.txt")), cycle), Read_Outcome::Read);
     EXPECT_EQ(cycle.Cycle_Machine, QStringLiteral("W001"));
     EXPECT_EQ(cycle.Cycle_Date, QDate(2024, 3, 15));
     EXPECT_EQ(cycle.Cycle_Start_Time, 8 * 3600 + 10);
