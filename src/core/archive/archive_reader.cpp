@@ -64,8 +64,9 @@ Archive_Section Section_At(const QStringList& lines, qsizetype index) {
     if (index < 0 || index >= lines.size()) return section;
     section.Number = Section_Number(lines[index]);
     section.Line_Index = index;
-    for (qsizetype i = index + 1; i < lines.size() && !lines[i].startsWith(u'['); ++i)
-        section.Lines.append(lines[i]);
+    qsizetype end = index + 1;
+    while (end < lines.size() && !lines[end].startsWith(u'[')) ++end;
+    section.Lines = lines.mid(index + 1, end - index - 1);
     return section;
 }
 

@@ -31,24 +31,39 @@ double Radix_Value(const QString& digits, int radix) {
 // exponent ("E", or also "D" where the settings' old conversions allow it) unless `exponent` is
 // false; 0 without digits.
 double Number_At(QStringView s, qsizetype i, bool d_exponent, bool exponent = true, bool comma_is_point = false) {
-    std::string number;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) number += static_cast<char>(s[i++].unicode());
-    bool digits = false, point = false;
+    const qsizetype start = i;
+    const bool negative = i < s.size() && s[i] == u'-';
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+    bool point = false;
+    // Up to 15 digits make an exact integer, and one division by an exact power of ten rounds as
+    // strtod does: the archive's sample values are read that way, without strtod.
+    int64_t mantissa = 0;
+    int count = 0, decimals = 0;
     for (; i < s.size(); ++i) {
         const QChar c = s[i];
         if (c >= u'0' && c <= u'9') {
-            number += static_cast<char>(c.unicode());
-            digits = true;
+            mantissa = mantissa * 10 + (c.unicode() - u'0');
+            ++count;
+            decimals += point;
         } else if ((c == u'.' || (comma_is_point && c == u',')) && !point) {
-            number += '.';
             point = true;
         } else {
             break;
         }
     }
-    if (!digits) return 0;
+    if (count == 0) return 0;
+    const qsizetype end = i;
     const QChar marker = i < s.size() ? s[i].toUpper() : QChar();
-    if (exponent && (marker == u'E' || (d_exponent && marker == u'D'))) {
+    const bool has_exponent = exponent && (marker == u'E' || (d_exponent && marker == u'D'));
+    if (!has_exponent && count <= 15) {
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double value = double(mantissa) / kPowers[decimals];
+        return negative ? -value : value;
+    }
+    std::string number;
+    for (qsizetype j = start; j < end; ++j) number += s[j] == u',' ? '.' : static_cast<char>(s[j].unicode());
+    if (has_exponent) {
         std::string exponent = "e";
         qsizetype j = i + 1;
         if (j < s.size() && (s[j] == u'+' || s[j] == u'-')) exponent += static_cast<char>(s[j++].unicode());
