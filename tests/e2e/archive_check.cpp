@@ -1,7 +1,11 @@
 #include "archive_check.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QProcess>
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "core/archive/archive_reader.h"
 #include "core/common/strings.h"
@@ -316,4 +320,11 @@ QList<int> File_Sections(const QString& path) {
     for (const QString& line : lines)
         if (const int n = Section_Number(line); n >= 0) numbers << n;
     return numbers;
+}
+
+QJsonObject Cycle_Tool_Json(const QString& path) {
+    QProcess tool;
+    tool.start(QStringLiteral(VORANDEL_CYCLE), {path});
+    EXPECT_TRUE(tool.waitForFinished(60000)) << path.toStdString();
+    return QJsonDocument::fromJson(tool.readAllStandardOutput()).object();
 }

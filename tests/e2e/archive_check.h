@@ -5,6 +5,7 @@
 // section complete, the header naming the work order and the result, and the samples and events
 // those the simulated machine ran, counted from the cycle's start.
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,9 @@ QStringList Check_Sterilizer_File(Cycle_Kind kind, const QString& path, const QS
 QStringList Check_Washer_File(const QString& path, const QString& code, const Washer_Cycle& expected);
 // A network-attached sterilizer's cycle file: its sections and blocks, and the header naming it.
 QStringList Check_QD_File(const QString& path, const QString& base_name, bool ok);
+
+// What vorandel-cycle prints for a file (its cycle as the viewers read it).
+QJsonObject Cycle_Tool_Json(const QString& path);
 
 // The section numbers of a file in file order (an unreadable file gives none).
 QList<int> File_Sections(const QString& path);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include "archive_check.h"
@@ -115,7 +116,39 @@ QStringList Cycle_Lines(const QString& path) {
     return {};
 }
 
+int Json_Int(const QJsonObject& json, const char* key) { return json.value(QLatin1String(key)).toInt(-1); }
+
 }  // namespace
+
+TEST(End_To_End_Check, the_cycle_tool_reads_downloaded_cycles_as_the_machines_ran_them) {
+    Downloaded_Plant plant;
+    const Expected_Cycles expected(plant.timing, Downloaded_Plant::kStagger, 1);
+    const QString pcd = plant.Download_Sterilizer(1);
+    const QString panel = plant.Download_Sterilizer(3);
+    const QString washer = plant.Download_Washer(1);
+    const Sterilizer_Cycle* pcd_cycle = expected.Sterilizer("S1", plant.Code("S1"));
+    const Sterilizer_Cycle* panel_cycle = expected.Sterilizer("S3", plant.Code("S3"));
+    const Washer_Cycle* washer_cycle = expected.Washer("W1", plant.Code("W1"));
+    ASSERT_TRUE(pcd_cycle && panel_cycle && washer_cycle);
+
+    for (const auto& [path, kind, cycle] : {std::tuple{pcd, 1, pcd_cycle}, std::tuple{panel, 2, panel_cycle}}) {
+        const QJsonObject json = Cycle_Tool_Json(path);
+        EXPECT_EQ(json.value(QStringLiteral("outcome")).toString(), QStringLiteral("read")) << path.toStdString();
+        EXPECT_EQ(Json_Int(json, "File_Kind"), kind);
+        // One stored sample a sample line, one line a second the machine ran.
+        EXPECT_EQ(Json_Int(json, "Sample_Count"), int(cycle->Samples.size()) + 1) << path.toStdString();
+        const QJsonObject tc = json.value(QStringLiteral("channels")).toObject().value(QStringLiteral("Tc_Values")).toObject();
+        EXPECT_NEAR(tc.value(QStringLiteral("first")).toDouble(), cycle->Samples.front().Chamber_Temp, 0.051);
+        EXPECT_NEAR(tc.value(QStringLiteral("last")).toDouble(), cycle->Samples.back().Chamber_Temp, 0.051);
+        const QJsonObject header = json.value(QStringLiteral("header")).toObject();
+        EXPECT_EQ(header.value(QStringLiteral("Cycle_Result")).toInt(), cycle->Ok ? 1 : 2);
+    }
+    const QJsonObject json = Cycle_Tool_Json(washer);
+    EXPECT_EQ(json.value(QStringLiteral("outcome")).toString(), QStringLiteral("read"));
+    EXPECT_EQ(Json_Int(json, "Sample_Count"), int(washer_cycle->Samples.size()));
+    EXPECT_EQ(json.value(QStringLiteral("header")).toObject().value(QStringLiteral("Machine_Cycle_Counter")).toString(),
+              QString::number(washer_cycle->Machine_Cycle));
+}
 
 TEST(End_To_End_Check, cycles_downloaded_by_the_program_pass_the_check) {
     Downloaded_Plant plant;

@@ -149,6 +149,12 @@ Archive_Verdict Verify_Archive(const Plant_Run& run, const Sim_Run_Log& log, con
             }
             EXPECT_TRUE(problems.isEmpty()) << Text(name) << ":\n" << Text(problems.join(u'\n'));
             if (problems.isEmpty()) ++verdict.Checked[machine.Kind];
+            // The viewers read each kind's file to the cycle the machine ran.
+            const QJsonObject json = Cycle_Tool_Json(path);
+            EXPECT_EQ(json.value(QStringLiteral("outcome")).toString(), QStringLiteral("read")) << Text(name);
+            EXPECT_EQ(json.value(QStringLiteral("header")).toObject().value(QStringLiteral("Cycle_Result")).toInt(),
+                      cycle.Ok ? 1 : 2)
+                << Text(name);
         }
     }
 
@@ -177,6 +183,13 @@ Archive_Verdict Verify_Archive(const Plant_Run& run, const Sim_Run_Log& log, con
                 explained.insert(name);
                 const QStringList problems = Check_QD_File(archive.filePath(name), name.chopped(3), finished[n - 1].Ok);
                 EXPECT_TRUE(problems.isEmpty()) << Text(name) << ":\n" << Text(problems.join(u'\n'));
+                // The viewers read the cycle the program filed: its own samples and its result.
+                const QJsonObject json = Cycle_Tool_Json(archive.filePath(name));
+                EXPECT_EQ(json.value(QStringLiteral("outcome")).toString(), QStringLiteral("read")) << Text(name);
+                EXPECT_EQ(json.value(QStringLiteral("File_Kind")).toInt(), 3) << Text(name);
+                EXPECT_EQ(json.value(QStringLiteral("header")).toObject().value(QStringLiteral("Cycle_Result")).toInt(),
+                          finished[n - 1].Ok ? 1 : 2)
+                    << Text(name);
                 if (problems.isEmpty()) ++verdict.Checked[Cycle_Kind::QD_Sterilizer];
             }
         }

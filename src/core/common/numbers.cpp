@@ -28,26 +28,42 @@ double Radix_Value(const QString& digits, int radix) {
 }
 
 // The number that starts at `i`: an optional sign, digits with at most one ".", and an optional
-// exponent ("E", or also "D" where the settings' old conversions allow it); 0 without digits.
-double Number_At(const QString& s, qsizetype i, bool d_exponent) {
-    std::string number;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) number += static_cast<char>(s[i++].unicode());
-    bool digits = false, point = false;
+// exponent ("E", or also "D" where the settings' old conversions allow it) unless `exponent` is
+// false; 0 without digits.
+double Number_At(QStringView s, qsizetype i, bool d_exponent, bool exponent = true, bool comma_is_point = false) {
+    const qsizetype start = i;
+    const bool negative = i < s.size() && s[i] == u'-';
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+    bool point = false;
+    // Up to 15 digits make an exact integer, and one division by an exact power of ten rounds as
+    // strtod does: the archive's sample values are read that way, without strtod.
+    int64_t mantissa = 0;
+    int count = 0, decimals = 0;
     for (; i < s.size(); ++i) {
         const QChar c = s[i];
         if (c >= u'0' && c <= u'9') {
-            number += static_cast<char>(c.unicode());
-            digits = true;
-        } else if (c == u'.' && !point) {
-            number += '.';
+            mantissa = mantissa * 10 + (c.unicode() - u'0');
+            ++count;
+            decimals += point;
+        } else if ((c == u'.' || (comma_is_point && c == u',')) && !point) {
             point = true;
         } else {
             break;
         }
     }
-    if (!digits) return 0;
+    if (count == 0) return 0;
+    const qsizetype end = i;
     const QChar marker = i < s.size() ? s[i].toUpper() : QChar();
-    if (marker == u'E' || (d_exponent && marker == u'D')) {
+    const bool has_exponent = exponent && (marker == u'E' || (d_exponent && marker == u'D'));
+    if (!has_exponent && count <= 15) {
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double value = double(mantissa) / kPowers[decimals];
+        return negative ? -value : value;
+    }
+    std::string number;
+    for (qsizetype j = start; j < end; ++j) number += s[j] == u',' ? '.' : static_cast<char>(s[j].unicode());
+    if (has_exponent) {
         std::string exponent = "e";
         qsizetype j = i + 1;
         if (j < s.size() && (s[j] == u'+' || s[j] == u'-')) exponent += static_cast<char>(s[j++].unicode());
@@ -85,14 +101,37 @@ double Leading_Number(const QString& text) {
     return Number_At(text, i, false);
 }
 
-std::optional<int16_t> To_Integer(double value) {
+double Leading_Decimal(QStringView text, bool comma_is_point) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ') ++i;
+    return Number_At(text, i, false, false, comma_is_point);
+}
+
+namespace {
+
+// Rounded to the nearest integer, halves to even; nothing outside [low, high].
+std::optional<double> Rounded_Within(double value, double low, double high) {
     if (!std::isfinite(value)) return std::nullopt;
     const int old_mode = std::fegetround();
     std::fesetround(FE_TONEAREST);
     const double rounded = std::nearbyint(value);
     std::fesetround(old_mode);
-    if (rounded < -32768.0 || rounded > 32767.0) return std::nullopt;
-    return static_cast<int16_t>(rounded);
+    if (rounded < low || rounded > high) return std::nullopt;
+    return rounded;
+}
+
+}  // namespace
+
+std::optional<int16_t> To_Integer(double value) {
+    const auto rounded = Rounded_Within(value, -32768.0, 32767.0);
+    if (!rounded) return std::nullopt;
+    return static_cast<int16_t>(*rounded);
+}
+
+std::optional<int32_t> To_Long(double value) {
+    const auto rounded = Rounded_Within(value, -2147483648.0, 2147483647.0);
+    if (!rounded) return std::nullopt;
+    return static_cast<int32_t>(*rounded);
 }
 
 std::optional<int16_t> Text_To_Integer(const QString& text) { return To_Integer(Text_Value(text)); }

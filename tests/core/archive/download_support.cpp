@@ -12,6 +12,7 @@
 #include "core/common/texts.h"
 #include "core/links/pcd_channel.h"
 #include "core/settings/settings.h"
+#include "support/golden_files.h"
 
 int32_t Recording_Panel_Transport::Read_Words(const QString& ip_address, int32_t area, int32_t address, int32_t count,
                                               int32_t mode, std::vector<int16_t>& words) {
@@ -38,6 +39,7 @@ public:
     explicit Recorded_Window(std::shared_ptr<Progress_Record> record) : record_(std::move(record)) {}
     ~Recorded_Window() override { record_->Open = false; }
     void Step() override { ++record_->Steps; }
+    void Set_Percent(int) override {}
 
 private:
     std::shared_ptr<Progress_Record> record_;
@@ -199,14 +201,7 @@ QStringList Golden_Lines(const QString& name, const QStringList& actual) {
         QFile out(path);
         if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write((actual.join(u'\n') + u'\n').toUtf8());
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "no golden file " << path.toStdString();
-        return {};
-    }
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.endsWith(u'\n')) text.chop(1);
-    return text.split(u'\n');
+    return Read_Golden_Lines(name);
 }
 
 QByteArray Stored_Lines(const QStringList& lines) { return Encode_Blocks({Archive_Block{lines}}); }

@@ -50,6 +50,7 @@ public:
     explicit Null_Progress(int& open) : open_(open) { ++open_; }
     ~Null_Progress() override { --open_; }
     void Step() override {}
+    void Set_Percent(int) override {}
 
 private:
     int& open_;

@@ -12,21 +12,6 @@
 
 namespace {
 
-// A PDF printer as the tests print to it: A4 portrait, 96 dots per inch, 6.35 mm margins.
-struct Pdf_Printer {
-    QString path;
-    QPrinter printer{QPrinter::HighResolution};
-
-    explicit Pdf_Printer(const QString& file) : path(file) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        printer.setResolution(96);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setPageOrientation(QPageLayout::Portrait);
-        printer.setPageMargins(QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
-    }
-};
-
 // A sterilizer cycle of `seconds` samples from `start`: recorder and controller channels on a
 // temperature and a pressure axis, the sterilizing temperature marked.
 void Set_Up_Cycle(CyclePlot& plot, int seconds, const QString& start) {
