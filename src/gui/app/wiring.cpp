@@ -8,6 +8,7 @@
 #include "gui/common/about_form.h"
 #include "gui/common/window_prompts.h"
 #include "gui/settings/select_printers.h"
+#include "gui/views/view_makers.h"
 #include "platform/qd_platform.h"
 
 namespace {
@@ -37,4 +38,5 @@ void Wire_Program() {
         Show_Select_Printers();
         return nullptr;
     };
+    Wire_Views();
 }
