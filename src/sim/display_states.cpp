@@ -28,8 +28,8 @@ int Panel_Sterilizer_State(Cycle_State state, double fraction) {
 
 int Pcd_State(Cycle_State state, double fraction) {
     if (state == Cycle_State::Idle) return 0;
-    if (state == Cycle_State::Holding) return 6;
-    static constexpr std::array<int, 20> kCodes{4,  5,  28, 29, 16, 2,  3,  10, 11, 12,
+    if (state == Cycle_State::Holding) return 2;
+    static constexpr std::array<int, 20> kCodes{4,  5,  28, 29, 16, 6,  3,  10, 11, 12,
                                                 13, 14, 15, 18, 19, 20, 21, 22, 23, 24};
     return Walk(kCodes, fraction);
 }

@@ -14,7 +14,7 @@ int Panel_Alarm_Word(bool alarm, Cycle_State state, double fraction);
 int Panel_Sterilizer_State(Cycle_State state, double fraction);
 
 // A PCD's state register: 0 idle; while it runs its named states in turn, the green ones ("press
-// START", "automatic cycle under way") first; 6 ("end of cycle: unloading") while it holds.
+// START", "automatic cycle under way", "end of cycle: unloading") first; 2 while it holds.
 int Pcd_State(Cycle_State state, double fraction);
 
 // A PCD's second alarm word: set from the end of a failed cycle until the next one starts.

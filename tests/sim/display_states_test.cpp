@@ -28,9 +28,9 @@ TEST(DisplayStates, a_running_panel_sterilizer_walks_through_all_its_waiting_sta
 
 TEST(DisplayStates, a_pcd_shows_green_and_plain_states_and_keeps_its_second_alarm_after_a_failed_cycle) {
     const std::set<int> codes = Over_A_Cycle([](double f) { return Pcd_State(Cycle_State::Running, f); });
-    for (int green : {4, 5, 16, 28, 29}) EXPECT_TRUE(codes.count(green)) << green;
+    for (int green : {4, 5, 6, 16, 28, 29}) EXPECT_TRUE(codes.count(green)) << green;
     EXPECT_FALSE(codes.count(1));  // the alarm state comes only with an alarm
-    EXPECT_EQ(Pcd_State(Cycle_State::Holding, 0), 6);
+    EXPECT_EQ(Pcd_State(Cycle_State::Holding, 0), 2);
     EXPECT_EQ(Pcd_Second_Alarm(Cycle_State::Idle, true), 1);
     EXPECT_EQ(Pcd_Second_Alarm(Cycle_State::Running, true), 0);
     EXPECT_EQ(Pcd_Second_Alarm(Cycle_State::Idle, false), 0);

@@ -52,23 +52,9 @@ QString Programmed(const QString& value) { return Get_Text(417) + QStringLiteral
 
 // The no-data state of both repaints.
 void Paint_No_Data(View_Paint& p, const Sterilizer_Record& r, const Sterilizer_Window_State& w) {
-    if (r.Enabled) {
-        p["Stato_Comunicazione_Text"].Caption = Get_Text(419);
-        p["Stato_Comunicazione_Text"].Back_Color = kColor_Red;
-        p["Off_Command"].Pressed = 0;
-        p["On_Command"].Pressed = 1;
-    } else {
-        p["Stato_Comunicazione_Text"].Caption = Get_Text(399);
-        p["Stato_Comunicazione_Text"].Back_Color = w.Default_Back_Color;
-        p["Off_Command"].Pressed = 1;
-        p["On_Command"].Pressed = 0;
-    }
-    for (const char* box : {"Commessa_Text", "Operatore_Text", "Programma_Text", "Codice_Passo_Text", "Stato_Text"})
-        p[QLatin1String(box)].Caption = kNone;
-    p["Stato_Text"].Back_Color = w.Default_Back_Color;
-    if (!w.Alarm_Tag.isEmpty()) p["Alarm_Image"].Picture = QString();
-    p["Tempo_Rimanente_Label"].Caption = kNo_Time;
-    p["Max_Tempo_Label"].Caption = kNo_Time;
+    const bool polled = Paint_No_Data_Head(p, r.Enabled, w, "Codice_Passo_Text");
+    p["Off_Command"].Pressed = polled ? 0 : 1;
+    p["On_Command"].Pressed = polled ? 1 : 0;
     p["Time_Bar"].Value = 0;
     for (const Measurement& m : kMeasurements) {
         p[QLatin1String(m.gauge)].Visible = false;

@@ -28,3 +28,16 @@ int Scale_Offset(double value, double min, double max, int width) {
 }
 
 QString Alarm_On_Text() { return Get_Text(429).toUpper(); }
+
+bool Paint_No_Data_Head(View_Paint& p, bool enabled, const Window_State& w, const char* step_box) {
+    Control_Paint& link = p[QStringLiteral("Stato_Comunicazione_Text")];
+    link.Caption = Get_Text(enabled ? 419 : 399);
+    link.Back_Color = enabled ? kColor_Red : w.Default_Back_Color;
+    for (const char* box : {"Commessa_Text", "Operatore_Text", "Programma_Text", step_box, "Stato_Text"})
+        p[QLatin1String(box)].Caption = QStringLiteral("- - -");
+    p["Stato_Text"].Back_Color = w.Default_Back_Color;
+    if (!w.Alarm_Tag.isEmpty()) p["Alarm_Image"].Picture = QString();
+    p["Tempo_Rimanente_Label"].Caption = QStringLiteral("--:--");
+    p["Max_Tempo_Label"].Caption = QStringLiteral("--:--");
+    return enabled;
+}

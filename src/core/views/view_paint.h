@@ -54,3 +54,9 @@ double Round_Half_Even(double value);
 
 // Text 429 "Alarm on" in upper case, the alarm of every live view.
 QString Alarm_On_Text();
+
+// The head of a live window's view without data: the link state (Text 419 on red while the
+// machine is polled, Text 399 on the neutral colour while not), "- - -" in the work-order, operator,
+// program, step (`step_box`) and state boxes, the state box neutral, the light cleared and "--:--"
+// in both time labels. Returns whether the machine is polled.
+bool Paint_No_Data_Head(View_Paint& p, bool enabled, const Window_State& window, const char* step_box);

@@ -133,22 +133,7 @@ void Paint_Marks(View_Paint& p, const Washer_Record& r, const Washer_Window_Stat
 }
 
 void Paint_No_Data(View_Paint& p, const Washer_Record& r, const Washer_Window_State& w) {
-    Control_Paint& link = p["Stato_Comunicazione_Text"];
-    if (r.Enabled) {
-        link.Caption = Get_Text(419);
-        link.Back_Color = kColor_Red;
-        p["ON_OFF_Slider"].Value = 1;
-    } else {
-        link.Caption = Get_Text(399);
-        link.Back_Color = w.Default_Back_Color;
-        p["ON_OFF_Slider"].Value = 0;
-    }
-    for (const char* box : {"Commessa_Text", "Operatore_Text", "Programma_Text", "Passo_Text", "Stato_Text"})
-        p[QLatin1String(box)].Caption = kNone;
-    p["Stato_Text"].Back_Color = w.Default_Back_Color;
-    if (!w.Alarm_Tag.isEmpty()) p["Alarm_Image"].Picture = QString();
-    p["Tempo_Rimanente_Label"].Caption = kNo_Time;
-    p["Max_Tempo_Label"].Caption = kNo_Time;
+    p["ON_OFF_Slider"].Value = Paint_No_Data_Head(p, r.Enabled, w, "Passo_Text") ? 1 : 0;
     p["Tempo_Shape"].Visible = false;
     p["Tempo_Rimanente_Label"].Visible = false;
     // Frame by frame: tank, drying, A0, boiler, then the three single gauges.

@@ -1,7 +1,6 @@
 #include "gui/views/lavatrice.h"
 
-#include <QAction>
-#include <QCloseEvent>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QPushButton>
@@ -9,7 +8,6 @@
 #include "core/common/texts.h"
 #include "core/settings/machine_tables.h"
 #include "core/views/download_requests.h"
-#include "gui/app/main_polling_window.h"
 #include "gui/common/twips.h"
 #include "gui/common/window_helpers.h"
 
@@ -138,9 +136,7 @@ void Build_Gauge_Frame(QWidget* parent, const Gauge_Frame& g, int back_index, Pa
 
 }  // namespace
 
-Lavatrice::Lavatrice(int16_t machine, QWidget* parent) : QWidget(parent), Numero_Macchina(machine) {
-    setObjectName(QStringLiteral("Lavatrice"));
-    setAttribute(Qt::WA_DeleteOnClose);
+Lavatrice::Lavatrice(int16_t machine, QWidget* parent) : Live_Window(QStringLiteral("Lavatrice"), u'L', machine, parent) {
     Build();
     Install_Form_Key_Preview(this, kKeys_Esc_Only);
     // Center_Form runs when the opener has put the window in its frame (view_makers).
@@ -151,10 +147,6 @@ Lavatrice::Lavatrice(int16_t machine, QWidget* parent) : QWidget(parent), Numero
     ON_OFF_Slider->setValue(enabled ? 1 : 0);
     Set_Back_Color(Nome_Macchina_Label, enabled ? kColor_Green : kColor_Button_Face);
     Refresh_Data();
-}
-
-Lavatrice::~Lavatrice() {
-    if (!entry_restored_) Set_Menu_Entry(true);
 }
 
 void Lavatrice::Build() {
@@ -212,18 +204,14 @@ void Lavatrice::Build() {
     Exit_Command = Place<QPushButton>(this, "Exit_Command", 240, 8580, 7095, 375, t);
 
     Hidden_Label->installEventFilter(this);
-    connect(ON_OFF_Slider, &QSlider::valueChanged, this, [this](int position) { Slider_Change(position); });
+    connect(ON_OFF_Slider, &QSlider::valueChanged, this, [this](int position) { Switch_Polling(position == 1, Nome_Macchina_Label); });
     connect(TabStrip1, &QTabBar::tabBarClicked, this, [this](int index) { Show_Page(index + 1); });
     connect(Exit_Command, &QPushButton::clicked, this, [this] { Unload_Form(this); });
 }
 
 void Lavatrice::Load_Captions() {
     setWindowTitle(Get_Text(402.5) + u' ' + QString::number(Washers[Numero_Macchina].Number));
-    const struct {
-        const char* control;
-        double text;
-        const char* suffix;
-    } captions[] = {
+    Set_Captions({
         {"Commessa_Frame", 142, ""},           {"Commessa_Label", 410, ""},
         {"Operatore_Label", 405, ""},          {"Stato_Comunicazione_Frame", 403, ""},
         {"Indirizzo_Label", 404, ""},          {"Programma_Frame", 407, ""},
@@ -232,18 +220,8 @@ void Lavatrice::Load_Captions() {
         {"A0_Frame", 0, "A0"},                 {"Temp_Boiler_Frame", 403.5, " [\u00b0C]"},
         {"Press_Giranti_Frame", 404.5, " [bar]"}, {"Press_Cesti_Frame", 405.5, " [bar]"},
         {"Conducibilita_Frame", 406.5, " [uS]"},
-    };
-    for (const auto& c : captions) {
-        QWidget* control = target_.Control(QLatin1String(c.control));
-        const QString text = (c.text > 0 ? Get_Text(c.text) : QString()) + QString::fromUtf8(c.suffix);
-        if (auto* frame = qobject_cast<QGroupBox*>(control)) frame->setTitle(text);
-        if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
-    }
+    });
     Exit_Command->setText(Get_Text(156));
-}
-
-void Lavatrice::Set_Menu_Entry(bool enabled) {
-    if (QAction* entry = Find_Machine_Menu_Entry(QStringLiteral("L%1").arg(Numero_Macchina))) entry->setEnabled(enabled);
 }
 
 Washer_Window_State Lavatrice::Window_State_Now() const {
@@ -261,30 +239,18 @@ Washer_Window_State Lavatrice::Window_State_Now() const {
         {"Min_Press_Cesti_Label", "Max_Press_Cesti_Label"},
         {"Min_Conducibilita_Label", "Max_Conducibilita_Label"},
     };
-    auto caption = [this](const char* name) {
-        const auto* label = qobject_cast<const QLabel*>(target_.Control(QLatin1String(name)));
-        return label ? label->text() : QString();
-    };
     for (size_t g = 0; g < 9; ++g) {
-        state.Gauges[g].Min_Caption = caption(kScales[g][0]);
-        state.Gauges[g].Max_Caption = caption(kScales[g][1]);
+        state.Gauges[g].Min_Caption = Label_Text(kScales[g][0]);
+        state.Gauges[g].Max_Caption = Label_Text(kScales[g][1]);
     }
     return state;
 }
 
 void Lavatrice::Refresh_Data() {
-    target_.Apply(Washer_Live_Paint(Washers[Numero_Macchina], Window_State_Now()),
-                  [this](const QString& file) { Show_Tagged_Picture(Alarm_Image, file); });
+    Apply(Washer_Live_Paint(Washers[Numero_Macchina], Window_State_Now()), Alarm_Image);
 }
 
-void Lavatrice::Slider_Change(int position) {
-    Washer_Record& washer = Washers[Numero_Macchina];
-    washer.Enabled = position == 1;
-    Set_Back_Color(Nome_Macchina_Label, position == 1 ? kColor_Green : kColor_Button_Face);
-    if (!washer.Enabled) Refresh_Data();
-    if (auto* grid = dynamic_cast<Machine_Overview*>(Find_Form(QStringLiteral("Lavatrici_Form"))))
-        grid->Update_Machine(Numero_Macchina);
-}
+void Lavatrice::Set_Machine_Enabled(bool enabled) { Washers[Numero_Macchina].Enabled = enabled; }
 
 void Lavatrice::Show_Page(int tab) {
     for (const Gauge_Frame& frame : kFrames)
@@ -300,12 +266,4 @@ bool Lavatrice::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void Lavatrice::closeEvent(QCloseEvent* event) {
-    QWidget::closeEvent(event);
-    if (event->isAccepted()) {
-        Set_Menu_Entry(true);
-        entry_restored_ = true;
-    }
 }

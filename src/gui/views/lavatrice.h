@@ -10,19 +10,14 @@
 #include <QWidget>
 
 #include "core/views/washer_live_paint.h"
-#include "gui/app/view_notices.h"
-#include "gui/views/view_controls.h"
+#include "gui/views/live_window.h"
 
 class QPushButton;
 
-class Lavatrice : public QWidget, public Live_Machine_View {
+class Lavatrice : public Live_Window {
     Q_OBJECT
 public:
     explicit Lavatrice(int16_t machine, QWidget* parent = nullptr);
-    ~Lavatrice() override;
-
-    const int16_t Numero_Macchina;
-    int32_t Default_Back_Color = kColor_Light_Yellow;
 
     void Refresh_Data() override;
     void Hidden_Label_DblClick();
@@ -38,18 +33,12 @@ public:
     QPushButton* Exit_Command;
 
     Washer_Window_State Window_State_Now() const;
-    const Paint_Target& Controls() const { return target_; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void Set_Machine_Enabled(bool enabled) override;
 
 private:
     void Build();
     void Load_Captions();
-    void Set_Menu_Entry(bool enabled);
-    void Slider_Change(int position);
-
-    Paint_Target target_;
-    bool entry_restored_ = false;
 };

@@ -1,7 +1,5 @@
 #include "gui/views/sterilizzatore.h"
 
-#include <QAction>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QMouseEvent>
 
@@ -10,7 +8,6 @@
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
 #include "core/views/download_requests.h"
-#include "gui/app/main_polling_window.h"
 #include "gui/common/twips.h"
 #include "gui/common/window_helpers.h"
 
@@ -89,9 +86,8 @@ void Value_Box(QWidget* parent, const Value_Box_Names& n, int top, int height, P
 
 }  // namespace
 
-Sterilizzatore::Sterilizzatore(int16_t machine, QWidget* parent) : QWidget(parent), Numero_Macchina(machine) {
-    setObjectName(QStringLiteral("Sterilizzatore"));
-    setAttribute(Qt::WA_DeleteOnClose);
+Sterilizzatore::Sterilizzatore(int16_t machine, QWidget* parent)
+    : Live_Window(QStringLiteral("Sterilizzatore"), u'S', machine, parent) {
     Build();
     Install_Form_Key_Preview(this, kKeys_Esc_Only);
     // Load.
@@ -115,10 +111,6 @@ Sterilizzatore::Sterilizzatore(int16_t machine, QWidget* parent) : QWidget(paren
     }
     Min_Pressione_Camera_Label->setText(network ? QStringLiteral("0") : QStringLiteral("-1"));
     Max_Pressione_Camera_Label->setText(network ? QStringLiteral("4") : QStringLiteral("3"));
-}
-
-Sterilizzatore::~Sterilizzatore() {
-    if (!entry_restored_) Set_Menu_Entry(true);
 }
 
 void Sterilizzatore::Build() {
@@ -222,38 +214,22 @@ void Sterilizzatore::Build() {
 
 void Sterilizzatore::Load_Captions() {
     setWindowTitle(Get_Text(323) + u' ' + QString::number(Sterilizers[Numero_Macchina].Number));
-    const struct {
-        const char* control;
-        double text;
-        const char* suffix;
-    } captions[] = {
-        {"Commessa_Frame", 142, ""},          {"Operatore_Label", 405, ""},    {"Commessa_Label", 410, ""},
-        {"Stato_Comunicazione_Frame", 403, ""}, {"Indirizzo_Label", 404, ""},  {"Programma_Frame", 407, ""},
-        {"Dati_Ciclo_Frame", 347, ""},        {"Tempo_Programmato_Label", 451, ""},
+    Set_Captions({
+        {"Commessa_Frame", 142, ""},           {"Operatore_Label", 405, ""},
+        {"Commessa_Label", 410, ""},           {"Stato_Comunicazione_Frame", 403, ""},
+        {"Indirizzo_Label", 404, ""},          {"Programma_Frame", 407, ""},
+        {"Dati_Ciclo_Frame", 347, ""},         {"Tempo_Programmato_Label", 451, ""},
         {"Temp_Camera_Frame", 414, " [\u00b0C]"}, {"Pressione_Camera_Frame", 415, " [bar]"},
         {"Temp_Intercapedine_Frame", 413, " [\u00b0C]"},
-    };
-    for (const auto& c : captions) {
-        QWidget* control = target_.Control(QLatin1String(c.control));
-        const QString text = Get_Text(c.text) + QString::fromUtf8(c.suffix);
-        if (auto* frame = qobject_cast<QGroupBox*>(control)) frame->setTitle(text);
-        if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
-    }
+    });
     Exit_Command->setText(Strip_Ampersands(Get_Text(156)));
-}
-
-void Sterilizzatore::Set_Menu_Entry(bool enabled) {
-    if (QAction* entry = Find_Machine_Menu_Entry(QStringLiteral("S%1").arg(Numero_Macchina))) entry->setEnabled(enabled);
 }
 
 Sterilizer_Window_State Sterilizzatore::Window_State_Now() const {
     Sterilizer_Window_State state;
     state.Default_Back_Color = Default_Back_Color;
     state.Alarm_Tag = Picture_Tag(Alarm_Image);
-    auto caption = [this](const char* name) {
-        const auto* label = qobject_cast<const QLabel*>(target_.Control(QLatin1String(name)));
-        return label ? label->text() : QString();
-    };
+    const auto caption = [this](const char* name) { return Label_Text(name); };
     state.Chamber_Temp.Min_Caption = caption("Min_Temp_Camera_Label");
     state.Chamber_Temp.Max_Caption = caption("Max_Temp_Camera_Label");
     state.Chamber_Pressure.Min_Caption = caption("Min_Pressione_Camera_Label");
@@ -263,31 +239,22 @@ Sterilizer_Window_State Sterilizzatore::Window_State_Now() const {
     return state;
 }
 
-void Sterilizzatore::Apply(const View_Paint& paint) {
-    target_.Apply(paint, [this](const QString& file) { Show_Tagged_Picture(Alarm_Image, file); });
-}
-
 void Sterilizzatore::Refresh_Data() {
     const Sterilizer_Record& r = Sterilizers[Numero_Macchina];
     if (r.Kind == Kind_QD) {
         Refresh_Quenvar_QD_Data();
         return;
     }
-    Apply(Sterilizer_Live_Paint(r, Window_State_Now()));
+    Apply(Sterilizer_Live_Paint(r, Window_State_Now()), Alarm_Image);
 }
 
-void Sterilizzatore::Refresh_Quenvar_QD_Data() { Apply(Quenvar_QD_Paint(Sterilizers[Numero_Macchina], Window_State_Now())); }
-
-void Sterilizzatore::Switch_Polling(bool enabled) {
-    Sterilizers[Numero_Macchina].Enabled = enabled;
-    Set_Back_Color(Nome_Macchina_Label, enabled ? kColor_Green : kColor_Button_Face);
-    if (!Sterilizers[Numero_Macchina].Enabled) Refresh_Data();
-    if (auto* grid = dynamic_cast<Machine_Overview*>(Find_Form(QStringLiteral("Sterilizzatori_Form"))))
-        grid->Update_Machine(Numero_Macchina);
+void Sterilizzatore::Refresh_Quenvar_QD_Data() {
+    Apply(Quenvar_QD_Paint(Sterilizers[Numero_Macchina], Window_State_Now()), Alarm_Image);
 }
 
-void Sterilizzatore::Off_Command_Click() { Switch_Polling(false); }
-void Sterilizzatore::On_Command_Click() { Switch_Polling(true); }
+void Sterilizzatore::Set_Machine_Enabled(bool enabled) { Sterilizers[Numero_Macchina].Enabled = enabled; }
+void Sterilizzatore::Off_Command_Click() { Switch_Polling(false, Nome_Macchina_Label); }
+void Sterilizzatore::On_Command_Click() { Switch_Polling(true, Nome_Macchina_Label); }
 
 void Sterilizzatore::Hidden_Label_DblClick() { Request_Sterilizer_Last_Cycle(Numero_Macchina); }
 
@@ -311,12 +278,4 @@ bool Sterilizzatore::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void Sterilizzatore::closeEvent(QCloseEvent* event) {
-    QWidget::closeEvent(event);
-    if (event->isAccepted()) {
-        Set_Menu_Entry(true);
-        entry_restored_ = true;
-    }
 }

@@ -10,21 +10,16 @@
 #include <QWidget>
 
 #include "core/views/sterilizer_live_paint.h"
-#include "gui/app/view_notices.h"
 #include "gui/views/bar_gauge.h"
-#include "gui/views/view_controls.h"
+#include "gui/views/live_window.h"
 
 class QFrame;
 
-class Sterilizzatore : public QWidget, public Live_Machine_View {
+class Sterilizzatore : public Live_Window {
     Q_OBJECT
 public:
     // `machine` is Numero_Macchina, the machine's index in Sterilizers; the window loads at once.
     explicit Sterilizzatore(int16_t machine, QWidget* parent = nullptr);
-    ~Sterilizzatore() override;
-
-    const int16_t Numero_Macchina;
-    int32_t Default_Back_Color = kColor_Light_Yellow;
 
     void Refresh_Data() override;
     void Refresh_Quenvar_QD_Data();
@@ -63,19 +58,12 @@ public:
 
     // What the repaint reads back from the window: its neutral colour, the light's tag, the scales.
     Sterilizer_Window_State Window_State_Now() const;
-    const Paint_Target& Controls() const { return target_; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void Set_Machine_Enabled(bool enabled) override;
 
 private:
     void Build();
     void Load_Captions();
-    void Set_Menu_Entry(bool enabled);
-    void Switch_Polling(bool enabled);
-    void Apply(const View_Paint& paint);
-
-    Paint_Target target_;
-    bool entry_restored_ = false;
 };
