@@ -42,7 +42,7 @@ QFrame* Border(QWidget* parent, const char* name, int top, int width, Paint_Targ
 }
 
 QLabel* Gauge_Label(QWidget* parent, const char* name, int left, int top, int width, Paint_Target& t) {
-    QLabel* label = Place_Label(parent, name, left, top, width, 255, t);
+    QLabel* label = Place_Label(parent, name, left, top, width, 255, t, Qt::AlignCenter, 7.5);
     label->setFrameStyle(QFrame::Box | QFrame::Plain);
     Set_Back_Color(label, kColor_Light_Yellow);
     return label;

@@ -1,6 +1,7 @@
 #include "gui/views/overview_grid.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMdiSubWindow>
 #include <algorithm>
 #include <QResizeEvent>
@@ -46,6 +47,8 @@ Overview_Grid::Overview_Grid(Machine_Family family, QWidget* parent) : QWidget(p
     Macchine_Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Macchine_Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Macchine_Grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // A poll's paint makes its row current without scrolling the grid or hiding a cell's colour.
+    Macchine_Grid->setAutoScroll(false);
     // The empty area below the last row takes the window's colour; every cell is painted neutral.
     Set_Back_Color(Macchine_Grid->viewport(), sterilizers ? kLight_Green : kLight_Blue);
     const QColor header = Bgr_Color(sterilizers ? kHeader_Green : kLight_Blue);
@@ -166,7 +169,8 @@ void Overview_Grid::Update_Machine(int16_t machine) {
             if (item->background().color() != colour) item->setBackground(colour);
         }
     }
-    Macchine_Grid->setCurrentCell(row, 4);
+    Macchine_Grid->selectionModel()->setCurrentIndex(Macchine_Grid->model()->index(row, 4),
+                                                     QItemSelectionModel::NoUpdate);
 }
 
 void Overview_Grid::Switch_All(bool enabled) {

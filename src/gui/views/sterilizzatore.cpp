@@ -79,7 +79,7 @@ void Value_Box(QWidget* parent, const Value_Box_Names& n, int top, int height, P
     Value_Label(frame, n.programmed_label, 5040, below - 60, kColor_Red, target);
     Place_Label(frame, n.min_label, 150, below, 600, 240, target, Qt::AlignLeft | Qt::AlignTop)->setText(
         QLatin1String(n.min_caption));
-    Place_Label(frame, n.max_label, 4335, below, 900, 240, target, Qt::AlignRight | Qt::AlignTop)->setText(
+    Place_Label(frame, n.max_label, 4035, below, 900, 240, target, Qt::AlignRight | Qt::AlignTop)->setText(
         QLatin1String(n.max_caption));
     Mark_Line(frame, n.mark, 270, 270, below - 270, target);
 }

@@ -151,7 +151,6 @@ int main(int argc, char** argv) {
     Wire_Links();
     Wire_Views();
     Main main;
-    main.resize(1500, 950);
     Instance_Link link(folder + '/');
     if (!Start_Up(main, {}, folder + '/', link)) {
         std::fprintf(stderr, "the program did not start on the simulated plant\n");
