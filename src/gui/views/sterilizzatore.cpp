@@ -99,11 +99,8 @@ Sterilizzatore::Sterilizzatore(int16_t machine, QWidget* parent)
     Off_Command->Set_Pressed(enabled ? 0 : 1);
     On_Command->Set_Pressed(enabled ? 1 : 0);
     Set_Back_Color(Nome_Macchina_Label, enabled ? kColor_Green : kColor_Button_Face);
-    Refresh_Data();
-    for (BarGauge* bar : {Time_Bar, Temperatura_Camera_Controllo_Bar, Temperatura_Camera_Registratore_Bar,
-                          Pressione_Camera_Controllo_Bar, Pressione_Camera_Registratore_Bar,
-                          Temperatura_Intercapedine_Controllo_Bar})
-        bar->set_fill_picture_filename(App_Dir + bar->property("design_picture").toString());
+    // The pressure scale of the kind comes before the first paint, which places the pressure mark by
+    // reading the scale back: painted on the design scale, the mark would stand wrong until the next poll.
     const bool network = Sterilizers[Numero_Macchina].Kind == Kind_QD;
     for (BarGauge* bar : {Pressione_Camera_Controllo_Bar, Pressione_Camera_Registratore_Bar}) {
         bar->set_min_value(network ? 0 : -1);
@@ -111,6 +108,11 @@ Sterilizzatore::Sterilizzatore(int16_t machine, QWidget* parent)
     }
     Min_Pressione_Camera_Label->setText(network ? QStringLiteral("0") : QStringLiteral("-1"));
     Max_Pressione_Camera_Label->setText(network ? QStringLiteral("4") : QStringLiteral("3"));
+    Refresh_Data();
+    for (BarGauge* bar : {Time_Bar, Temperatura_Camera_Controllo_Bar, Temperatura_Camera_Registratore_Bar,
+                          Pressione_Camera_Controllo_Bar, Pressione_Camera_Registratore_Bar,
+                          Temperatura_Intercapedine_Controllo_Bar})
+        bar->set_fill_picture_filename(App_Dir + bar->property("design_picture").toString());
 }
 
 void Sterilizzatore::Build() {

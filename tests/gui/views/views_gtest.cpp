@@ -335,7 +335,9 @@ TEST_F(Live_Views, the_light_is_loaded_once_per_change_and_a_missing_file_keeps_
     EXPECT_TRUE(steri->Temperatura_Camera_Controllo_Bar->isHidden());
 }
 
-TEST_F(Live_Views, the_pressure_scale_follows_the_kind) {
+TEST_F(Live_Views, the_pressure_scale_follows_the_kind_from_the_first_paint_on) {
+    Sterilizers[1].Status_Code = 28;
+    Sterilizers[1].Chamber_Pressure_Set = 1.0f;  // half way on -1 to 3
     auto* pcd = qobject_cast<Sterilizzatore*>(Open_Live_Window(u'S', 1, false));
     auto* network = qobject_cast<Sterilizzatore*>(Open_Live_Window(u'S', 3, false));
     ASSERT_TRUE(pcd && network);
@@ -345,6 +347,9 @@ TEST_F(Live_Views, the_pressure_scale_follows_the_kind) {
     EXPECT_EQ(network->Min_Pressione_Camera_Label->text(), "0");
     EXPECT_EQ(network->Pressione_Camera_Registratore_Bar->max_value(), 4);
     EXPECT_EQ(pcd->windowTitle(), "Sterilizer 1");
+    const QWidget* mark = pcd->findChild<QWidget*>("Pressione_SP_Line");
+    EXPECT_FALSE(mark->isHidden());
+    EXPECT_EQ(mark->x() + mark->width() / 2, To_Pixels(270 + 2332));
 }
 
 TEST_F(Live_Views, grid_resize_moves_the_buttons_and_hides_a_narrow_close_button) {
