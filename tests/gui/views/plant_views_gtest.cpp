@@ -101,9 +101,11 @@ TEST_F(Plant_Views, the_views_follow_the_machines_and_show_a_silent_plant_as_int
         QWidget* window = sterilizers[static_cast<size_t>(i)];
         EXPECT_EQ(Text(window, "Nome_Macchina_Label"), Sterilizers[i + 1].Name);
         EXPECT_EQ(Text(window, "Stato_Comunicazione_Text"), "Connection OK") << ids[i];
-        EXPECT_EQ(Text(window, "Commessa_Text"), plant.Find(ids[i])->Order().Code) << ids[i];
+        // The network-attached machine sends its work order with its own prefix.
+        EXPECT_TRUE(Sterilizers[i + 1].Codice_Commessa.endsWith(plant.Find(ids[i])->Order().Code)) << ids[i];
+        EXPECT_EQ(Text(window, "Commessa_Text"), Sterilizers[i + 1].Codice_Commessa) << ids[i];
         EXPECT_TRUE(Text(window, "Temp_Camera_Contr_Label").startsWith("Control: ")) << ids[i];
-        EXPECT_EQ(grid->Macchine_Grid->item(i, 2)->text(), plant.Find(ids[i])->Order().Code) << ids[i];
+        EXPECT_EQ(grid->Macchine_Grid->item(i, 2)->text(), Sterilizers[i + 1].Codice_Commessa) << ids[i];
     }
     EXPECT_EQ(Text(washer, "Commessa_Text"), plant.Find("W1")->Order().Code);
     EXPECT_EQ(washer_grid->Macchine_Grid->item(0, 1)->text(), "Connection OK");
