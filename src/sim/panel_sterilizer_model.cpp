@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "sim/display_states.h"
 #include "sim/panel_cycle_store.h"
 
 namespace {
@@ -46,9 +47,9 @@ void Panel_Sterilizer_Model::On_Second() {
     const bool running = State() == Cycle_State::Running;
     const Sterilizer_Live live = Sterilizer_At(Fraction(), running, Order().Fails);
     if (running) Record_Sterilizer_Second(running_, live, Clock_Time());
-    Put_Live(0, live.Alarm ? 2 : 0);
+    Put_Live(0, Panel_Alarm_Word(live.Alarm, State(), Fraction()));
     Put_Live(5, running ? 2 : 0);
-    Put_Live(6, State() == Cycle_State::Idle ? 0 : running ? 1 : 2);
+    Put_Live(6, Panel_Sterilizer_State(State(), Fraction()));
     Put_Live_Text(12, 6, Order().Surname);
     Put_Live_Text(18, 6, Order().First_Name);
     Put_Live_Text(24, 6, Order().Code);

@@ -5,6 +5,7 @@
 #include "core/common/code_page.h"
 #include "platform/link_errors.h"
 #include "platform/saia_driver.h"
+#include "sim/display_states.h"
 #include "sim/pcd_cycle_record.h"
 
 namespace {
@@ -174,7 +175,7 @@ void Pcd_Sterilizer_Model::On_Second() {
     const Sterilizer_Live live = Sterilizer_At(Fraction(), running, Order().Fails);
     if (running) Record_Sterilizer_Second(running_, live, Clock_Time());
     flags_[0] = running ? 1 : 0;
-    Register(900) = State() == Cycle_State::Idle ? 0 : running ? 1 : 2;
+    Register(900) = live.Alarm ? 1 : Pcd_State(State(), Fraction());
     Register(903) = Order().Program;
     Register(905) = live.Phase;
     Register(907) = Scaled(live.Jacket_Temp, 10);
@@ -186,7 +187,7 @@ void Pcd_Sterilizer_Model::On_Second() {
     Register(913) = Scaled(live.Chamber_Temp_Set, 10);
     Register(915) = Scaled(live.Chamber_Pressure_Set, 100);
     Register(917) = live.Alarm ? 1 : 0;
-    Register(918) = 0;
+    Register(918) = Pcd_Second_Alarm(State(), !last_cycle_.Start.isNull() && !last_cycle_.Ok);
     Put_Text(919, 3, Order().Code);
     Put_Text(922, 4, Order().Surname);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/display_states.h"
 #include "sim/washer_cycle_store.h"
 #include "sim/washer_program_table.h"
 
@@ -163,9 +164,9 @@ void Washer_Model::On_Second() {
         live.A0 = a0_;
     }
     if (running) Record_Second(live);
-    Put_Live(0, live.Alarm ? 2 : 0);
-    Put_Live(5, live.Cycle_Mode);
-    Put_Live(6, State() == Cycle_State::Idle ? 0 : running ? 1 : 2);
+    Put_Live(0, Panel_Alarm_Word(live.Alarm, State(), Fraction()));
+    Put_Live(5, Washer_Cycle_Mode(State(), live.Step, kDisinfection_Step, kSim_Washer_Steps - 1));
+    Put_Live(6, Washer_State(State(), Fraction()));
     Put_Live_Text(12, 6, Order().Surname);
     Put_Live_Text(18, 6, Order().First_Name);
     Put_Live_Text(24, 6, Order().Code);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/views/download_requests.h"
 #include "core/archive/qd_sources.h"
 #include "core/archive/scrambler.h"
 #include "core/common/code_page.h"
@@ -33,6 +34,7 @@ void Reset_All_Modules() {
     Reset_Poll_Scheduler();
     Reset_Polling_Window();
     Reset_Cycle_Viewers();
+    Set_Last_Result_Query(nullptr);
 }
 
 Temp_App_Dir::Temp_App_Dir() {

@@ -95,3 +95,12 @@ QString General_Number(double value, int significant_digits) {
 QString Time_Of_Day_Text(int hours, int minutes, int seconds) {
     return Format_Number(hours, "00") + u':' + Format_Number(minutes, "00") + u':' + Format_Number(seconds, "00");
 }
+
+QString Duration_Text(double days) {
+    const double seconds = std::nearbyint(std::fabs(days) * 86400.0);
+    const long long total = seconds < 9.0e15 ? static_cast<long long>(seconds) : 0;
+    const QString sign = days < 0 && total > 0 ? QStringLiteral("-") : QString();
+    const auto two = [](long long part) { return QStringLiteral("%1").arg(part, 2, 10, QLatin1Char('0')); };
+    if (total <= 3599) return sign + QString::number(total / 60) + u':' + two(total % 60);
+    return sign + QString::number(total / 3600) + u':' + two(total / 60 % 60) + u':' + two(total % 60);
+}

@@ -26,3 +26,8 @@ QString General_Number(double value, int significant_digits = 15);
 
 // "hh:mm:ss" from three numbers, each as "00" (an out-of-range part keeps all its digits).
 QString Time_Of_Day_Text(int hours, int minutes, int seconds);
+
+// A duration of the live windows (a total or remaining cycle time, in days): "n:ss" (minutes without
+// a leading zero) up to 0:59:59, "h:nn:ss" above, each to the nearest second. A negative duration
+// keeps its "-" in front of the text of its size.
+QString Duration_Text(double days);

@@ -11,6 +11,7 @@
 #include "gui/stats/archive_search_forms.h"
 #include "gui/viewers/file_viewer_opener.h"
 #include "gui/viewers/show_file.h"
+#include "gui/views/view_makers.h"
 #include "platform/qd_platform.h"
 
 namespace {
@@ -52,4 +53,5 @@ void Wire_Program() {
     hooks.Window_Makers[QStringLiteral("Search_Archived_Comm")] = []() -> QWidget* {
         return Show_Search_Archived_Comm();
     };
+    Wire_Views();
 }

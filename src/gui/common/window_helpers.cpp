@@ -164,16 +164,16 @@ void Select_All_Text(QWidget* control) {
     if (control->isEnabled()) control->setFocus(Qt::OtherFocusReason);
 }
 
-void Add_To_Main_Area(QWidget* form) {
+void Add_To_Main_Area(QWidget* form, bool fixed_size) {
     QMdiArea* area = Main_Mdi_Area();
     if (!area) return;
     QMdiSubWindow* frame = area->addSubWindow(form, form->windowFlags() & ~Qt::WindowType_Mask);
     frame->setAttribute(Qt::WA_DeleteOnClose);
-    frame->setFixedSize(frame->sizeHint());
+    if (fixed_size) frame->setFixedSize(frame->sizeHint());
 }
 
-void Show_In_Main_Area(QWidget* form) {
-    Add_To_Main_Area(form);
+void Show_In_Main_Area(QWidget* form, bool fixed_size) {
+    Add_To_Main_Area(form, fixed_size);
     Center_Form(form);
     Form_Frame(form)->show();
 }

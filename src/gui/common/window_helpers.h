@@ -18,11 +18,11 @@ inline constexpr int kKeys_Esc_Only = 1;
 // the main window is minimised or missing). A side that does not fit keeps its edge.
 void Center_Form(QWidget* form);
 
-// Puts a new window into the main window's area as a fixed-size child window with the window's own
-// title-bar buttons, not shown yet; nothing when there is no main window.
-void Add_To_Main_Area(QWidget* form);
+// Puts a new window into the main window's area as a child window with the window's own title-bar
+// buttons, of fixed size unless `fixed_size` is false, not shown yet; nothing without a main window.
+void Add_To_Main_Area(QWidget* form, bool fixed_size = true);
 // The same, then shows it centred, or on its own when there is no main window.
-void Show_In_Main_Area(QWidget* form);
+void Show_In_Main_Area(QWidget* form, bool fixed_size = true);
 
 // Selects the whole text of a text box and gives it the focus when it is enabled; any other control
 // is left alone.

@@ -67,3 +67,16 @@ TEST(Formats, times_of_day_are_two_digits_each) {
     EXPECT_EQ(Time_Of_Day_Text(9, 5, 7), QStringLiteral("09:05:07"));
     EXPECT_EQ(Time_Of_Day_Text(0, 0, 0), QStringLiteral("00:00:00"));
 }
+
+TEST(Formats, durations_are_minutes_and_seconds_up_to_an_hour_then_hours_minutes_seconds) {
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0, "0:00"},      {303, "5:03"},        {754, "12:34"},     {3599, "59:59"},  {3600, "1:00:00"},
+        {3725, "1:02:05"}, {3900, "1:05:00"},   {90000, "25:00:00"}, {-65, "-1:05"}, {-3600, "-1:00:00"},
+        {599.6, "10:00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Duration_Text(c.seconds / 86400.0), QString::fromLatin1(c.text)) << c.seconds;
+}
