@@ -40,6 +40,7 @@ namespace {
 class Silent_Progress final : public Progress_Window {
 public:
     void Step() override {}
+    void Set_Percent(int) override {}
 };
 
 // Notices go to the standard error stream; questions are answered No; progress is not shown.
