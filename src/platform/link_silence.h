@@ -22,6 +22,6 @@ public:
 int32_t Link_Silence_Of(const QString& machine_key);
 // Notes the result of a call to the machine and gives it back.
 int32_t Note_Link_Result(const QString& machine_key, int32_t result);
-// The operator asked for a retry: every machine may be called again.
+// The operator has answered a question about a failure: every machine may be called again.
 void Lift_Link_Silences();
 void Reset_Link_Silences();

@@ -33,10 +33,10 @@ int Acknowledge_QD_Cycle(int16_t machine, int32_t cycle) {
     Registers_To_Bytes(value, bytes, 1);
     int32_t error = _mbusMaster_writeMultipleRegisters(Modbus_Protocol, kQD_Slave, kQD_Ack_Register, bytes, 1);
     while (error != Link_Ok) {
-        if (!Ask_Yes_No(Get_Text(384.5).replace(QLatin1String("%s"), QString::number(kQD_Ack_Register)),
-                        Icon_Critical, false))
-            return 1;
-        Lift_Link_Silences();  // a retry asked for is a real attempt
+        const bool again = Ask_Yes_No(Get_Text(384.5).replace(QLatin1String("%s"), QString::number(kQD_Ack_Register)),
+                                      Icon_Critical, false);
+        Lift_Link_Silences();  // the operator has seen the failure: what follows is a new attempt
+        if (!again) return 1;
         // A connection the machine dropped (or one left in doubt by a late answer) carries nothing more.
         const bool connection_lost =
             error == Link_Error_Dropped || error == Link_Error_Time_Out || error == Link_Error_Not_Open;

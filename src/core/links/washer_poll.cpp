@@ -24,10 +24,9 @@ void Load_Washer_Programs(int16_t machine) {
     Washer_Record& w = Washers[machine];
     if (w.Programs_Loaded || w.Programs_Abandoned) return;
     while (Read_Washer_Programs(machine) != 0) {
-        if (Ask_Yes_No(Get_Text(494.5), Icon_Critical, false)) {
-            Lift_Link_Silences();  // a retry asked for is a real attempt
-            continue;
-        }
+        const bool again = Ask_Yes_No(Get_Text(494.5), Icon_Critical, false);
+        Lift_Link_Silences();  // the operator has seen the failure: what follows is a new attempt
+        if (again) continue;
         w.Handshake_Enabled = false;
         w.Programs_Abandoned = true;
         return;
