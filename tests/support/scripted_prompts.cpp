@@ -6,17 +6,24 @@ namespace {
 
 class Counting_Progress final : public Progress_Window {
 public:
-    Counting_Progress(int* steps, int max, QList<int>* percents) : steps_(steps), max_(max), percents_(percents) {}
+    Counting_Progress(int* steps, int* paints, int max, QList<int>* percents)
+        : steps_(steps), paints_(paints), max_(max), percents_(percents) {}
     void Step() override {
-        if (done_ < max_) {
-            ++done_;
-            ++*steps_;
-        }
+        if (Moved()) ++*paints_;
     }
     void Set_Percent(int percent) override { percents_->append(Clamped_Percent(percent)); }
+    void Advance() override { Moved(); }
+    void Repaint() override { ++*paints_; }
 
 private:
+    bool Moved() {
+        if (done_ >= max_) return false;
+        ++done_;
+        ++*steps_;
+        return true;
+    }
     int* steps_;
+    int* paints_;
     int max_;
     int done_ = 0;
     QList<int>* percents_;
@@ -82,5 +89,5 @@ bool Scripted_Prompts::Ask_Yes_No(const QString& text, int icon, bool) {
 std::unique_ptr<Progress_Window> Scripted_Prompts::Open_Progress(const QString& title, const QString& message,
                                                                  int steps, int, int) {
     log_.append(QStringLiteral("progress: %1/%2").arg(title, message));
-    return std::make_unique<Counting_Progress>(&progress_steps_, steps, &progress_percents_);
+    return std::make_unique<Counting_Progress>(&progress_steps_, &progress_paints_, steps, &progress_percents_);
 }

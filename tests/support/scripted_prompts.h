@@ -25,6 +25,8 @@ public:
     int Progress_Steps() const { return progress_steps_; }
     // Every percent that a progress window's bar was set to, in order.
     const QList<int>& Progress_Percents() const { return progress_percents_; }
+    // How often a progress window was painted after opening (each step that moved its bar, each repaint).
+    int Progress_Paints() const { return progress_paints_; }
     bool Done() const { return script_.empty(); }
 
     void Show_Message(const QString& text, int icon) override;
@@ -44,4 +46,5 @@ private:
     QStringList log_;
     int progress_steps_ = 0;
     QList<int> progress_percents_;
+    int progress_paints_ = 0;
 };

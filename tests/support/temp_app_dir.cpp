@@ -20,6 +20,7 @@
 #include "core/settings/ini_table.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
+#include "platform/link_silence.h"
 
 void Reset_All_Modules() {
     Reset_Settings();
@@ -35,6 +36,7 @@ void Reset_All_Modules() {
     Reset_Polling_Window();
     Reset_Cycle_Viewers();
     Set_Last_Result_Query(nullptr);
+    Reset_Link_Silences();
 }
 
 Temp_App_Dir::Temp_App_Dir() {

@@ -23,10 +23,14 @@ int Icon_From_Style(int style);
 class Progress_Window {
 public:
     virtual ~Progress_Window() = default;
-    // Advances the bar by one step; a step beyond the maximum changes nothing.
+    // Advances the bar by one step and paints the window; a step beyond the maximum changes nothing.
     virtual void Step() = 0;
     // Sets the bar to `percent` of its length; values outside 0 to 100 are taken as 0 or 100.
     virtual void Set_Percent(int percent) = 0;
+    // Advances the bar without painting the window: for loops that paint every so many steps.
+    virtual void Advance() { Step(); }
+    // Paints the window now, its bar where it stands.
+    virtual void Repaint() {}
 };
 
 // `percent` within 0 to 100.

@@ -41,6 +41,8 @@ public:
     void Step_Progress();
     // The bar at `percent` (clamped to 0 to 100) of its maximum. Painted at once.
     void Set_Progress_Percent(int percent);
+    // One step of the bar, painted with the next paint; false when the bar was full or hidden.
+    bool Advance_Progress();
 
     const Progress_Window_Layout& Layout() const { return layout_; }
 

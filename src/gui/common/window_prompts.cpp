@@ -26,6 +26,12 @@ public:
     void Set_Percent(int percent) override {
         if (window_) window_->Set_Progress_Percent(percent);
     }
+    void Advance() override {
+        if (window_) window_->Advance_Progress();
+    }
+    void Repaint() override {
+        if (window_) Paint_Now(window_);
+    }
 
 private:
     QPointer<FastMessages> window_;
