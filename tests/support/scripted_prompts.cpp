@@ -6,18 +6,20 @@ namespace {
 
 class Counting_Progress final : public Progress_Window {
 public:
-    Counting_Progress(int* steps, int max) : steps_(steps), max_(max) {}
+    Counting_Progress(int* steps, int max, QList<int>* percents) : steps_(steps), max_(max), percents_(percents) {}
     void Step() override {
         if (done_ < max_) {
             ++done_;
             ++*steps_;
         }
     }
+    void Set_Percent(int percent) override { percents_->append(Clamped_Percent(percent)); }
 
 private:
     int* steps_;
     int max_;
     int done_ = 0;
+    QList<int>* percents_;
 };
 
 }  // namespace
@@ -80,5 +82,5 @@ bool Scripted_Prompts::Ask_Yes_No(const QString& text, int icon, bool) {
 std::unique_ptr<Progress_Window> Scripted_Prompts::Open_Progress(const QString& title, const QString& message,
                                                                  int steps, int, int) {
     log_.append(QStringLiteral("progress: %1/%2").arg(title, message));
-    return std::make_unique<Counting_Progress>(&progress_steps_, steps);
+    return std::make_unique<Counting_Progress>(&progress_steps_, steps, &progress_percents_);
 }

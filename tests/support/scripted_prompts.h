@@ -23,6 +23,8 @@ public:
     // Everything shown, in order ("message[icon]: text", "question: text", "progress: title/message").
     const QStringList& Log() const { return log_; }
     int Progress_Steps() const { return progress_steps_; }
+    // Every percent that a progress window's bar was set to, in order.
+    const QList<int>& Progress_Percents() const { return progress_percents_; }
     bool Done() const { return script_.empty(); }
 
     void Show_Message(const QString& text, int icon) override;
@@ -41,4 +43,5 @@ private:
     std::deque<Step> script_;
     QStringList log_;
     int progress_steps_ = 0;
+    QList<int> progress_percents_;
 };

@@ -69,13 +69,14 @@ Archive_Section Section_At(const QStringList& lines, qsizetype index) {
     return section;
 }
 
-std::optional<Archive_Cycle> First_Cycle(const QStringList& lines, std::span<const int> data_sections) {
-    qsizetype start = 0;
-    while (start < lines.size() &&
-           std::find(data_sections.begin(), data_sections.end(), Section_Number(lines[start])) == data_sections.end())
-        ++start;
-    if (start == lines.size()) return std::nullopt;
+namespace {
 
+bool Opens_Cycle(const QString& line, std::span<const int> data_sections) {
+    return line.startsWith(u'[') &&
+           std::find(data_sections.begin(), data_sections.end(), Section_Number(line)) != data_sections.end();
+}
+
+Archive_Cycle Cycle_At(const QStringList& lines, qsizetype start) {
     Archive_Cycle cycle;
     cycle.Data = Section_At(lines, start);
     const QList<int> after = Sections_After(cycle.Data.Number);
@@ -93,10 +94,24 @@ std::optional<Archive_Cycle> First_Cycle(const QStringList& lines, std::span<con
     return cycle;
 }
 
-std::optional<QString> Header_Value(const Archive_Section& section, int position) {
+}  // namespace
+
+std::optional<Archive_Cycle> First_Cycle(const QStringList& lines, std::span<const int> data_sections) {
+    for (qsizetype start = 0; start < lines.size(); ++start)
+        if (Opens_Cycle(lines[start], data_sections)) return Cycle_At(lines, start);
+    return std::nullopt;
+}
+
+std::optional<Archive_Cycle> Last_Cycle(const QStringList& lines, std::span<const int> data_sections) {
+    for (qsizetype start = lines.size() - 1; start >= 0; --start)
+        if (Opens_Cycle(lines[start], data_sections)) return Cycle_At(lines, start);
+    return std::nullopt;
+}
+
+std::optional<QString> Header_Value(const Archive_Section& section, int position, Value_Marker marker) {
     if (position < 1 || position > section.Lines.size()) return std::nullopt;
     const QString& line = section.Lines[position - 1];
-    const qsizetype colon = line.indexOf(u':');
+    const qsizetype colon = marker == Value_Marker::Colon ? line.indexOf(u':') : line.indexOf(QLatin1String(": "));
     if (colon < 0) return std::nullopt;
     return line.mid(colon + 2);
 }

@@ -51,6 +51,17 @@ Archive_Section Section_At(const QStringList& lines, qsizetype index);
 // when the file holds no such section.
 std::optional<Archive_Cycle> First_Cycle(const QStringList& lines, std::span<const int> data_sections);
 
+// The last cycle of a file (a work-order file holds its cycles in the order they were downloaded).
+std::optional<Archive_Cycle> Last_Cycle(const QStringList& lines, std::span<const int> data_sections);
+
+// Where a header line's value starts.
+enum class Value_Marker {
+    Colon,        // after the first ":" and the character that follows it
+    Colon_Blank,  // after the first ": "
+};
+
 // The value of header line `position` (from 1): the text after the first ":" and the blank that
-// follows it. Nothing when the section has no such line or the line has no ":".
-std::optional<QString> Header_Value(const Archive_Section& section, int position);
+// follows it (or after the first ": "). Nothing when the section has no such line or the line has
+// no marker.
+std::optional<QString> Header_Value(const Archive_Section& section, int position,
+                                    Value_Marker marker = Value_Marker::Colon);

@@ -28,8 +28,9 @@ double Radix_Value(const QString& digits, int radix) {
 }
 
 // The number that starts at `i`: an optional sign, digits with at most one ".", and an optional
-// exponent ("E", or also "D" where the settings' old conversions allow it); 0 without digits.
-double Number_At(const QString& s, qsizetype i, bool d_exponent) {
+// exponent ("E", or also "D" where the settings' old conversions allow it) unless `exponent` is
+// false; 0 without digits.
+double Number_At(QStringView s, qsizetype i, bool d_exponent, bool exponent = true, bool comma_is_point = false) {
     std::string number;
     if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) number += static_cast<char>(s[i++].unicode());
     bool digits = false, point = false;
@@ -38,7 +39,7 @@ double Number_At(const QString& s, qsizetype i, bool d_exponent) {
         if (c >= u'0' && c <= u'9') {
             number += static_cast<char>(c.unicode());
             digits = true;
-        } else if (c == u'.' && !point) {
+        } else if ((c == u'.' || (comma_is_point && c == u',')) && !point) {
             number += '.';
             point = true;
         } else {
@@ -47,7 +48,7 @@ double Number_At(const QString& s, qsizetype i, bool d_exponent) {
     }
     if (!digits) return 0;
     const QChar marker = i < s.size() ? s[i].toUpper() : QChar();
-    if (marker == u'E' || (d_exponent && marker == u'D')) {
+    if (exponent && (marker == u'E' || (d_exponent && marker == u'D'))) {
         std::string exponent = "e";
         qsizetype j = i + 1;
         if (j < s.size() && (s[j] == u'+' || s[j] == u'-')) exponent += static_cast<char>(s[j++].unicode());
@@ -85,14 +86,37 @@ double Leading_Number(const QString& text) {
     return Number_At(text, i, false);
 }
 
-std::optional<int16_t> To_Integer(double value) {
+double Leading_Decimal(QStringView text, bool comma_is_point) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ') ++i;
+    return Number_At(text, i, false, false, comma_is_point);
+}
+
+namespace {
+
+// Rounded to the nearest integer, halves to even; nothing outside [low, high].
+std::optional<double> Rounded_Within(double value, double low, double high) {
     if (!std::isfinite(value)) return std::nullopt;
     const int old_mode = std::fegetround();
     std::fesetround(FE_TONEAREST);
     const double rounded = std::nearbyint(value);
     std::fesetround(old_mode);
-    if (rounded < -32768.0 || rounded > 32767.0) return std::nullopt;
-    return static_cast<int16_t>(rounded);
+    if (rounded < low || rounded > high) return std::nullopt;
+    return rounded;
+}
+
+}  // namespace
+
+std::optional<int16_t> To_Integer(double value) {
+    const auto rounded = Rounded_Within(value, -32768.0, 32767.0);
+    if (!rounded) return std::nullopt;
+    return static_cast<int16_t>(*rounded);
+}
+
+std::optional<int32_t> To_Long(double value) {
+    const auto rounded = Rounded_Within(value, -2147483648.0, 2147483647.0);
+    if (!rounded) return std::nullopt;
+    return static_cast<int32_t>(*rounded);
 }
 
 std::optional<int16_t> Text_To_Integer(const QString& text) { return To_Integer(Text_Value(text)); }

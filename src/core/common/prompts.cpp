@@ -7,6 +7,7 @@ namespace {
 class Console_Progress final : public Progress_Window {
 public:
     void Step() override {}
+    void Set_Percent(int) override {}
 };
 
 class Console_Prompts final : public Prompts {

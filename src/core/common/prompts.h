@@ -25,7 +25,12 @@ public:
     virtual ~Progress_Window() = default;
     // Advances the bar by one step; a step beyond the maximum changes nothing.
     virtual void Step() = 0;
+    // Sets the bar to `percent` of its length; values outside 0 to 100 are taken as 0 or 100.
+    virtual void Set_Percent(int percent) = 0;
 };
+
+// `percent` within 0 to 100.
+inline int Clamped_Percent(int percent) { return percent < 0 ? 0 : percent > 100 ? 100 : percent; }
 
 class Prompts {
 public:

@@ -8,6 +8,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "core/common/prompts.h"
 #include "gui/common/main_window_link.h"
 #include "gui/common/pictures.h"
 #include "gui/common/twips.h"
@@ -97,6 +98,14 @@ void FastMessages::Open() {
 void FastMessages::Step_Progress() {
     if (!layout_.Bar_Visible || ProgressBar->value() >= ProgressBar->maximum()) return;
     ProgressBar->setValue(ProgressBar->value() + 1);
+    Paint_Now(this);
+}
+
+void FastMessages::Set_Progress_Percent(int percent) {
+    if (!layout_.Bar_Visible) return;
+    const int value = static_cast<int>(qint64(ProgressBar->maximum()) * Clamped_Percent(percent) / 100);
+    if (value == ProgressBar->value()) return;
+    ProgressBar->setValue(value);
     Paint_Now(this);
 }
 

@@ -39,6 +39,8 @@ public:
     void Open();
     // One step of the bar; a step beyond the maximum changes nothing. Painted at once.
     void Step_Progress();
+    // The bar at `percent` (clamped to 0 to 100) of its maximum. Painted at once.
+    void Set_Progress_Percent(int percent);
 
     const Progress_Window_Layout& Layout() const { return layout_; }
 

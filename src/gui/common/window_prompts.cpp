@@ -23,6 +23,9 @@ public:
     void Step() override {
         if (window_) window_->Step_Progress();
     }
+    void Set_Percent(int percent) override {
+        if (window_) window_->Set_Progress_Percent(percent);
+    }
 
 private:
     QPointer<FastMessages> window_;

@@ -7,13 +7,18 @@ namespace {
 class Logged_Progress final : public Progress_Window {
 public:
     Logged_Progress(Headless_Operator& owner, QString title) : owner_(owner), title_(std::move(title)) {}
-    ~Logged_Progress() override { owner_.Log(QStringLiteral("progress closed: %1 after %2 steps").arg(title_).arg(steps_)); }
+    ~Logged_Progress() override {
+        owner_.Log(percent_ < 0 ? QStringLiteral("progress closed: %1 after %2 steps").arg(title_).arg(steps_)
+                                : QStringLiteral("progress closed: %1 at %2%").arg(title_).arg(percent_));
+    }
     void Step() override { ++steps_; }
+    void Set_Percent(int percent) override { percent_ = Clamped_Percent(percent); }
 
 private:
     Headless_Operator& owner_;
     QString title_;
     int steps_ = 0;
+    int percent_ = -1;
 };
 
 }  // namespace

@@ -38,6 +38,7 @@ public:
     explicit Recorded_Window(std::shared_ptr<Progress_Record> record) : record_(std::move(record)) {}
     ~Recorded_Window() override { record_->Open = false; }
     void Step() override { ++record_->Steps; }
+    void Set_Percent(int) override {}
 
 private:
     std::shared_ptr<Progress_Record> record_;

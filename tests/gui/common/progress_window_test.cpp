@@ -59,6 +59,7 @@ private slots:
     void a_minimum_width_widens_the_window_and_its_bar();
     void the_window_is_painted_while_the_work_runs_without_timer_ticks();
     void private_windows_open_beside_the_shared_one();
+    void a_reader_sets_its_bar_to_a_percent_within_0_and_100();
 };
 
 void ProgressWindowTest::without_bar_and_icon_the_text_starts_360_twips_from_the_edge() {
@@ -151,6 +152,21 @@ void ProgressWindowTest::private_windows_open_beside_the_shared_one() {
     FastMessages* window = Open_Window();
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QStringLiteral("Shared"));
+}
+
+void ProgressWindowTest::a_reader_sets_its_bar_to_a_percent_within_0_and_100() {
+    Gui_Test_Dir dir;
+    Shared_Window_Test shared;
+    auto own = Active_Prompts().Open_Progress(QStringLiteral("Own"), QStringLiteral("Reading"), 100, 0, 6000);
+    FastMessages* window = nullptr;
+    for (QWidget* form : Loaded_Forms())
+        if (auto* found = qobject_cast<FastMessages*>(form)) window = found;
+    QVERIFY(window);
+    const int cases[][2] = {{37, 37}, {100, 100}, {140, 100}, {-5, 0}, {63, 63}};
+    for (const auto& c : cases) {
+        own->Set_Percent(c[0]);
+        QCOMPARE(window->ProgressBar->value(), c[1]);
+    }
 }
 
 QTEST_MAIN(ProgressWindowTest)

@@ -48,6 +48,7 @@ namespace {
 class Null_Progress final : public Progress_Window {
 public:
     void Step() override {}
+    void Set_Percent(int) override {}
 };
 
 }  // namespace

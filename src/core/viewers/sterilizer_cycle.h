@@ -1,0 +1,48 @@
+#pragma once
+// The sterilizer cycle viewer's reading of a cycle file: the first (or last) data section of a
+// ".VRK" or ".QD" file, its header by line position, its samples as one value a second, the events
+// that follow it, and the text of the acquired-data tab.
+
+#include <QDate>
+#include <QString>
+#include <vector>
+
+#include "core/common/archive_dates.h"
+#include "core/viewers/cycle_files.h"
+
+// Samples are stored while Sample_Count is below this: at most 24,574 of them.
+inline constexpr int kSterilizer_Sample_Limit = 24575;
+
+// One sterilizer cycle as read. A new object holds the state of a freshly loaded viewer.
+struct Sterilizer_Cycle {
+    QString Path;                      // the file read, or the path that failed
+    int File_Kind = 0;                 // 1 section 050, 2 section 051, 3 section 100; 0 none found
+    QString Cycle_Machine;
+    QDate Cycle_Date = kDate_Zero;
+    int Cycle_Start_Time = 0;          // seconds from midnight
+    QString Cycle_Description;
+    QString Cycle_Operator;
+    int Cycle_Result = 0;              // 1 OK, 2 failed, 0 not read
+    float Steril_Temperature = 0;      // -1: a cycle without sterilizing temperature
+    float F0_Value = 0;                // -1: not available
+    QString Events_Text;               // the events section's lines, each with CR LF
+    QString Data_Text;                 // the acquired-data tab: heading, section lines, events
+    // Element k is second k from the first sample; Tr and Pr hold zeros for File_Kind 1.
+    std::vector<float> Tc_Values, Pc_Values, Tr_Values, Pr_Values;
+    int Sample_Count = 0;              // stored samples plus one once a data section is found
+    int First_Sample_Time = 0;         // File_Kind 3: the first sample line's time
+    int Event_Lines = 0;               // events: the non-empty lines of the events section
+
+    int Stored_Samples() const { return Sample_Count > 0 ? Sample_Count - 1 : 0; }
+    // The time of day that element 0 stands for: the first sample's for ".QD" files, whose
+    // samples carry their own times, else the header's start time.
+    int Time_Origin() const { return File_Kind == 3 ? First_Sample_Time : Cycle_Start_Time; }
+};
+
+// Reads the cycle that `request` names into `cycle` (which starts from a new viewer's state).
+// Read when at least two samples were stored; No_Usable_Cycle otherwise.
+Read_Outcome Read_Sterilizer_Cycle(const Cycle_Request& request, Sterilizer_Cycle& cycle);
+
+// The same on lines already read (the file's size only drives the progress bar).
+Read_Outcome Read_Sterilizer_Lines(const QStringList& lines, qint64 file_size, Cycle_Choice which,
+                                   Sterilizer_Cycle& cycle);

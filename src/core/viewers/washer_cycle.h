@@ -1,0 +1,68 @@
+#pragma once
+// The washer cycle viewer's reading of a ".LAV" file: the first (or last) washer data section with
+// the events and consumptions sections right after it, five channels as one value a second, the
+// acquired-data text, the events and the consumption rows.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/common/archive_dates.h"
+#include "core/viewers/cycle_files.h"
+
+// At most this many samples are stored (element 35,999 of the 36,000 is never filled).
+inline constexpr int kWasher_Sample_Limit = 35999;
+
+// A channel check box of the graph tab; a new window has them enabled and not ticked.
+struct Channel_Check {
+    bool Enabled = true;
+    bool Ticked = false;
+};
+
+// A row of Consumi_Grid: column 0 the step ("03 - Rinse"), 1 to 19 the values, and its back colour
+// (BGR) for all 20 columns.
+struct Consumption_Row {
+    std::array<QString, 20> Cells;
+    uint32_t Color = 0xFFFFFF;
+};
+
+// One washer cycle as read. A new object holds the state of a freshly loaded viewer.
+struct Washing_Cycle {
+    QString Path;
+    std::vector<float> Tank_Temp_Values, Tank_Temp_Recorder_Values, Impeller_Pressure_Values,
+        Basket_Pressure_Values, Conductivity_Values;
+    int Sample_Count = 0;              // filled elements: element k is Cycle_Start_Time + k seconds
+    QString Cycle_Machine;
+    QDate Cycle_Date = kDate_Zero;
+    int Cycle_Start_Time = 0;          // seconds from midnight
+    QDate Cycle_Stop_Date = kDate_Zero;
+    int Cycle_Stop_Time = 0;
+    QString Cycle_Description;
+    QString Cycle_Operator;            // at most 20 characters
+    int Cycle_Result = 0;              // 1 OK, 2 failed, 0 none
+    int16_t Disinfection_Temperature = 0;
+    int16_t Disinfection_Time = 0;
+    int32_t Cycle_A0_Control = 0;
+    int32_t Cycle_A0_Recorder = 0;
+    int16_t Washer_Status = 0;
+    bool Has_Pressures = false;        // status bit &H20
+    bool Has_Conductivity = false;     // status bit &H10
+    QString Machine_Cycle_Counter;
+    QString Events_Text;
+    QString Data_Text;
+    int Event_Lines = 0;               // events: the non-empty lines of the events section
+    std::vector<Consumption_Row> Consumi_Rows = std::vector<Consumption_Row>(1);
+    Channel_Check Temp_Vasca_Contr_Check, Temp_Vasca_Reg_Check, Pressione_Giranti_Check, Pressione_Cesti_Check,
+        Conducibilita_Check;
+};
+
+// Reads the washer cycle that `request` names into `cycle`, which always starts from a new
+// viewer's state: a line missing from the file never shows a value of the cycle read before.
+// Read when at least 3 samples were stored.
+Read_Outcome Read_Washing_Cycle(const Cycle_Request& request, Washing_Cycle& cycle);
+
+// The same on lines already read.
+Read_Outcome Read_Washing_Lines(const QStringList& lines, qint64 file_size, Cycle_Choice which, Washing_Cycle& cycle);
