@@ -5,7 +5,7 @@
 #include "core/common/numbers.h"
 #include "core/common/strings.h"
 #include "core/common/texts.h"
-#include "core/stats/header_date_rules.h"
+#include "core/common/archive_dates.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/archive/archive_line_reader.h"
+#include "core/common/archive_dates.h"
 #include "core/stats/statistics_run.h"
 
 // The state of one run that every file analysis reads and adds to. The reader is kept from file
@@ -32,9 +33,6 @@ struct Analysis_Context {
 
 // Result of a header read when the file holds no data section of its kind.
 inline const QString kNo_Data = QStringLiteral("No Data");
-
-// The date a cycle has when its header gives none: before every real cycle date.
-inline const QDate kNo_Cycle_Date{1899, 12, 30};
 
 // The criteria shared by both families.
 bool Meets_Common_Criteria(const Statistics_Criteria& criteria, const QString& machine, const QString& cycle_name,

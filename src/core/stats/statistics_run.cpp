@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "core/common/archive_dates.h"
 #include "core/common/prompts.h"
 #include "core/common/texts.h"
 #include "core/stats/archive_walk.h"
@@ -33,7 +34,7 @@ private:
 }  // namespace
 
 QStringList Job_Row::Cells(Statistics_Family family) const {
-    QStringList cells{Code, Date.toString(QStringLiteral("dd/MM/yyyy")), Cycle, Folder};
+    QStringList cells{Code, Long_Date_Text(Date), Cycle, Folder};
     if (family == Statistics_Family::Sterilizers) cells << Kind_Word;
     return cells;
 }

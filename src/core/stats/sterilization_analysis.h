@@ -15,7 +15,7 @@ struct Sterilization_Cycle_Header {
     QString Machine_Name = QStringLiteral("???");
     int16_t Cycle_Number = 0;
     QString Cycle_Name = QStringLiteral("???");
-    QDate Cycle_Date = kNo_Cycle_Date;
+    QDate Cycle_Date = kDate_Zero;  // before every real cycle date
     QString Operator = QStringLiteral("???");
     int32_t Result = 0;  // 1 OK, 2 failed, 0 not stated
 };

@@ -14,7 +14,7 @@ struct Washing_Cycle_Header {
     QString Machine_Name = QStringLiteral("???");
     int16_t Cycle_Number = 0;
     QString Cycle_Name = QStringLiteral("???");
-    QDate Cycle_Date = kNo_Cycle_Date;
+    QDate Cycle_Date = kDate_Zero;  // before every real cycle date
     int Start_Time = 0;  // seconds from midnight
     int End_Time = 0;
     QString Operator = QStringLiteral("???");  // at most 20 characters
