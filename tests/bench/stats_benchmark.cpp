@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "archive_gen/archive_generator.h"
+#include "tools/archive_gen/archive_generator.h"
 #include "core/settings/settings.h"
 #include "core/stats/statistics_run.h"
 

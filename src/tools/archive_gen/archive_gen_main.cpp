@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "archive_gen/archive_generator.h"
+#include "tools/archive_gen/archive_generator.h"
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);

@@ -1,4 +1,4 @@
-#include "archive_gen/archive_generator.h"
+#include "tools/archive_gen/archive_generator.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -12,7 +12,7 @@
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
 #include "core/stats/statistics_run.h"
-#include "stats/stats_report.h"
+#include "tools/stats/stats_report.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "stats/stats_report.h"
+#include "tools/stats/stats_report.h"
 
 namespace {
 
