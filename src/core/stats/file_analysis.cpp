@@ -55,6 +55,21 @@ Cycle_Line_Value Read_Cycle_Line(const QString& after_colon) {
     return value;
 }
 
+QString Read_Header_Lines(Archive_Line_Reader& reader, int last,
+                          const std::function<void(int position, const QString& line)>& each) {
+    QByteArrayView stored;
+    for (int position = 1; position <= last; ++position) {
+        if (!reader.Next(stored)) {
+            if (reader.Failed()) return reader.Error();
+            return position == 1 ? kNo_Data : QString();
+        }
+        const QString line = Plain_Line(stored);
+        if (line.startsWith(u'[')) break;
+        each(position, line);
+    }
+    return QString();
+}
+
 QString Alarm_Text(const QString& line, qsizetype colon) {
     if (colon < 5) return QStringLiteral("???");
     return line.mid(5, colon - 5);

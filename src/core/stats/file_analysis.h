@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "core/archive/archive_line_reader.h"
@@ -50,6 +51,12 @@ struct Cycle_Line_Value {
     QString Name;
 };
 Cycle_Line_Value Read_Cycle_Line(const QString& after_colon);
+
+// Hands header lines 1 to `last` after a data section line to `each`, stopping early at a line
+// that begins with "[" (read and not used). "" when read, kNo_Data when the section line was the
+// file's last line, else the failure of a read.
+QString Read_Header_Lines(Archive_Line_Reader& reader, int last,
+                          const std::function<void(int position, const QString& line)>& each);
 
 // The alarm text of an event line: from its sixth character up to the character before the colon
 // at `colon`; "???" when there is no such colon or it stands before the sixth character.

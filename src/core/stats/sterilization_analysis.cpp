@@ -118,16 +118,8 @@ QString Read_Sterilization_Header(Sterilization_Cycle_Header& header, Archive_Li
     header.File_Kind = kind;
     const int last = kind == 1 ? kPCD_Header_Lines : kPanel_Header_Lines;
     Header_Parts parts;
-    for (int position = 1; position <= last; ++position) {
-        if (!reader.Next(stored)) {
-            if (reader.Failed()) return reader.Error();
-            return position == 1 ? kNo_Data : QString();
-        }
-        const QString line = Plain_Line(stored);
-        if (line.startsWith(u'[')) break;
-        Read_Header_Line(header, position, line, parts);
-    }
-    return QString();
+    return Read_Header_Lines(reader, last,
+                             [&](int position, const QString& line) { Read_Header_Line(header, position, line, parts); });
 }
 
 QString Analyze_Sterilization_File(const QString& file_name, const QString& folder, Analysis_Context& context) {

@@ -117,16 +117,8 @@ QString Read_Washing_Header(Washing_Cycle_Header& header, Archive_Line_Reader& r
         if (First_Plain_Byte(stored) == '[' && Stored_Section_Number(stored) == kData_Section) break;
     }
     Header_Parts parts;
-    for (int position = 1; position <= kHeader_Lines; ++position) {
-        if (!reader.Next(stored)) {
-            if (reader.Failed()) return reader.Error();
-            return position == 1 ? kNo_Data : QString();
-        }
-        const QString line = Plain_Line(stored);
-        if (line.startsWith(u'[')) break;
-        Read_Header_Line(header, position, line, parts);
-    }
-    return QString();
+    return Read_Header_Lines(reader, kHeader_Lines,
+                             [&](int position, const QString& line) { Read_Header_Line(header, position, line, parts); });
 }
 
 int32_t Washing_Duration(int start_time, int end_time) {
