@@ -389,7 +389,7 @@ bool Generator::Run(Generated_Archive& archive, QString& error) {
         QList<Archive_Block> blocks;
         QString name;
         for (int c = 0; c < (two_cycles ? 2 : 1); ++c) {
-            const QString code = QStringLiteral("%1%2").arg(kind == Kind::Washer ? u'L' : u'W').arg(i, 7, 10, QChar(u'0'));
+            const QString code = QStringLiteral("%1%2").arg(QChar(kind == Kind::Washer ? u'L' : u'W')).arg(i, 7, 10, QChar(u'0'));
             switch (kind) {
                 case Kind::PCD: blocks << PCD_Cycle(Plan(4), code); name = code + QStringLiteral(".VRK"); break;
                 case Kind::Panel: blocks << Panel_Cycle(Plan(4), Pick(2, 3), code); name = code + QStringLiteral(".VRK"); break;
