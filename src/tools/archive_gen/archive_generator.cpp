@@ -43,14 +43,18 @@ Washer 2,2,127.0.0.42,1,W302,STANDARD,0.1
 1,2,Instruments 134,134
 1,3,Rubber 121,121
 1,4,Prion 134,134
-2,1,Bowie Dick,134
-2,2,Instruments 134,134
-2,3,Rubber 121,121
-2,4,Prion 134,134
 3,1,Bowie Dick,134
 3,2,Instruments 134,134
 3,3,Rubber 121,121
 3,4,Prion 134,134
+4,1,Bowie Dick,134
+4,2,Instruments 134,134
+4,3,Rubber 121,121
+4,4,Prion 134,134
+5,1,Bowie Dick,134
+5,2,Instruments 134,134
+5,3,Rubber 121,121
+5,4,Prion 134,134
 )";
 
 const char* const kOperators[] = {"Anna Rossi", "Bruno Verdi", "Carla Neri", "Dario Galli", "Elena Fabbri"};
