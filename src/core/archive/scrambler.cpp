@@ -43,16 +43,14 @@ QByteArray Scramble_Line(const QByteArray& plain, int key) {
     return stored;
 }
 
-QByteArray Unscramble_Line(const QByteArray& stored) {
-    if (stored.size() <= 1) return QByteArray();
+QByteArray Unscramble_Line(QByteArrayView stored) { return Unscramble_Prefix(stored, stored.size()); }
+
+QByteArray Unscramble_Prefix(QByteArrayView stored, qsizetype count) {
+    if (stored.size() <= 1 || count <= 0) return QByteArray();
     const int k = static_cast<unsigned char>(stored[0]);
-    QByteArray plain;
-    plain.reserve(stored.size() - 1);
-    for (qsizetype i = 1; i < stored.size(); ++i) {
-        int c = static_cast<unsigned char>(stored[i]) - k;
-        if (c < 32) c += 224;
-        plain.append(static_cast<char>(c & 0xFF));
-    }
+    const qsizetype n = std::min(count, stored.size() - 1);
+    QByteArray plain(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i) plain[i] = Unscramble_Byte(static_cast<unsigned char>(stored[i + 1]), k);
     return plain;
 }
 

@@ -6,6 +6,7 @@
 // holds CR, LF, NUL or the end-of-file byte 26, whatever it says.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <functional>
 
 inline constexpr int kMin_Scramble_Key = 32;
@@ -21,7 +22,18 @@ QByteArray Scramble_Line(const QByteArray& plain, int key);
 // The plain form of one stored line (without its line end). An empty line and a line of one byte
 // give an empty line. Plain bytes 32 to 255 come back unchanged; a plain byte c below 32 comes back
 // as c + 224. Bytes the scrambler never writes still give a byte (taken modulo 256).
-QByteArray Unscramble_Line(const QByteArray& stored);
+QByteArray Unscramble_Line(QByteArrayView stored);
+
+// The plain byte of one stored byte of a line whose key (its first stored byte) is `key`. A plain
+// byte depends on nothing else, so a reader can unscramble just the bytes it tests.
+inline char Unscramble_Byte(unsigned char stored, int key) {
+    int c = stored - key;
+    if (c < 32) c += 224;
+    return static_cast<char>(c & 0xFF);
+}
+
+// The first `count` plain bytes of a stored line (fewer when the line is shorter).
+QByteArray Unscramble_Prefix(QByteArrayView stored, qsizetype count);
 
 // The key for a uniform draw r in [0, 1): 32 + r x 96 rounded half to even, so 32 and 128 come up
 // half as often as the keys between them.

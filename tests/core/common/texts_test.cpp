@@ -20,7 +20,7 @@ TEST(Texts, identifier_rule) {
 
 TEST(Texts, every_language_has_a_text_for_every_number) {
     for (int language = 0; language < kLanguage_Count; ++language) {
-        for (int n = 1; n <= 615; ++n) {
+        for (int n = 1; n <= 616; ++n) {
             EXPECT_FALSE(Get_Text_In(n, language).isEmpty()) << n << " in language " << language;
             if (n < 615) {
                 EXPECT_FALSE(Get_Text_In(n + 0.5, language).isEmpty()) << n << ".5 in " << language;

@@ -1,0 +1,428 @@
+#include "tools/archive_gen/archive_generator.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include "core/archive/archive_writer.h"
+#include "core/archive/hakko_sections.h"
+#include "core/archive/pcd_section.h"
+#include "core/archive/qd_cycle_file.h"
+#include "core/archive/scrambler.h"
+#include "core/archive/washer_sections.h"
+#include "core/common/code_page.h"
+#include "core/common/texts.h"
+#include "core/links/link_state.h"
+#include "core/links/panel_words.h"
+#include "core/settings/machine_tables.h"
+#include "core/settings/settings.h"
+
+namespace {
+
+// The plant: one PCD, two panel and one network-attached sterilizer, two washers.
+constexpr char kSettings[] = R"([Language]
+INGLESE
+
+[Commesse Directory]
+@ARCHIVE@
+
+[Machines Configuration]
+COM1,9600
+Autoclave 1,1,1,1,P101
+Autoclave 3,3,127.0.0.31,1,H203,STANDARD
+Autoclave 4,4,127.0.0.32,1,H204,STANDARD
+Autoclave 5,5,127.0.0.5,1,0007,QD
+
+[Washing Machines Configuration]
+Washer 1,1,127.0.0.41,1,W301,STANDARD,0.1
+Washer 2,2,127.0.0.42,1,W302,STANDARD,0.1
+
+[Machine Cycles]
+1,1,Bowie Dick,134
+1,2,Instruments 134,134
+1,3,Rubber 121,121
+1,4,Prion 134,134
+3,1,Bowie Dick,134
+3,2,Instruments 134,134
+3,3,Rubber 121,121
+3,4,Prion 134,134
+4,1,Bowie Dick,134
+4,2,Instruments 134,134
+4,3,Rubber 121,121
+4,4,Prion 134,134
+5,1,Bowie Dick,134
+5,2,Instruments 134,134
+5,3,Rubber 121,121
+5,4,Prion 134,134
+)";
+
+const char* const kOperators[] = {"Anna Rossi", "Bruno Verdi", "Carla Neri", "Dario Galli", "Elena Fabbri"};
+const char* const kWasher_Programs[] = {"Instruments", "Anaesthesia", "Containers"};
+const char* const kWasher_Steps[] = {"Prewash", "Washing", "Rinse", "Thermal disinfection", "Drying"};
+const char* const kQD_Alarms[] = {"Door not locked", "Low steam pressure", "Vacuum leak"};
+
+enum class Kind { PCD, Panel, QD, Washer };
+
+struct Cycle_Plan {
+    QDateTime Start;
+    int Seconds = 0;
+    bool Ok = true;
+    int Program = 1;
+    QString Operator;
+    int Alarms = 0;
+};
+
+class Generator {
+public:
+    Generator(const Archive_Generator_Options& options) : options_(options), random_(options.Seed) {}
+
+    bool Run(Generated_Archive& archive, QString& error);
+
+private:
+    int Pick(int low, int high) { return static_cast<int>(random_.bounded(low, high + 1)); }
+    bool Chance(int percent) { return Pick(1, 100) <= percent; }
+    Cycle_Plan Plan(int programs);
+    QString Folder_Of(int64_t index) const;
+
+    QList<Archive_Block> PCD_Cycle(const Cycle_Plan& plan, const QString& code);
+    QList<Archive_Block> Panel_Cycle(const Cycle_Plan& plan, int machine, const QString& code);
+    QList<Archive_Block> QD_Cycle(const Cycle_Plan& plan, int32_t cycle, QString& base_name);
+    QList<Archive_Block> Washer_Cycle(const Cycle_Plan& plan, int16_t machine, const QString& code);
+
+    const Archive_Generator_Options& options_;
+    QRandomGenerator random_;
+    QStringList folders_;
+};
+
+void Set_Word_Text(int first, int words, const QString& text) {
+    const QByteArray bytes = To_Ansi(text).left(words * 2);
+    for (int w = 0; w < words; ++w) {
+        const auto low = static_cast<unsigned char>(bytes.size() > 2 * w ? bytes[2 * w] : 0);
+        const auto high = static_cast<unsigned char>(bytes.size() > 2 * w + 1 ? bytes[2 * w + 1] : 0);
+        Panel_Words.Set(first + w, static_cast<int16_t>(low | (high << 8)));
+    }
+}
+
+// Day x 100 + month, two-digit year x 100 + hour, minute x 100 + second.
+void Set_Packed_Time(int first, const QDateTime& t) {
+    Panel_Words.Set(first, static_cast<int16_t>(t.date().day() * 100 + t.date().month()));
+    Panel_Words.Set(first + 1, static_cast<int16_t>((t.date().year() % 100) * 100 + t.time().hour()));
+    Panel_Words.Set(first + 2, static_cast<int16_t>(t.time().minute() * 100 + t.time().second()));
+}
+
+void Set_Operator_Words(const QString& name) {
+    const qsizetype blank = name.indexOf(u' ');
+    Set_Word_Text(20, 6, name.left(blank));
+    Set_Word_Text(14, 6, name.mid(blank + 1));
+}
+
+// Chamber temperature of a sterilizer cycle: heating, plateau, cooling.
+double Chamber_Temperature(int second, int seconds, double plateau) {
+    const double part = static_cast<double>(second) / std::max(seconds, 1);
+    if (part < 0.3) return 20 + (plateau - 20) * part / 0.3;
+    if (part < 0.75) return plateau + 0.2 * ((second % 7) - 3) / 3.0;
+    return plateau - (plateau - 60) * (part - 0.75) / 0.25;
+}
+
+double Chamber_Pressure(double temperature) { return std::max(0.05, (temperature - 100) / 11.0 + 1.0); }
+
+int32_t Six_Digits(int a, int b, int c) { return a * 10000 + b * 100 + c; }
+
+// Four characters a value, most significant first, as the PCD keeps a text.
+void Push_Text(std::vector<int32_t>& values, const QString& text, int count) {
+    const QByteArray bytes = To_Ansi(text).left(count * 4).leftJustified(count * 4, ' ');
+    for (int v = 0; v < count; ++v) {
+        uint32_t word = 0;
+        for (int b = 0; b < 4; ++b) word = (word << 8) | static_cast<unsigned char>(bytes[v * 4 + b]);
+        values.push_back(static_cast<int32_t>(word));
+    }
+}
+
+Cycle_Plan Generator::Plan(int programs) {
+    Cycle_Plan plan;
+    const QDate day = QDate(2025, 1, 1).addDays(Pick(0, 729));
+    plan.Start = QDateTime(day, QTime(0, 0).addSecs(Pick(0, 86399)));
+    plan.Seconds = Pick(options_.Min_Minutes * 60, options_.Max_Minutes * 60);
+    plan.Ok = Chance(85);
+    plan.Program = Pick(1, programs);
+    plan.Operator = QString::fromLatin1(kOperators[Pick(0, 4)]);
+    plan.Alarms = plan.Ok ? (Chance(20) ? 1 : 0) : Pick(1, 3);
+    return plan;
+}
+
+QString Generator::Folder_Of(int64_t index) const { return folders_[static_cast<qsizetype>(index % folders_.size())]; }
+
+QList<Archive_Block> Generator::PCD_Cycle(const Cycle_Plan& plan, const QString& code) {
+    std::vector<int32_t>& v = PCD_Download_Buffer;
+    v.clear();
+    const QDate d = plan.Start.date();
+    const QTime t = plan.Start.time();
+    Push_Text(v, QStringLiteral("P101"), 2);
+    v.push_back(1);
+    v.push_back(Six_Digits(d.day(), d.month(), d.year() % 100));
+    v.push_back(Six_Digits(t.hour(), t.minute(), t.second()));
+    Push_Text(v, code, 3);
+    v.push_back(plan.Program);
+    Push_Text(v, plan.Operator, 4);
+    const int32_t start_time = Six_Digits(t.hour(), t.minute(), t.second());
+    v.push_back(start_time * 100 + 5);
+    Push_Text(v, plan.Operator, 4);
+    const double plateau = plan.Program == 3 ? 121 : 134;
+    for (int s = 0; s < plan.Seconds; ++s) {
+        if (s == plan.Seconds / 3 || s == plan.Seconds * 3 / 4) v.push_back(start_time * 100 + 11);
+        if (plan.Alarms > 0 && s == plan.Seconds / 2) v.push_back(start_time * 100 + 55);
+        const double temperature = Chamber_Temperature(s, plan.Seconds, plateau);
+        const auto tenths = static_cast<int32_t>(temperature * 10);
+        const auto hundredths = static_cast<int32_t>(Chamber_Pressure(temperature) * 100);
+        v.push_back((tenths * 10000 + hundredths + 100) * 100 + 1);
+    }
+    const QDateTime end = plan.Start.addSecs(plan.Seconds);
+    v.push_back(Six_Digits(end.date().day(), end.date().month(), end.date().year() % 100) * 100 + 2);
+    v.push_back(Six_Digits(end.time().hour(), end.time().minute(), end.time().second()) * 100);
+    v.push_back(plan.Ok ? 0 : 100);
+    QString failure;
+    const auto block = PCD_Cycle_Section(plan.Ok, failure);
+    return block ? QList<Archive_Block>{*block} : QList<Archive_Block>{};
+}
+
+QList<Archive_Block> Generator::Panel_Cycle(const Cycle_Plan& plan, int machine, const QString& code) {
+    Panel_Words.Redim(1, kHakko_Header_Words + kHakko_Sample_Words * plan.Seconds);
+    Set_Word_Text(1, 6, code);
+    Set_Word_Text(7, 2, Sterilizers[machine].Factory_Number);
+    Panel_Words.Set(9, static_cast<int16_t>(Sterilizers[machine].Number));
+    Set_Operator_Words(plan.Operator);
+    Panel_Words.Set(26, static_cast<int16_t>(plan.Program));
+    Set_Packed_Time(35, plan.Start);
+    Set_Packed_Time(45, plan.Start.addSecs(plan.Seconds));
+    Panel_Words.Set(48, static_cast<int16_t>(Pick(8, 30)));
+    const double plateau = plan.Program == 3 ? 121 : 134;
+    for (int s = 0; s < plan.Seconds; ++s) {
+        const int first = kHakko_Header_Words + 1 + s * kHakko_Sample_Words;
+        const double temperature = Chamber_Temperature(s, plan.Seconds, plateau);
+        const auto tenths = static_cast<int16_t>(temperature * 10);
+        const auto hundredths = static_cast<int16_t>(Chamber_Pressure(temperature) * 100);
+        Panel_Words.Set(first + 2, tenths);
+        Panel_Words.Set(first + 3, hundredths);
+        Panel_Words.Set(first + 5, static_cast<int16_t>(tenths + 1));
+        Panel_Words.Set(first + 6, hundredths);
+    }
+    const Archive_Block data = Hakko_Cycle_Section(plan.Ok);
+
+    QList<std::pair<int, int>> events{{80, 30}, {83, plan.Seconds / 3}, {84, plan.Seconds * 3 / 4},
+                                      {85, plan.Seconds * 3 / 4 + 1}, {86, plan.Seconds - 2}};
+    for (int a = 0; a < plan.Alarms; ++a) events.insert(2, {Pick(0, 79), plan.Seconds / 2 + a});
+    events << std::pair{plan.Ok ? 109 : 110, plan.Seconds - 1};
+    Panel_Words.Redim(1, 4 * static_cast<int>(events.size()));
+    for (qsizetype e = 0; e < events.size(); ++e) {
+        const QTime at = plan.Start.addSecs(events[e].second).time();
+        const int j = 1 + 4 * static_cast<int>(e);
+        Panel_Words.Set(j, static_cast<int16_t>(events[e].first * 100 + at.second()));
+        Panel_Words.Set(j + 1, static_cast<int16_t>(at.hour() * 100 + at.minute()));
+        Panel_Words.Set(j + 2, static_cast<int16_t>(plateau * 10));
+        Panel_Words.Set(j + 3, 310);
+    }
+    return {data, Hakko_Events_Section()};
+}
+
+QList<Archive_Block> Generator::QD_Cycle(const Cycle_Plan& plan, int32_t cycle, QString& base_name) {
+    QD_Report report;
+    report.Serial = QStringLiteral("0007");
+    report.Cycle_Number = cycle;
+    report.Program_Number = static_cast<int16_t>(plan.Program);
+    report.Program = Sterilizers[4].Cycles[static_cast<size_t>(plan.Program)].Name;
+    const QDateTime end = plan.Start.addSecs(plan.Seconds);
+    report.Start_Date = plan.Start.toString(QStringLiteral("ddMMyy"));
+    report.Start_Time = plan.Start.toString(QStringLiteral("hhmmss"));
+    report.End_Date = end.toString(QStringLiteral("ddMMyy"));
+    report.End_Time = end.toString(QStringLiteral("hhmmss"));
+    report.Ster_Temp = plan.Program == 3 ? 121 : 134;
+    report.Operator = plan.Operator;
+    report.Cycle_Ok = plan.Ok;
+    report.F0 = Pick(8, 30);
+    const auto Event = [&](int16_t id, int second) {
+        QD_Event event;
+        event.Event_ID = id;
+        event.Time_Seconds = plan.Start.addSecs(second).time().msecsSinceStartOfDay() / 1000;
+        event.TE22 = report.Ster_Temp;
+        event.PT11 = 3.1;
+        return event;
+    };
+    report.Events << Event(0, 0) << Event(3, plan.Seconds / 3);
+    for (int a = 0; a < plan.Alarms; ++a) {
+        QD_Event alarm = Event(9, plan.Seconds / 2 + a);
+        alarm.Alarm = static_cast<int16_t>(Pick(1, 40));
+        alarm.Alarm_Text = QString::fromLatin1(kQD_Alarms[Pick(0, 2)]);
+        report.Events << alarm;
+    }
+    report.Events << Event(1, plan.Seconds - 1);
+
+    base_name = QD_File_Base_Name(report.Serial, cycle);
+    Archive_Block samples;
+    samples.Lines.reserve(plan.Seconds + 1);
+    for (int s = 0; s < plan.Seconds; ++s) {
+        QD_Sample sample;
+        sample.Time = plan.Start.addSecs(s).toString(QStringLiteral("hh:mm:ss"));
+        sample.TE22 = Chamber_Temperature(s, plan.Seconds, report.Ster_Temp);
+        sample.PT11 = Chamber_Pressure(sample.TE22);
+        sample.TE27 = sample.TE22 + 0.1;
+        sample.PT16 = sample.PT11;
+        samples.Lines << QD_Sample_Line(sample);
+    }
+    samples.Lines << QString();
+    QStringList event_lines;
+    for (const QD_Event& event : report.Events) event_lines << QD_Event_Line(event);
+    return {Section_Block(100, QD_Header_Lines(report, Sterilizers[4].IP_Address, base_name)), samples,
+            Section_Block(101, event_lines)};
+}
+
+QList<Archive_Block> Generator::Washer_Cycle(const Cycle_Plan& plan, int16_t machine, const QString& code) {
+    const double factor = Washers[machine].Temperature_Factor;
+    Panel_Words.Redim(1, kWasher_Header_Words + kWasher_Sample_Words * plan.Seconds);
+    Set_Word_Text(1, 6, code);
+    Set_Word_Text(7, 2, Washers[machine].Factory_Number);
+    Set_Operator_Words(plan.Operator);
+    Panel_Words.Set(26, static_cast<int16_t>(plan.Program));
+    Set_Word_Text(27, 8, QString::fromLatin1(kWasher_Programs[plan.Program - 1]));
+    Set_Packed_Time(35, plan.Start);
+    Panel_Words.Set(38, 0x30);
+    Panel_Words.Set(41, static_cast<int16_t>(Pick(90, 93) * 100));
+    Panel_Words.Set(43, static_cast<int16_t>(Pick(1, 30000)));
+    Panel_Words.Set(44, 300);
+    Set_Packed_Time(45, plan.Start.addSecs(plan.Seconds));
+    Panel_Words.Set(48, 3000);
+    Panel_Words.Set(49, 3000);
+    for (int s = 0; s < plan.Seconds; ++s) {
+        const int first = kWasher_Header_Words + 1 + s * kWasher_Sample_Words;
+        const QTime at = plan.Start.addSecs(s).time();
+        const double temperature = Chamber_Temperature(s, plan.Seconds, 93) - 10;
+        const auto word = static_cast<int16_t>(temperature / factor);
+        Panel_Words.Set(first + 1, static_cast<int16_t>(at.hour() * 100 + at.minute()));
+        Panel_Words.Set(first + 2, static_cast<int16_t>(at.second()));
+        for (int k = 3; k <= 6; ++k) Panel_Words.Set(first + k, word);
+        Panel_Words.Set(first + 7, 120);
+        Panel_Words.Set(first + 8, 80);
+        Panel_Words.Set(first + 9, static_cast<int16_t>(Pick(5, 30)));
+    }
+    const Archive_Block data = Washer_Cycle_Section(machine, plan.Ok);
+
+    QList<std::pair<int, int>> events{{100, 0}, {101, plan.Seconds / 4}, {102, plan.Seconds / 2}};
+    for (int a = 0; a < plan.Alarms; ++a) events << std::pair{Pick(0, 95), plan.Seconds / 2 + a};
+    events << std::pair{110, plan.Seconds - 1};
+    Panel_Words.Redim(1, kWasher_Slot_Words * static_cast<int>(events.size()));
+    for (qsizetype e = 0; e < events.size(); ++e) {
+        const QTime at = plan.Start.addSecs(events[e].second).time();
+        const int k = 1 + kWasher_Slot_Words * static_cast<int>(e);
+        Panel_Words.Set(k, static_cast<int16_t>(events[e].first * 100 + at.second()));
+        Panel_Words.Set(k + 1, static_cast<int16_t>(at.hour() * 100 + at.minute()));
+        Panel_Words.Set(k + 2, static_cast<int16_t>(Pick(0, 999)));
+        Panel_Words.Set(k + 3, static_cast<int16_t>(std::min<qsizetype>(e, 4)));
+    }
+    const Archive_Block events_block = Washer_Events_Section(machine);
+
+    const int kinds[] = {1, 2, 1, 3, 4};
+    Panel_Words.Redim(1, kWasher_Step_Record_Words * kWasher_Step_Records);
+    for (int r = 0; r < 5; ++r) {
+        const int i = 1 + r * kWasher_Step_Record_Words;
+        Panel_Words.Set(i, static_cast<int16_t>(kinds[r]));
+        Panel_Words.Set(i + 1, static_cast<int16_t>(Pick(40, 93)));
+        Panel_Words.Set(i + 2, 300);
+        Panel_Words.Set(i + 3, static_cast<int16_t>(Pick(290, 320)));
+        for (int w = 4; w <= 7; ++w) Panel_Words.Set(i + w, w == 4 ? 50 : 0);
+        for (int w = 8; w <= 11; ++w) Panel_Words.Set(i + w, static_cast<int16_t>(w == 8 ? Pick(45, 55) : 0));
+        for (int w = 12; w <= 15; ++w) Panel_Words.Set(i + w, static_cast<int16_t>(w == 12 ? 10 : 0));
+        for (int w = 16; w <= 19; ++w) Panel_Words.Set(i + w, static_cast<int16_t>(w == 16 ? Pick(8, 14) : 0));
+    }
+    return {data, events_block, Washer_Consumptions_Section(machine)};
+}
+
+bool Write_Blocks(const QString& path, const QList<Archive_Block>& blocks, int64_t& bytes, QString& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    const QByteArray stored = Encode_Blocks(blocks);
+    if (file.write(stored) != stored.size()) {
+        error = path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    bytes += stored.size();
+    return true;
+}
+
+bool Generator::Run(Generated_Archive& archive, QString& error) {
+    const QString app_dir = QDir(options_.App_Dir).absolutePath() + u'/';
+    archive.Archive_Dir = app_dir + QStringLiteral("archive");
+    folders_ << archive.Archive_Dir;
+    for (int f = 0; f < options_.Sub_Folders; ++f)
+        folders_ << (f % 3 == 2 ? folders_.last() : archive.Archive_Dir) + QStringLiteral("/%1").arg(2025 + f);
+    for (const QString& folder : folders_)
+        if (!QDir().mkpath(folder)) {
+            error = QStringLiteral("Cannot create ") + folder;
+            return false;
+        }
+    QFile settings(app_dir + QLatin1String(kSettings_File));
+    if (!settings.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        settings.write(QString::fromLatin1(kSettings).replace(QStringLiteral("@ARCHIVE@"), archive.Archive_Dir)
+                           .replace(u'\n', QStringLiteral("\r\n")).toLatin1()) < 0) {
+        error = settings.fileName() + QStringLiteral(": ") + settings.errorString();
+        return false;
+    }
+    settings.close();
+    App_Dir = app_dir;
+    if (Load_Settings() != 0) {
+        error = QStringLiteral("The generated settings do not load");
+        return false;
+    }
+    for (int16_t m = 1; m <= Washer_Count; ++m) {
+        for (int p = 1; p <= 3; ++p) {
+            Washer_Program& program = Washers[m].Programs[static_cast<size_t>(p)];
+            program.Name = QString::fromLatin1(kWasher_Programs[p - 1]);
+            for (int s = 0; s < 5; ++s) program.Steps[static_cast<size_t>(s)].Name = QString::fromLatin1(kWasher_Steps[s]);
+        }
+        Washers[m].Programs_Loaded = true;
+    }
+    Set_Scramble_Key_Source([this] { return Scramble_Key_From_Random(random_.generateDouble()); });
+
+    int32_t qd_cycle = 0;
+    for (int64_t i = 0; i < options_.Files; ++i) {
+        const int roll = Pick(1, 100);
+        const Kind kind = roll <= 25 ? Kind::PCD : roll <= 55 ? Kind::Panel : roll <= 65 ? Kind::QD : Kind::Washer;
+        const bool two_cycles = kind != Kind::QD && Chance(10);
+        QList<Archive_Block> blocks;
+        QString name;
+        for (int c = 0; c < (two_cycles ? 2 : 1); ++c) {
+            const QString code = QStringLiteral("%1%2").arg(QChar(kind == Kind::Washer ? u'L' : u'W')).arg(i, 7, 10, QChar(u'0'));
+            switch (kind) {
+                case Kind::PCD: blocks << PCD_Cycle(Plan(4), code); name = code + QStringLiteral(".VRK"); break;
+                case Kind::Panel: blocks << Panel_Cycle(Plan(4), Pick(2, 3), code); name = code + QStringLiteral(".VRK"); break;
+                case Kind::QD: {
+                    QString base_name;
+                    blocks << QD_Cycle(Plan(4), ++qd_cycle, base_name);
+                    name = base_name + QStringLiteral(".QD");
+                    break;
+                }
+                case Kind::Washer:
+                    blocks << Washer_Cycle(Plan(3), static_cast<int16_t>(Pick(1, 2)), code);
+                    name = code + QStringLiteral(".LAV");
+                    break;
+            }
+        }
+        if (!Write_Blocks(Folder_Of(i) + u'/' + name, blocks, archive.Bytes, error)) return false;
+        ++(kind == Kind::Washer ? archive.Washer_Files : archive.Sterilizer_Files);
+    }
+    Reset_Scrambler();
+    return true;
+}
+
+}  // namespace
+
+bool Generate_Archive(const Archive_Generator_Options& options, Generated_Archive& archive, QString& error) {
+    archive = Generated_Archive{};
+    const uint8_t language = Language;
+    Generator generator(options);
+    const bool done = generator.Run(archive, error);
+    Language = language;
+    return done;
+}
