@@ -3,6 +3,8 @@
 #include <QDir>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
@@ -85,6 +87,22 @@ void Sim_Plant::Build_From_Settings(const Machine_Timing& timing, double stagger
                                            w.Temperature_Factor),
             w.Factory_Number);
     }
+}
+
+void Sim_Plant::Build_Unattended(const Machine_Timing& timing, double stagger, QStringList& notes) {
+    std::array<bool, kMax_Machines> sterilizer_handshake{};
+    std::array<bool, kMax_Machines> washer_handshake{};
+    for (int i = 1; i <= Sterilizer_Count && i <= kMax_Machines; ++i)
+        sterilizer_handshake[static_cast<size_t>(i - 1)] = std::exchange(Sterilizers[i].Handshake_Enabled, false);
+    for (int i = 1; i <= Washer_Count && i <= kMax_Machines; ++i)
+        washer_handshake[static_cast<size_t>(i - 1)] = std::exchange(Washers[i].Handshake_Enabled, false);
+    const QString share = std::exchange(QD_Shared_Folder, QString());
+    Build_From_Settings(timing, stagger, notes);
+    QD_Shared_Folder = share;
+    for (int i = 1; i <= Sterilizer_Count && i <= kMax_Machines; ++i)
+        Sterilizers[i].Handshake_Enabled = sterilizer_handshake[static_cast<size_t>(i - 1)];
+    for (int i = 1; i <= Washer_Count && i <= kMax_Machines; ++i)
+        Washers[i].Handshake_Enabled = washer_handshake[static_cast<size_t>(i - 1)];
 }
 
 void Sim_Plant::Add(std::unique_ptr<Sim_Machine> machine, const QString& factory_number) {

@@ -23,6 +23,9 @@ public:
     // network-attached sterilizers at theirs. Each machine's first work order comes `stagger`
     // seconds after the one before it. What cannot be simulated is listed in `notes`.
     void Build_From_Settings(const Machine_Timing& timing, double stagger, QStringList& notes);
+    // The same machines running on their own, for tooling that only asks what they would do: none
+    // waits for a host, and none leaves reports in the real share. The settings are left as they were.
+    void Build_Unattended(const Machine_Timing& timing, double stagger, QStringList& notes);
     void Add(std::unique_ptr<Sim_Machine> machine, const QString& factory_number = QString());
     // The date and time the machines' own clocks show at simulated second 0, for the machines added
     // from now on (before they run their first seconds).

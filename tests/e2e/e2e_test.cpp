@@ -310,7 +310,7 @@ TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
     // place stands a folder of that name), so that import fails whatever is tried.
     const QString unreadable_report =
         QDir(run.Path(QStringLiteral("qd-share"))).filePath(QD_XML_File_Name(2, Report_Filename_Format));
-    ASSERT_TRUE(QDir().mkpath(unreadable_report));
+    ASSERT_TRUE(QDir().mkpath(unreadable_report)) << Text(unreadable_report);
     QString error;
     ASSERT_TRUE(run.Start_Sim(error)) << Text(error);
     // The connection to the network-attached sterilizer is dropped at its first write: the

@@ -183,6 +183,9 @@ TEST(Work_Order_Files, the_codes_are_those_the_simulated_sterilizers_give_their_
                 << codes[m].Codes[order - 1].toStdString();
     }
     EXPECT_TRUE(Sterilizers[1].Handshake_Enabled);  // the settings are left as they were
+    // The simulated network-attached sterilizer ran cycles too, but left no report in the share.
+    EXPECT_EQ(QDir(QD_Shared_Folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_TRUE(QD_Shared_Folder.endsWith("qd-share"));
 }
 
 TEST(Poll_Profile, a_live_poll_longer_than_one_link_time_out_and_a_half_breaks_the_requirement) {
@@ -193,11 +196,12 @@ TEST(Poll_Profile, a_live_poll_longer_than_one_link_time_out_and_a_half_breaks_t
     Washer_Count = 0;
     Poll_Profile profile;
     profile.Begin_Tick();
-    QThread::msleep(20);
+    QThread::msleep(35);
     profile.Machine_Polled(Machine_Family::Sterilizers, 1);
     profile.End_Tick();
 
-    // Against a time-out of 10 ms the poll of 20 ms or more took more than one; against 1 s it did not.
+    // Against a time-out of 10 ms the poll (and its tick) of 35 ms or more took more than one poll may
+    // (15 ms) and more than a tick of two polls may (30 ms); against 1 s it did not.
     const QStringList problems = profile.Requirement_Problems(10);
     ASSERT_EQ(problems.size(), 2) << problems.join('\n').toStdString();
     EXPECT_TRUE(problems[0].startsWith("REQUIREMENT NOT HELD: 1 live polls of a PCD sterilizer held the window longer than 15 ms"))
