@@ -76,7 +76,8 @@ start_sim() {
   local dir="$1" log="$2"
   shift 2
   : > "$log"
-  "$sim_bin" "$dir" --socket-dir "$sockets" "$@" >"$log" 2>&1 &
+  # In a session of its own: a Ctrl-C reaches the script, which ends the program before the plant.
+  setsid "$sim_bin" "$dir" --socket-dir "$sockets" "$@" >"$log" 2>&1 &
   sim_pid=$!
   started_pids+=("$sim_pid")
   for _ in $(seq 1 100); do
