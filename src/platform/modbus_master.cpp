@@ -6,6 +6,7 @@
 
 #include "core/links/modbus_registers.h"
 #include "platform/libmodbus_transport.h"
+#include "platform/link_silence.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ constexpr int32_t kDefault_Time_Out_Ms = 1000;
 struct Protocol_Object {
     int32_t time_out_ms = kDefault_Time_Out_Ms;
     std::unique_ptr<Modbus_Connection> connection;
+    QString machine_key;  // of the machine connected
 };
 
 Libmodbus_Transport libmodbus_transport;
@@ -79,9 +81,12 @@ int32_t _mbusMaster_openTcpProtocol(int32_t handle, std::span<const uint8_t> hos
     protocol->connection.reset();
     const QString address = Wide_Bytes_To_Text(host);
     if (!Is_Dotted_Address(address)) return Link_Error_Argument;
+    protocol->machine_key = QStringLiteral("modbus ") + address;
+    if (const int32_t silence = Link_Silence_Of(protocol->machine_key); silence != Link_Ok) return silence;
     int32_t error = Link_Ok;
     protocol->connection = active->Connect(address, protocol->time_out_ms, error);
-    if (!protocol->connection) return error != Link_Ok ? error : Link_Error_Unreachable;
+    if (!protocol->connection)
+        return Note_Link_Result(protocol->machine_key, error != Link_Ok ? error : Link_Error_Unreachable);
     return Link_Ok;
 }
 
@@ -92,8 +97,10 @@ int32_t _mbusMaster_readMultipleRegisters(int32_t handle, int32_t slave, int32_t
     if (count < 1 || count > kModbus_Max_Read || 2 * static_cast<size_t>(count) > buffer.size() ||
         !Registers_Fit(start_register, count))
         return Link_Error_Argument;
+    if (const int32_t silence = Link_Silence_Of(protocol->machine_key); silence != Link_Ok) return silence;
     std::vector<uint16_t> values;
-    const int32_t result = protocol->connection->Read_Registers(slave, start_register, count, values);
+    const int32_t result = Note_Link_Result(protocol->machine_key,
+                                            protocol->connection->Read_Registers(slave, start_register, count, values));
     if (result != Link_Ok) return result;
     if (values.size() != static_cast<size_t>(count)) return Link_Error_Dropped;
     for (size_t i = 0; i < values.size(); ++i) {
@@ -110,10 +117,11 @@ int32_t _mbusMaster_writeMultipleRegisters(int32_t handle, int32_t slave, int32_
     if (count < 1 || count > kModbus_Max_Write || 2 * static_cast<size_t>(count) > buffer.size() ||
         !Registers_Fit(start_register, count))
         return Link_Error_Argument;
+    if (const int32_t silence = Link_Silence_Of(protocol->machine_key); silence != Link_Ok) return silence;
     std::vector<uint16_t> values(static_cast<size_t>(count));
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = static_cast<uint16_t>(buffer[2 * i] | (buffer[2 * i + 1] << 8));
-    return protocol->connection->Write_Registers(slave, start_register, values);
+    return Note_Link_Result(protocol->machine_key, protocol->connection->Write_Registers(slave, start_register, values));
 }
 
 int32_t _mbusMaster_closeProtocol(int32_t handle) {

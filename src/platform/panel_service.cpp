@@ -1,6 +1,7 @@
 #include "platform/panel_service.h"
 
 #include "platform/link_protocol.h"
+#include "platform/link_silence.h"
 #include "platform/link_socket.h"
 
 namespace {
@@ -49,6 +50,8 @@ int32_t Result(int32_t error) {
     return error == Link_Ok ? 1 : 0;
 }
 
+QString Machine_Key(const QString& ip_address) { return QStringLiteral("panel ") + ip_address; }
+
 bool Count_Fits(int32_t word_count, size_t elements) {
     return word_count >= 1 && word_count <= kPanel_Max_Words && static_cast<size_t>(word_count + 1) / 2 <= elements;
 }
@@ -77,8 +80,10 @@ int32_t HKEtn_ReadInternalMemory2(std::span<int32_t> buffer, int32_t word_count,
                                   const QString& ip_address, int32_t mode) {
     if (!initialised) return Result(Link_Error_Not_Open);
     if (!Count_Fits(word_count, buffer.size())) return Result(Link_Error_Argument);
+    const QString key = Machine_Key(ip_address);
+    if (const int32_t silence = Link_Silence_Of(key); silence != Link_Ok) return Result(silence);
     std::vector<int16_t> words;
-    const int32_t error = active->Read_Words(ip_address, area, address, word_count, mode, words);
+    const int32_t error = Note_Link_Result(key, active->Read_Words(ip_address, area, address, word_count, mode, words));
     if (error != Link_Ok) return Result(error);
     if (words.size() != static_cast<size_t>(word_count)) return Result(Link_Error_Dropped);
     for (size_t k = 0; k < words.size(); k += 2) {
@@ -95,12 +100,14 @@ int32_t HKEtn_WriteInternalMemory(std::span<const int32_t> buffer, int32_t word_
                                   const QString& ip_address, int32_t mode) {
     if (!initialised) return Result(Link_Error_Not_Open);
     if (!Count_Fits(word_count, buffer.size())) return Result(Link_Error_Argument);
+    const QString key = Machine_Key(ip_address);
+    if (const int32_t silence = Link_Silence_Of(key); silence != Link_Ok) return Result(silence);
     std::vector<int16_t> words(static_cast<size_t>(word_count));
     for (size_t k = 0; k < words.size(); ++k) {
         const auto bits = static_cast<uint32_t>(buffer[k / 2]);
         words[k] = static_cast<int16_t>(k % 2 == 0 ? bits & 0xFFFF : bits >> 16);
     }
-    return Result(active->Write_Words(ip_address, area, address, words, mode));
+    return Result(Note_Link_Result(key, active->Write_Words(ip_address, area, address, words, mode)));
 }
 
 void HKEtn_Close() {

@@ -1,5 +1,6 @@
 #include "platform/platform_links.h"
 
+#include "platform/link_silence.h"
 #include "platform/link_socket.h"
 #include "platform/modbus_master.h"
 #include "platform/panel_service.h"
@@ -10,4 +11,5 @@ void Reset_Platform_Links() {
     Reset_Panel_Service();
     Reset_Modbus_Master();
     Reset_Link_Socket();
+    Reset_Link_Silences();
 }

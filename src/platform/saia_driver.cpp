@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/link_silence.h"
 #include "platform/link_socket.h"
 
 int32_t Saia_Read_Op(Pcd_Space space) {
@@ -49,13 +50,18 @@ int32_t Open_Port_Of(const PCD_Channel_Block& channel) {
     return port;
 }
 
+QString Machine_Key(int32_t port, int32_t station) { return QStringLiteral("pcd %1/%2").arg(port).arg(station); }
+
 // Fewer or more values than asked for is a broken answer (a data block may deliver fewer).
 int32_t Checked_Read(const PCD_Channel_Block& channel, Pcd_Space space, int32_t address, int32_t count,
                      std::vector<int32_t>& values) {
     const int32_t port = Open_Port_Of(channel);
     if (port < 0) return Link_Error_Not_Open;
+    const QString key = Machine_Key(port, Channel_Station(channel));
+    if (const int32_t silence = Link_Silence_Of(key); silence != Link_Ok) return silence;
     values.clear();
-    const int32_t result = active->Read(port, Channel_Station(channel), space, address, count, values);
+    const int32_t result =
+        Note_Link_Result(key, active->Read(port, Channel_Station(channel), space, address, count, values));
     if (result != Link_Ok) return result;
     const bool shorter_allowed = space == Pcd_Space::Data_Block;
     if (values.size() > static_cast<size_t>(count) || (!shorter_allowed && values.size() != static_cast<size_t>(count)))
@@ -118,10 +124,12 @@ int32_t PcdWrOF(PCD_Channel_Block& channel, int32_t type, int32_t flag, int32_t 
     if (type != kPcd_Type_Flag || !Count_Fits(count, buffer.size())) return Link_Error_Argument;
     const int32_t port = Open_Port_Of(channel);
     if (port < 0) return Link_Error_Not_Open;
+    const QString key = Machine_Key(port, Channel_Station(channel));
+    if (const int32_t silence = Link_Silence_Of(key); silence != Link_Ok) return silence;
     std::vector<int32_t> values(static_cast<size_t>(count));
     for (size_t k = 0; k < values.size(); ++k)
         values[k] = buffer[k] == '1' || buffer[k] == 1 ? 1 : 0;
-    return active->Write_Flags(port, Channel_Station(channel), flag, values);
+    return Note_Link_Result(key, active->Write_Flags(port, Channel_Station(channel), flag, values));
 }
 
 int32_t PcdRdRTC(PCD_Channel_Block& channel, int32_t type, int32_t first, int32_t count, std::span<int32_t> buffer) {

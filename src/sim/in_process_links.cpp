@@ -56,7 +56,7 @@ public:
         QD_Sterilizer_Model* machine = Machine();
         if (!machine) return Link_Error_Dropped;
         const Sim_Answer answer = machine->Read_Registers(slave, first_register, count);
-        const int32_t error = Error_Of_Answer(answer);
+        const int32_t error = Kept(Error_Of_Answer(answer));
         if (error != Link_Ok) return error;
         values.assign(answer.Values.begin(), answer.Values.end());
         return Link_Ok;
@@ -65,17 +65,23 @@ public:
     int32_t Write_Registers(int32_t slave, int32_t first_register, const std::vector<uint16_t>& values) override {
         QD_Sterilizer_Model* machine = Machine();
         if (!machine) return Link_Error_Dropped;
-        return Error_Of_Answer(machine->Write_Registers(slave, first_register, {values.begin(), values.end()}));
+        return Kept(Error_Of_Answer(machine->Write_Registers(slave, first_register, {values.begin(), values.end()})));
     }
 
 private:
+    // A connection the machine dropped stays closed, as a TCP connection does.
     QD_Sterilizer_Model* Machine() {
         plant_.Update();
-        return plant_.Find_QD(ip_address_);
+        return dropped_ ? nullptr : plant_.Find_QD(ip_address_);
+    }
+    int32_t Kept(int32_t error) {
+        if (error == Link_Error_Dropped) dropped_ = true;
+        return error;
     }
 
     Sim_Plant& plant_;
     QString ip_address_;
+    bool dropped_ = false;
 };
 
 }  // namespace

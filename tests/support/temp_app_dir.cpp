@@ -19,6 +19,7 @@
 #include "core/settings/ini_table.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
+#include "platform/link_silence.h"
 
 void Reset_All_Modules() {
     Reset_Settings();
@@ -33,6 +34,7 @@ void Reset_All_Modules() {
     Reset_Poll_Scheduler();
     Reset_Polling_Window();
     Reset_Cycle_Viewers();
+    Reset_Link_Silences();
 }
 
 Temp_App_Dir::Temp_App_Dir() {

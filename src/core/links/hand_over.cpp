@@ -2,6 +2,7 @@
 
 #include "core/common/prompts.h"
 #include "core/common/texts.h"
+#include "platform/link_silence.h"
 
 namespace {
 constexpr char kLine_End[] = "\r\n";
@@ -19,7 +20,9 @@ void Show_Empty_Code_Notice() {
 }
 
 bool Download_With_Retry(const std::function<int()>& download) {
-    while (download() != 0)
+    while (download() != 0) {
         if (!Ask_Yes_No(Get_Text(245) + u' ' + Get_Text(244), Icon_Exclamation, false)) return false;
+        Lift_Link_Silences();  // a retry asked for is a real attempt
+    }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "core/links/live_values.h"
 #include "core/links/panel_handshake.h"
 #include "core/links/panel_words.h"
+#include "platform/link_silence.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ Panel_Live_Read Read_Hakko_Sterilizer(int16_t machine) {
 void Poll_Hakko_Sterilizer(int16_t machine) {
     if (!Is_Panel_Sterilizer(machine)) return;
     const Link_Exchange_Scope exchange;
+    const Poll_Silence_Scope silence;
     const Panel_Busy_Scope busy;
     const Panel_Live_Read read = Read_Hakko_Sterilizer(machine);
     Notify_Machine_Views(Machine_Family::Sterilizers, machine, Sterilizers[machine].Name);

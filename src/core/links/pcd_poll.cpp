@@ -9,6 +9,7 @@
 #include "core/links/live_values.h"
 #include "core/links/pcd_handshake.h"
 #include "core/links/pcd_channel.h"
+#include "platform/link_silence.h"
 #include "platform/saia_driver.h"
 
 namespace {
@@ -83,6 +84,7 @@ PCD_Live_Read Read_PCD_Sterilizer(int16_t machine) {
 void Poll_PCD_Sterilizer(int16_t machine) {
     if (!Is_PCD_Sterilizer(machine)) return;
     const Link_Exchange_Scope exchange;
+    const Poll_Silence_Scope silence;
     const PCD_Live_Read read = Read_PCD_Sterilizer(machine);
     Notify_Machine_Views(Machine_Family::Sterilizers, machine, Sterilizers[machine].Name);
     // Only a code read in this poll may name the file a cycle goes into: after a failed register

@@ -13,6 +13,7 @@
 #include "core/links/polling_window.h"
 #include "core/links/qd_poll.h"
 #include "core/settings/machine_tables.h"
+#include "platform/link_silence.h"
 #include "platform/modbus_master.h"
 
 namespace {
@@ -26,14 +27,23 @@ int32_t Counter(std::span<const int16_t> registers, int number) {
 
 }  // namespace
 
-int Acknowledge_QD_Cycle(int32_t cycle) {
+int Acknowledge_QD_Cycle(int16_t machine, int32_t cycle) {
     const std::array<int16_t, 1> value{Unsigned_To_Register(cycle)};
     std::array<uint8_t, 2> bytes{};
     Registers_To_Bytes(value, bytes, 1);
-    while (_mbusMaster_writeMultipleRegisters(Modbus_Protocol, kQD_Slave, kQD_Ack_Register, bytes, 1) != 0)
+    int32_t error = _mbusMaster_writeMultipleRegisters(Modbus_Protocol, kQD_Slave, kQD_Ack_Register, bytes, 1);
+    while (error != Link_Ok) {
         if (!Ask_Yes_No(Get_Text(384.5).replace(QLatin1String("%s"), QString::number(kQD_Ack_Register)),
                         Icon_Critical, false))
             return 1;
+        Lift_Link_Silences();  // a retry asked for is a real attempt
+        // A connection the machine dropped (or one left in doubt by a late answer) carries nothing more.
+        const bool connection_lost =
+            error == Link_Error_Dropped || error == Link_Error_Time_Out || error == Link_Error_Not_Open;
+        error = connection_lost ? Connect_QD_Sterilizer(Sterilizers[machine]) : Link_Ok;
+        if (error == Link_Ok)
+            error = _mbusMaster_writeMultipleRegisters(Modbus_Protocol, kQD_Slave, kQD_Ack_Register, bytes, 1);
+    }
     return 0;
 }
 
@@ -54,7 +64,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     const bool imported =
         Download_With_Retry([&] { return Download_QD_Cycle(machine, cycle, file_base_name); });
     // A cycle given up is acknowledged all the same: the machine and the host both pass over it.
-    Acknowledge_QD_Cycle(cycle);
+    Acknowledge_QD_Cycle(machine, cycle);
     if (!imported) return;
     if (const auto path = Archive_File_Path(Archive_Kind::QD_Cycle, file_base_name)) Auto_Print_QD_Cycle(*path);
 }

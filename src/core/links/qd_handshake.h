@@ -11,6 +11,7 @@
 // machine's download request, which fetches its last finished cycle again.
 void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers);
 
-// Writes `cycle` into register 3269 of the connected machine, asking Text 384.5 after each failed
-// write; 0 = written, 1 = the operator gave up.
-int Acknowledge_QD_Cycle(int32_t cycle);
+// Writes `cycle` into register 3269 of the connected machine `machine`, asking Text 384.5 after
+// each failed write; a retry after a lost connection connects again first. 0 = written, 1 = the
+// operator gave up.
+int Acknowledge_QD_Cycle(int16_t machine, int32_t cycle);

@@ -7,6 +7,7 @@
 #include "core/links/link_state.h"
 #include "core/links/live_values.h"
 #include "core/links/qd_handshake.h"
+#include "platform/link_silence.h"
 #include "platform/modbus_master.h"
 
 namespace {
@@ -65,16 +66,20 @@ void Fill_QD_Live_Fields(Sterilizer_Record& record, std::span<const int16_t> reg
     record.Last_Acknowledged_Cycle = Register_To_Unsigned(static_cast<int16_t>(r(kQD_Ack_Register)));
 }
 
+int32_t Connect_QD_Sterilizer(const Sterilizer_Record& record) {
+    if (_mbusMaster_isOpen(Modbus_Protocol) != 0) _mbusMaster_closeProtocol(Modbus_Protocol);
+    // An address longer than a dotted IPv4 address cannot be passed: the connection fails.
+    std::array<uint8_t, kModbus_Host_Bytes> host{};
+    if (Text_To_Wide_Bytes(record.IP_Address, host) != 0) return Link_Error_Argument;
+    return _mbusMaster_openTcpProtocol(Modbus_Protocol, host);
+}
+
 QD_Live_Read Read_QD_Sterilizer(int16_t machine) {
     QD_Live_Read read;
     if (!Is_QD_Sterilizer(machine)) return read;
     Sterilizer_Record& s = Sterilizers[machine];
 
-    // An address longer than a dotted IPv4 address cannot be passed: the connection fails.
-    std::array<uint8_t, kModbus_Host_Bytes> host{};
-    const bool host_ok = Text_To_Wide_Bytes(s.IP_Address, host) == 0;
-    if (_mbusMaster_isOpen(Modbus_Protocol) != 0) _mbusMaster_closeProtocol(Modbus_Protocol);
-    if (host_ok && _mbusMaster_openTcpProtocol(Modbus_Protocol, host) == 0) {
+    if (Connect_QD_Sterilizer(s) == 0) {
         std::array<uint8_t, kRead_Buffer_Bytes> bytes{};
         if (_mbusMaster_readMultipleRegisters(Modbus_Protocol, kQD_Slave, kQD_First_Register, bytes,
                                               kQD_Register_Count) == 0 &&
@@ -92,6 +97,7 @@ QD_Live_Read Read_QD_Sterilizer(int16_t machine) {
 void Poll_QD_Sterilizer(int16_t machine) {
     if (!Is_QD_Sterilizer(machine)) return;
     const Link_Exchange_Scope exchange;
+    const Poll_Silence_Scope silence;
     const Modbus_Connection_Scope connection;
     const QD_Live_Read read = Read_QD_Sterilizer(machine);
     Notify_Machine_Views(Machine_Family::Sterilizers, machine, Sterilizers[machine].Name);

@@ -30,6 +30,10 @@ QString QD_Work_Order_Code(int16_t value, const QString& factory_number);
 // alarm text is taken only while the machine reports an alarm, otherwise it keeps its last text.
 void Fill_QD_Live_Fields(Sterilizer_Record& record, std::span<const int16_t> registers);
 
+// Connects the shared protocol object to the machine (closing any connection it still holds);
+// 0 when connected, else the Modbus master's error.
+int32_t Connect_QD_Sterilizer(const Sterilizer_Record& record);
+
 // The live half of a poll of sterilizer `machine` (network-attached): connect, read, record,
 // lamp. Modbus_Status is 1 after a successful connection and read, else 0. The connection is left
 // to the caller to close.

@@ -9,6 +9,7 @@
 #include "core/links/live_values.h"
 #include "core/links/panel_handshake.h"
 #include "core/links/panel_words.h"
+#include "platform/link_silence.h"
 
 namespace {
 
@@ -23,7 +24,10 @@ void Load_Washer_Programs(int16_t machine) {
     Washer_Record& w = Washers[machine];
     if (w.Programs_Loaded || w.Programs_Abandoned) return;
     while (Read_Washer_Programs(machine) != 0) {
-        if (Ask_Yes_No(Get_Text(494.5), Icon_Critical, false)) continue;
+        if (Ask_Yes_No(Get_Text(494.5), Icon_Critical, false)) {
+            Lift_Link_Silences();  // a retry asked for is a real attempt
+            continue;
+        }
         w.Handshake_Enabled = false;
         w.Programs_Abandoned = true;
         return;
@@ -76,6 +80,7 @@ Panel_Live_Read Read_Hakko_Washer(int16_t machine) {
 void Poll_Hakko_Washer(int16_t machine) {
     if (!Is_Washer(machine)) return;
     const Link_Exchange_Scope exchange;
+    const Poll_Silence_Scope silence;
     const Panel_Busy_Scope busy;
     const Panel_Live_Read read = Read_Hakko_Washer(machine);
     if (read.Live_Read) Load_Washer_Programs(machine);

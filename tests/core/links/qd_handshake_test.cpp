@@ -165,3 +165,13 @@ TEST(QDHandshake, a_pending_request_waits_while_the_registers_cannot_be_read) {
     EXPECT_EQ(f.Register(3269), 3);
     EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(3)});
 }
+
+TEST(QDHandshake, an_acknowledgement_retried_after_the_machine_dropped_the_connection_connects_again) {
+    QD_Fixture f;
+    f.Run_To(10, 9);
+    f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Drop, 2);  // the write of 3269
+    f.script.Expect_Question(Acknowledge_Question(), true, Icon_Critical);
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + Acknowledge_Question(), "timer on"}));
+    EXPECT_EQ(f.Register(3269), 10);
+    EXPECT_EQ(f.Poll(), Seen(QStringList{}));
+}
