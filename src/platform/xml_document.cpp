@@ -4,6 +4,9 @@
 
 #include <pugixml.hpp>
 
+#include <string_view>
+#include <unordered_map>
+
 #include "core/common/code_page.h"
 
 namespace {
@@ -79,35 +82,53 @@ bool To_Utf8(const QByteArray& bytes, QByteArray& utf8, QString& error) {
     return false;
 }
 
-QByteArray Trim_Xml_Blanks(const QByteArray& text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    qsizetype first = 0, last = text.size();
-    while (first < last && blank(text[first])) ++first;
-    while (last > first && blank(text[last - 1])) --last;
-    return text.mid(first, last - first);
+// UTF-16 units of valid UTF-8 text: one per sequence, two for the four-byte ones.
+qsizetype Utf16_Length(const char* utf8) {
+    qsizetype units = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p; ++p) {
+        if ((*p & 0xC0) != 0x80) ++units;
+        if (*p >= 0xF0) ++units;
+    }
+    return units;
 }
 
-// Copies an element and its descendants, and adds its untrimmed text to `parent_text`.
-bool Convert(const pugi::xml_node& node, Xml_Element& element, QByteArray& parent_text, int depth, QString& error) {
+// Element names repeat: each distinct name is made a QString once and shared by its elements.
+using Name_Table = std::unordered_map<std::string_view, QString>;
+
+// Copies an element and its descendants, each with its own text only.
+bool Convert(const pugi::xml_node& node, Xml_Element& element, Name_Table& names, int depth, QString& error) {
     if (depth > kMax_Depth) {
         error = QStringLiteral("Elements nested too deep");
         return false;
     }
-    element.Name = QString::fromUtf8(node.name());
+    const std::string_view name(node.name());
+    auto known = names.find(name);
+    if (known == names.end()) known = names.emplace(name, QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))).first;
+    element.Name = known->second;
     QByteArray text;
+    qsizetype text_units = 0;
+    QList<qsizetype> positions;
     for (const pugi::xml_node& child : node.children()) {
         switch (child.type()) {
             case pugi::node_pcdata:
-            case pugi::node_cdata: text += child.value(); break;
+            case pugi::node_cdata:
+                text += child.value();
+                text_units += Utf16_Length(child.value());
+                break;
             case pugi::node_element:
+                positions.append(text_units);
                 element.Children.append(Xml_Element());
-                if (!Convert(child, element.Children.last(), text, depth + 1, error)) return false;
+                if (!Convert(child, element.Children.last(), names, depth + 1, error)) return false;
                 break;
             default: break;
         }
     }
-    element.Text = QString::fromUtf8(Trim_Xml_Blanks(text));
-    parent_text += text;
+    if (!text.isEmpty()) {
+        element.Own_Text = QString::fromUtf8(text);
+        // Positions count UTF-16 units of the text before each child; text after the last child
+        // alone needs none.
+        if (positions.size() > 0 && positions.last() > 0) element.Child_Positions = std::move(positions);
+    }
     return true;
 }
 
@@ -142,8 +163,8 @@ bool Parse_Xml(const QByteArray& bytes, const QString& url, Xml_Document& docume
 
     Xml_Document parsed;
     parsed.Url = url;
-    QByteArray text;
-    if (!Convert(xml.document_element(), parsed.Root, text, 1, error)) return false;
+    Name_Table names;
+    if (!Convert(xml.document_element(), parsed.Root, names, 1, error)) return false;
     document = std::move(parsed);
     return true;
 }

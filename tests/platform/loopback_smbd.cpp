@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include "platform/network_share.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pwd.h>
@@ -14,6 +16,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Generous: a fresh machine running the whole suite at once is slow to start a server.
+constexpr int kStart_Time_Out_Ms = 120000;
 
 bool Accepts_Connections(uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -105,7 +110,7 @@ bool Loopback_Smbd::Start(const QString& password, QString& error) {
     add_user.start(smbpasswd, {"-c", conf, "-a", "-s", user_});
     add_user.write((password + '\n' + password + '\n').toUtf8());
     add_user.closeWriteChannel();
-    if (!add_user.waitForFinished(10000) || add_user.exitCode() != 0) {
+    if (!add_user.waitForFinished(60000) || add_user.exitCode() != 0) {
         error = "smbpasswd failed: " + QString::fromLocal8Bit(add_user.readAllStandardError());
         return false;
     }
@@ -119,7 +124,7 @@ bool Loopback_Smbd::Start(const QString& password, QString& error) {
         return false;
     }
     group_ = smbd_.processId();
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(kStart_Time_Out_Ms);
     while (!Accepts_Connections(port_)) {
         if (smbd_.state() != QProcess::Running || deadline.hasExpired()) {
             error = "smbd does not listen: " + QString::fromLocal8Bit(smbd_.readAll());
@@ -127,6 +132,22 @@ bool Loopback_Smbd::Start(const QString& password, QString& error) {
             return false;
         }
         QThread::msleep(20);
+    }
+    // Listening is not serving: smbd takes connections into its backlog before its set-up ends
+    // (its registry, share and session databases are made at the first start), and under a busy
+    // ctest -j that set-up can take seconds. Ready means a real session on the share succeeded.
+    Smb_Network_Share probe;
+    probe.Set_Port(port_);
+    probe.Set_Timeout(kSession_Time_Out_Ms);
+    int result = -1;
+    while ((result = probe.Connect(QStringLiteral("\\\\127.0.0.1\\Data"), user_, password)) != 0) {
+        if (smbd_.state() != QProcess::Running || deadline.hasExpired()) {
+            error = QStringLiteral("smbd does not serve the share (error %1): ").arg(result) +
+                    QString::fromLocal8Bit(smbd_.readAll());
+            Stop();
+            return false;
+        }
+        QThread::msleep(100);
     }
     return true;
 }

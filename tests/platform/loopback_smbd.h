@@ -8,11 +8,16 @@
 #include <QTemporaryDir>
 #include <cstdint>
 
+// How long one session with the test server may take: long enough for a busy machine, since the
+// tests look at what the share answers, not at how fast (the time-out itself has its own test).
+inline constexpr int kSession_Time_Out_Ms = 30000;
+
 class Loopback_Smbd {
 public:
     ~Loopback_Smbd() { Stop(); }
 
-    // Starts the server; false with `error` set when it cannot run here.
+    // Starts the server and returns once it serves the share (a session with the password
+    // succeeded); false with `error` set when it cannot run here.
     bool Start(const QString& password, QString& error);
     // Stops the server and every process it started.
     void Stop();

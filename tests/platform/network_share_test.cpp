@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(started_) << "cannot run smbd on loopback: " << start_error_.toStdString();
         share_.Set_Port(server_->Port());
-        share_.Set_Timeout(2000);
+        share_.Set_Timeout(kSession_Time_Out_Ms);
     }
     static void Serve(const QString& name, const QByteArray& bytes) {
         QFile file(server_->Share_Folder() + '/' + name);

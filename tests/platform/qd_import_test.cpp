@@ -7,6 +7,7 @@
 #include "core/archive/qd_import.h"
 #include "core/archive/qd_report.h"
 #include "core/common/code_page.h"
+#include "core/common/text_file.h"
 #include "qd_plant.h"
 #include "support/file_size_limit.h"
 #include "support/scripted_prompts.h"
@@ -180,7 +181,7 @@ TEST(QD_Import, a_hostile_serial_names_no_file) {
 }
 
 TEST(QD_Import, a_hostile_factory_number_names_no_folder_and_nothing_is_copied) {
-    for (const char* factory_number : {"../escape", "", "..", "a/b", "x\\..\\y"}) {
+    for (const char* factory_number : {"../escape", "..", ".", "a/b", "x\\..\\y"}) {
         QD_Plant plant;
         plant.Share_Cycle_57();
         Sterilizers[1].Factory_Number = factory_number;
@@ -329,4 +330,53 @@ TEST(QD_Import, the_file_name_comes_from_the_report_not_the_requested_cycle) {
     QString base_name;
     ASSERT_EQ(Download_QD_Cycle(1, 9, base_name), 0);
     EXPECT_EQ(base_name, QStringLiteral("ZZ000700012"));  // 12.5 rounds to the even 12
+}
+
+TEST(QD_Import, an_empty_factory_number_files_the_copies_in_the_qd_archive_folder_itself) {
+    QD_Plant plant;
+    plant.Share_Cycle_57();
+    Sterilizers[1].Factory_Number.clear();
+    Scripted_Prompts prompts;
+    QString base_name;
+    ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), 0);
+    EXPECT_EQ(base_name, QStringLiteral("ZZ000700057"));
+    EXPECT_EQ(Files_Under(plant.app.Path("QD")), (QStringList{"AI57.XML", "Report57.XML"}));
+    EXPECT_EQ(Joined(plant.Cycle_Lines()), Joined(Golden_Cycle_57()));
+}
+
+TEST(QD_Import, the_bar_moves_per_sample_and_the_window_is_painted_every_100_samples) {
+    QD_Plant plant;
+    plant.Share_Cycle_57();
+    const QByteArray fixture = QD_Plant::Fixture("AI57.XML");
+    const qsizetype first = fixture.indexOf("<AI>");
+    const QByteArray sample = fixture.mid(first, fixture.indexOf("</AI>") + 5 - first);
+    QByteArray samples = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n";
+    for (int k = 0; k < 250; ++k) samples += sample + '\n';
+    plant.Share("AI57.XML", samples + "</root>\n");
+    Scripted_Prompts prompts;
+    QString base_name;
+    ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), 0);
+    EXPECT_EQ(prompts.Progress_Steps(), 12 + 250 + 3);
+    // The 12 steps up to the header and the 3 events paint at each step; the samples at 100 and 200.
+    EXPECT_EQ(prompts.Progress_Paints(), 12 + 2 + 3);
+}
+
+namespace {
+QStringList synced;
+void Note_Sync(const QString& path) { synced.append(path); }
+}  // namespace
+
+TEST(QD_Import, the_archive_folder_is_synced_after_the_cycle_file_is_renamed_into_it) {
+    QD_Plant plant;
+    plant.Share_Cycle_57();
+    Scripted_Prompts prompts;
+    synced.clear();
+    Set_Sync_Observer(Note_Sync);
+    QString base_name;
+    const int16_t result = Download_QD_Cycle(1, 57, base_name);
+    Set_Sync_Observer(nullptr);
+    ASSERT_EQ(result, 0);
+    // The cycle file is the import's last write: its data, then the folder that now names it.
+    ASSERT_GE(synced.size(), 2);
+    EXPECT_EQ(synced.mid(synced.size() - 2), (QStringList{plant.Cycle_File(), plant.app.Path("Commesse") + "/"}));
 }

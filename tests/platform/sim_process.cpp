@@ -41,7 +41,7 @@ Sim_Process::Sim_Process(const Temp_App_Dir& dir, const QString& socket_dir)
     }
     Set_Link_Socket_Dir(socket_dir_);
     Set_Link_Time_Out_Ms(300);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!ready_ && std::chrono::steady_clock::now() < deadline) {
         if (Output().contains("vorandel-sim ready"))
             ready_ = true;

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "core/archive/qd_report.h"
 #include "platform/qd_platform.h"
 #include "platform/xml_document.h"
@@ -10,7 +16,7 @@ namespace {
 // The text of the first element at an absolute path, or "<none>".
 QString Text_At(const Xml_Document& document, const QString& path) {
     const auto nodes = Select_Nodes(document, path);
-    return nodes.isEmpty() ? QStringLiteral("<none>") : nodes.first()->Text;
+    return nodes.isEmpty() ? QStringLiteral("<none>") : nodes.first()->Text();
 }
 
 }  // namespace
@@ -57,6 +63,52 @@ TEST(Xml_Document, element_text_is_trimmed_and_includes_descendants) {
     EXPECT_EQ(Text_At(document, "/root/E"), QString());
     EXPECT_EQ(Text_At(document, "/Root/A"), QStringLiteral("<none>"));  // names are matched exactly
     EXPECT_EQ(Text_At(document, "/root/a"), QStringLiteral("<none>"));
+}
+
+TEST(Xml_Document, text_around_and_between_children_keeps_its_order_in_every_script) {
+    Xml_Document document;
+    QString error;
+    ASSERT_TRUE(Parse_Xml(QByteArray("<root><M>😀a<X>b</X>é<Y/>c<Z>d<W>e</W></Z>f</M></root>"),
+                          "/tmp/r.XML", document, error));
+    EXPECT_EQ(Text_At(document, "/root/M"), QString::fromUtf8("😀abécdef"));
+    EXPECT_EQ(Text_At(document, "/root/M/Z"), QStringLiteral("de"));
+}
+
+// Parses in a child process whose address space may grow by `limit_mb` only; true when it fits.
+bool Parses_Within(const QByteArray& bytes, long limit_mb) {
+    const pid_t child = fork();
+    if (child == 0) {
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                             static_cast<rlim_t>(limit_mb) * 1024 * 1024;
+        const rlimit cap{limit, limit};
+        setrlimit(RLIMIT_AS, &cap);
+        try {
+            Xml_Document document;
+            QString error;
+            const bool parsed = Parse_Xml(bytes, "/tmp/deep.XML", document, error);
+            _exit(parsed && Select_Nodes(document, "/root").size() == 1 ? 0 : 1);
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(Xml_Document, text_under_31_nested_elements_takes_memory_in_proportion_to_the_file) {
+    // 8 MiB of text at the deepest of 31 levels: a copy of it per level would take 31 times that.
+    QByteArray deep = "<root>";
+    for (int level = 2; level <= 31; ++level) deep += "<a>";
+    deep += QByteArray(8 * 1024 * 1024, 'x');
+    for (int level = 2; level <= 31; ++level) deep += "</a>";
+    deep += "</root>";
+    EXPECT_TRUE(Parses_Within(deep, 160));
 }
 
 TEST(Xml_Document, malformed_documents_and_unknown_encodings_are_refused) {

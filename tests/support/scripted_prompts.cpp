@@ -6,16 +6,22 @@ namespace {
 
 class Counting_Progress final : public Progress_Window {
 public:
-    Counting_Progress(int* steps, int max) : steps_(steps), max_(max) {}
+    Counting_Progress(int* steps, int* paints, int max) : steps_(steps), paints_(paints), max_(max) {}
     void Step() override {
-        if (done_ < max_) {
-            ++done_;
-            ++*steps_;
-        }
+        if (Moved()) ++*paints_;
     }
+    void Advance() override { Moved(); }
+    void Repaint() override { ++*paints_; }
 
 private:
+    bool Moved() {
+        if (done_ >= max_) return false;
+        ++done_;
+        ++*steps_;
+        return true;
+    }
     int* steps_;
+    int* paints_;
     int max_;
     int done_ = 0;
 };
@@ -80,5 +86,5 @@ bool Scripted_Prompts::Ask_Yes_No(const QString& text, int icon, bool) {
 std::unique_ptr<Progress_Window> Scripted_Prompts::Open_Progress(const QString& title, const QString& message,
                                                                  int steps, int, int) {
     log_.append(QStringLiteral("progress: %1/%2").arg(title, message));
-    return std::make_unique<Counting_Progress>(&progress_steps_, steps);
+    return std::make_unique<Counting_Progress>(&progress_steps_, &progress_paints_, steps);
 }

@@ -23,6 +23,8 @@ public:
     // Everything shown, in order ("message[icon]: text", "question: text", "progress: title/message").
     const QStringList& Log() const { return log_; }
     int Progress_Steps() const { return progress_steps_; }
+    // How often a progress window was painted after opening (each step that moved its bar, each repaint).
+    int Progress_Paints() const { return progress_paints_; }
     bool Done() const { return script_.empty(); }
 
     void Show_Message(const QString& text, int icon) override;
@@ -41,4 +43,5 @@ private:
     std::deque<Step> script_;
     QStringList log_;
     int progress_steps_ = 0;
+    int progress_paints_ = 0;
 };

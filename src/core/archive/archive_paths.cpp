@@ -31,6 +31,12 @@ std::optional<QString> Path_In_Folder(const QString& folder, const QString& name
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
+std::optional<QString> QD_Machine_Folder(const QString& factory_number) {
+    if (factory_number.isEmpty())
+        return QD_Archive_Directory.isEmpty() ? std::nullopt : std::optional<QString>(QD_Archive_Directory);
+    return Path_In_Folder(QD_Archive_Directory, factory_number);
+}
+
 std::optional<QString> Archive_File_Path(Archive_Kind kind, const QString& base_name) {
     // The guard goes on the base name alone: the extension must not make a refused code pass.
     if (!Is_Plain_Base_Name(base_name)) return std::nullopt;

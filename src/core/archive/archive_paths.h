@@ -25,6 +25,11 @@ bool Is_Plain_Base_Name(const QString& name);
 // Is_Plain_Base_Name. The one place where a path is built from outside text.
 std::optional<QString> Path_In_Folder(const QString& folder, const QString& name);
 
+// The folder of a network-attached sterilizer's report copies in QD_Archive_Directory: the folder
+// named by its factory number, or the archive folder itself when the number is empty. Nothing
+// when the number would name anything else.
+std::optional<QString> QD_Machine_Folder(const QString& factory_number);
+
 // The cycle file of a base name in Commesse_Directory; nothing when the name is refused.
 std::optional<QString> Archive_File_Path(Archive_Kind kind, const QString& base_name);
 

@@ -3,9 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "core/archive/scrambler.h"
 #include "core/common/code_page.h"
 #include "core/common/formats.h"
@@ -22,15 +19,6 @@ constexpr char kBad_File_Name[] = "Bad file name or number";
 
 const QString kLine_End = QStringLiteral("\r\n");
 
-// A file created by the append needs its folder entry on disk too, or a crash can lose it whole.
-void Sync_Folder_Of(const QString& path) {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // One synced append; a failure leaves the file as it was, and removes it when this append made it.
 bool Append_Bytes(const QString& path, const QByteArray& bytes, QString& error) {
     const bool existed = QFileInfo::exists(path);
@@ -38,7 +26,9 @@ bool Append_Bytes(const QString& path, const QByteArray& bytes, QString& error) 
         if (!existed && QFileInfo(path).size() == 0) QFile::remove(path);
         return false;
     }
-    if (!existed) Sync_Folder_Of(path);
+    // A file created by the append needs its folder entry on disk too, or a crash can lose it whole.
+    QString ignored;
+    if (!existed) Sync_Folder_Of(path, ignored);
     return true;
 }
 

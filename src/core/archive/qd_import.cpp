@@ -27,6 +27,7 @@ constexpr char kBad_File_Name[] = "Bad file name or number";
 // The window's steps up to the header block: connection, two copies, loading, reading, the block.
 constexpr int kHeader_Steps = 12;
 constexpr int kMax_Sample_Steps = 32000;
+constexpr int kSamples_Per_Repaint = 100;
 constexpr int kProgress_Icon = 3;
 constexpr int kProgress_Min_Width = 6000;
 
@@ -52,6 +53,13 @@ private:
     }
     void Step(int count = 1) {
         for (int i = 0; progress_ && i < count; ++i) progress_->Step();
+    }
+    // A sample moves the bar; the window is painted every 100 samples, as painting costs more than
+    // reading one.
+    void Sample_Step(qsizetype samples_done) {
+        if (!progress_) return;
+        progress_->Advance();
+        if (samples_done % kSamples_Per_Repaint == 0) progress_->Repaint();
     }
     // Replaces the local copy of a share file, asking again while the operator wants.
     bool Copy(const QString& share_path, const QString& local_path);
@@ -81,7 +89,7 @@ int16_t Import::Run(QString& file_base_name) {
         return Fail(Missing_Folder_Text(QD_Archive_Directory));
 
     // The factory number names a folder of the archive: it must not reach anywhere else.
-    const auto machine_folder = Path_In_Folder(QD_Archive_Directory, machine_.Factory_Number);
+    const auto machine_folder = QD_Machine_Folder(machine_.Factory_Number);
     if (!machine_folder) return Fail(Missing_Folder_Text(QD_Archive_Directory + u'/' + machine_.Factory_Number));
     while (!QFileInfo(*machine_folder).isDir()) {
         if (QDir().mkdir(*machine_folder)) break;
@@ -132,7 +140,7 @@ int16_t Import::Run(QString& file_base_name) {
         QD_Sample sample;
         if (!Read_QD_Sample(document, *element, sample, error)) return Fail(error);
         samples.Lines.append(QD_Sample_Line(sample));
-        Step();
+        Sample_Step(samples.Lines.size());
     }
     samples.Lines.append(QString());
     document = Xml_Document();

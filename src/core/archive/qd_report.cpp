@@ -17,14 +17,14 @@ public:
     bool Text(const QString& tag, QString& value) {
         const Xml_Element* child = nullptr;
         if (Get_Xml_Child(document_, parent_, tag, child, error_) != 0) return false;
-        value = child->Text;
+        value = child->Text();
         return true;
     }
 
     void Optional_Text(const QString& tag, QString& value) {
         for (const Xml_Element& child : parent_.Children)
             if (child.Name == tag) {
-                value = child.Text;
+                value = child.Text();
                 return;
             }
     }

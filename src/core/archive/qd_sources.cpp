@@ -41,3 +41,29 @@ void Reset_QD_Sources() {
     active_reader = nullptr;
     active_share = nullptr;
 }
+
+namespace {
+
+void Append_Untrimmed_Text(const Xml_Element& element, QString& text) {
+    qsizetype taken = 0;
+    for (qsizetype k = 0; k < element.Children.size(); ++k) {
+        const qsizetype at = k < element.Child_Positions.size() ? element.Child_Positions[k] : 0;
+        text += QStringView(element.Own_Text).mid(taken, at - taken);
+        taken = at;
+        Append_Untrimmed_Text(element.Children[k], text);
+    }
+    text += QStringView(element.Own_Text).mid(taken);
+}
+
+bool Is_Xml_Blank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+}  // namespace
+
+QString Xml_Element::Text() const {
+    QString text;
+    Append_Untrimmed_Text(*this, text);
+    qsizetype first = 0, last = text.size();
+    while (first < last && Is_Xml_Blank(text[first])) ++first;
+    while (last > first && Is_Xml_Blank(text[last - 1])) --last;
+    return text.mid(first, last - first);
+}

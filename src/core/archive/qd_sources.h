@@ -13,13 +13,18 @@ inline constexpr qint64 kMax_QD_Report_Bytes = 64ll * 1024 * 1024;
 // ("File too large"). false with `error` set on failure.
 bool Read_Report_File(const QString& path, QByteArray& bytes, QString& error);
 
-// One element of a loaded XML document.
+// One element of a loaded XML document. It keeps only its own text, so that a document of many
+// nested elements takes memory in proportion to its size; the text of an element with children is
+// put together when it is read.
 struct Xml_Element {
     QString Name;
+    QString Own_Text;                   // its own character data, untrimmed, in document order
+    QList<qsizetype> Child_Positions;   // where in Own_Text each child stands (empty: all at 0)
+    QList<Xml_Element> Children;        // child elements, in document order
+
     // The text of the element and of all its descendants, in document order, with XML blanks
     // (space, tab, CR, LF) trimmed at both ends.
-    QString Text;
-    QList<Xml_Element> Children;  // child elements, in document order
+    QString Text() const;
 };
 
 struct Xml_Document {

@@ -23,8 +23,12 @@ int Icon_From_Style(int style);
 class Progress_Window {
 public:
     virtual ~Progress_Window() = default;
-    // Advances the bar by one step; a step beyond the maximum changes nothing.
+    // Advances the bar by one step and paints the window; a step beyond the maximum changes nothing.
     virtual void Step() = 0;
+    // Advances the bar without painting the window: for loops that paint every so many steps.
+    virtual void Advance() { Step(); }
+    // Paints the window now, its bar where it stands.
+    virtual void Repaint() {}
 };
 
 class Prompts {

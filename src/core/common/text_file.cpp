@@ -1,15 +1,19 @@
 #include "core/common/text_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "core/common/code_page.h"
 
 namespace {
+
+void (*sync_observer)(const QString&) = nullptr;
 
 // Writes, flushes and syncs; on failure `error` names the step's system error.
 bool Write_Synced(QFileDevice& file, const QByteArray& bytes, QString& error) {
@@ -21,10 +25,24 @@ bool Write_Synced(QFileDevice& file, const QByteArray& bytes, QString& error) {
         error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    if (sync_observer) sync_observer(file.fileName());
     return true;
 }
 
 }  // namespace
+
+void Set_Sync_Observer(void (*observer)(const QString& path)) { sync_observer = observer; }
+
+bool Sync_Folder_Of(const QString& path, QString& error) {
+    const QString folder = QFileInfo(path).absolutePath();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;  // a folder that cannot be opened cannot be synced either: nothing more to do
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    if (!synced) error = QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    if (synced && sync_observer) sync_observer(folder + u'/');
+    return synced;
+}
 
 QList<QByteArray> Split_Lines(const QByteArray& bytes) {
     QList<QByteArray> lines;
@@ -80,7 +98,7 @@ bool Write_File_Atomically(const QString& path, const QByteArray& bytes, QString
         error = file.errorString();
         return false;
     }
-    return true;
+    return Sync_Folder_Of(path, error);
 }
 
 bool Append_To_File(const QString& path, const QByteArray& bytes, QString& error) {

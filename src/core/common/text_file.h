@@ -16,12 +16,20 @@ bool Read_Text_Lines(const QString& path, QStringList& lines, QString& error);
 
 // Replaces the file at `path` with `bytes` so that a reader never sees it missing or half written:
 // the bytes go to a temporary file in the same folder, are synced to disk and renamed over the old
-// file. On failure the old file is untouched and `error` says why.
+// file, and the folder is synced so that the rename survives a power cut. On failure the old file
+// is untouched (or already replaced, when only the folder's sync failed) and `error` says why.
 bool Write_File_Atomically(const QString& path, const QByteArray& bytes, QString& error);
 
 // Appends `bytes` to the file (creating it) and returns true only once they are on disk; a failed
 // append cuts the file back to its old length.
 bool Append_To_File(const QString& path, const QByteArray& bytes, QString& error);
+
+// Puts the folder holding `path` (its entries: a file created or renamed there) on disk. A file
+// system that cannot sync folders is taken as done; false with `error` set on a real failure.
+bool Sync_Folder_Of(const QString& path, QString& error);
+
+// Tests watch the syncs: `path` of each file synced, and of each folder with a trailing "/".
+void Set_Sync_Observer(void (*observer)(const QString& path));
 
 // The line end of every file the system writes.
 inline constexpr char kCrLf[] = "\r\n";

@@ -1,8 +1,8 @@
 #include "gui/app/instance_link.h"
 
 #include <QCryptographicHash>
-#include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTimer>
@@ -11,23 +11,12 @@
 
 namespace {
 
-constexpr char kMagic[] = "VRDL";
 constexpr int kReply_Timeout_Ms = 3000;
-
-QByteArray Encode(const QStringList& arguments) {
-    QByteArray body;
-    QDataStream out(&body, QIODevice::WriteOnly);
-    out << arguments;
-    QByteArray message(kMagic);
-    QDataStream header(&message, QIODevice::Append);
-    header << static_cast<quint32>(body.size());
-    return message + body;
-}
 
 }  // namespace
 
-Instance_Link::Instance_Link(const QString& key, QObject* parent) : QObject(parent) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+Instance_Link::Instance_Link(const QString& key, QObject* parent, const QString& lock_folder) : QObject(parent) {
+    QString folder = lock_folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : lock_folder;
     if (folder.isEmpty()) folder = QDir::tempPath();
     const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     base_ = folder + QStringLiteral("/vorandel-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
@@ -40,24 +29,32 @@ Instance_Link::~Instance_Link() = default;
 
 QString Instance_Link::Socket_Path() const { return base_ + QStringLiteral(".sock"); }
 
-bool Instance_Link::Become_First() {
-    lock_ = std::make_unique<QLockFile>(base_ + QStringLiteral(".lock"));
+Instance_Role Instance_Link::Become_First() {
+    const QString lock_path = base_ + QStringLiteral(".lock");
+    lock_ = std::make_unique<QLockFile>(lock_path);
     lock_->setStaleLockTime(0);
     if (!lock_->tryLock(0)) {
+        const QLockFile::LockError error = lock_->error();
         lock_.reset();
-        return false;
+        if (error == QLockFile::LockFailedError) return Instance_Role::Second;
+        const QFileInfo folder(QFileInfo(lock_path).absolutePath());
+        const QString reason = !folder.isDir()        ? QStringLiteral("the folder does not exist")
+                               : error == QLockFile::PermissionError ? QStringLiteral("permission denied")
+                                                                      : QStringLiteral("the file cannot be created");
+        failure_ = QStringLiteral("Cannot take the instance lock '") + lock_path + QStringLiteral("': ") + reason;
+        return Instance_Role::Failed;
     }
     // The lock proves no other instance listens: a socket left by a crash can go.
     QLocalServer::removeServer(Socket_Path());
     server_.listen(Socket_Path());
-    return true;
+    return Instance_Role::First;
 }
 
 bool Instance_Link::Hand_Over(const QStringList& arguments, int timeout_ms) {
     QLocalSocket socket;
     socket.connectToServer(Socket_Path());
     if (!socket.waitForConnected(timeout_ms)) return false;
-    socket.write(Encode(arguments));
+    socket.write(Encode_Hand_Over(arguments));
     if (!socket.waitForBytesWritten(timeout_ms)) return false;
     if (!socket.waitForReadyRead(timeout_ms)) return false;
     return socket.readAll().startsWith("OK");
@@ -73,28 +70,14 @@ void Instance_Link::Accept() {
                 socket->abort();
                 return;
             }
-            const QByteArray data = socket->peek(socket->bytesAvailable());
-            if (data.size() < 8) return;
-            if (!data.startsWith(kMagic)) {
-                socket->abort();
-                return;
-            }
-            QDataStream header(data.mid(4, 4));
-            quint32 size = 0;
-            header >> size;
-            if (size > kMax_Hand_Over_Bytes) {
-                socket->abort();
-                return;
-            }
-            if (data.size() < 8 + static_cast<qsizetype>(size)) return;
-            QDataStream body(data.mid(8, size));
             QStringList arguments;
-            body >> arguments;
-            socket->readAll();
-            if (body.status() != QDataStream::Ok) {
+            const Hand_Over_Read read = Decode_Hand_Over(socket->peek(socket->bytesAvailable()), arguments);
+            if (read == Hand_Over_Read::Incomplete) return;
+            if (read == Hand_Over_Read::Refused) {
                 socket->abort();
                 return;
             }
+            socket->readAll();
             socket->write("OK");
             socket->flush();
             socket->disconnectFromServer();

@@ -10,17 +10,26 @@
 #include <QStringList>
 #include <memory>
 
-inline constexpr qint64 kMax_Hand_Over_Bytes = 64 * 1024;
+#include "core/common/hand_over_message.h"
+
+
+enum class Instance_Role {
+    First,   // this process holds the lock and listens for later instances
+    Second,  // another instance runs: hand the command line over and end
+    Failed,  // the lock could not be taken at all (see Failure())
+};
 
 class Instance_Link : public QObject {
     Q_OBJECT
 public:
-    // `key` names the installation (its App_Dir).
-    explicit Instance_Link(const QString& key, QObject* parent = nullptr);
+    // `key` names the installation (its App_Dir). The lock and the socket live in `folder`, by
+    // default the user's private runtime folder.
+    explicit Instance_Link(const QString& key, QObject* parent = nullptr, const QString& folder = QString());
     ~Instance_Link() override;
 
-    // True when this process is the first: it holds the lock and listens for later instances.
-    bool Become_First();
+    Instance_Role Become_First();
+    // Why the lock could not be taken, for the operator (after Instance_Role::Failed).
+    QString Failure() const { return failure_; }
 
     // Sends the arguments to the running instance; waits at most `timeout_ms` for its receipt.
     // False when it did not answer (the caller ends all the same).
@@ -36,6 +45,7 @@ private:
     void Accept();
 
     QString base_;
+    QString failure_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer server_;
 };

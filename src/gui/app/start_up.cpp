@@ -55,7 +55,14 @@ bool Start_Up(Main& main, const QStringList& arguments, const QString& program_d
     Clear_Presence_Flags();
     main.Update();
 
-    if (!link.Become_First()) {
+    const Instance_Role role = link.Become_First();
+    if (role == Instance_Role::Failed) {
+        // Neither first nor second: starting would let two instances poll the same machines.
+        Show_Message(link.Failure(), kStyle_Critical);
+        main.End_Deferred(1);
+        return false;
+    }
+    if (role == Instance_Role::Second) {
         link.Hand_Over(arguments);
         main.setWindowTitle(QStringLiteral("Second..."));
         main.End_Deferred(0);

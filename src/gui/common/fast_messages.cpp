@@ -95,9 +95,13 @@ void FastMessages::Open() {
 }
 
 void FastMessages::Step_Progress() {
-    if (!layout_.Bar_Visible || ProgressBar->value() >= ProgressBar->maximum()) return;
+    if (Advance_Progress()) Paint_Now(this);
+}
+
+bool FastMessages::Advance_Progress() {
+    if (!layout_.Bar_Visible || ProgressBar->value() >= ProgressBar->maximum()) return false;
     ProgressBar->setValue(ProgressBar->value() + 1);
-    Paint_Now(this);
+    return true;
 }
 
 void Paint_Now(QWidget* window) {

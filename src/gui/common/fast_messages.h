@@ -39,6 +39,8 @@ public:
     void Open();
     // One step of the bar; a step beyond the maximum changes nothing. Painted at once.
     void Step_Progress();
+    // One step of the bar, painted with the next paint; false when the bar was full or hidden.
+    bool Advance_Progress();
 
     const Progress_Window_Layout& Layout() const { return layout_; }
 

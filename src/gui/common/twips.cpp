@@ -1,6 +1,6 @@
 #include "gui/common/twips.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
@@ -30,10 +30,16 @@ int To_Pixels_Up(double twips) {
 int To_Twips(double pixels) { return static_cast<int>(std::lround(pixels * kTwips_Per_Inch / Screen_Dpi())); }
 
 int Text_Width(const QFont& font, const QString& text) {
-    const QFontMetrics metrics(font);
-    int widest = 0;
-    for (const QString& line : Lines_Of(text)) widest = std::max(widest, metrics.horizontalAdvance(line));
-    return To_Twips(widest);
+    // Fractional advances, rounded up, and the overhang of a last glyph that reaches past its
+    // advance: the line breaking of a label counts both, so a box any narrower wraps its last word.
+    const QFontMetricsF metrics(font);
+    qreal widest = 0;
+    for (const QString& line : Lines_Of(text)) {
+        qreal width = metrics.horizontalAdvance(line);
+        if (!line.isEmpty()) width -= std::min<qreal>(0, metrics.rightBearing(line.back()));
+        widest = std::max(widest, width);
+    }
+    return static_cast<int>(std::ceil(widest * kTwips_Per_Inch / Screen_Dpi() - 1e-9));
 }
 
 int Text_Height(const QFont& font, const QString& text) {

@@ -22,7 +22,8 @@ int To_Pixels_Up(double twips);
 // Pixels to twips.
 int To_Twips(double pixels);
 
-// Width of a text in twips in the given font; a text of several lines counts its widest line.
+// Width of a text in twips in the given font, rounded up so that a box of that width holds it on
+// one line; a text of several lines counts its widest line.
 int Text_Width(const QFont& font, const QString& text);
 // Height of a text in twips: its number of lines times the font's line height.
 int Text_Height(const QFont& font, const QString& text);

@@ -23,6 +23,12 @@ public:
     void Step() override {
         if (window_) window_->Step_Progress();
     }
+    void Advance() override {
+        if (window_) window_->Advance_Progress();
+    }
+    void Repaint() override {
+        if (window_) Paint_Now(window_);
+    }
 
 private:
     QPointer<FastMessages> window_;

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+#include "core/archive/event_texts.h"
 #include "core/common/texts.h"
 #include "support/temp_app_dir.h"
 
@@ -44,4 +50,48 @@ TEST(Texts, lookups_follow_the_language) {
 TEST(Texts, a_number_outside_the_table_gives_an_empty_text) {
     EXPECT_TRUE(Get_Text(9999).isEmpty());
     EXPECT_TRUE(Get_Text(-3).isEmpty());
+}
+
+namespace {
+
+// Every text number written in the program's sources: the literal first argument of the text
+// lookups and of the helpers that look a text up by its number.
+QSet<QString> Text_Numbers_In_Sources() {
+    static const QRegularExpression call(QStringLiteral(
+        R"(\b(?:Get_Text|Get_Text_In|Label|Labelled|Open_Download_Progress|Show_Work_Order_Notice)\(\s*(\d+(?:\.5)?)\s*[,)])"));
+    QSet<QString> numbers;
+    QDirIterator files(QStringLiteral(VORANDEL_TEST_DATA "/../../src"), {"*.cpp", "*.h"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QString source = QString::fromUtf8(file.readAll());
+        for (const QRegularExpressionMatch& match : call.globalMatch(source)) numbers.insert(match.captured(1));
+    }
+    return numbers;
+}
+
+}  // namespace
+
+TEST(Texts, every_text_number_the_program_uses_is_a_real_text_in_all_five_languages) {
+    const QSet<QString> numbers = Text_Numbers_In_Sources();
+    ASSERT_GT(numbers.size(), 50);  // the scan found the sources
+    for (const QString& number : numbers)
+        for (int language = 0; language < kLanguage_Count; ++language) {
+            const QString text = Get_Text_In(number.toDouble(), language);
+            EXPECT_NE(text, QStringLiteral(".")) << number.toStdString() << " in language " << language;
+            EXPECT_FALSE(text.isEmpty()) << number.toStdString() << " in language " << language;
+        }
+}
+
+TEST(Texts, every_event_text_of_the_tables_is_a_real_text_in_all_five_languages) {
+    Temp_App_Dir dir;  // resets Language afterwards
+    for (int language = 0; language < kLanguage_Count; ++language) {
+        Language = static_cast<uint8_t>(language);
+        for (int32_t code = 0; code <= 300; ++code)
+            for (const QString& text : {Sterilizer_Event_Text(code), Washer_Event_Text(code)}) {
+                EXPECT_FALSE(text.startsWith(u'.')) << code << " in language " << language;
+                EXPECT_FALSE(text.isEmpty()) << code << " in language " << language;
+            }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QPointer>
@@ -97,6 +98,19 @@ TEST_F(Shell, a_missing_settings_file_ends_the_program_with_a_failure_status) {
     EXPECT_FALSE(Start_Up(main, {"Inglese"}, dir.Path(""), link));
     EXPECT_FALSE(main.isVisible());
     EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(QApplication::exec(), 1);
+}
+
+TEST_F(Shell, an_instance_lock_that_cannot_be_taken_is_told_and_ends_the_program_with_a_failure_status) {
+    Write_Settings({});
+    dir.Write("not-a-folder", "a file where the lock folder should be");
+    Main main;
+    Scripted_Prompts operator_script;
+    Instance_Link link(dir.Path(""), nullptr, dir.Path("not-a-folder/locks"));
+    operator_script.Expect_Message_Starting("Cannot take the instance lock '" + dir.Path("not-a-folder/locks/"), 1);
+    EXPECT_FALSE(Start_Up(main, {}, dir.Path(""), link));
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_NE(main.windowTitle(), QStringLiteral("Second..."));
     EXPECT_EQ(QApplication::exec(), 1);
 }
 
@@ -241,7 +255,7 @@ TEST(InstanceLink, a_later_instance_hands_its_command_line_to_the_running_one_an
     Temp_App_Dir dir;
     const QString folder = QFileInfo(dir.Path("")).canonicalFilePath();
     Instance_Link first(folder);
-    ASSERT_TRUE(first.Become_First());
+    ASSERT_EQ(first.Become_First(), Instance_Role::First);
     QStringList received;
     QObject::connect(&first, &Instance_Link::Received, [&received](const QStringList& a) { received = a; });
 
@@ -256,7 +270,7 @@ TEST(InstanceLink, a_later_instance_ends_also_when_the_running_one_does_not_answ
     Temp_App_Dir dir;
     const QString folder = QFileInfo(dir.Path("")).canonicalFilePath();
     Instance_Link first(folder);
-    ASSERT_TRUE(first.Become_First());
+    ASSERT_EQ(first.Become_First(), Instance_Role::First);
     // The running instance is stuck: its socket is gone.
     QFile::remove(first.Socket_Path());
     qint64 elapsed = 0;
@@ -267,13 +281,35 @@ TEST(InstanceLink, a_later_instance_ends_also_when_the_running_one_does_not_answ
 TEST(InstanceLink, an_oversized_message_is_dropped_unread) {
     Temp_App_Dir dir;
     Instance_Link first(dir.Path(""));
-    ASSERT_TRUE(first.Become_First());
+    ASSERT_EQ(first.Become_First(), Instance_Role::First);
     bool received = false;
     QObject::connect(&first, &Instance_Link::Received, [&received](const QStringList&) { received = true; });
     Instance_Link later(dir.Path(""));
-    EXPECT_FALSE(later.Become_First());
+    EXPECT_EQ(later.Become_First(), Instance_Role::Second);
     EXPECT_FALSE(later.Hand_Over({QString(kMax_Hand_Over_Bytes, u'x')}, 500));
     QApplication::processEvents();
+    EXPECT_FALSE(received);
+}
+
+TEST(InstanceLink, a_list_count_the_message_cannot_hold_drops_the_sender_unread) {
+    Temp_App_Dir dir;
+    Instance_Link first(dir.Path(""));
+    ASSERT_EQ(first.Become_First(), Instance_Role::First);
+    bool received = false;
+    QObject::connect(&first, &Instance_Link::Received, [&received](const QStringList&) { received = true; });
+    QLocalSocket sender;
+    sender.connectToServer(first.Socket_Path());
+    ASSERT_TRUE(sender.waitForConnected(5000));
+    sender.write(QByteArray("VRDL\x00\x00\x00\x04\xFF\xFF\xFF\xFF", 12));
+    ASSERT_TRUE(sender.waitForBytesWritten(5000));
+    QElapsedTimer waited;
+    waited.start();
+    while (sender.state() == QLocalSocket::ConnectedState && waited.elapsed() < 10000) {
+        QApplication::processEvents();
+        sender.waitForDisconnected(10);
+    }
+    EXPECT_NE(sender.state(), QLocalSocket::ConnectedState);
+    EXPECT_FALSE(sender.readAll().startsWith("OK"));
     EXPECT_FALSE(received);
 }
 

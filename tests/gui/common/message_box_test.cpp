@@ -1,3 +1,4 @@
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -45,6 +46,7 @@ private slots:
     void style_values_and_icon_codes_choose_the_icon_file();
     void a_missing_icon_file_leaves_the_image_empty_and_the_layout_unchanged();
     void a_long_message_wraps_at_6000_twips();
+    void notices_narrower_than_6000_twips_keep_their_lines_unwrapped();
     void a_short_message_under_a_long_caption_takes_the_caption_width_with_the_button_centred();
     void a_short_message_is_centred_on_the_icon();
     void timer_ticks_go_on_while_the_box_waits_for_ok();
@@ -114,6 +116,40 @@ void MessageBoxTest::a_long_message_wraps_at_6000_twips() {
         QVERIFY(std::abs(box.Ok_Command->y() - To_Pixels(label_bottom + 240)) <= 1);
         QVERIFY(std::abs(box.frameGeometry().height() - To_Pixels(label_bottom + 240 + 375 + 740)) <= 1);
     }
+}
+
+void MessageBoxTest::notices_narrower_than_6000_twips_keep_their_lines_unwrapped() {
+    Gui_Test_Dir dir;
+    // Work-order notices of several codes and machines, and texts of every language: widths with
+    // every fractional part.
+    QStringList notices;
+    for (int k = 0; k < 40; ++k)
+        notices << Get_Text(343) + "\r\n" + Get_Text(132) + ": K" + QString::number(1000 + 37 * k) + "\r\n" +
+                       Get_Text(402) + ": " + QStringLiteral("Sterilizer %1").arg(QChar(u'A' + k % 26));
+    for (int language = 0; language < 5; ++language) {
+        Language = language;
+        for (int number = 1; number <= 615; number += 7)
+            if (Get_Text(number) != QLatin1String(".")) notices << Get_Text(number);
+    }
+    Language = 1;
+    const QFontMetricsF metrics(MyMsgBoxF().font());
+    int checked = 0;
+    for (const QString& notice : notices) {
+        MyMsgBoxF box;
+        box.Titolo = QStringLiteral("T");
+        box.Testo = notice;
+        box.Picture_Code = Icon_Information;
+        qreal widest = 0;
+        for (const QString& line : Lines_Of(notice)) widest = std::max(widest, metrics.horizontalAdvance(line));
+        if (notice.isEmpty() || widest * kTwips_Per_Inch / Screen_Dpi() > 5900) continue;
+        box.show();
+        QVERIFY2(box.Testo_Label->width() >= widest, qPrintable(notice));
+        // As high as on a label wide enough for anything: no line wraps.
+        QVERIFY2(box.Testo_Label->heightForWidth(box.Testo_Label->width()) == box.Testo_Label->heightForWidth(100000),
+                 qPrintable(QStringLiteral("%1 (%2 px of %3)").arg(notice).arg(box.Testo_Label->width()).arg(widest)));
+        ++checked;
+    }
+    QVERIFY(checked > 100);
 }
 
 void MessageBoxTest::a_short_message_under_a_long_caption_takes_the_caption_width_with_the_button_centred() {
