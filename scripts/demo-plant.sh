@@ -1,47 +1,133 @@
-# Sourced by the demo scripts: the demo plant's folder and its simulator.
-# Needs the build in build/ (scripts/build).
+# Sourced by the demo scripts: the demo plant's folder, its simulator, and the clean-up of
+# everything a script started. Needs the build in build/ (scripts/build).
 
 build_dir="$(pwd)/build"
 sim_bin="$build_dir/src/sim/vorandel-sim"
 tools_dir="$build_dir/src/tools"
 
-# prepare_demo_plant DIR: a fresh copy of demo/ in DIR with its settings pointed at DIR, and the
-# work-order files that the department's other software would have made for the simulated
-# sterilizers' work orders.
+# Work orders each run of a kept demo folder may number before the next run's begin.
+orders_per_run=1000
+
+# prepare_demo_plant DIR [fresh]: DIR as the program's installation folder: the files of demo/ with
+# the settings pointed at DIR, the archive folders, and the work-order files that the department's
+# other software would have made for the simulated sterilizers' next work orders. A DIR of an earlier
+# run keeps its archive and goes on numbering work orders where that run left off; with "fresh" it
+# starts over. Sets first_order (the number of the machines' first work order in this run) and
+# sockets (the simulator's socket folder, inside DIR).
 prepare_demo_plant() {
-  local dir="$1"
-  rm -rf "$dir"
+  local dir="$1" fresh="${2:-}"
+  if [ "$fresh" = fresh ]; then
+    rm -rf "$dir"
+  fi
   mkdir -p "$dir/archive" "$dir/qd-archive" "$dir/qd-share"
-  cp -r demo/. "$dir/"
+  for file in demo/*; do
+    case "$(basename "$file")" in
+      QUENVAR.INI.in) ;;
+      PREFERENCES.INI) [ -e "$dir/PREFERENCES.INI" ] || cp "$file" "$dir/" ;;  # the printers chosen
+      *) cp "$file" "$dir/" ;;
+    esac
+  done
   sed "s#@DEMO_DIR@#$dir#g" demo/QUENVAR.INI.in > "$dir/QUENVAR.INI"
-  rm -f "$dir/QUENVAR.INI.in"
-  "$tools_dir/vorandel-work-orders" "$dir" --orders 300 | tail -n 1
+
+  first_order=1
+  if [ -s "$dir/next-work-order" ]; then
+    first_order="$(cat "$dir/next-work-order")"
+  fi
+  # Taken before the run, so that a run stopped in any way leaves its numbers behind it.
+  echo $(( first_order + orders_per_run )) > "$dir/next-work-order"
+
+  sockets="$dir/sock"
+  mkdir -p "$sockets"
+  chmod 700 "$sockets"
+  # The program started from DIR finds the plant there too.
+  export VORANDEL_LINK_SOCKET_DIR="$sockets"
+
+  "$tools_dir/vorandel-work-orders" "$dir" --orders 300 --first-work-order "$first_order" | tail -n 1
 }
 
-# start_sim DIR LOG [vorandel-sim options]: starts the simulator on DIR, waits until it is ready
-# and sets sim_pid; stop_sim ends it.
+# port_502_holders: the addresses at which something listens on TCP port 502, one a line.
+port_502_holders() {
+  local hex
+  awk 'NR > 1 && $4 == "0A" { split($2, at, ":"); if (at[2] == "01F6") print at[1] }' /proc/net/tcp |
+    while read -r hex; do
+      printf '%d.%d.%d.%d\n' "0x${hex:6:2}" "0x${hex:4:2}" "0x${hex:2:2}" "0x${hex:0:2}"
+    done
+}
+
+# refuse_if_port_502_taken: ends the script at once when another plant (another demo, a test or a
+# Modbus server) already listens on port 502, where the network-attached sterilizer must be served.
+refuse_if_port_502_taken() {
+  local holders
+  holders="$(port_502_holders | tr '\n' ' ')"
+  if [ -n "$holders" ]; then
+    echo "demo: port 502 is taken on this machine (something listens at ${holders% }): another demo or" >&2
+    echo "      vorandel-sim runs already. Stop it first; its network-attached sterilizer needs that port." >&2
+    exit 1
+  fi
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "demo: the network-attached sterilizer is served on Modbus TCP port 502, which needs root." >&2
+    exit 1
+  fi
+}
+
+# start_sim DIR LOG [vorandel-sim options]: starts the simulator on DIR with its sockets in DIR's
+# socket folder, waits until it is ready and sets sim_pid (stop_started ends it).
 start_sim() {
   local dir="$1" log="$2"
   shift 2
-  "$sim_bin" "$dir" "$@" >"$log" 2>&1 &
+  : > "$log"
+  # In a session of its own: a Ctrl-C reaches the script, which ends the program before the plant.
+  setsid "$sim_bin" "$dir" --socket-dir "$sockets" "$@" >"$log" 2>&1 &
   sim_pid=$!
+  started_pids+=("$sim_pid")
   for _ in $(seq 1 100); do
     grep -q "vorandel-sim ready" "$log" && return 0
     if ! kill -0 "$sim_pid" 2>/dev/null; then
+      wait "$sim_pid" 2>/dev/null || true
+      sim_pid=""
       cat "$log" >&2
-      echo "vorandel-sim did not start" >&2
+      if grep -q "port 502" "$log"; then
+        echo "demo: vorandel-sim could not take port 502 (see above): another plant serves it." >&2
+      else
+        echo "demo: vorandel-sim did not start" >&2
+      fi
       return 1
     fi
     sleep 0.1
   done
-  echo "vorandel-sim did not get ready" >&2
+  echo "demo: vorandel-sim did not get ready" >&2
   return 1
 }
 
-stop_sim() {
-  if [ -n "${sim_pid:-}" ]; then
-    kill "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-    sim_pid=""
-  fi
+# stop_pid PID: asks the process to end the normal way and waits for it (at most 40 s, then it is
+# killed).
+stop_pid() {
+  local pid="$1"
+  [ -n "$pid" ] || return 0
+  kill -TERM "$pid" 2>/dev/null || return 0
+  for _ in $(seq 1 400); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+# Every process a script starts is listed here; stop_started ends them, the last started first.
+started_pids=()
+stop_started() {
+  local i
+  for (( i = ${#started_pids[@]} - 1; i >= 0; i-- )); do
+    stop_pid "${started_pids[$i]}"
+  done
+  started_pids=()
+}
+
+# Every way out of the script (its end, an error, Ctrl-C, a kill or a closed terminal) stops what it
+# started.
+trap_every_way_out() {
+  trap stop_started EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  trap 'exit 129' HUP
 }

@@ -59,7 +59,12 @@ bool Folder_Is_Ours(const QByteArray& dir) {
 
 }  // namespace
 
-QString Default_Link_Socket_Dir() { return QDir::tempPath() + QStringLiteral("/vorandel-links-%1").arg(geteuid()); }
+QString Default_Link_Socket_Dir() {
+    // A demo keeps its own plant's sockets in its own folder, so that two plants never meet.
+    const QString chosen = qEnvironmentVariable("VORANDEL_LINK_SOCKET_DIR");
+    if (!chosen.isEmpty()) return chosen;
+    return QDir::tempPath() + QStringLiteral("/vorandel-links-%1").arg(geteuid());
+}
 
 QString Link_Socket_Dir() { return socket_dir.isEmpty() ? Default_Link_Socket_Dir() : socket_dir; }
 

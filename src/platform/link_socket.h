@@ -7,8 +7,9 @@
 #include "platform/link_errors.h"
 #include "platform/link_protocol.h"
 
-// The folder of the sockets. By default one per user in the system's temporary folder, so the
-// program and vorandel-sim find each other without configuration; tests point both elsewhere.
+// The folder of the sockets. By default the environment's VORANDEL_LINK_SOCKET_DIR, else one per
+// user in the system's temporary folder, so the program and vorandel-sim find each other without
+// configuration; tests point both elsewhere.
 QString Default_Link_Socket_Dir();
 QString Link_Socket_Dir();
 void Set_Link_Socket_Dir(const QString& dir);

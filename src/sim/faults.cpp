@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-void Fault_Plan::Add_Call_Fault(Call_Fault_Kind kind, int call) {
-    call_faults_.push_back({kind, call <= 0 ? 0 : calls_ + call});
+void Fault_Plan::Add_Call_Fault(Call_Fault_Kind kind, int call, bool writes_only) {
+    call_faults_.push_back({kind, call <= 0 ? 0 : (writes_only ? writes_ : calls_) + call, writes_only});
 }
 
 void Fault_Plan::Clear() {
@@ -12,11 +12,13 @@ void Fault_Plan::Clear() {
     refuse_writes_ = false;
 }
 
-std::optional<Call_Fault_Kind> Fault_Plan::Next_Call() {
+std::optional<Call_Fault_Kind> Fault_Plan::Next_Call(bool write) {
     ++calls_;
+    if (write) ++writes_;
     for (auto it = call_faults_.begin(); it != call_faults_.end(); ++it) {
+        if (it->writes_only && !write) continue;
         if (it->at_call == 0) return it->kind;
-        if (it->at_call == calls_) {
+        if (it->at_call == (it->writes_only ? writes_ : calls_)) {
             const Call_Fault_Kind kind = it->kind;
             call_faults_.erase(it);
             return kind;

@@ -32,14 +32,15 @@ struct Corruption {
 
 class Fault_Plan {
 public:
-    // `call` counts the machine's calls from now: 1 = the next one; 0 = every call.
-    void Add_Call_Fault(Call_Fault_Kind kind, int call);
+    // `call` counts the machine's calls from now: 1 = the next one; 0 = every call. With
+    // `writes_only` only the writes are counted and hit (an acknowledgement or a reset).
+    void Add_Call_Fault(Call_Fault_Kind kind, int call, bool writes_only = false);
     void Refuse_Writes() { refuse_writes_ = true; }
     void Add_Corruption(const Corruption& corruption) { corruptions_.push_back(corruption); }
     void Clear();
 
     // Counts one call and tells what happens to it: nothing, a failure, a late answer or a drop.
-    std::optional<Call_Fault_Kind> Next_Call();
+    std::optional<Call_Fault_Kind> Next_Call(bool write);
     bool Refuses_Writes() const { return refuse_writes_; }
     // The corrupted value for this place, once: the corruption is used up by the read.
     std::optional<int32_t> Take_Corruption(const Sim_Address& where);
@@ -48,9 +49,11 @@ private:
     struct Call_Fault {
         Call_Fault_Kind kind;
         int64_t at_call;  // 0 = every call
+        bool writes_only;
     };
     std::vector<Call_Fault> call_faults_;
     std::vector<Corruption> corruptions_;
     bool refuse_writes_ = false;
     int64_t calls_ = 0;
+    int64_t writes_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "core/settings/settings.h"
@@ -28,18 +29,26 @@ const char kUsage[] =
     "  --clock demo|stepped  wall clock (default), or a clock moved by \"step\" commands\n"
     "  --cycle-seconds N   length of a cycle (default 180)\n"
     "  --idle-seconds N    pause after a cycle (default 30)\n"
-    "  --first-start N     seconds to the first work order (default 10)\n"
+    "  --first-start N     seconds to the first work order; below 0 the first cycle is already\n"
+    "                      running (default: stepped 10, demo so that it ends at 15 s)\n"
+    "  --first-end N       seconds to the end of the first cycle (sets --first-start)\n"
+    "  --first-work-order N  the number of every machine's first work order (default 1)\n"
     "  --machine-work-orders  every sterilizer cycle without a ward work order (\"ZZ\" codes)\n"
-    "  --stagger N         seconds between the machines' first work orders (default 20, stepped 0)\n"
+    "  --stagger N         seconds between the machines' first work orders (default 6, stepped 0)\n"
     "  --late-ms N         how late a late answer comes (default 5000)\n";
 
-std::optional<double> Number_After(const QStringList& args, int& i) {
+std::optional<double> Number_After(const QStringList& args, int& i, double minimum = 0) {
     if (i + 1 >= args.size()) return std::nullopt;
     bool ok = false;
     const double value = args[++i].toDouble(&ok);
-    if (!ok || value < 0) return std::nullopt;
+    if (!ok || value < minimum) return std::nullopt;
     return value;
 }
+
+// The first cycles of the demo end this many seconds after the plant comes up, one machine after
+// the other, so that a new user sees cycles of every kind archived in the first minute.
+constexpr double kDemo_First_End = 15;
+constexpr double kDemo_Stagger = 6;
 
 }  // namespace
 
@@ -55,6 +64,8 @@ int main(int argc, char** argv) {
     Machine_Timing timing;
     timing.Ward_Work_Orders = true;
     std::optional<double> stagger;
+    std::optional<double> first_start;
+    std::optional<double> first_end;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         std::optional<double> value;
@@ -72,8 +83,14 @@ int main(int argc, char** argv) {
             timing.Cycle_Seconds = *value;
         } else if (arg == QLatin1String("--idle-seconds") && (value = Number_After(args, i))) {
             timing.Idle_Seconds = *value;
-        } else if (arg == QLatin1String("--first-start") && (value = Number_After(args, i))) {
-            timing.First_Start = *value;
+        } else if (arg == QLatin1String("--first-start") &&
+                   (value = Number_After(args, i, -std::numeric_limits<double>::max()))) {
+            first_start = *value;
+        } else if (arg == QLatin1String("--first-end") && (value = Number_After(args, i))) {
+            first_end = *value;
+        } else if (arg == QLatin1String("--first-work-order") && (value = Number_After(args, i, 1)) &&
+                   *value <= kMax_First_Work_Order) {
+            timing.First_Work_Order = static_cast<int>(*value);
         } else if (arg == QLatin1String("--machine-work-orders")) {
             timing.Ward_Work_Orders = false;
         } else if (arg == QLatin1String("--stagger") && (value = Number_After(args, i))) {
@@ -92,6 +109,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (first_end) first_start = *first_end - timing.Cycle_Seconds;
+    if (!first_start && !stepped_clock) first_start = kDemo_First_End - timing.Cycle_Seconds;
+    if (first_start) timing.First_Start = *first_start;
+
     App_Dir = folder.endsWith(u'/') ? folder : folder + u'/';
     if (Load_Settings() != 0) {
         std::fprintf(stderr, "vorandel-sim: cannot load %sQUENVAR.INI\n", qPrintable(App_Dir));
@@ -102,14 +123,13 @@ int main(int argc, char** argv) {
     Stepped_Clock test_clock;
     const Sim_Clock& clock = stepped_clock ? static_cast<const Sim_Clock&>(test_clock) : demo_clock;
     Sim_Plant plant(clock);
-    QStringList notes;
-    plant.Build_From_Settings(timing, stagger.value_or(stepped_clock ? 0.0 : 20.0), notes);
     if (!stepped_clock) {
         // The machines' clocks show the workstation's local date and time, as a real panel's does.
         const QDateTime now = QDateTime::currentDateTime();
-        for (const auto& machine : plant.Machines())
-            machine->Set_Calendar_Origin(QDateTime(now.date(), now.time(), Qt::UTC));
+        plant.Set_Calendar_Origin(QDateTime(now.date(), now.time(), Qt::UTC));
     }
+    QStringList notes;
+    plant.Build_From_Settings(timing, stagger.value_or(stepped_clock ? 0.0 : kDemo_Stagger), notes);
 
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGTERM, On_Stop_Signal);

@@ -10,7 +10,7 @@ Panel_Machine_Model::Panel_Machine_Model(QString id, QString name, int number, b
 }
 
 Sim_Answer Panel_Machine_Model::Serve(const Link_Request& request) {
-    if (auto fault = Fault_For_Call()) return *fault;
+    if (auto fault = Fault_For_Call(request.Op == Op_Write_Words)) return *fault;
     Sim_Answer answer;
     if (request.Op == Op_Read_Words) {
         const auto words = memory_.Read(request.Unit, request.Address, request.Count);

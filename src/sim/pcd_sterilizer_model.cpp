@@ -45,7 +45,7 @@ void Pcd_Sterilizer_Model::Set_Cycle_Store(std::vector<int32_t> values) {
 }
 
 Sim_Answer Pcd_Sterilizer_Model::Serve(const Link_Request& request) {
-    if (auto fault = Fault_For_Call()) return *fault;
+    if (auto fault = Fault_For_Call(request.Op == Op_Write_Flags)) return *fault;
     Sim_Answer answer;
     switch (request.Op) {
         case Op_Read_Flags:

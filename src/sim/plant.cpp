@@ -3,6 +3,8 @@
 #include <QDir>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
@@ -46,7 +48,6 @@ void Sim_Plant::Build_From_Settings(const Machine_Timing& timing, double stagger
     for (int i = 1; i <= Sterilizer_Count; ++i) {
         const Sterilizer_Record& s = Sterilizers[i];
         const QString id = QStringLiteral("S%1").arg(i);
-        const size_t before = machines_.size();
         switch (s.Kind) {
             case Kind_PCD:
                 if (Find_Station(com_number, s.Station_Address)) {
@@ -56,39 +57,58 @@ void Sim_Plant::Build_From_Settings(const Machine_Timing& timing, double stagger
                     break;
                 }
                 Add(std::make_unique<Pcd_Sterilizer_Model>(id, s.Name, s.Number, s.Handshake_Enabled, staggered(),
-                                                           com_number, s.Station_Address));
+                                                           com_number, s.Station_Address),
+                    s.Factory_Number);
                 break;
             case Kind_Hakko:
                 if (address_taken(s.IP_Address, id)) break;
                 Add(std::make_unique<Panel_Sterilizer_Model>(id, s.Name, s.Number, s.Handshake_Enabled, staggered(),
-                                                             s.IP_Address));
+                                                             s.IP_Address),
+                    s.Factory_Number);
                 break;
             case Kind_QD: {
                 if (address_taken(s.IP_Address, id)) break;
                 // Set up before it runs: a cycle it finishes at once already has its reports.
                 auto qd = std::make_unique<QD_Sterilizer_Model>(id, s.Name, s.Number, s.Handshake_Enabled,
                                                                 staggered(), s.IP_Address);
-                qd->Set_Factory_Number(s.Factory_Number);
                 Publish_QD_Reports(*qd);
-                Add(std::move(qd));
+                Add(std::move(qd), s.Factory_Number);
                 break;
             }
             default:
                 notes << QStringLiteral("%1 %2: numbered 100 or more, never polled; not simulated").arg(id, s.Name);
         }
-        if (machines_.size() > before) machines_.back()->Set_Factory_Number(s.Factory_Number);
     }
     for (int i = 1; i <= Washer_Count; ++i) {
         const Washer_Record& w = Washers[i];
         const QString id = QStringLiteral("W%1").arg(i);
         if (address_taken(w.IP_Address, id)) continue;
         Add(std::make_unique<Washer_Model>(id, w.Name, w.Number, w.Handshake_Enabled, staggered(), w.IP_Address,
-                                           w.Temperature_Factor));
-        machines_.back()->Set_Factory_Number(w.Factory_Number);
+                                           w.Temperature_Factor),
+            w.Factory_Number);
     }
 }
 
-void Sim_Plant::Add(std::unique_ptr<Sim_Machine> machine) {
+void Sim_Plant::Build_Unattended(const Machine_Timing& timing, double stagger, QStringList& notes) {
+    std::array<bool, kMax_Machines> sterilizer_handshake{};
+    std::array<bool, kMax_Machines> washer_handshake{};
+    for (int i = 1; i <= Sterilizer_Count && i <= kMax_Machines; ++i)
+        sterilizer_handshake[static_cast<size_t>(i - 1)] = std::exchange(Sterilizers[i].Handshake_Enabled, false);
+    for (int i = 1; i <= Washer_Count && i <= kMax_Machines; ++i)
+        washer_handshake[static_cast<size_t>(i - 1)] = std::exchange(Washers[i].Handshake_Enabled, false);
+    const QString share = std::exchange(QD_Shared_Folder, QString());
+    Build_From_Settings(timing, stagger, notes);
+    QD_Shared_Folder = share;
+    for (int i = 1; i <= Sterilizer_Count && i <= kMax_Machines; ++i)
+        Sterilizers[i].Handshake_Enabled = sterilizer_handshake[static_cast<size_t>(i - 1)];
+    for (int i = 1; i <= Washer_Count && i <= kMax_Machines; ++i)
+        Washers[i].Handshake_Enabled = washer_handshake[static_cast<size_t>(i - 1)];
+}
+
+void Sim_Plant::Add(std::unique_ptr<Sim_Machine> machine, const QString& factory_number) {
+    // Set before the machine runs: a cycle it has already run carries it.
+    machine->Set_Factory_Number(factory_number);
+    if (calendar_origin_) machine->Set_Calendar_Origin(*calendar_origin_);
     machine->Update(clock_.Now());
     machines_.push_back(std::move(machine));
 }

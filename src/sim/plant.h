@@ -2,7 +2,9 @@
 // The simulated plant: every configured machine, run on one clock, reached through the requests
 // of the three links. Both the in-process links of the tests and vorandel-sim's sockets use it.
 
+#include <QDateTime>
 #include <QStringList>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -21,7 +23,13 @@ public:
     // network-attached sterilizers at theirs. Each machine's first work order comes `stagger`
     // seconds after the one before it. What cannot be simulated is listed in `notes`.
     void Build_From_Settings(const Machine_Timing& timing, double stagger, QStringList& notes);
-    void Add(std::unique_ptr<Sim_Machine> machine);
+    // The same machines running on their own, for tooling that only asks what they would do: none
+    // waits for a host, and none leaves reports in the real share. The settings are left as they were.
+    void Build_Unattended(const Machine_Timing& timing, double stagger, QStringList& notes);
+    void Add(std::unique_ptr<Sim_Machine> machine, const QString& factory_number = QString());
+    // The date and time the machines' own clocks show at simulated second 0, for the machines added
+    // from now on (before they run their first seconds).
+    void Set_Calendar_Origin(const QDateTime& origin) { calendar_origin_ = origin; }
     // Runs every machine up to the clock's time.
     void Update();
     double Now() const { return clock_.Now(); }
@@ -46,6 +54,7 @@ public:
 private:
     const Sim_Clock& clock_;
     std::vector<std::unique_ptr<Sim_Machine>> machines_;
+    std::optional<QDateTime> calendar_origin_;
 };
 
 // "COM1" to "COM4" give 1 to 4; any other text the first line, as the driver is opened.

@@ -72,12 +72,14 @@ QString Sim_Plant::Control(const QString& command, Stepped_Clock* stepped) {
         }
         const auto call = Call_Number(words.value(3));
         if (!call) return Error(QStringLiteral("fault takes a call number from 1 or \"every\""));
-        if (kind == QLatin1String("fail"))
-            machine->Faults().Add_Call_Fault(Call_Fault_Kind::Fail, *call);
-        else if (kind == QLatin1String("late"))
-            machine->Faults().Add_Call_Fault(Call_Fault_Kind::Late, *call);
-        else if (kind == QLatin1String("drop"))
-            machine->Faults().Add_Call_Fault(Call_Fault_Kind::Drop, *call);
+        const bool writes_only = kind.endsWith(QLatin1String("-write"));
+        const QString how = writes_only ? kind.chopped(6) : kind;
+        if (how == QLatin1String("fail"))
+            machine->Faults().Add_Call_Fault(Call_Fault_Kind::Fail, *call, writes_only);
+        else if (how == QLatin1String("late"))
+            machine->Faults().Add_Call_Fault(Call_Fault_Kind::Late, *call, writes_only);
+        else if (how == QLatin1String("drop"))
+            machine->Faults().Add_Call_Fault(Call_Fault_Kind::Drop, *call, writes_only);
         else
             return Error(QStringLiteral("unknown fault ") + kind);
         return QStringLiteral("ok");

@@ -86,11 +86,16 @@ QD_Sim_Cycle Reported_Cycle(const Sterilizer_Cycle& cycle, const QString& serial
 QD_Sterilizer_Model::QD_Sterilizer_Model(QString id, QString name, int number, bool handshake,
                                          const Machine_Timing& timing, QString ip_address)
     : Sim_Machine(std::move(id), std::move(name), number, handshake, timing), ip_address_(std::move(ip_address)) {
+    // A machine keeps its cycle counters when it is switched off: they go on from the work orders
+    // of a plant run before.
+    const auto counted = static_cast<uint16_t>(std::max(timing.First_Work_Order, 1) - 1);
+    Register(kQD_Finished_Register) = counted;
+    Register(kQD_Acknowledged_Register) = counted;
     On_Second();
 }
 
 Sim_Answer QD_Sterilizer_Model::Read_Registers(int32_t unit, int32_t first_register, int32_t count) {
-    if (auto fault = Fault_For_Call()) return *fault;
+    if (auto fault = Fault_For_Call(false)) return *fault;
     if (unit != kQD_Unit || !Registers_Exist(first_register, count)) return Refused();
     Sim_Answer answer;
     for (int32_t r = first_register; r < first_register + count; ++r)
@@ -100,7 +105,7 @@ Sim_Answer QD_Sterilizer_Model::Read_Registers(int32_t unit, int32_t first_regis
 
 Sim_Answer QD_Sterilizer_Model::Write_Registers(int32_t unit, int32_t first_register,
                                                 const std::vector<int32_t>& values) {
-    if (auto fault = Fault_For_Call()) return *fault;
+    if (auto fault = Fault_For_Call(true)) return *fault;
     if (unit != kQD_Unit || first_register != kQD_Acknowledged_Register || values.size() != 1 ||
         Faults().Refuses_Writes())
         return Refused();

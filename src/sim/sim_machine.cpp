@@ -10,7 +10,8 @@ namespace {
 // A single step of the clock covers at most a day; a longer jump only moves the clock.
 constexpr int64_t kMax_Catch_Up_Seconds = 86400;
 
-// Every seventh work order is refused and every fifth cycle fails, so a demo shows every event.
+// Every seventh work order of a run is refused and every fifth cycle fails, so a demo shows every
+// event.
 constexpr int kRefuse_Every = 7;
 constexpr int kFail_Every = 5;
 
@@ -33,9 +34,13 @@ Sim_Machine::Sim_Machine(QString id, QString name, int number, bool handshake, c
       handshake_(handshake),
       timing_(timing),
       calendar_origin_(Default_Calendar_Origin()),
-      next_order_at_(timing.First_Start) {}
+      first_second_(std::min<int64_t>(static_cast<int64_t>(std::floor(timing.First_Start)), 0)),
+      second_(first_second_ - 1),
+      next_order_at_(timing.First_Start) {
+    order_.Number = std::max(timing.First_Work_Order, 1) - 1;
+}
 
-QDateTime Sim_Machine::Clock_Time() const { return calendar_origin_.addSecs(std::max<int64_t>(second_, 0)); }
+QDateTime Sim_Machine::Clock_Time() const { return calendar_origin_.addSecs(std::max(second_, first_second_)); }
 
 QString Sim_Machine::Make_Code(int work_order) const {
     const bool ward = timing_.Ward_Work_Orders && work_order % 3 != 0;
@@ -63,7 +68,9 @@ void Sim_Machine::Step(int64_t second) {
                 next.Code = Make_Code(next.Number);
                 Operator_For(next.Number, next.First_Name, next.Surname);
                 next.Program = 1 + next.Number % 3;
-                next.Refused = next.Number % kRefuse_Every == 0;
+                // Counted from the run's first work order, which is never refused: it is the one the
+                // demo shows finishing in its first minute.
+                next.Refused = (next.Number - timing_.First_Work_Order + 1) % kRefuse_Every == 0;
                 next.Fails = !next.Refused && (finished_cycles_ + 1) % kFail_Every == 0;
                 order_ = next;
                 if (order_.Refused) {
@@ -112,8 +119,8 @@ double Sim_Machine::Fraction() const {
     return state_ == Cycle_State::Running && timing_.Cycle_Seconds > 0 ? Elapsed() / timing_.Cycle_Seconds : 0;
 }
 
-std::optional<Sim_Answer> Sim_Machine::Fault_For_Call() {
-    const auto fault = faults_.Next_Call();
+std::optional<Sim_Answer> Sim_Machine::Fault_For_Call(bool write) {
+    const auto fault = faults_.Next_Call(write);
     if (!fault) return std::nullopt;
     Sim_Answer answer;
     switch (*fault) {

@@ -13,13 +13,22 @@
 
 #include "sim/faults.h"
 
+// Work orders are numbered with five digits in their codes and network-attached sterilizers count
+// cycles in one 16-bit register: a first work order up to this leaves room for thousands more.
+inline constexpr int kMax_First_Work_Order = 60000;
+
 struct Machine_Timing {
-    double First_Start = 10;     // seconds to the first work order
+    // Seconds to the first work order; below zero the machine took it before the plant came up and
+    // is that far into its cycle (with every second of it recorded) when the plant starts.
+    double First_Start = 10;
     double Cycle_Seconds = 180;  // a whole cycle, from the accepted work order to its end
     double Idle_Seconds = 30;    // from the end of a cycle (or a refusal) to the next work order
     // Sterilizer work orders come from the ward's software ("C" codes, whose files it creates) with
     // every third cycle started at the machine without one ("ZZ"); otherwise every code is "ZZ".
     bool Ward_Work_Orders = false;
+    // The number of the machine's first work order: a plant started again goes on numbering where
+    // the one before left off, so no cycle goes into the file of an earlier one.
+    int First_Work_Order = 1;
 };
 
 struct Work_Order {
@@ -100,7 +109,7 @@ protected:
     virtual QString Make_Code(int work_order) const;
 
     // Applies the call faults to one request: nothing (serve it), or the answer to give instead.
-    std::optional<Sim_Answer> Fault_For_Call();
+    std::optional<Sim_Answer> Fault_For_Call(bool write);
     // Notes what happened, for Take_Events.
     void Log(const QString& event);
     // The value a read gives at this place: a pending corruption once, else `value`.
@@ -121,7 +130,8 @@ private:
     QDateTime calendar_origin_;
     Cycle_State state_ = Cycle_State::Idle;
     Work_Order order_;
-    int64_t second_ = -1;  // the last simulated second run
+    int64_t first_second_ = 0;  // the first simulated second run
+    int64_t second_ = -1;       // the last simulated second run
     double next_order_at_ = 0;
     double started_at_ = 0;
     int finished_cycles_ = 0;

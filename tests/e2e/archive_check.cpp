@@ -312,6 +312,27 @@ QStringList Check_QD_File(const QString& path, const QString& base_name, bool ok
     return file.Problems;
 }
 
+QStringList Check_Machine_Header(Cycle_Kind kind, const QString& path, const QString& factory_number) {
+    QStringList lines;
+    QString error;
+    if (!Read_Archive_Lines(path, lines, error)) return {QStringLiteral("cannot read %1: %2").arg(path, error)};
+    const Layout layout = Layout_Of(kind);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (Section_Number(lines[i]) != layout.Sections.value(0)) continue;
+        const Archive_Section data = Section_At(lines, i);
+        QStringList problems;
+        const QString factory = Header_Value(data, 1).value_or(QString());
+        if (factory != factory_number)
+            problems << QStringLiteral("factory number \"%1\", the settings give \"%2\"").arg(factory, factory_number);
+        // A program or temperature the settings do not know for that factory number reads "???".
+        for (int k = 1; k <= layout.Header_Lines; ++k)
+            if (Header_Value(data, k).value_or(QString()).contains(QLatin1String("???")))
+                problems << QStringLiteral("header line %1 is \"%2\"").arg(k).arg(data.Lines.value(k - 1));
+        return problems;
+    }
+    return {QStringLiteral("no section %1").arg(layout.Sections.value(0))};
+}
+
 QList<int> File_Sections(const QString& path) {
     QStringList lines;
     QString error;

@@ -24,5 +24,9 @@ QStringList Check_QD_File(const QString& path, const QString& base_name, bool ok
 // What vorandel-cycle prints for a file (its cycle as the viewers read it).
 QJsonObject Cycle_Tool_Json(const QString& path);
 
+// The header of the file's cycle names the machine as the settings know it: the factory number the
+// machine wrote is the settings' one, and no program or temperature of the header is unknown ("???").
+QStringList Check_Machine_Header(Cycle_Kind kind, const QString& path, const QString& factory_number);
+
 // The section numbers of a file in file order (an unreadable file gives none).
 QList<int> File_Sections(const QString& path);

@@ -20,6 +20,7 @@
 #include "expected_cycles.h"
 #include "plant_run.h"
 #include "sim_run_log.h"
+#include "tools/headless/poll_profile.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ struct Plant_Machine {
     QString Id;
     QString Name;
     Cycle_Kind Kind;
+    QString Factory_Number;  // as the machine's cycle records carry it
 };
 
 QList<Plant_Machine> Plant_Machines() {
@@ -68,13 +70,17 @@ QList<Plant_Machine> Plant_Machines() {
     for (int i = 1; i <= Sterilizer_Count; ++i) {
         const int kind = Sterilizers[i].Kind;
         if (kind == Kind_Unlinked) continue;
+        // A network-attached sterilizer's serial is written with at least four characters.
         machines << Plant_Machine{QStringLiteral("S%1").arg(i), Sterilizers[i].Name,
                                   kind == Kind_PCD     ? Cycle_Kind::PCD_Sterilizer
                                   : kind == Kind_Hakko ? Cycle_Kind::Panel_Sterilizer
-                                                       : Cycle_Kind::QD_Sterilizer};
+                                                       : Cycle_Kind::QD_Sterilizer,
+                                  kind == Kind_QD ? Sterilizers[i].Factory_Number.rightJustified(4, u'0')
+                                                  : Sterilizers[i].Factory_Number};
     }
     for (int i = 1; i <= Washer_Count; ++i)
-        machines << Plant_Machine{QStringLiteral("W%1").arg(i), Washers[i].Name, Cycle_Kind::Washer};
+        machines << Plant_Machine{QStringLiteral("W%1").arg(i), Washers[i].Name, Cycle_Kind::Washer,
+                                  Washers[i].Factory_Number};
     return machines;
 }
 
@@ -96,6 +102,27 @@ bool Every_Kind_Dealt_With(Plant_Run& run) {
     return kinds.size() == 4;
 }
 
+// What the poll profile of a run's log says: how many live polls of each kind it measured, and where
+// the requirement on machines that do not answer was not held (or its verdict is missing).
+struct Profile_Check {
+    QMap<QString, int> Live_Polls;
+    QStringList Problems;
+};
+
+Profile_Check Check_Poll_Profile(const QString& log) {
+    Profile_Check check;
+    static const QRegularExpression live(QStringLiteral("^  live poll, (.+?) +(\\d+) +\\S+ +\\S+"));
+    bool verdict = false;
+    for (const QString& line : log.split(u'\n')) {
+        if (const auto match = live.match(line); match.hasMatch())
+            check.Live_Polls[match.captured(1)] = match.captured(2).toInt();
+        if (line.contains(QLatin1String("REQUIREMENT NOT HELD"))) check.Problems << line.trimmed();
+        if (line.contains(QLatin1String(kRequirement_Held))) verdict = true;
+    }
+    if (!verdict && check.Problems.isEmpty()) check.Problems << QStringLiteral("the profile gives no verdict");
+    return check;
+}
+
 struct Archive_Verdict {
     QMap<Cycle_Kind, int> Checked;  // cycle files found right, by kind
     QStringList Notes;
@@ -106,7 +133,7 @@ struct Archive_Verdict {
 // operator gave it up (`given_up` codes, of which no section may be written), and no file is left
 // that no cycle or work order explains.
 Archive_Verdict Verify_Archive(const Plant_Run& run, const Sim_Run_Log& log, const Expected_Cycles& expected,
-                               const QSet<QString>& given_up, int qd_acknowledged) {
+                               const QSet<QString>& given_up, int qd_acknowledged, const QSet<int>& qd_given_up = {}) {
     Archive_Verdict verdict;
     QSet<QString> explained;
     const QDir archive(run.Archive());
@@ -147,6 +174,7 @@ Archive_Verdict Verify_Archive(const Plant_Run& run, const Sim_Run_Log& log, con
                 if (!record) continue;
                 problems = Check_Sterilizer_File(machine.Kind, path, cycle.Code, *record);
             }
+            problems << Check_Machine_Header(machine.Kind, path, machine.Factory_Number);
             EXPECT_TRUE(problems.isEmpty()) << Text(name) << ":\n" << Text(problems.join(u'\n'));
             if (problems.isEmpty()) ++verdict.Checked[machine.Kind];
             // The viewers read each kind's file to the cycle the machine ran.
@@ -170,6 +198,11 @@ Archive_Verdict Verify_Archive(const Plant_Run& run, const Sim_Run_Log& log, con
             const auto report = QD_Share_File(share, QD_XML_File_Name(n, Report_Filename_Format));
             const QString suffix = QStringLiteral("%1.QD").arg(n, 5, 10, QChar(u'0'));
             const QStringList files = archive.entryList({QStringLiteral("ZZ*") + suffix}, QDir::Files);
+            if (qd_given_up.contains(n)) {
+                EXPECT_TRUE(files.isEmpty()) << Text(machine.Name) << " cycle " << n
+                                             << " was given up, yet the archive holds " << Text(files.join(u' '));
+                continue;
+            }
             if (!report || !QFile::exists(*report)) {
                 verdict.Notes << QStringLiteral("%1 cycle %2: the simulator left no report in the share, nothing to file")
                                      .arg(machine.Name)
@@ -181,7 +214,8 @@ Archive_Verdict Verify_Archive(const Plant_Run& run, const Sim_Run_Log& log, con
                                        << Text(files.join(u' '));
             for (const QString& name : files) {
                 explained.insert(name);
-                const QStringList problems = Check_QD_File(archive.filePath(name), name.chopped(3), finished[n - 1].Ok);
+                QStringList problems = Check_QD_File(archive.filePath(name), name.chopped(3), finished[n - 1].Ok);
+                problems << Check_Machine_Header(machine.Kind, archive.filePath(name), machine.Factory_Number);
                 EXPECT_TRUE(problems.isEmpty()) << Text(name) << ":\n" << Text(problems.join(u'\n'));
                 // The viewers read the cycle the program filed: its own samples and its result.
                 const QJsonObject json = Cycle_Tool_Json(archive.filePath(name));
@@ -275,14 +309,26 @@ TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
     Plant_Run run(kTiming, 1);
     const Expected_Cycles expected(Machine_Timing_Of(kTiming), kTiming.Stagger, 8);
     const QString retry = Get_Text(245);
+    const QString copy_failed = Get_Text(293);
+    const QString write_failed = Get_Text(384.5).section(u'(', 0, 0);
     QFile answers(run.Path(QStringLiteral("answers.txt")));
     ASSERT_TRUE(answers.open(QIODevice::WriteOnly));
-    answers.write(QStringLiteral("[Autoclave 1] %1 -> Yes\n[Autoclave 3] %1 -> Yes\n[Autoclave 4] %1 -> Yes No\n")
-                      .arg(retry)
+    answers.write(QStringLiteral("[Autoclave 1] %1 -> Yes\n[Autoclave 3] %1 -> Yes\n[Autoclave 4] %1 -> Yes No\n"
+                                 "[Washer 1] %1 -> Yes\n[Washer 2] %1 -> Yes No\n"
+                                 "[Autoclave 5] %2 -> Yes No\n[Autoclave 5] %3 -> No\n[Autoclave 5] %1 -> No\n")
+                      .arg(retry, write_failed, copy_failed)
                       .toUtf8());
     answers.close();
+    // The network-attached sterilizer's share cannot give the report of its second cycle (in its
+    // place stands a folder of that name), so that import fails whatever is tried.
+    const QString unreadable_report =
+        QDir(run.Path(QStringLiteral("qd-share"))).filePath(QD_XML_File_Name(2, Report_Filename_Format));
+    ASSERT_TRUE(QDir().mkpath(unreadable_report)) << Text(unreadable_report);
     QString error;
     ASSERT_TRUE(run.Start_Sim(error)) << Text(error);
+    // The connection to the network-attached sterilizer is dropped at its first write: the
+    // acknowledgement of its first cycle, the end of that cycle's hand-over.
+    ASSERT_EQ(run.Control(QStringLiteral("fault S5 drop-write 1")).value_or(QString()), QStringLiteral("ok"));
     ASSERT_TRUE(run.Start_Program({QStringLiteral("--seconds"), QStringLiteral("600"), QStringLiteral("--answers"),
                                    answers.fileName()},
                                   error))
@@ -291,9 +337,10 @@ TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
     // The link is dropped in the middle of the download of each machine's first cycle: the calls of
     // a poll are counted from the fault on, and the fault is set in the second before the cycle
     // ends. A PCD sterilizer's poll reads its flags and registers, then the download the cycle's
-    // length and its first data block (call 4); a panel sterilizer's poll reads its handshake words
-    // and live block, then the download the count word, the header and the first samples (call 5).
-    // Autoclave 4 loses its retry too (call 8: its samples again), and the operator gives up.
+    // length and its first data block (call 4); a panel sterilizer's or washer's poll reads its
+    // handshake words and live block, then the download the count word, the header and the first
+    // samples (call 5). Autoclave 4 and Washer 2 lose their retry too (call 8: the samples again),
+    // and the operator gives up.
     struct Fault {
         double ends_at;
         QStringList commands;
@@ -303,6 +350,8 @@ TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
         {first_end, {QStringLiteral("fault S1 drop 4")}},
         {first_end + 2 * kTiming.Stagger, {QStringLiteral("fault S3 drop 5")}},
         {first_end + 3 * kTiming.Stagger, {QStringLiteral("fault S4 drop 5"), QStringLiteral("fault S4 drop 8")}},
+        {first_end + 5 * kTiming.Stagger, {QStringLiteral("fault W1 drop 5")}},
+        {first_end + 6 * kTiming.Stagger, {QStringLiteral("fault W2 drop 5"), QStringLiteral("fault W2 drop 8")}},
     };
     double now = 0;
     while (now < first_end - 5) {
@@ -310,7 +359,7 @@ TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
         now += kStep_Seconds;
         QThread::msleep(50);
     }
-    while (now < faults[2].ends_at + 5) {
+    while (now < faults[4].ends_at + 5) {
         for (const Fault& fault : faults) {
             if (fault.ends_at != now + 1) continue;
             for (const QString& command : fault.commands) {
@@ -325,8 +374,11 @@ TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
     const auto done = [&] {
         const Sim_Run_Log log(run.Sim_Log());
         const QList<Sim_Run> s4 = log.Runs(QStringLiteral("S4"));
+        const QList<Sim_Run> w2 = log.Runs(QStringLiteral("W2"));
         return Has_Dealt_With_Cycle(log, QStringLiteral("S1")) && Has_Dealt_With_Cycle(log, QStringLiteral("S3")) &&
-               s4.size() >= 2 && s4[1].Reset_By_Host;
+               s4.size() >= 2 && s4[1].Reset_By_Host && Has_Dealt_With_Cycle(log, QStringLiteral("W1")) &&
+               w2.size() >= 2 && w2[1].Reset_By_Host &&
+               run.Peek(QStringLiteral("S5"), QStringLiteral("3269")).value_or(0) >= 2;
     };
     const bool finished = Wait_For(done, kRoad_Wait_Ms, kStep_Every_Ms, [&] { run.Step(kStep_Seconds); });
     const auto status = run.Stop_Program();
@@ -336,7 +388,7 @@ TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
     run.Stop_Sim();
 
     EXPECT_EQ(status, 0);
-    ASSERT_TRUE(finished) << Text(run.Sim_Log());
+    ASSERT_TRUE(finished) << Text(run.Sim_Log()) << Text(run.Program_Log());
     const QString program_log = run.Program_Log();
     // Each dropped call failed a download, and each failure was asked about once.
     EXPECT_EQ(Answers(program_log, QStringLiteral("Autoclave 1"), retry), QStringList{"Yes"})
@@ -345,17 +397,91 @@ TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
         << "the dropped call did not fall in the panel download\n" << Text(program_log);
     EXPECT_EQ(Answers(program_log, QStringLiteral("Autoclave 4"), retry), (QStringList{"Yes", "No"}))
         << "the dropped calls did not fall in the panel download and its retry\n" << Text(program_log);
-    // The cycle given up is reset on the machine all the same, which then goes on.
+    EXPECT_EQ(Answers(program_log, QStringLiteral("Washer 1"), retry), QStringList{"Yes"})
+        << "the dropped call did not fall in the washer download\n" << Text(program_log);
+    EXPECT_EQ(Answers(program_log, QStringLiteral("Washer 2"), retry), (QStringList{"Yes", "No"}))
+        << "the dropped calls did not fall in the washer download and its retry\n" << Text(program_log);
+    // The acknowledgement written again after the dropped connection reached the machine at once.
+    EXPECT_EQ(Answers(program_log, QStringLiteral("Autoclave 5"), write_failed), QStringList{"Yes"}) << Text(program_log);
+    // The second cycle's import failed at its report and was given up, once.
+    EXPECT_EQ(Answers(program_log, QStringLiteral("Autoclave 5"), retry), QStringList{"No"}) << Text(program_log);
+    // The cycles given up are reset on the machine all the same, which then goes on.
     EXPECT_TRUE(log.Runs(QStringLiteral("S4")).value(0).Reset_By_Host);
+    EXPECT_TRUE(log.Runs(QStringLiteral("W2")).value(0).Reset_By_Host);
+    EXPECT_GE(qd_acknowledged, 2);
 
-    const QString given_up = log.Runs(QStringLiteral("S4")).value(0).Code;
-    const Archive_Verdict verdict = Verify_Archive(run, log, expected, {given_up}, qd_acknowledged);
-    // The cycles retried, and the next cycle of the machine given up, are archived (and were checked).
+    const QSet<QString> given_up{log.Runs(QStringLiteral("S4")).value(0).Code, log.Runs(QStringLiteral("W2")).value(0).Code};
+    const Archive_Verdict verdict = Verify_Archive(run, log, expected, given_up, qd_acknowledged, {2});
+    // The cycles retried, and the next cycle of the machines given up, are archived (and were checked).
     for (const auto& [id, run_index] : {std::pair{"S1", 0}, std::pair{"S3", 0}, std::pair{"S4", 1}}) {
         const QString name = log.Runs(id).value(run_index).Code + QStringLiteral(".VRK");
         EXPECT_TRUE(File_Sections(QDir(run.Archive()).filePath(name)).contains(51) ||
                     File_Sections(QDir(run.Archive()).filePath(name)).contains(50))
             << Text(name);
     }
+    for (const auto& [id, run_index] : {std::pair{"W1", 0}, std::pair{"W2", 1}}) {
+        const QString name = log.Runs(id).value(run_index).Code + QStringLiteral(".LAV");
+        EXPECT_EQ(File_Sections(QDir(run.Archive()).filePath(name)), (QList<int>{53, 54, 55})) << Text(name);
+    }
     EXPECT_GE(verdict.Checked.value(Cycle_Kind::PCD_Sterilizer) + verdict.Checked.value(Cycle_Kind::Panel_Sterilizer), 3);
+    EXPECT_GE(verdict.Checked.value(Cycle_Kind::Washer), 2);
+    EXPECT_GE(verdict.Checked.value(Cycle_Kind::QD_Sterilizer), 1);
+}
+
+TEST(End_To_End, empty_factory_number_files_the_reports_in_the_qd_archive_folder_itself) {
+    // A short first cycle of the network-attached sterilizer, whose settings line has no factory
+    // number: its report copies go into the QD archive folder itself.
+    const Plant_Timing timing{1, 20, 20, 1};
+    Plant_Run run(timing, 1, [](QByteArray& settings) {
+        settings.replace("Autoclave 5,5,127.0.0.5,1,QD05,QD", "Autoclave 5,5,127.0.0.5,1,,QD");
+    });
+    ASSERT_TRUE(Sterilizers[5].Factory_Number.isEmpty()) << "the demo's settings line has changed";
+    QString error;
+    ASSERT_TRUE(run.Start_Sim(error)) << Text(error);
+    ASSERT_TRUE(run.Start_Program({QStringLiteral("--seconds"), QStringLiteral("600")}, error)) << Text(error);
+    const bool acknowledged = Wait_For([&] { return run.Peek(QStringLiteral("S5"), QStringLiteral("3269")).value_or(0) >= 1; },
+                                       60000, kStep_Every_Ms, [&] { run.Step(kStep_Seconds); });
+    const auto status = run.Stop_Program();
+    run.Stop_Sim();
+
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(acknowledged) << Text(run.Program_Log());
+    const QString program_log = run.Program_Log();
+    EXPECT_FALSE(program_log.contains(Get_Text(512.5).section(u'%', 0, 0))) << Text(program_log);
+    EXPECT_FALSE(program_log.contains(Get_Text(245))) << Text(program_log);
+    const QDir qd_archive(run.Path(QStringLiteral("qd-archive")));
+    EXPECT_TRUE(qd_archive.exists(QD_XML_File_Name(1, Report_Filename_Format))) << Text(qd_archive.entryList().join(u' '));
+    EXPECT_TRUE(qd_archive.exists(QD_XML_File_Name(1, AI_Filename_Format)));
+    EXPECT_TRUE(qd_archive.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    // The machine writes no serial in its reports either: the file is named by "0000".
+    const QString name = QStringLiteral("ZZ000000001.QD");
+    ASSERT_TRUE(QFile::exists(QDir(run.Archive()).filePath(name))) << Text(QDir(run.Archive()).entryList().join(u' '));
+    EXPECT_EQ(Check_QD_File(QDir(run.Archive()).filePath(name), name.chopped(3), true), QStringList());
+}
+
+TEST(End_To_End, poll_profile_holds_a_machine_that_does_not_answer_to_one_link_time_out_per_poll) {
+    Plant_Run run(kTiming, 1);
+    QString error;
+    ASSERT_TRUE(run.Start_Sim(error)) << Text(error);
+    // One machine of each kind is switched off: every call of theirs is answered too late.
+    for (const char* id : {"S1", "S3", "S5", "W1"})
+        ASSERT_EQ(run.Control(QStringLiteral("fault %1 late every").arg(QLatin1String(id))).value_or(QString()),
+                  QStringLiteral("ok"));
+    ASSERT_TRUE(run.Start_Program({QStringLiteral("--seconds"), QStringLiteral("40"), QStringLiteral("--profile")}, error))
+        << Text(error);
+    const auto status = run.Wait_Program(120000);
+    run.Stop_Sim();
+
+    const QString log = run.Program_Log();
+    ASSERT_EQ(status, 0) << Text(log);
+    const Profile_Check check = Check_Poll_Profile(log);
+    EXPECT_TRUE(check.Problems.isEmpty()) << Text(check.Problems.join(u'\n')) << "\n" << Text(log);
+    // Every kind was polled, the machines not answering among them.
+    for (const char* kind : {"PCD sterilizer", "panel sterilizer", "network-attached sterilizer", "washer"})
+        EXPECT_GE(check.Live_Polls.value(QLatin1String(kind)), 2) << kind << "\n" << Text(log);
+    for (const char* name : {"Autoclave 1", "Autoclave 3", "Autoclave 5", "Washer 1"}) {
+        const QRegularExpression down(QStringLiteral("^S?W?\\d %1 [^\\n]*LINK DOWN").arg(QLatin1String(name)),
+                                      QRegularExpression::MultilineOption);
+        EXPECT_TRUE(down.match(log).hasMatch()) << name << " answered after all\n" << Text(log);
+    }
 }

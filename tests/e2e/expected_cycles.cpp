@@ -10,23 +10,10 @@ constexpr double kMax_Plant_Seconds = 86400;
 }  // namespace
 
 Expected_Cycles::Expected_Cycles(const Machine_Timing& timing, double stagger, int cycles) {
-    std::array<bool, kMax_Machines> sterilizer_handshake{};
-    std::array<bool, kMax_Machines> washer_handshake{};
-    for (int i = 1; i <= Sterilizer_Count; ++i) {
-        sterilizer_handshake[static_cast<size_t>(i - 1)] = Sterilizers[i].Handshake_Enabled;
-        Sterilizers[i].Handshake_Enabled = false;
-    }
-    for (int i = 1; i <= Washer_Count; ++i) {
-        washer_handshake[static_cast<size_t>(i - 1)] = Washers[i].Handshake_Enabled;
-        Washers[i].Handshake_Enabled = false;
-    }
     Stepped_Clock clock;
     Sim_Plant plant(clock);
     QStringList notes;
-    plant.Build_From_Settings(timing, stagger, notes);
-    for (int i = 1; i <= Sterilizer_Count; ++i)
-        Sterilizers[i].Handshake_Enabled = sterilizer_handshake[static_cast<size_t>(i - 1)];
-    for (int i = 1; i <= Washer_Count; ++i) Washers[i].Handshake_Enabled = washer_handshake[static_cast<size_t>(i - 1)];
+    plant.Build_Unattended(timing, stagger, notes);
 
     std::map<QString, int> seen;
     for (double t = 0; t < kMax_Plant_Seconds; ++t) {

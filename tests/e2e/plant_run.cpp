@@ -80,7 +80,7 @@ bool Wait_For(const std::function<bool()>& condition, int timeout_ms, int every_
     return condition();
 }
 
-void Copy_Demo_Plant(const Temp_App_Dir& dir, int polling_seconds) {
+void Copy_Demo_Plant(const Temp_App_Dir& dir, int polling_seconds, const Settings_Edit& edit) {
     const QDir demo(QStringLiteral(VORANDEL_DEMO_DIR));
     for (const QString& name : demo.entryList(QDir::Files)) {
         if (name == QLatin1String("QUENVAR.INI.in")) continue;
@@ -98,13 +98,14 @@ void Copy_Demo_Plant(const Temp_App_Dir& dir, int polling_seconds) {
         const bool cr = end > line && settings.at(end - 1) == '\r';
         settings.replace(line, end - line, QByteArray::number(polling_seconds) + (cr ? "\r" : ""));
     }
+    if (edit) edit(settings);
     dir.Write(QStringLiteral("QUENVAR.INI"), settings);
     Load_Settings();
 }
 
-Plant_Run::Plant_Run(const Plant_Timing& timing, int polling_seconds)
+Plant_Run::Plant_Run(const Plant_Timing& timing, int polling_seconds, const Settings_Edit& edit)
     : timing_(timing), socket_dir_(dir_.Path(QStringLiteral("sock"))) {
-    Copy_Demo_Plant(dir_, polling_seconds);
+    Copy_Demo_Plant(dir_, polling_seconds, edit);
 
     // The work-order files, as the demo has them.
     const pid_t generator = Spawn(QStringLiteral(VORANDEL_WORK_ORDERS), {dir_.Path(QString()), QStringLiteral("--orders"), QStringLiteral("20")},

@@ -19,14 +19,17 @@ struct Plant_Timing {
     double Stagger = 5;
 };
 
-// Copies the demo folder into `dir` with its settings pointed at `dir` and the polling time given,
-// makes its archive and share folders, and loads the settings into this process.
-void Copy_Demo_Plant(const Temp_App_Dir& dir, int polling_seconds);
+// The settings file's bytes, changed by a test before they are written.
+using Settings_Edit = std::function<void(QByteArray&)>;
+
+// Copies the demo folder into `dir` with its settings pointed at `dir`, the polling time given and
+// `edit` applied, makes its archive and share folders, and loads the settings into this process.
+void Copy_Demo_Plant(const Temp_App_Dir& dir, int polling_seconds, const Settings_Edit& edit = {});
 
 class Plant_Run {
 public:
     // Makes the copy and loads its settings into this process (for the expected cycles and texts).
-    Plant_Run(const Plant_Timing& timing, int polling_seconds);
+    Plant_Run(const Plant_Timing& timing, int polling_seconds, const Settings_Edit& edit = {});
     ~Plant_Run();
     Plant_Run(const Plant_Run&) = delete;
     Plant_Run& operator=(const Plant_Run&) = delete;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QThread>
 
 #include "core/archive/archive_reader.h"
 #include "core/archive/scrambler.h"
@@ -12,6 +14,7 @@
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
 #include "plant_run.h"
+#include "tools/headless/plant_summary.h"
 #include "tools/headless/poll_profile.h"
 #include "tools/operator/answer_rules.h"
 #include "tools/operator/headless_operator.h"
@@ -129,7 +132,7 @@ TEST(Poll_Profile, notices_cut_a_tick_into_live_polls_and_the_hand_over_of_the_m
     EXPECT_EQ(profile.Hand_Overs().Max_Machine, "Autoclave 3");
     EXPECT_EQ(profile.Ticks().Count, 2);
     EXPECT_EQ(profile.Nested_Ticks(), 1);
-    EXPECT_TRUE(profile.Report(1000).join('\n').contains("no live poll held the window longer than the link time-out"));
+    EXPECT_TRUE(profile.Report(1000).join('\n').contains(kRequirement_Held));
 }
 
 TEST(Work_Order_Files, a_work_order_file_holds_its_sets_in_section_028_scrambled) {
@@ -180,4 +183,48 @@ TEST(Work_Order_Files, the_codes_are_those_the_simulated_sterilizers_give_their_
                 << codes[m].Codes[order - 1].toStdString();
     }
     EXPECT_TRUE(Sterilizers[1].Handshake_Enabled);  // the settings are left as they were
+    // The simulated network-attached sterilizer ran cycles too, but left no report in the share.
+    EXPECT_EQ(QDir(QD_Shared_Folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_TRUE(QD_Shared_Folder.endsWith("qd-share"));
+}
+
+TEST(Poll_Profile, a_live_poll_longer_than_one_link_time_out_and_a_half_breaks_the_requirement) {
+    Temp_App_Dir dir;
+    Sterilizer_Count = 1;
+    Sterilizers[1].Name = "Autoclave 1";
+    Sterilizers[1].Kind = Kind_PCD;
+    Washer_Count = 0;
+    Poll_Profile profile;
+    profile.Begin_Tick();
+    QThread::msleep(35);
+    profile.Machine_Polled(Machine_Family::Sterilizers, 1);
+    profile.End_Tick();
+
+    // Against a time-out of 10 ms the poll (and its tick) of 35 ms or more took more than one poll may
+    // (15 ms) and more than a tick of two polls may (30 ms); against 1 s it did not.
+    const QStringList problems = profile.Requirement_Problems(10);
+    ASSERT_EQ(problems.size(), 2) << problems.join('\n').toStdString();
+    EXPECT_TRUE(problems[0].startsWith("REQUIREMENT NOT HELD: 1 live polls of a PCD sterilizer held the window longer than 15 ms"))
+        << problems[0].toStdString();
+    EXPECT_TRUE(problems[1].contains("ticks held the window longer than 30 ms")) << problems[1].toStdString();
+    EXPECT_FALSE(profile.Report(10).join('\n').contains(kRequirement_Held));
+    EXPECT_TRUE(profile.Requirement_Problems(1000).isEmpty());
+    EXPECT_TRUE(profile.Report(1000).join('\n').contains(kRequirement_Held));
+}
+
+TEST(Plant_Summary, the_archive_summary_lists_only_the_files_the_run_wrote) {
+    Temp_App_Dir dir;
+    QDir().mkpath(dir.Path("archive"));
+    dir.Write("archive/C0100001.VRK", "prepared\r\n");
+    {
+        QFile prepared(dir.Path("archive/C0100001.VRK"));
+        ASSERT_TRUE(prepared.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(prepared.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    const QDateTime run_start = QDateTime::currentDateTime().addSecs(-1);
+    dir.Write("archive/C0100002.VRK", "written\r\n");
+    const QStringList lines = Archive_Summary(dir.Path("archive"), run_start);
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].endsWith(": 2 files, 1 of them written by this run")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("  C0100002.VRK 9 bytes")) << lines[1].toStdString();
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/panel_sterilizer_model.h"
+#include "sim/qd_sterilizer_model.h"
 #include "sim/plant_fixture.h"
 #include "sim/washer_model.h"
 
@@ -63,4 +64,51 @@ TEST(Plant, a_jump_of_the_clock_far_ahead_is_bounded) {
     f.Step(1e12);
     EXPECT_EQ(f.plant.Control("now", nullptr), "ok 1e+12");
     EXPECT_GT(f.plant.Find("S3")->Finished_Cycles(), 0);
+}
+
+TEST(Plant, a_machine_that_took_its_work_order_before_the_plant_came_up_is_that_far_into_its_cycle) {
+    Stepped_Clock clock;
+    Sim_Plant plant(clock);
+    const QDateTime origin(QDate(2026, 12, 14), QTime(10, 0, 0), Qt::UTC);
+    plant.Set_Calendar_Origin(origin);
+    Machine_Timing timing;
+    timing.First_Start = -60;
+    timing.Cycle_Seconds = 100;
+    timing.First_Work_Order = 41;  // a plant run before numbered 40 work orders
+    auto owned = std::make_unique<QD_Sterilizer_Model>("S1", "QD One", 3, true, timing, "10.0.0.2");
+    QD_Sterilizer_Model& qd = *owned;
+    plant.Add(std::move(owned), "0456");
+
+    EXPECT_EQ(qd.State(), Cycle_State::Running);
+    EXPECT_DOUBLE_EQ(qd.Elapsed(), 60);
+    EXPECT_EQ(qd.Order().Number, 41);
+    EXPECT_EQ(qd.Factory_Number(), "0456");
+    // The machine's cycle counters go on from the run before: nothing is pending for the host.
+    EXPECT_EQ(qd.Peek({0, kQD_Finished_Register}), 40);
+    EXPECT_EQ(qd.Peek({0, kQD_Acknowledged_Register}), 40);
+
+    clock.Advance(40);
+    plant.Update();
+    EXPECT_EQ(qd.Peek({0, kQD_Finished_Register}), 41);
+    const Sterilizer_Cycle& cycle = qd.Last_Cycle();
+    EXPECT_EQ(cycle.Start, origin.addSecs(-60));
+    EXPECT_EQ(cycle.End, origin.addSecs(40));
+    EXPECT_EQ(cycle.Samples.size(), 100u);  // every second of it, also those before the plant came up
+}
+
+TEST(Plant, a_fault_on_writes_lets_the_reads_pass_and_hits_the_write_counted) {
+    Plant_Fixture f;
+    f.Step(15);
+    ASSERT_EQ(f.plant.Control("fault S3 drop-write 2", &f.clock), "ok");
+    QD_Sterilizer_Model& qd = *f.plant.Find_QD("10.0.0.2");
+    const auto answer = [&](bool write) {
+        return write ? qd.Write_Registers(kQD_Unit, kQD_Acknowledged_Register, {0}).How
+                     : qd.Read_Registers(kQD_Unit, 3201, 10).How;
+    };
+    EXPECT_EQ(answer(false), Delivery::Now);
+    EXPECT_EQ(answer(true), Delivery::Now);
+    EXPECT_EQ(answer(false), Delivery::Now);
+    EXPECT_EQ(answer(true), Delivery::Drop);
+    EXPECT_EQ(answer(true), Delivery::Now);
+    EXPECT_EQ(f.plant.Control("fault S3 melt-write 1", &f.clock), "error unknown fault melt-write");
 }

@@ -22,7 +22,8 @@ void Show_Empty_Code_Notice() {
 bool Download_With_Retry(const std::function<int()>& download) {
     while (download() != 0) {
         const bool again = Ask_Yes_No(Get_Text(245) + u' ' + Get_Text(244), Icon_Exclamation, false);
-        // The operator has seen the failure: a retry, or the reset that follows giving up, is a new attempt.
+        // The operator's answer is a real attempt either way: a retry calls the machine again, and a
+        // cycle given up is still reset (or acknowledged) on it, so that it is not handed over again.
         Lift_Link_Silences();
         if (!again) return false;
     }

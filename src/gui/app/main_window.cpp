@@ -8,7 +8,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QStatusBar>
-#include <QStyle>
 
 #include "core/common/strings.h"
 #include "core/common/texts.h"
@@ -16,6 +15,7 @@
 #include "gui/app/shell_commands.h"
 #include "gui/app/shell_hooks.h"
 #include "gui/app/shutdown.h"
+#include "gui/app/toolbar_pictures.h"
 #include "gui/common/main_window_link.h"
 
 namespace {
@@ -148,13 +148,10 @@ void Main::Build_Toolbar() {
     toolbar_ = addToolBar(QStringLiteral("Toolbar1"));
     toolbar_->setObjectName(QStringLiteral("Toolbar1"));
     toolbar_->setMovable(false);
-    const QStyle::StandardPixmap pictures[5] = {QStyle::SP_ComputerIcon, QStyle::SP_DriveHDIcon,
-                                                QStyle::SP_ToolBarHorizontalExtensionButton,
-                                                QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogInfoView};
     sterilizer_drop_down_ = new QMenu(this);
     washer_drop_down_ = new QMenu(this);
     for (int i = 0; i < 5; ++i) {
-        QAction* action = new QAction(style()->standardIcon(pictures[i]), QString(), this);
+        QAction* action = new QAction(Toolbar_Picture(i + 1), QString(), this);
         action->setObjectName(QStringLiteral("Toolbar1_Button%1").arg(i + 1));
         connect(action, &QAction::triggered, this, [this, i] { Button_Clicked(i + 1); });
         if (i == 0 || i == 1) {

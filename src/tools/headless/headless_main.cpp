@@ -1,16 +1,20 @@
 // vorandel-headless: the program itself (the same wiring, start-up, polling and shutdown) run without
 // a display on the folder given, for a given time, with a scripted operator that answers every box at
-// once. Test and demo tooling: the program has no such option.
+// once. Test and demo tooling: the program has no such option. With --window the main window is shown
+// on the display of the environment (the demo's virtual one) and pictured every minute.
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "core/settings/settings.h"
 #include "gui/app/instance_link.h"
@@ -44,6 +48,10 @@ const char kUsage[] =
     "  --log FILE             also write the log to FILE\n"
     "  --profile              print how long each poll held the window\n"
     "  --screenshot FILE      save a picture of the main window before closing it (PNG)\n"
+    "  --until-stopped        run until a SIGTERM or SIGINT instead of --seconds\n"
+    "  --window               show the main window on the display of the environment\n"
+    "  --screenshots DIR      save a picture of the main window into DIR every minute\n"
+    "  --screenshot-every N   seconds between those pictures (default 60)\n"
     "A SIGTERM or SIGINT closes the program early, the normal way.\n";
 
 struct Options {
@@ -57,7 +65,18 @@ struct Options {
     QString Log_File;
     bool Profile = false;
     QString Screenshot;
+    bool Until_Stopped = false;
+    bool Window = false;
+    QString Screenshots;
+    double Screenshot_Every = 60;
 };
+
+// Read before the application is made: it decides the platform.
+bool Window_Asked(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--window") == 0) return true;
+    return false;
+}
 
 bool Parse(const QStringList& args, Options& options, QString& error) {
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -93,6 +112,14 @@ bool Parse(const QStringList& args, Options& options, QString& error) {
             options.Profile = true;
         } else if (arg == QLatin1String("--screenshot") && (text = value())) {
             options.Screenshot = *text;
+        } else if (arg == QLatin1String("--until-stopped")) {
+            options.Until_Stopped = true;
+        } else if (arg == QLatin1String("--window")) {
+            options.Window = true;
+        } else if (arg == QLatin1String("--screenshots") && (text = value())) {
+            options.Screenshots = *text;
+        } else if (arg == QLatin1String("--screenshot-every") && (n = number(1))) {
+            options.Screenshot_Every = *n;
         } else if (!arg.startsWith(QLatin1String("--")) && options.Folder.isEmpty()) {
             options.Folder = arg;
         } else {
@@ -140,8 +167,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Never a display: the run is the same wherever it happens.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No display unless asked for: the run is the same wherever it happens.
+    if (!Window_Asked(argc, argv)) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
@@ -194,7 +221,11 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, On_Stop_Signal);
     std::signal(SIGINT, On_Stop_Signal);
 
-    log.Line(QStringLiteral("vorandel-headless: running on %1 for %2 s").arg(folder).arg(options.Seconds));
+    if (options.Until_Stopped)
+        log.Line(QStringLiteral("vorandel-headless: running on %1 until stopped").arg(folder));
+    else
+        log.Line(QStringLiteral("vorandel-headless: running on %1 for %2 s").arg(folder).arg(options.Seconds));
+    const QDateTime run_start = QDateTime::currentDateTime();
     Main main;
     Instance_Link link(folder);
     if (!Start_Up(main, QStringList(), folder, link)) {
@@ -203,6 +234,26 @@ int main(int argc, char** argv) {
         return status == 0 ? 1 : status;
     }
     log.Line(QStringLiteral("vorandel-headless: started; polling every %1 ms").arg(main.Timer1.interval()));
+    // Without a window manager nobody maximises the window: it takes the whole screen itself.
+    if (options.Window && main.screen()) main.setGeometry(main.screen()->availableGeometry());
+
+    QTimer screenshots;
+    int screenshot_count = 0;
+    const auto Take_Screenshot = [&] {
+        const QString path = QDir(options.Screenshots)
+                                 .filePath(QStringLiteral("main-window-%1.png")
+                                               .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+        const bool saved = main.grab().save(path, "PNG");
+        ++screenshot_count;
+        log.Line(QStringLiteral("screenshot %1 of the main window: %2 %3")
+                     .arg(screenshot_count)
+                     .arg(path, saved ? QStringLiteral("saved") : QStringLiteral("NOT SAVED")));
+    };
+    if (!options.Screenshots.isEmpty()) {
+        QDir().mkpath(options.Screenshots);
+        QObject::connect(&screenshots, &QTimer::timeout, &main, Take_Screenshot);
+        screenshots.start(static_cast<int>(options.Screenshot_Every * 1000));
+    }
 
     bool closing = false;
     int close_waited_ms = 0;
@@ -228,7 +279,7 @@ int main(int argc, char** argv) {
         log.Line(QStringLiteral("----- summary after %1 s").arg(operator_.Elapsed(), 0, 'f', 1));
         log.Lines(Machine_Summary());
         log.Lines(Lamp_Summary(main));
-        log.Lines(Archive_Summary(Commesse_Directory));
+        log.Lines(Archive_Summary(Commesse_Directory, run_start));
         log.Line(QStringLiteral("operator: %1 notices, %2 questions (%3 answered Yes), %4 progress windows")
                      .arg(operator_.Notices())
                      .arg(operator_.Questions())
@@ -247,7 +298,7 @@ int main(int argc, char** argv) {
         Try_Close();
     };
 
-    QTimer::singleShot(static_cast<int>(options.Seconds * 1000), &main, Close_Run);
+    if (!options.Until_Stopped) QTimer::singleShot(static_cast<int>(options.Seconds * 1000), &main, Close_Run);
     QTimer stop_watch;
     QObject::connect(&stop_watch, &QTimer::timeout, &main, [&] {
         if (stop_requested) Close_Run();

@@ -87,11 +87,17 @@ QStringList Lamp_Summary(const Main& main) {
             Lamp_Line(main, QStringLiteral("washer"), Machine_Family::Washers, 3)};
 }
 
-QStringList Archive_Summary(const QString& folder) {
+QStringList Archive_Summary(const QString& folder, const QDateTime& since) {
     QStringList lines;
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
-    lines << QStringLiteral("archive %1: %2 files").arg(folder).arg(files.size());
-    for (const QFileInfo& file : files) {
+    QFileInfoList written;
+    for (const QFileInfo& file : files)
+        if (file.lastModified() >= since) written << file;
+    lines << QStringLiteral("archive %1: %2 files, %3 of them written by this run")
+                 .arg(folder)
+                 .arg(files.size())
+                 .arg(written.size());
+    for (const QFileInfo& file : written) {
         QStringList plain;
         QString error;
         QStringList sections;

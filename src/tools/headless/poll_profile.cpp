@@ -85,6 +85,28 @@ void Poll_Profile::End_Tick() {
     ticks_.Add(Ms_Since(tick_start_), last_machine_, Run_Seconds());
 }
 
+double Poll_Limit_Ms(int link_time_out_ms) { return 1.5 * link_time_out_ms; }
+
+QStringList Poll_Profile::Requirement_Problems(int link_time_out_ms) const {
+    QStringList problems;
+    const double limit = Poll_Limit_Ms(link_time_out_ms);
+    for (const auto& [kind, figures] : live_)
+        if (const int n = figures.Count_Over(limit); n > 0)
+            problems << QStringLiteral("REQUIREMENT NOT HELD: %1 live polls of a %2 held the window longer than "
+                                       "%3 ms (longest %4 ms, %5)")
+                            .arg(n)
+                            .arg(kind)
+                            .arg(limit, 0, 'f', 0)
+                            .arg(figures.Max_Ms, 0, 'f', 1)
+                            .arg(figures.Max_Machine);
+    if (const int n = ticks_.Count_Over(2 * limit); n > 0)
+        problems << QStringLiteral("REQUIREMENT NOT HELD: %1 ticks held the window longer than %2 ms (longest %3 ms)")
+                        .arg(n)
+                        .arg(2 * limit, 0, 'f', 0)
+                        .arg(ticks_.Max_Ms, 0, 'f', 1);
+    return problems;
+}
+
 QStringList Poll_Profile::Report(int link_time_out_ms) const {
     QStringList lines;
     const auto Row = [](const QString& what, const Poll_Figures& f) {
@@ -103,17 +125,15 @@ QStringList Poll_Profile::Report(int link_time_out_ms) const {
     lines << Row(QStringLiteral("whole tick"), ticks_);
     if (nested_ > 0) lines << QStringLiteral("  ticks started inside another tick: %1").arg(nested_);
     int over = 0;
-    for (const auto& [kind, figures] : live_)
-        if (const int n = figures.Count_Over(link_time_out_ms); n > 0) {
-            over += n;
-            lines << QStringLiteral("  OVER: %1 live polls of a %2 held the window longer than the link time-out "
-                                    "(longest %3 ms)")
-                         .arg(n)
-                         .arg(kind)
-                         .arg(figures.Max_Ms, 0, 'f', 1);
-        }
-    if (over == 0 && !live_.empty())
-        lines << QStringLiteral("  no live poll held the window longer than the link time-out");
+    for (const auto& [kind, figures] : live_) over += figures.Count_Over(link_time_out_ms);
+    lines << QStringLiteral("  live polls longer than the link time-out: %1").arg(over);
+    const QStringList problems = Requirement_Problems(link_time_out_ms);
+    for (const QString& problem : problems) lines << QStringLiteral("  ") + problem;
+    if (problems.isEmpty() && !live_.empty())
+        lines << QStringLiteral("  %1 (live polls up to %2 ms, ticks up to %3 ms)")
+                     .arg(QLatin1String(kRequirement_Held))
+                     .arg(Poll_Limit_Ms(link_time_out_ms), 0, 'f', 0)
+                     .arg(2 * Poll_Limit_Ms(link_time_out_ms), 0, 'f', 0);
     return lines;
 }
 

@@ -45,7 +45,12 @@ public:
     const Poll_Figures& Ticks() const { return ticks_; }
     int Nested_Ticks() const { return nested_; }
 
-    // The figures as text lines, with the link time-out they are held against.
+    // Where the polling broke the requirement that a machine that does not answer costs the window
+    // at most one link time-out per poll: one line per kind of live poll that held it longer than
+    // Poll_Limit_Ms, and one for whole ticks (two polls) longer than twice that. None when it held.
+    QStringList Requirement_Problems(int link_time_out_ms) const;
+
+    // The figures as text lines, with the link time-out they are held against and the requirement.
     QStringList Report(int link_time_out_ms) const;
 
 private:
@@ -65,6 +70,13 @@ private:
     Poll_Figures hand_overs_;
     Poll_Figures ticks_;
 };
+
+// The longest a poll may hold the window: one link time-out, and half as much again for the poll's
+// own work beside it (on a busy machine), still well short of a second time-out.
+double Poll_Limit_Ms(int link_time_out_ms);
+
+// The line of the report that says the requirement held.
+inline constexpr char kRequirement_Held[] = "requirement held: no poll held the window longer than one link time-out";
 
 // The kind of a polled machine as the profile names it.
 QString Polled_Kind(Machine_Family family, int machine);

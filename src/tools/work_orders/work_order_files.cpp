@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-#include <array>
 
 #include "core/archive/archive_paths.h"
 #include "core/archive/archive_writer.h"
@@ -61,11 +60,8 @@ Work_Order_Outcome Write_Work_Order_File(const QString& code, QString& note) {
     return Work_Order_Outcome::Written;
 }
 
-std::vector<Machine_Codes> Simulated_Sterilizer_Codes(int orders) {
+std::vector<Machine_Codes> Simulated_Sterilizer_Codes(int orders, int first_order) {
     // Machines that wait for no host run one work order after the other.
-    std::array<bool, kMax_Machines> handshake{};
-    for (int i = 1; i <= Sterilizer_Count; ++i) handshake[static_cast<size_t>(i - 1)] = Sterilizers[i].Handshake_Enabled;
-    for (int i = 1; i <= Sterilizer_Count; ++i) Sterilizers[i].Handshake_Enabled = false;
     Stepped_Clock clock;
     Sim_Plant plant(clock);
     Machine_Timing timing;
@@ -73,9 +69,9 @@ std::vector<Machine_Codes> Simulated_Sterilizer_Codes(int orders) {
     timing.Cycle_Seconds = kQuick_Cycle_Seconds;
     timing.Idle_Seconds = 0;
     timing.Ward_Work_Orders = true;
+    timing.First_Work_Order = first_order;
     QStringList notes;
-    plant.Build_From_Settings(timing, 0, notes);
-    for (int i = 1; i <= Sterilizer_Count; ++i) Sterilizers[i].Handshake_Enabled = handshake[static_cast<size_t>(i - 1)];
+    plant.Build_Unattended(timing, 0, notes);
 
     std::vector<Machine_Codes> result;
     std::vector<Sim_Machine*> machines;
@@ -91,7 +87,7 @@ std::vector<Machine_Codes> Simulated_Sterilizer_Codes(int orders) {
         for (size_t m = 0; m < machines.size(); ++m) {
             const Work_Order& order = machines[m]->Order();
             QStringList& codes = result[m].Codes;
-            if (order.Number > codes.size() && codes.size() < orders) codes << order.Code;
+            if (order.Number >= first_order + codes.size() && codes.size() < orders) codes << order.Code;
             done = done && codes.size() >= orders;
         }
         if (done) break;

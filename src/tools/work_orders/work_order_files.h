@@ -28,6 +28,6 @@ struct Machine_Codes {
     QStringList Codes;  // of work orders 1, 2, ...
 };
 
-// The work-order codes the simulated PCD and panel sterilizers of the loaded settings give their
-// first `orders` work orders, asked of simulated machines built from the same settings.
-std::vector<Machine_Codes> Simulated_Sterilizer_Codes(int orders);
+// The work-order codes the simulated PCD and panel sterilizers of the loaded settings give `orders`
+// work orders from number `first_order` on, asked of simulated machines built from the same settings.
+std::vector<Machine_Codes> Simulated_Sterilizer_Codes(int orders, int first_order = 1);

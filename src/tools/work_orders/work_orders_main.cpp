@@ -8,15 +8,18 @@
 #include <cstdio>
 
 #include "core/settings/settings.h"
+#include "sim/sim_machine.h"
 #include "tools/work_orders/work_order_files.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: vorandel-work-orders FOLDER [--orders N] [--code CODE]...\n"
+    "usage: vorandel-work-orders FOLDER [--orders N] [--first-work-order N] [--code CODE]...\n"
     "  FOLDER        the installation folder (its QUENVAR.INI names the archive folder)\n"
     "  --orders N    files for the first N work orders of every simulated PCD and panel sterilizer\n"
     "                (default 300)\n"
+    "  --first-work-order N  the number of those machines' first work order (default 1, as\n"
+    "                vorandel-sim's option of that name)\n"
     "  --code CODE   a file for this work-order code instead (may be repeated)\n"
     "Existing files are kept; codes beginning with \"ZZ\" need no file.\n";
 
@@ -29,11 +32,15 @@ int main(int argc, char** argv) {
     QString folder;
     QStringList codes;
     int orders = 300;
+    int first_order = 1;
     for (qsizetype i = 0; i < args.size(); ++i) {
         bool ok = true;
         if (args[i] == QLatin1String("--orders") && i + 1 < args.size()) {
             orders = args[++i].toInt(&ok);
             ok = ok && orders >= 1;
+        } else if (args[i] == QLatin1String("--first-work-order") && i + 1 < args.size()) {
+            first_order = args[++i].toInt(&ok);
+            ok = ok && first_order >= 1 && first_order <= kMax_First_Work_Order;
         } else if (args[i] == QLatin1String("--code") && i + 1 < args.size()) {
             codes << args[++i];
         } else if (!args[i].startsWith(QLatin1String("--")) && folder.isEmpty()) {
@@ -60,7 +67,7 @@ int main(int argc, char** argv) {
     if (!codes.isEmpty())
         plan.push_back({QStringLiteral("given"), codes});
     else
-        plan = Simulated_Sterilizer_Codes(orders);
+        plan = Simulated_Sterilizer_Codes(orders, first_order);
 
     int written = 0, kept = 0, not_needed = 0, failed = 0;
     for (const Machine_Codes& machine : plan) {

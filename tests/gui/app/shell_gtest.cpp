@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 
 #include "core/common/texts.h"
 #include "core/common/text_file.h"
@@ -16,6 +17,7 @@
 #include "gui/app/main_window.h"
 #include "gui/app/shell_hooks.h"
 #include "gui/app/start_up.h"
+#include "gui/app/toolbar_pictures.h"
 #include "gui/common/window_helpers.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_app_dir.h"
@@ -309,4 +311,36 @@ TEST(InstanceLink, a_list_count_the_message_cannot_hold_drops_the_sender_unread)
     EXPECT_NE(sender.state(), QLocalSocket::ConnectedState);
     EXPECT_FALSE(sender.readAll().startsWith("OK"));
     EXPECT_FALSE(received);
+}
+
+TEST(ToolbarPictures, each_button_shows_its_own_picture_and_the_button_without_a_command_a_plain_divider) {
+    Main main;
+    QList<QImage> pictures;
+    for (int button = 1; button <= 5; ++button) {
+        const QImage image = main.Toolbar_Buttons[static_cast<size_t>(button - 1)]->icon().pixmap(32, 32).toImage();
+        ASSERT_EQ(image.size(), QSize(32, 32)) << button;
+        EXPECT_EQ(image, Toolbar_Pixmap(button, 32).toImage()) << button;
+        pictures << image;
+    }
+    const auto drawn = [](const QImage& image) {
+        int count = 0;
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 128) {
+                    ++count;
+                    colours.insert(image.pixel(x, y) & 0xF0F0F0);
+                }
+        return std::pair{count, colours.size()};
+    };
+    for (int a = 0; a < 5; ++a)
+        for (int b = a + 1; b < 5; ++b) EXPECT_NE(pictures[a], pictures[b]) << a + 1 << " " << b + 1;
+    // Pictures of things (machines, charts) fill much of their square in several colours; the button
+    // without a command shows a single thin grey line.
+    for (const int button : {1, 2, 4, 5}) {
+        EXPECT_GT(drawn(pictures[button - 1]).first, 150) << button;
+        EXPECT_GE(drawn(pictures[button - 1]).second, 3) << button;
+    }
+    EXPECT_LT(drawn(pictures[2]).first, 60);
+    EXPECT_TRUE(Toolbar_Picture(6).isNull());
 }
