@@ -1,14 +1,11 @@
 #include "core/stats/archive_search.h"
 
 #include <QFile>
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <memory>
 
 #include "core/archive/archive_reader.h"
 #include "core/archive/scrambler.h"
 #include "core/common/prompts.h"
+#include "core/stats/archive_walk.h"
 #include "core/stats/name_pattern.h"
 
 namespace {
@@ -19,52 +16,8 @@ constexpr int kSet_Section = 28;
 const QString kToo_Many_Files = QStringLiteral("(Search_File) - ONLY 2000 FILES ARE ALLOWED ...");
 const QString kToo_Many_Folders = QStringLiteral("(Search_File) - ONLY 1000 SUB FOLDERS ARE ALLOWED ...");
 
-struct Dir_Closer {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
-enum class Entry_Type { File, Folder, Other };
-
-// The entry's type from the listing when it gives one; otherwise one lstat. A link counts as a file
-// when it leads to one, and never as a folder, so that no walk leaves the tree or runs in a circle.
-Entry_Type Type_Of(const QByteArray& folder, const dirent* entry) {
-    switch (entry->d_type) {
-        case DT_REG:
-            return Entry_Type::File;
-        case DT_DIR:
-            return Entry_Type::Folder;
-        case DT_LNK:
-        case DT_UNKNOWN:
-            break;
-        default:
-            return Entry_Type::Other;
-    }
-    const QByteArray path = folder + '/' + entry->d_name;
-    struct stat info {};
-    if (entry->d_type == DT_UNKNOWN) {
-        if (lstat(path.constData(), &info) != 0) return Entry_Type::Other;
-        if (S_ISREG(info.st_mode)) return Entry_Type::File;
-        if (S_ISDIR(info.st_mode)) return Entry_Type::Folder;
-        if (!S_ISLNK(info.st_mode)) return Entry_Type::Other;
-    }
-    if (stat(path.constData(), &info) != 0) return Entry_Type::Other;
-    return S_ISREG(info.st_mode) ? Entry_Type::File : Entry_Type::Other;
-}
-
-// Calls `take` with each visible entry of `folder` and its type, in listing order, until it returns
-// false or the listing ends.
-template <typename Take>
-void List_Folder(const QString& folder, Take take) {
-    // The root folder is "" in the searches' joined form.
-    const QByteArray native = QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder);
-    std::unique_ptr<DIR, Dir_Closer> dir(opendir(native.constData()));
-    if (!dir) return;
-    const QByteArray base = QFile::encodeName(folder);
-    while (const dirent* entry = readdir(dir.get())) {
-        if (entry->d_name[0] == '.') continue;  // hidden, and "." and ".."
-        if (!take(QFile::decodeName(entry->d_name), Type_Of(base, entry))) return;
-    }
-}
+// The searches' folders join with "/" and a name; the root folder is "" in that form.
+QByteArray Native_Folder(const QString& folder) { return QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder); }
 
 }  // namespace
 
@@ -87,8 +40,11 @@ QString Search_Folder_Base(const QString& folder) {
 
 QStringList List_Matching_Files(const QString& folder, const QString& pattern) {
     QStringList names;
-    List_Folder(folder, [&](const QString& name, Entry_Type type) {
-        if (type == Entry_Type::File && Matches_Name_Pattern(name, pattern)) names.append(name);
+    const auto matches = [&pattern](QByteArrayView name) {
+        return Matches_Name_Pattern(QFile::decodeName(name.toByteArray()), pattern);
+    };
+    List_Walk_Folder(Native_Folder(folder), matches, [&](Walk_Entry type, QByteArrayView name, const QByteArray&) {
+        if (type == Walk_Entry::File && matches(name)) names.append(QFile::decodeName(name.toByteArray()));
         return true;
     });
     return names;
@@ -97,8 +53,9 @@ QStringList List_Matching_Files(const QString& folder, const QString& pattern) {
 QStringList List_Sub_Folders(const QString& folder, int max_folders) {
     QStringList names;
     if (max_folders <= 0) return names;
-    List_Folder(folder, [&](const QString& name, Entry_Type type) {
-        if (type == Entry_Type::Folder) names.append(name);
+    const auto no_links = [](QByteArrayView) { return false; };
+    List_Walk_Folder(Native_Folder(folder), no_links, [&](Walk_Entry type, QByteArrayView name, const QByteArray&) {
+        if (type == Walk_Entry::Folder) names.append(QFile::decodeName(name.toByteArray()));
         return names.size() < max_folders;
     });
     return names;

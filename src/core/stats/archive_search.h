@@ -10,8 +10,9 @@
 #include <QStringList>
 #include <functional>
 
+#include "core/stats/archive_walk.h"
+
 inline constexpr int kMax_Found_Files = 2000;
-inline constexpr int kMax_Sub_Folders = 1000;
 
 // What a search tells its window while it walks.
 struct Search_Events {

@@ -9,44 +9,44 @@
 
 namespace {
 
-enum class Entry_Type { Other, File, Folder };
+using Link_Filter = std::function<bool(QByteArrayView name)>;
 
 // A link is read as the file it names (a link to a folder stays unwalked).
-Entry_Type Link_Type(Statistics_Family family, const QByteArray& path, QByteArrayView name) {
-    if (!Is_Archive_File_Name(family, name)) return Entry_Type::Other;
+Walk_Entry Link_Type(const Link_Filter& link_may_be_file, const QByteArray& path, QByteArrayView name) {
+    if (!link_may_be_file(name)) return Walk_Entry::Other;
     struct stat target {};
-    if (::stat(path.constData(), &target) != 0 || !S_ISREG(target.st_mode)) return Entry_Type::Other;
-    return Entry_Type::File;
+    if (::stat(path.constData(), &target) != 0 || !S_ISREG(target.st_mode)) return Walk_Entry::Other;
+    return Walk_Entry::File;
 }
 
-Entry_Type Type_Of(Statistics_Family family, const dirent& entry, const QByteArray& path, QByteArrayView name) {
+Walk_Entry Type_Of(const Link_Filter& link_may_be_file, const dirent& entry, const QByteArray& path,
+                   QByteArrayView name) {
     switch (entry.d_type) {
-        case DT_DIR: return Entry_Type::Folder;
-        case DT_REG: return Entry_Type::File;
-        case DT_LNK: return Link_Type(family, path, name);
+        case DT_DIR: return Walk_Entry::Folder;
+        case DT_REG: return Walk_Entry::File;
+        case DT_LNK: return Link_Type(link_may_be_file, path, name);
         case DT_UNKNOWN: {
             struct stat status {};
-            if (::lstat(path.constData(), &status) != 0) return Entry_Type::Other;
-            if (S_ISDIR(status.st_mode)) return Entry_Type::Folder;
-            if (S_ISREG(status.st_mode)) return Entry_Type::File;
-            if (S_ISLNK(status.st_mode)) return Link_Type(family, path, name);
-            return Entry_Type::Other;
+            if (::lstat(path.constData(), &status) != 0) return Walk_Entry::Other;
+            if (S_ISDIR(status.st_mode)) return Walk_Entry::Folder;
+            if (S_ISREG(status.st_mode)) return Walk_Entry::File;
+            if (S_ISLNK(status.st_mode)) return Link_Type(link_may_be_file, path, name);
+            return Walk_Entry::Other;
         }
-        default: return Entry_Type::Other;
+        default: return Walk_Entry::Other;
     }
 }
 
 QString Failure_Text(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-struct Listing_Outcome {
-    bool Started = true;
-    int Error = 0;  // errno of a listing that could not be started or read on
-};
+Link_Filter Archive_Links(Statistics_Family family) {
+    return [family](QByteArrayView name) { return Is_Archive_File_Name(family, name); };
+}
 
-// One visit's listing: `each` is called for every entry with its type; false from `each` ends the
-// listing.
-template <typename Each>
-Listing_Outcome List_Folder(Statistics_Family family, const QByteArray& folder, Each each) {
+}  // namespace
+
+Listing_Outcome List_Walk_Folder(const QByteArray& folder, const Link_Filter& link_may_be_file,
+                                 const std::function<bool(Walk_Entry, QByteArrayView, const QByteArray&)>& each) {
     DIR* dir = ::opendir(folder.constData());
     if (!dir) return {false, errno ? errno : EIO};
     QByteArray path = folder + '/';
@@ -61,18 +61,16 @@ Listing_Outcome List_Folder(Statistics_Family family, const QByteArray& folder, 
         }
         const QByteArrayView name(entry->d_name);
         if (name.startsWith('.')) {
-            if (!each(Entry_Type::Other, name, path)) break;
+            if (!each(Walk_Entry::Other, name, path)) break;
             continue;
         }
         path.truncate(base);
         path.append(name);
-        if (!each(Type_Of(family, *entry, path, name), name, path)) break;
+        if (!each(Type_Of(link_may_be_file, *entry, path, name), name, path)) break;
     }
     ::closedir(dir);
     return {true, failure};
 }
-
-}  // namespace
 
 bool Is_Archive_File_Name(Statistics_Family family, QByteArrayView name) {
     if (family == Statistics_Family::Washers) return name.endsWith(".LAV");
@@ -82,10 +80,10 @@ bool Is_Archive_File_Name(Statistics_Family family, QByteArrayView name) {
 int64_t Count_Files(Statistics_Family family, const QByteArray& folder, bool sub_folders) {
     int64_t count = 0;
     QList<QByteArray> folders;
-    List_Folder(family, folder, [&](Entry_Type type, QByteArrayView name, const QByteArray& path) {
-        if (type == Entry_Type::Folder) {
+    List_Walk_Folder(folder, Archive_Links(family), [&](Walk_Entry type, QByteArrayView name, const QByteArray& path) {
+        if (type == Walk_Entry::Folder) {
             if (sub_folders && folders.size() < kMax_Sub_Folders) folders << path;
-        } else if (type == Entry_Type::File && Is_Archive_File_Name(family, name)) {
+        } else if (type == Walk_Entry::File && Is_Archive_File_Name(family, name)) {
             ++count;
         }
         return true;
@@ -97,11 +95,11 @@ int64_t Count_Files(Statistics_Family family, const QByteArray& folder, bool sub
 void Scan_Folder(Statistics_Family family, const QByteArray& folder, bool sub_folders, const Scan_Handlers& handlers) {
     if (handlers.Stopped()) return;
     QList<QByteArray> folders;
-    const Listing_Outcome outcome = List_Folder(family, folder, [&](Entry_Type type, QByteArrayView name, const QByteArray& path) {
+    const Listing_Outcome outcome = List_Walk_Folder(folder, Archive_Links(family), [&](Walk_Entry type, QByteArrayView name, const QByteArray& path) {
         if (handlers.Stopped()) return false;
-        if (type == Entry_Type::Folder) {
+        if (type == Walk_Entry::Folder) {
             if (sub_folders && folders.size() < kMax_Sub_Folders) folders << path;
-        } else if (type == Entry_Type::File && Is_Archive_File_Name(family, name)) {
+        } else if (type == Walk_Entry::File && Is_Archive_File_Name(family, name)) {
             handlers.Archive_File(folder, name.toByteArray());
         }
         handlers.Entry_Handled();

@@ -15,6 +15,19 @@
 
 inline constexpr int kMax_Sub_Folders = 1000;
 
+enum class Walk_Entry { Other, File, Folder };
+
+struct Listing_Outcome {
+    bool Started = true;
+    int Error = 0;  // errno of a listing that could not be started or read on
+};
+
+// One listing of a folder, in listing order: `each` gets every entry's type, name and path (a
+// dot-name as Other, never looked at); false from `each` ends the listing. A link is a file when it
+// names a normal file and `link_may_be_file` takes its name (one stat); a link is never a folder.
+Listing_Outcome List_Walk_Folder(const QByteArray& folder, const std::function<bool(QByteArrayView name)>& link_may_be_file,
+                                 const std::function<bool(Walk_Entry type, QByteArrayView name, const QByteArray& path)>& each);
+
 // ".LAV" at the end for washers; ".VRK" or ".QD" at the end for sterilizers.
 bool Is_Archive_File_Name(Statistics_Family family, QByteArrayView name);
 

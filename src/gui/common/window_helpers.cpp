@@ -164,6 +164,10 @@ void Select_All_Text(QWidget* control) {
     if (control->isEnabled()) control->setFocus(Qt::OtherFocusReason);
 }
 
+void Name_Controls(std::initializer_list<Control_Name> names) {
+    for (const Control_Name& entry : names) entry.control->setObjectName(QLatin1String(entry.name));
+}
+
 void Add_To_Main_Area(QWidget* form, bool fixed_size) {
     QMdiArea* area = Main_Mdi_Area();
     if (!area) return;

@@ -4,6 +4,7 @@
 // text. Windows are named by their object name ("Main", "SelectPrinters", "Graph", ...).
 
 #include <QList>
+#include <initializer_list>
 #include <QPointer>
 #include <QString>
 
@@ -17,6 +18,13 @@ inline constexpr int kKeys_Esc_Only = 1;
 // Sets the program's icon and moves the window to the middle of the main window (of the screen while
 // the main window is minimised or missing). A side that does not fit keeps its edge.
 void Center_Form(QWidget* form);
+
+// Gives each control its name, by which windows and tests find it.
+struct Control_Name {
+    QObject* control;
+    const char* name;
+};
+void Name_Controls(std::initializer_list<Control_Name> names);
 
 // Puts a new window into the main window's area as a child window with the window's own title-bar
 // buttons, of fixed size unless `fixed_size` is false, not shown yet; nothing without a main window.

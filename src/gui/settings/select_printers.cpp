@@ -62,10 +62,7 @@ SelectPrinters::SelectPrinters(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    const struct {
-        QObject* control;
-        const char* name;
-    } names[] = {{Text_Printer_Frame, "Text_Printer_Frame"},
+    Name_Controls({{Text_Printer_Frame, "Text_Printer_Frame"},
                  {Text_Printer_Combo, "Text_Printer_Combo"},
                  {Small_BarCode_Printer_Frame, "Small_BarCode_Printer_Frame"},
                  {Small_BarCode_Printer_Combo, "Small_BarCode_Printer_Combo"},
@@ -75,8 +72,7 @@ SelectPrinters::SelectPrinters(QWidget* parent)
                  {Image2, "Image2"},
                  {Image3, "Image3"},
                  {Ok_Command, "Ok_Command"},
-                 {Exit_Command, "Exit_Command"}};
-    for (const auto& entry : names) entry.control->setObjectName(QLatin1String(entry.name));
+                 {Exit_Command, "Exit_Command"}});
 
     Set_Twips_Geometry(Text_Printer_Frame, 1080, 240, 3375, 975);
     Set_Twips_Geometry(Small_BarCode_Printer_Frame, 1080, 1440, 3375, 975);

@@ -106,10 +106,7 @@ Archive_Search_Form::Archive_Search_Form(const char* object_name, QWidget* paren
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    const struct {
-        QObject* control;
-        const char* name;
-    } names[] = {{Drive1, "Drive1"},
+    Name_Controls({{Drive1, "Drive1"},
                  {Dir1, "Dir1"},
                  {SubDir_Search_Check, "SubDir_Search_Check"},
                  {Search_Command, "Search_Command"},
@@ -117,8 +114,7 @@ Archive_Search_Form::Archive_Search_Form(const char* object_name, QWidget* paren
                  {Esito_List, "Esito_List"},
                  {View_Command, "View_Command"},
                  {Abort_Command, "Abort_Command"},
-                 {Exit_Command, "Exit_Command"}};
-    for (const auto& entry : names) entry.control->setObjectName(QLatin1String(entry.name));
+                 {Exit_Command, "Exit_Command"}});
 
     Set_Twips_Geometry(Drive1, 240, 960, 2775, 315);
     Set_Twips_Geometry(Dir1, 240, 1320, 2775, 2565);

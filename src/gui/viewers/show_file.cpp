@@ -72,13 +72,9 @@ Show_File::Show_File(QWidget* parent)
     setObjectName(kFile_Viewer);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | kFrame_Flags);
-    const struct {
-        QWidget* control;
-        const char* name;
-    } names[] = {{RichTextBox1, "RichTextBox1"},         {ProgressBar1, "ProgressBar1"},
+    Name_Controls({{RichTextBox1, "RichTextBox1"},         {ProgressBar1, "ProgressBar1"},
                  {Find_Command, "Find_Command"},         {Find_Again_Command, "Find_Again_Command"},
-                 {Show_Cycle_Command, "Show_Cycle_Command"}, {Exit_Command, "Exit_Command"}};
-    for (const auto& entry : names) entry.control->setObjectName(QLatin1String(entry.name));
+                 {Show_Cycle_Command, "Show_Cycle_Command"}, {Exit_Command, "Exit_Command"}});
 
     Set_Twips_Geometry(RichTextBox1, 240, 120, 10215, 5655);
     Set_Twips_Geometry(ProgressBar1, 240, 5880, 4455, 255);
