@@ -64,7 +64,7 @@ QStringList List_Sub_Folders(const QString& folder, int max_folders) {
 void Work_Order_Search::Run(const QString& code, const QString& start_folder, bool include_sub_folders) {
     aborted_ = false;
     found_.clear();
-    for (const QString& spec : Work_Order_File_Specs(code)) Search_File(spec, start_folder, include_sub_folders);
+    for (const QString& pattern : Work_Order_File_Specs(code)) Search_File(pattern, start_folder, include_sub_folders);
 }
 
 void Work_Order_Search::Search_File(const QString& file_spec, QString folder, bool include_sub_folders) {
