@@ -110,21 +110,24 @@ TEST_F(Statistics_Run_Test, stop_during_the_first_file_analyses_nothing_more) {
     for (const char* name : {"A.LAV", "B.LAV", "C.LAV", "s1/D.LAV", "s2/E.LAV"}) Washer_File(name);
     std::atomic_bool stop{false};
     int analysed = 0;
+    int64_t entries_at_stop = -1;
     sink.On_Status = [&](const QString& text) {
         if (text.startsWith(QStringLiteral("Analizing file "))) {
             ++analysed;
             stop = true;
+            entries_at_stop = sink.Entries;
         }
     };
-    const int64_t entries_before = sink.Entries;
     const Statistics_Results results =
         Run_Statistics(Statistics_Family::Washers, dir.Path("archive"), criteria, sink, stop);
     EXPECT_EQ(analysed, 1);
     EXPECT_EQ(results.Files_Analysed, 1);
     EXPECT_EQ(results.Jobs.size(), 1);
     EXPECT_TRUE(results.Stopped);
-    // The stopped walk handles no further entry, in this folder or in any sub-folder.
-    EXPECT_LE(sink.Entries - entries_before, 3);  // ".", ".." and the file, in whatever order
+    // The stopped walk handles no further entry, in this folder or in any sub-folder: only the file
+    // under analysis is still told, whatever the listing's order.
+    ASSERT_GE(entries_at_stop, 0);
+    EXPECT_LE(sink.Entries - entries_at_stop, 1);
     EXPECT_EQ(results.Tables.Cycles.Size(), 1);
     EXPECT_EQ(results.Grids[0].Rows.size(), 2);
 }
