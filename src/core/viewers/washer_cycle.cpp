@@ -145,8 +145,15 @@ Read_Outcome Read_Washing_Lines(const QStringList& lines, qint64 file_size, Cycl
     if (!found || found->Data.Line_Index == lines.size() - 1) return Read_Outcome::No_Usable_Cycle;
 
     const Archive_Section& data = found->Data;
+    // The data tab is sized at once: a long cycle's text then never moves while it is built.
     cycle.Data_Text = Get_Text(532) + kLine_End + kLine_End;
-    cycle.Data_Text.reserve(cycle.Data_Text.size() + qsizetype(data.Lines.size()) * 48);
+    qsizetype length = cycle.Data_Text.size();
+    for (const QString& line : data.Lines) length += line.size() + kLine_End.size();
+    for (const Archive_Section& section : found->Following) {
+        length += lines[section.Line_Index].size() + kLine_End.size();
+        for (const QString& line : section.Lines) length += line.size() + kLine_End.size();
+    }
+    cycle.Data_Text.reserve(length);
     for (auto* values : {&cycle.Tank_Temp_Values, &cycle.Tank_Temp_Recorder_Values, &cycle.Impeller_Pressure_Values,
                          &cycle.Basket_Pressure_Values, &cycle.Conductivity_Values})
         values->reserve(std::min<qsizetype>(data.Lines.size() + 1, kWasher_Sample_Limit));
