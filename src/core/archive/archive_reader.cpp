@@ -26,7 +26,11 @@ bool Is_Digit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 QStringList Unscramble_Lines(const QByteArray& bytes) {
     QStringList lines;
-    for (const QByteArray& stored : Split_Lines(bytes)) lines.append(From_Ansi(Unscramble_Line(stored)));
+    QByteArray plain;
+    For_Each_Line(bytes, [&](QByteArrayView stored) {
+        Unscramble_Line_Into(stored, plain);
+        lines.append(From_Ansi(plain));
+    });
     return lines;
 }
 

@@ -45,6 +45,17 @@ QByteArray Scramble_Line(const QByteArray& plain, int key) {
 
 QByteArray Unscramble_Line(QByteArrayView stored) { return Unscramble_Prefix(stored, stored.size()); }
 
+void Unscramble_Line_Into(QByteArrayView stored, QByteArray& plain) {
+    if (stored.size() <= 1) {
+        plain.resize(0);
+        return;
+    }
+    const int k = static_cast<unsigned char>(stored[0]);
+    plain.resize(stored.size() - 1);
+    char* out = plain.data();
+    for (qsizetype i = 1; i < stored.size(); ++i) *out++ = Unscramble_Byte(static_cast<unsigned char>(stored[i]), k);
+}
+
 QByteArray Unscramble_Prefix(QByteArrayView stored, qsizetype count) {
     if (stored.size() <= 1 || count <= 0) return QByteArray();
     const int k = static_cast<unsigned char>(stored[0]);

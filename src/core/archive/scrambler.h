@@ -32,6 +32,9 @@ inline char Unscramble_Byte(unsigned char stored, int key) {
     return static_cast<char>(c & 0xFF);
 }
 
+// The same into `plain`, whose storage is reused from line to line.
+void Unscramble_Line_Into(QByteArrayView stored, QByteArray& plain);
+
 // The first `count` plain bytes of a stored line (fewer when the line is shorter).
 QByteArray Unscramble_Prefix(QByteArrayView stored, qsizetype count);
 

@@ -20,9 +20,9 @@ char16_t Ansi_Char(unsigned char byte) {
 }
 
 QString From_Ansi(QByteArrayView bytes) {
-    QString out;
-    out.reserve(bytes.size());
-    for (char c : bytes) out.append(QChar(Ansi_Char(static_cast<unsigned char>(c))));
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* chars = out.data();
+    for (char c : bytes) *chars++ = QChar(Ansi_Char(static_cast<unsigned char>(c)));
     return out;
 }
 

@@ -3,12 +3,28 @@
 // line. Reading also takes files edited elsewhere (LF or CR alone, a UTF-8 byte-order mark).
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 // Splits raw bytes into lines: CR LF, CR alone and LF alone each end a line; the end is not part of
 // the line, and a last line without an end still counts. Bytes are returned unconverted.
 QList<QByteArray> Split_Lines(const QByteArray& bytes);
+
+// The same lines as views into `bytes`, handed to `take` in order, without copying them.
+template <typename Take>
+void For_Each_Line(QByteArrayView bytes, Take&& take) {
+    const qsizetype n = bytes.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') continue;
+        take(bytes.sliced(start, i - start));
+        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) take(bytes.sliced(start));
+}
 
 // Reads a whole text file as lines. A leading UTF-8 byte-order mark is dropped and the rest is then
 // decoded as UTF-8; any other file is decoded as Windows-1252. false with `error` set on failure.

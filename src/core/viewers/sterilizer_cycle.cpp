@@ -141,8 +141,19 @@ Read_Outcome Read_Sterilizer_Lines(const QStringList& lines, qint64 file_size, C
     cycle.Sample_Count = 1;
     for (auto* values : {&cycle.Tc_Values, &cycle.Pc_Values, &cycle.Tr_Values, &cycle.Pr_Values})
         values->reserve(std::min<qsizetype>(data.Lines.size() + 1, kSterilizer_Sample_Limit));
+    const Archive_Section* events = found->Following.isEmpty() ? nullptr : &found->Following.first();
+    // The data tab is sized at once: a long cycle's text then never moves while it is built.
     cycle.Data_Text = Get_Text(532) + kLine_End + kLine_End;
-    cycle.Data_Text.reserve(cycle.Data_Text.size() + qsizetype(data.Lines.size()) * 40);
+    const qsizetype time_width = cycle.File_Kind == 3 ? 0 : 9;  // "hh:mm:ss "
+    qsizetype length = cycle.Data_Text.size();
+    for (const QString& line : data.Lines) length += line.size() + kLine_End.size() + time_width;
+    if (events) {
+        qsizetype events_length = 0;
+        for (const QString& line : events->Lines) events_length += line.size() + kLine_End.size();
+        length += lines[events->Line_Index].size() + kLine_End.size() + events_length;
+        cycle.Events_Text.reserve(events_length);
+    }
+    cycle.Data_Text.reserve(length);
 
     Sample_Store store(cycle);
     int previous = -1;
@@ -182,13 +193,15 @@ Read_Outcome Read_Sterilizer_Lines(const QStringList& lines, qint64 file_size, C
     }
     store.Store(true);
 
-    if (!found->Following.isEmpty()) {
-        const Archive_Section& events = found->Following.first();
-        cycle.Data_Text += lines[events.Line_Index] + kLine_End;
-        for (const QString& line : events.Lines) {
+    if (events) {
+        cycle.Data_Text += lines[events->Line_Index];
+        cycle.Data_Text += kLine_End;
+        for (const QString& line : events->Lines) {
             progress.Line(line.size(), false);
-            cycle.Data_Text += line + kLine_End;
-            cycle.Events_Text += line + kLine_End;
+            cycle.Data_Text += line;
+            cycle.Data_Text += kLine_End;
+            cycle.Events_Text += line;
+            cycle.Events_Text += kLine_End;
             if (!line.isEmpty()) ++cycle.Event_Lines;
         }
     }

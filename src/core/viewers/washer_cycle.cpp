@@ -77,20 +77,20 @@ public:
     // Takes the value tokens after the time into the held sample; a token that must end at a blank
     // and does not ends the parsing, leaving the values not reached as they were.
     void Hold(QStringView line, qsizetype at) {
-        auto token = [&](bool to_end, float& target) {
+        // `target` null: a field that is passed over, not read.
+        auto token = [&](bool to_end, float* target) {
             const qsizetype blank = line.indexOf(u' ', at);
             if (blank < 0 && !to_end) return false;
             const qsizetype end = blank < 0 || to_end ? line.size() : blank;
-            target = float(Number(line.mid(at, end - at)));
+            if (target) *target = float(Number(line.mid(at, end - at)));
             at = end + 1;
             return blank >= 0;
         };
-        float ignored = 0;
-        if (!token(false, held_[0]) || !token(false, ignored) || !token(false, ignored)) return;
+        if (!token(false, &held_[0]) || !token(false, nullptr) || !token(false, nullptr)) return;
         const bool more = cycle_.Has_Pressures || cycle_.Has_Conductivity;
-        if (!token(!more, held_[1]) || !more) return;
+        if (!token(!more, &held_[1]) || !more) return;
         if (cycle_.Has_Pressures) {
-            if (!token(false, held_[2])) return;
+            if (!token(false, &held_[2])) return;
             // The basket pressure ends the line unless the conductivity follows it.
             const qsizetype blank = line.indexOf(u' ', at);
             const qsizetype end = blank < 0 || !cycle_.Has_Conductivity ? line.size() : blank;
@@ -145,8 +145,15 @@ Read_Outcome Read_Washing_Lines(const QStringList& lines, qint64 file_size, Cycl
     if (!found || found->Data.Line_Index == lines.size() - 1) return Read_Outcome::No_Usable_Cycle;
 
     const Archive_Section& data = found->Data;
+    // The data tab is sized at once: a long cycle's text then never moves while it is built.
     cycle.Data_Text = Get_Text(532) + kLine_End + kLine_End;
-    cycle.Data_Text.reserve(cycle.Data_Text.size() + qsizetype(data.Lines.size()) * 48);
+    qsizetype length = cycle.Data_Text.size();
+    for (const QString& line : data.Lines) length += line.size() + kLine_End.size();
+    for (const Archive_Section& section : found->Following) {
+        length += lines[section.Line_Index].size() + kLine_End.size();
+        for (const QString& line : section.Lines) length += line.size() + kLine_End.size();
+    }
+    cycle.Data_Text.reserve(length);
     for (auto* values : {&cycle.Tank_Temp_Values, &cycle.Tank_Temp_Recorder_Values, &cycle.Impeller_Pressure_Values,
                          &cycle.Basket_Pressure_Values, &cycle.Conductivity_Values})
         values->reserve(std::min<qsizetype>(data.Lines.size() + 1, kWasher_Sample_Limit));
