@@ -353,6 +353,13 @@ TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
         {first_end + 5 * kTiming.Stagger, {QStringLiteral("fault W1 drop 5")}},
         {first_end + 6 * kTiming.Stagger, {QStringLiteral("fault W2 drop 5"), QStringLiteral("fault W2 drop 8")}},
     };
+    // Each washer's first poll reads its program table, and the faults count calls from when they
+    // are set: the plant's clock waits until the program polls and has had its first two ticks
+    // (one washer each), so that a slow start cannot put the dropped calls into that read.
+    const bool polling = Wait_For(
+        [&] { return run.Program_Log().contains(QStringLiteral("started; polling every")); }, 60000, 100);
+    ASSERT_TRUE(polling) << Text(run.Program_Log());
+    QThread::msleep(2500);
     double now = 0;
     while (now < first_end - 5) {
         ASSERT_TRUE(run.Step(kStep_Seconds));
