@@ -151,7 +151,7 @@ int main(int argc, char* argv[]) {
         return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
     };
     const bool smoke = args.contains(QStringLiteral("--smoke"));
-    const int64_t files = smoke ? 12 : Value("--files", QStringLiteral(pictures ? "300" : "10000")).toLongLong();
+    const int64_t files = smoke ? 12 : Value("--files", QString::fromLatin1(pictures ? "300" : "10000")).toLongLong();
     const int rounds = smoke ? 1 : std::max(1, Value("--rounds", QStringLiteral("5")).toInt());
     QTemporaryDir temporary;
     const QString dir = smoke ? temporary.path() : Value("--dir", QDir::tempPath() + QStringLiteral("/vorandel-stats-bench"));

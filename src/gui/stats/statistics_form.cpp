@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <cstdlib>
 
 #include "core/common/strings.h"
 #include "core/common/texts.h"
@@ -38,6 +40,21 @@ QString Input_Mask(QChar separator) {
     return QStringLiteral("99") + sep + QStringLiteral("99") + sep + QStringLiteral("9999;_");
 }
 
+// A caption wider than its button is broken at the blank nearest its middle, as a two-line caption.
+void Wrap_Caption(QPushButton* button) {
+    QString text = button->text();
+    const QFontMetrics metrics(button->font());
+    QString shown = text;
+    shown.remove(u'&');
+    if (metrics.horizontalAdvance(shown) + To_Pixels(120) <= button->width() || text.contains(u'\n')) return;
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u' ' && (best < 0 || std::abs(i - text.size() / 2) < std::abs(best - text.size() / 2))) best = i;
+    if (best < 0) return;
+    text[best] = u'\n';
+    button->setText(text);
+}
+
 QTableWidget* New_Statistics_Grid(QWidget* parent, const char* name) {
     auto* grid = new QTableWidget(parent);
     grid->setObjectName(QLatin1String(name));
@@ -58,6 +75,10 @@ Statistics_Form::Statistics_Form(Statistics_Family family, QWidget* parent) : QW
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // The layout in twips was made for an eight-point sans-serif font.
+    QFont small(QStringLiteral("Arial"));
+    small.setPointSize(8);
+    setFont(small);
     Build_Controls();
     Lay_Out();
     Set_Tab_Order();
@@ -338,6 +359,7 @@ void Statistics_Form::Load_Captions() {
     Exit_Command->setText(Get_Text(156));
     Results_Count2_Label->setText(Get_Text(540));
     Results_Count2_Text->setText(QStringLiteral("0"));
+    for (QPushButton* button : findChildren<QPushButton*>()) Wrap_Caption(button);
     TabStrip1->setTabText(0, Get_Text(181.5));
     TabStrip1->setTabText(1, Get_Text(182.5));
     Cicli_Label->setText(Get_Text(135));
@@ -456,13 +478,23 @@ void Statistics_Form::Show_Grid(const Statistics_Grid& grid) {
     control->setColumnCount(columns);
     control->setRowCount(static_cast<int>(grid.Rows.size()));
     const QColor total_colour = Bgr_Color(kTotal_Row_Colour);
+    // A header wider than its column in this font widens the column, and the widest column gives
+    // the room back, so the grid keeps its width and no header loses letters.
+    std::vector<int> widths;
+    int widened = 0, widest = 0;
     for (int c = 0; c < columns; ++c) {
         const Grid_Column& column = grid.Columns[c];
         auto* header = new QTableWidgetItem(column.Header);
         header->setTextAlignment(Qt::AlignVCenter | (column.Header_Right ? Qt::AlignRight : Qt::AlignLeft));
         control->setHorizontalHeaderItem(c, header);
-        control->horizontalHeader()->resizeSection(c, To_Pixels(column.Width));
+        const int designed = To_Pixels(column.Width);
+        const int needed = control->horizontalHeader()->fontMetrics().horizontalAdvance(column.Header) + 8;
+        widths.push_back(std::max(designed, needed));
+        widened += widths.back() - designed;
+        if (widths.back() > widths[widest]) widest = c;
     }
+    if (columns > 0) widths[widest] = std::max(widths[widest] - widened, widths[widest] / 2);
+    for (int c = 0; c < columns; ++c) control->horizontalHeader()->resizeSection(c, widths[c]);
     for (int r = 0; r < static_cast<int>(grid.Rows.size()); ++r) {
         const Grid_Row& row = grid.Rows[r];
         for (int c = 0; c < columns; ++c) {
