@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageSize>
+#include <QPrinter>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -31,6 +33,7 @@
 #include "tools/archive_gen/archive_generator.h"
 #include "core/settings/settings.h"
 #include "core/stats/statistics_run.h"
+#include "gui/printing/text_printer.h"
 #include "gui/stats/statistics_form.h"
 
 extern char** environ;
@@ -114,10 +117,30 @@ Run_Figures Window_Seconds(const QString& archive) {
     return figures;
 }
 
-// Each window after a run over the archive: its criteria view, the statistics view and its second tab.
+// The report goes to a PDF file of the pictures' folder, as a printer named "PDF".
+class Pdf_Report_Printer final : public Printer_Provider {
+public:
+    explicit Pdf_Report_Printer(QString path) : path_(std::move(path)) {}
+    QStringList Installed() const override { return {QStringLiteral("PDF")}; }
+    std::unique_ptr<QPrinter> Open(const QString&) const override {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path_);
+        printer->setResolution(96);
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        return printer;
+    }
+    QString path_;
+};
+
+// Each window after a run over the archive: its criteria view, the statistics view and its second
+// tab, and its printed report.
 int Save_Pictures(const QString& archive, const QString& folder) {
     Commesse_Directory = archive;
     QDir().mkpath(folder);
+    Pdf_Report_Printer printer{QString()};
+    Set_Printer_Provider(&printer);
+    Text_Printer = QStringLiteral("PDF");
     for (const Statistics_Family family : {Statistics_Family::Sterilizers, Statistics_Family::Washers}) {
         Statistics_Form form(family);
         form.show();
@@ -133,7 +156,10 @@ int Save_Pictures(const QString& archive, const QString& folder) {
         if (!save("_statistics")) return 1;
         form.TabStrip1->setCurrentIndex(1);
         if (!save("_statistics_tab2")) return 1;
+        printer.path_ = name + QStringLiteral("_report.pdf");
+        form.Print_Command_Click();
     }
+    Reset_Printer_Provider();
     std::printf("pictures in %s\n", qPrintable(folder));
     return 0;
 }
