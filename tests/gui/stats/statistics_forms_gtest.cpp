@@ -22,8 +22,10 @@
 #include "core/links/polling_window.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
+#include "gui/app/shell_commands.h"
 #include "gui/app/shell_hooks.h"
 #include "gui/app/shutdown.h"
+#include "gui/app/wiring.h"
 #include "gui/common/window_helpers.h"
 #include "gui/stats/statistics_form.h"
 #include "stats_fixtures.h"
@@ -381,3 +383,25 @@ TEST_P(Statistics_Forms, enter_moves_by_the_tab_order_and_not_into_the_hidden_pr
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, Statistics_Forms, ::testing::Values("it_IT", "C"));
+
+TEST(Statistics_Menus, each_command_shows_one_window_of_its_kind) {
+    Gui_Test_Dir dir;
+    Wire_Program();
+    Recording_Prompts prompts;  // in place of the window prompts the wiring installs, and gone after
+    Show_Shared_Window(QStringLiteral("Statistiche_Sterilizzatori"));
+    Show_Shared_Window(QStringLiteral("Statistiche_Lavastrumenti"));
+    Show_Shared_Window(QStringLiteral("Statistiche_Sterilizzatori"));
+    int sterilizers = 0, washers = 0;
+    for (QWidget* window : Loaded_Forms()) {
+        if (auto* form = qobject_cast<Statistics_Form*>(window)) {
+            ++(form->Family == Statistics_Family::Washers ? washers : sterilizers);
+            EXPECT_EQ(form->objectName(), form->Family == Statistics_Family::Washers
+                                              ? QStringLiteral("Statistiche_Lavastrumenti")
+                                              : QStringLiteral("Statistiche_Sterilizzatori"));
+        }
+    }
+    EXPECT_EQ(sterilizers, 1);
+    EXPECT_EQ(washers, 1);
+    for (QWidget* window : Loaded_Forms())
+        if (qobject_cast<Statistics_Form*>(window)) delete window;
+}
