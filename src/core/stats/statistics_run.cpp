@@ -33,8 +33,8 @@ private:
 
 }  // namespace
 
-QStringList Job_Row::Cells(Statistics_Family family) const {
-    QStringList cells{Code, Long_Date_Text(Date), Cycle, Folder};
+QStringList Job_Row::Cells(Statistics_Family family, QChar date_separator) const {
+    QStringList cells{Code, Long_Date_Text(Date, date_separator), Cycle, Folder};
     if (family == Statistics_Family::Sterilizers) cells << Kind_Word;
     return cells;
 }

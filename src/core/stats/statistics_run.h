@@ -34,9 +34,13 @@ struct Job_Row {
     QString Cycle;
     QString Folder;
     QString Kind_Word;  // sterilizers: "STANDARD" or "QD"; washers: ""
+    // The file as the walk met it: the viewer opens this, never a name rebuilt from the cells (a
+    // file's ending may disagree with its data section).
+    QString Path;
 
-    // The row's cells: code, "dd/mm/yyyy", cycle, folder and (sterilizers) the kind word.
-    QStringList Cells(Statistics_Family family) const;
+    // The row's cells: code, "dd/mm/yyyy" with the date separator, cycle, folder and (sterilizers)
+    // the kind word.
+    QStringList Cells(Statistics_Family family, QChar date_separator = u'/') const;
 };
 
 // Where a run reports while it walks. Every call comes from the thread that runs it.

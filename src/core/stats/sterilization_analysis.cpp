@@ -135,7 +135,7 @@ QString Analyze_Sterilization_File(const QString& file_name, const QString& fold
 
     const bool qd = header.File_Kind == 3;
     Add_Job_Row(context, {file_name.left(file_name.size() - (qd ? 3 : 4)), header.Cycle_Date, header.Cycle_Name, folder,
-                          qd ? QStringLiteral("QD") : QStringLiteral("STANDARD")});
+                          qd ? QStringLiteral("QD") : QStringLiteral("STANDARD"), folder + u'/' + file_name});
 
     // One sample line a second in every kind; the time column of kind 3 is not read.
     int64_t samples = 0;

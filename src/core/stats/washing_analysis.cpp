@@ -141,7 +141,8 @@ QString Analyze_Washing_File(const QString& file_name, const QString& folder, An
     if (!criteria.Temperature.isEmpty() && Text_Value(criteria.Temperature) != header.Disinfection_Temperature)
         return QString();
 
-    Add_Job_Row(context, {file_name.left(file_name.size() - 4), header.Cycle_Date, header.Cycle_Name, folder, QString()});
+    Add_Job_Row(context, {file_name.left(file_name.size() - 4), header.Cycle_Date, header.Cycle_Name, folder, QString(),
+                          folder + u'/' + file_name});
     const QString result_text = header.Result == 1 ? context.Ok_Text : context.Failed_Text;
     Add_To_Statistics(context.Tables.Cycles, 1, Washing_Duration(header.Start_Time, header.End_Time), header.Cycle_Name,
                       header.Machine_Name, result_text);

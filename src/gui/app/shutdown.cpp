@@ -1,5 +1,6 @@
 #include "gui/app/shutdown.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <list>
@@ -25,9 +26,27 @@ std::list<Work_Entry>& Running_Work() {
 
 bool exit_confirmed = false;
 
+struct Close_Refusal {
+    QPointer<QObject> window;
+    std::function<bool()> refuses;
+};
+
+std::list<Close_Refusal>& Close_Refusals() {
+    static std::list<Close_Refusal> refusals;
+    return refusals;
+}
+
+bool A_Window_Refuses() {
+    Close_Refusals().remove_if([](const Close_Refusal& refusal) { return refusal.window.isNull(); });
+    for (const Close_Refusal& refusal : Close_Refusals())
+        if (refusal.refuses && refusal.refuses()) return true;
+    return false;
+}
+
 }  // namespace
 
 bool Confirm_Shutdown() {
+    if (A_Window_Refuses()) return false;
     if (exit_confirmed) return Running_Work().empty();
     // A close now would tear down a link that a poll, a write or a query is still using.
     if (Panel_Link_Busy) return false;
@@ -54,7 +73,12 @@ Exit_Blocking_Work::~Exit_Blocking_Work() {
     if (QWidget* main = Main_Window()) QTimer::singleShot(0, main, [main] { main->close(); });
 }
 
+void Add_Close_Refusal(QObject* window, std::function<bool()> refuses) {
+    if (window) Close_Refusals().push_back({window, std::move(refuses)});
+}
+
 void Reset_Shutdown() {
     exit_confirmed = false;
     Running_Work().clear();
+    Close_Refusals().clear();
 }

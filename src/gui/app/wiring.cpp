@@ -9,6 +9,7 @@
 #include "gui/common/window_prompts.h"
 #include "gui/settings/select_printers.h"
 #include "gui/stats/archive_search_forms.h"
+#include "gui/stats/statistics_form.h"
 #include "gui/viewers/file_viewer_opener.h"
 #include "gui/viewers/show_file.h"
 #include "gui/views/view_makers.h"
@@ -52,6 +53,12 @@ void Wire_Program() {
     };
     hooks.Window_Makers[QStringLiteral("Search_Archived_Comm")] = []() -> QWidget* {
         return Show_Search_Archived_Comm();
+    };
+    hooks.Window_Makers[QStringLiteral("Statistiche_Sterilizzatori")] = []() -> QWidget* {
+        return Show_Statistiche_Sterilizzatori();
+    };
+    hooks.Window_Makers[QStringLiteral("Statistiche_Lavastrumenti")] = []() -> QWidget* {
+        return Show_Statistiche_Lavastrumenti();
     };
     Wire_Views();
 }

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
 
@@ -41,7 +42,14 @@ QRect Screen_Area(const QWidget* window) {
     return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
-bool Is_Text_Box(const QWidget* widget) { return qobject_cast<const QLineEdit*>(widget) != nullptr; }
+// A text box of the key handling: a one-line box without an input mask (a masked date box is not one).
+bool Is_Text_Box(const QWidget* widget) {
+    const auto* box = qobject_cast<const QLineEdit*>(widget);
+    return box && box->inputMask().isEmpty();
+}
+
+// Only push buttons count as command buttons; check boxes and option buttons do not.
+bool Is_Command_Button(const QWidget* widget) { return qobject_cast<const QPushButton*>(widget) != nullptr; }
 
 bool Is_Multi_Line_Box(const QWidget* widget) {
     return qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget);
@@ -65,8 +73,9 @@ void Move_To_Next_Control(QWidget* form) {
         box->end(false);
     }
     QWidget* next = Next_In_Tab_Order(form, active);
-    if (!next || !next->isEnabled()) return;
-    if (!Is_Text_Box(next) && !qobject_cast<QAbstractButton*>(next)) return;
+    // A control in a hidden container cannot take the focus: the focus then stays.
+    if (!next || !next->isEnabled() || !next->isVisibleTo(form)) return;
+    if (!Is_Text_Box(next) && !Is_Command_Button(next)) return;
     next->setFocus(Qt::TabFocusReason);
     if (Is_Text_Box(next)) Select_All_Text(next);
 }

@@ -68,8 +68,9 @@ private:
 };
 
 // The common key handling of a window: Esc (27) unloads it; unless `option` is kKeys_Esc_Only, Enter
-// (13) in a single-line text box or on a button moves the focus to the next text box or button in
-// the tab order, selecting its text. Returns true when the window was unloaded.
+// (13) moves the focus to the next control in the tab order when that one is a push button or a
+// text box without input mask, enabled and not in a hidden container, selecting a text box's text;
+// otherwise the focus stays. Returns true when the window was unloaded.
 bool Handle_Form_KeyPress(int key, QWidget* form, int option = 0);
 
 // Lets the window see every key pressed in it before its controls do, and hands the key to

@@ -21,6 +21,8 @@ double Cell_X(Print_Surface& page, const std::vector<double>& edges, int column,
 }
 
 bool Is_Total_Row(const Print_Grid_Source& grid, int row) {
+    if (!grid.Total_Rows.empty())
+        return row >= 0 && row < static_cast<int>(grid.Total_Rows.size()) && grid.Total_Rows[row];
     const QString total = Get_Text(394.5);
     return !total.isEmpty() && grid.Text(row, 1).toUpper() == total.toUpper();
 }

@@ -18,6 +18,9 @@ struct Print_Grid_Source {
     std::vector<int> Column_Widths;
     std::vector<int> Column_Alignments;
     std::vector<QStringList> Rows;
+    // Which rows are total rows, as the grid that made them knows; when empty, a row whose second
+    // column reads Text 394.5 (any case) counts as one.
+    std::vector<bool> Total_Rows;
 
     int Columns() const { return static_cast<int>(Column_Widths.size()); }
     int Row_Count() const { return static_cast<int>(Rows.size()); }
