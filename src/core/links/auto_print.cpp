@@ -18,6 +18,7 @@ void Print_Cycle_Automatically(const Auto_Print_Request& request) {
         viewer.Codice_Commessa = request.Codice_Commessa;
     else
         viewer.Filename = request.Filename;
+    viewer.Last_Cycle = true;
     viewer.Load();
     viewer.Verbose = false;
     if (viewer.Result_Code == 1) {

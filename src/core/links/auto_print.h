@@ -1,8 +1,9 @@
 #pragma once
 // The automatic printing of a cycle after its download, as the "Auto Print" settings ask: the
-// viewer is loaded on the cycle's file (the other viewer and an earlier load closed first), asked
-// not to announce the end of each printout, and told to print the graph and the event list. A
-// viewer that cannot show the cycle is unloaded and prints nothing; otherwise it stays open.
+// viewer is loaded on the last cycle of the cycle's file, the one just downloaded (the other viewer
+// and an earlier load closed first), asked not to announce the end of each printout, and told to
+// print the graph and the event list. A viewer that cannot show the cycle is unloaded and prints
+// nothing; otherwise it stays open.
 
 #include <QString>
 #include <cstdint>

@@ -18,6 +18,9 @@ public:
     int32_t Source = 0;
     QString Codice_Commessa;
     QString Filename;
+    // Set before Load: show the file's last cycle rather than its first. A download appends its cycle
+    // at the end of the work order's file, so the automatic printing asks for the last one.
+    bool Last_Cycle = false;
     // Load sets it true; set false after the load, it keeps the printouts from ending with the
     // "Printing carried out" notice.
     bool Verbose = true;
@@ -26,7 +29,8 @@ public:
     int16_t Result_Code = 0;
 
     virtual bool Is_Loaded() const = 0;
-    // Reads the file that Source names and shows the window; sets Verbose and Result_Code.
+    // Reads the file that Source names into the window without showing it; sets Verbose and
+    // Result_Code.
     virtual void Load() = 0;
     virtual void Unload() = 0;
     // Each prints on the text printer of the settings and reports its own errors.

@@ -14,11 +14,14 @@ void Recording_Cycle_Viewers::Viewer::Load() {
     loaded_ = true;
     Verbose = true;
     QString path;
+    // A download appends its cycle, so a load for printing that would show the file's first cycle
+    // prints an old one.
+    const QString which = Last_Cycle ? QString() : QStringLiteral(" (first cycle)");
     if (Source == 0) {
-        log_ << QStringLiteral("load %1 %2").arg(name_, Codice_Commessa);
+        log_ << QStringLiteral("load %1 %2").arg(name_, Codice_Commessa) + which;
         path = Path_In_Folder(Commesse_Directory, Codice_Commessa + extension_).value_or(QString());
     } else {
-        log_ << QStringLiteral("load %1 file %2").arg(name_, Filename);
+        log_ << QStringLiteral("load %1 file %2").arg(name_, Filename) + which;
         path = Filename;
     }
     Result_Code = QFileInfo(path).isFile() ? 0 : 1;
