@@ -121,8 +121,8 @@ void Graph::Build_Graph_Page() {
     Press_Regist_Check = new QCheckBox(Registratore_Frame);
     Temp_Contr_Check = new QCheckBox(Controllo_Frame);
     Press_Contr_Check = new QCheckBox(Controllo_Frame);
-    for (QCheckBox* check : {Temp_Regist_Check, Temp_Contr_Check}) Set_Twips_Geometry(check, 120, 300, 1395, 315);
-    for (QCheckBox* check : {Press_Regist_Check, Press_Contr_Check}) Set_Twips_Geometry(check, 120, 660, 1395, 315);
+    for (QCheckBox* check : {Temp_Regist_Check, Temp_Contr_Check}) Set_Twips_Geometry(check, 60, 300, 1500, 315);
+    for (QCheckBox* check : {Press_Regist_Check, Press_Contr_Check}) Set_Twips_Geometry(check, 60, 660, 1500, 315);
     Temp_Contr_Check->setChecked(true);
     Press_Contr_Check->setChecked(true);
 
