@@ -9,7 +9,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTextEdit>
+#include <QTextBlock>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 #include "core/archive/scrambler.h"
@@ -176,6 +177,15 @@ TEST_F(Graph_Window, EachTabShowsItsOwnPrintButtons) {
     QTest::mouseClick(window->TabStrip1, Qt::LeftButton, {}, window->TabStrip1->tabRect(1).center());
     EXPECT_EQ(window->Current_Tab(), 2);
     EXPECT_EQ(shown(), "Print_Events_Command");
+    // The acquired data under their heading, the heading in large type, the caret at the start.
+    EXPECT_TRUE(window->RichTextBox1->toPlainText().startsWith(Get_Text(532)));
+    EXPECT_TRUE(window->RichTextBox1->toPlainText().contains("08:00:10 01 062.0 01.00 061.8 00.99"));
+    QTextCursor heading(window->RichTextBox1->document());
+    heading.setPosition(1);
+    EXPECT_EQ(heading.charFormat().font().pointSizeF(), 18);
+    heading.setPosition(static_cast<int>(Get_Text(532).size()) + 2);
+    EXPECT_EQ(heading.charFormat().font().pointSizeF(), window->RichTextBox1->font().pointSizeF());
+    EXPECT_EQ(window->RichTextBox1->textCursor().position(), 0);
     EXPECT_TRUE(window->Frame[1]->isVisible());
     EXPECT_FALSE(window->Frame[0]->isVisible());
     // The events button takes the place of the 240 mm/h one.
