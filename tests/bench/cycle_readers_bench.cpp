@@ -17,8 +17,9 @@
 #include "core/common/archive_dates.h"
 #include "core/viewers/cycle_report.h"
 #include "core/viewers/washer_cycle.h"
-#include "bench_cycles.h"
+#include "bench_support.h"
 
+using bench::Best_Of;
 using bench::Number;
 using bench::QD_Cycle;
 
@@ -39,18 +40,6 @@ QStringList Washer_Cycle(int seconds) {
           << QStringLiteral("[055-Cycle consumptions]")
           << QStringLiteral("02 - TREATMENT: 055,0025,0025,0050,0000,0000,0000,0049,0000,0000,0000,000,012,000,000,000,012,000,000");
     return lines;
-}
-
-// The best of a few runs, in milliseconds.
-double Best_Of(int runs, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
 }
 
 bool Measure(const char* name, const QString& path, const std::function<bool()>& read_cycle, int runs) {

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "bench_cycles.h"
+#include "bench_support.h"
 #include "core/archive/archive_writer.h"
 #include "core/viewers/sterilizer_cycle.h"
 #include "gui/common/window_helpers.h"
@@ -20,20 +20,7 @@
 #include "gui/viewers/plot_canvas.h"
 #include "gui/viewers/sterilizer_viewer.h"
 
-namespace {
-
-double Best_Of(int runs, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
-}  // namespace
+using bench::Best_Of;
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

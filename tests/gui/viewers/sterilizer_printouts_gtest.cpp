@@ -4,8 +4,6 @@
 #include <QImage>
 #include <algorithm>
 
-#include "core/archive/scrambler.h"
-#include "core/common/code_page.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
 #include "gui/common/window_helpers.h"
@@ -30,24 +28,10 @@ protected:
         Reset_File_Viewers();
     }
 
-    QString Write_Archive(const QString& name, const QStringList& plain) const {
-        QByteArray bytes;
-        int key = 40;
-        for (const QString& line : plain) {
-            bytes += Scramble_Line(To_Ansi(line), key) + "\r\n";
-            key = key == 120 ? 40 : key + 1;
-        }
-        const QString path = dir.Path(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
     // Opens a panel cycle in the viewer; the golden one unless lines are given.
     Graph* Open(const QString& name, QStringList lines = {}) {
         if (lines.isEmpty()) lines = Read_Golden_Lines(QStringLiteral("panel_sterilizer_cycle.txt"));
-        Open_File_Viewer("Graph", Write_Archive(name, lines), Other_Cycle_Viewer::Keep_Open);
+        Open_File_Viewer("Graph", dir.Write_Archive(name, lines), Other_Cycle_Viewer::Keep_Open);
         return qobject_cast<Graph*>(Find_Form("Graph"));
     }
 

@@ -13,8 +13,6 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
-#include "core/archive/scrambler.h"
-#include "core/common/code_page.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
 #include "gui/common/window_helpers.h"
@@ -56,20 +54,6 @@ protected:
         Reset_File_Viewers();
     }
 
-    QString Write_Archive(const QString& name, const QStringList& plain) const {
-        QByteArray bytes;
-        int key = 40;
-        for (const QString& line : plain) {
-            bytes += Scramble_Line(To_Ansi(line), key) + "\r\n";
-            key = key == 120 ? 40 : key + 1;
-        }
-        const QString path = dir.Path(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
     Graph* Open(const QString& path) {
         Open_File_Viewer("Graph", path, Other_Cycle_Viewer::Keep_Open);
         return qobject_cast<Graph*>(Find_Form("Graph"));
@@ -103,7 +87,7 @@ QColor Back_Color(QWidget* control) { return control->palette().color(QPalette::
 
 TEST_F(Graph_Window, AKindOneFileHidesTheRecorderFrameAndTheF0Row) {
     Watching_Prompts prompts;
-    Graph* window = Open(Write_Archive("P0000001.VRK", Pcd_Cycle("1 - Standard 121", "Result: 1 - Cycle OK")));
+    Graph* window = Open(dir.Write_Archive("P0000001.VRK", Pcd_Cycle("1 - Standard 121", "Result: 1 - Cycle OK")));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Result_Code, 0);
     EXPECT_EQ(window->Cycle().File_Kind, 1);
@@ -120,7 +104,7 @@ TEST_F(Graph_Window, AKindOneFileHidesTheRecorderFrameAndTheF0Row) {
 
 TEST_F(Graph_Window, APanelFileShowsTheRecorderChannelsTickedAndTheF0Row) {
     Watching_Prompts prompts;
-    Graph* window = Open(Write_Archive("ZZ0200001.VRK", Panel_Cycle()));
+    Graph* window = Open(dir.Write_Archive("ZZ0200001.VRK", Panel_Cycle()));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Result_Code, 0);
     EXPECT_TRUE(window->Registratore_Frame->isVisible());
@@ -150,7 +134,7 @@ TEST_F(Graph_Window, TheVerdictShowsItsTextOnItsColour) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Watching_Prompts prompts;
-        Graph* window = Open(Write_Archive("ZZ0200001.VRK", Panel_Cycle(c.cycle, c.result)));
+        Graph* window = Open(dir.Write_Archive("ZZ0200001.VRK", Panel_Cycle(c.cycle, c.result)));
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->Esito_Sterilizzazione_Label->text(), Get_Text(c.text));
         EXPECT_EQ(Back_Color(window->Esito_Shape), c.colour);
@@ -160,7 +144,7 @@ TEST_F(Graph_Window, TheVerdictShowsItsTextOnItsColour) {
 
 TEST_F(Graph_Window, EachTabShowsItsOwnPrintButtons) {
     Watching_Prompts prompts;
-    Graph* window = Open(Write_Archive("ZZ0200001.VRK", Panel_Cycle()));
+    Graph* window = Open(dir.Write_Archive("ZZ0200001.VRK", Panel_Cycle()));
     ASSERT_NE(window, nullptr);
     const auto shown = [window] {
         QStringList names;
@@ -203,7 +187,7 @@ TEST_F(Graph_Window, EscClosesTheWindowFromAnyPage) {
     Watching_Prompts prompts;
     for (const int tab : {1, 2, 3}) {
         SCOPED_TRACE(tab);
-        QPointer<Graph> window = Open(Write_Archive("ZZ0200001.VRK", Panel_Cycle()));
+        QPointer<Graph> window = Open(dir.Write_Archive("ZZ0200001.VRK", Panel_Cycle()));
         ASSERT_TRUE(window);
         window->TabStrip1_Click(tab);
         QWidget* focus = tab == 2 ? static_cast<QWidget*>(window->RichTextBox1) : window->Exit_Command;
@@ -230,7 +214,7 @@ TEST_F(Graph_Window, AFileWithOneSampleShowsText249AndTheCallerClosesIt) {
     Watching_Prompts prompts;
     QStringList lines = Panel_Cycle();
     lines = lines.mid(0, 14);  // the header and one sample
-    Open_File_Viewer("Graph", Write_Archive("ZZ0200001.VRK", lines), Other_Cycle_Viewer::Keep_Open);
+    Open_File_Viewer("Graph", dir.Write_Archive("ZZ0200001.VRK", lines), Other_Cycle_Viewer::Keep_Open);
     ASSERT_EQ(prompts.Messages.size(), 1);
     EXPECT_EQ(prompts.Messages[0], QStringLiteral("%1: %2 (shown)").arg(Icon_Information).arg(Get_Text(249)));
     EXPECT_FALSE(Is_Form_Loaded("Graph"));
@@ -238,7 +222,7 @@ TEST_F(Graph_Window, AFileWithOneSampleShowsText249AndTheCallerClosesIt) {
 
 TEST_F(Graph_Window, UpdateRedrawsOnlyTheTickedChannels) {
     Watching_Prompts prompts;
-    Graph* window = Open(Write_Archive("ZZ0200001.VRK", Panel_Cycle()));
+    Graph* window = Open(dir.Write_Archive("ZZ0200001.VRK", Panel_Cycle()));
     ASSERT_NE(window, nullptr);
     window->Temp_Contr_Check->setChecked(false);
     window->Press_Regist_Check->setChecked(false);

@@ -1,8 +1,12 @@
 #pragma once
-// Long cycle files shared by the benchmarks.
+// What the benchmarks share: long cycle files and the timing of a piece of work.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
+#include <functional>
 
 #include "core/common/archive_dates.h"
 
@@ -25,6 +29,18 @@ inline QStringList QD_Cycle(int seconds) {
     }
     lines << QStringLiteral("[101-Cycle events]") << QStringLiteral("0083-Start sterilizing: 06:00:00 134.2 2.10");
     return lines;
+}
+
+// The best of a few runs, in milliseconds.
+inline double Best_Of(int runs, const std::function<void()>& work) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
+    }
+    return best;
 }
 
 }  // namespace bench
