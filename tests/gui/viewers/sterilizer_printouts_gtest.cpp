@@ -222,6 +222,11 @@ TEST_F(Sterilizer_Printouts, TheHeaderBarsAreZintsCentredBetween82MmAndTheRightE
     const double left = bars.front().first / dots_per_mm, right = (bars.back().second + 1) / dots_per_mm;
     EXPECT_NEAR((left + right) / 2, (82 + paper - 10) / 2 + 0.5, 0.5);
     EXPECT_NEAR(right - left, symbol.Modules * 0.4, 0.5);
+    // The frame's left edge, crossed by the same row, is a line of about 0.6 mm on any printer.
+    int frame_dots = 0;
+    for (int x = static_cast<int>(8 * dots_per_mm); x < static_cast<int>(14 * dots_per_mm); ++x)
+        if (qGray(page.pixel(x, row)) < 128) ++frame_dots;
+    EXPECT_NEAR(frame_dots / dots_per_mm, 0.635, 0.3);
     // The plain code is centred the same way.
     EXPECT_NEAR((plain.Left + plain.Right) / 2, (left + right) / 2, 1.0);
 }
