@@ -88,16 +88,6 @@ Pdf_Word Find_Word(const QList<Pdf_Word>& words, const QString& text, int page =
 // Sets a printer up as the tests print: a PDF file, A4 portrait, 96 dots per inch, 6.35 mm margins.
 void Set_Up_Pdf_Printer(QPrinter& printer, const QString& path);
 
-// A printer whose paper runs out after `pages` pages: the next new page is refused.
-class Paper_Out_Printer final : public QPrinter {
-public:
-    explicit Paper_Out_Printer(int pages) : QPrinter(QPrinter::HighResolution), pages_left_(pages) {}
-    bool newPage() override { return --pages_left_ > 0 && QPrinter::newPage(); }
-
-private:
-    int pages_left_;
-};
-
 struct Pdf_Printer {
     QString path;
     QPrinter printer{QPrinter::HighResolution};
