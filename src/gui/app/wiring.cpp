@@ -11,6 +11,7 @@
 #include "gui/stats/archive_search_forms.h"
 #include "gui/viewers/file_viewer_opener.h"
 #include "gui/viewers/show_file.h"
+#include "gui/viewers/sterilizer_viewer.h"
 #include "gui/viewers/washing_graph.h"
 #include "gui/views/view_makers.h"
 #include "platform/qd_platform.h"
@@ -37,6 +38,7 @@ void Wire_Viewers() {
                          close_other_cycle_viewer ? Other_Cycle_Viewer::Close : Other_Cycle_Viewer::Keep_Open);
     };
     Register_File_Viewer(kFile_Viewer, []() -> File_Viewer_Window* { return new Show_File(); });
+    Register_File_Viewer(kSterilizer_Viewer, []() -> File_Viewer_Window* { return new Graph(); });
     Register_File_Viewer(kWasher_Viewer, []() -> File_Viewer_Window* { return new Washing_Graph(); });
 }
 

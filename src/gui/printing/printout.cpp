@@ -18,7 +18,7 @@ struct Progress_Closer {
 
 }  // namespace
 
-int Run_Printout(const Printout_Options& options, const std::function<void(Print_Surface& page)>& draw) {
+int Run_Printer_Printout(const Printout_Options& options, const std::function<QString(QPrinter& printer)>& print) {
     const std::unique_ptr<QPrinter> printer = Select_Text_Printer();
     if (!printer) {
         Show_Message(Get_Text(230), Icon_Critical);
@@ -29,12 +29,7 @@ int Run_Printout(const Printout_Options& options, const std::function<void(Print
     {
         Show_Fast_Message(Get_Text(4), Get_Text(225), options.Steps, Icon_Printer, kProgress_Min_Width);
         const Progress_Closer closer;
-        Print_Surface page;
-        if (page.Setup_Printer_Page(*printer) == 0) {
-            draw(page);
-            if (!page.Failed()) page.End_Document();
-        }
-        error = page.Error();
+        error = print(*printer);
         if (error.isEmpty()) Step_Progress();
     }
 
@@ -44,4 +39,15 @@ int Run_Printout(const Printout_Options& options, const std::function<void(Print
     }
     if (options.Report_Done) Show_Message(Get_Text(275), Icon_Information);
     return 0;
+}
+
+int Run_Printout(const Printout_Options& options, const std::function<void(Print_Surface& page)>& draw) {
+    return Run_Printer_Printout(options, [&](QPrinter& printer) {
+        Print_Surface page;
+        if (page.Setup_Printer_Page(printer) == 0) {
+            draw(page);
+            if (!page.Failed()) page.End_Document();
+        }
+        return page.Error();
+    });
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class Print_Surface;
+class QPrinter;
 
 struct Printout_Options {
     int Steps = 1;             // steps of the progress window; the frame takes the last one
@@ -24,3 +25,7 @@ struct Printout_Options {
 // document and is shown with the critical icon; Text 275 never follows it.
 // 0 printed; 1 not (no printer, or a failure already shown).
 int Run_Printout(const Printout_Options& options, const std::function<void(Print_Surface& page)>& draw);
+
+// The same frame for a printout that drives the printer itself (the plotted graph pages): `print`
+// returns "" when the document went out, else the failure's description.
+int Run_Printer_Printout(const Printout_Options& options, const std::function<QString(QPrinter& printer)>& print);
