@@ -3,30 +3,17 @@
 #include <QPrinter>
 #include <QStringList>
 
-#include "core/common/prompts.h"
 #include "core/common/texts.h"
+#include "gui/common/twips.h"
+#include "gui/printing/event_list_printout.h"
 #include "gui/printing/print_surface.h"
 #include "gui/printing/printout.h"
-#include "gui/printing/text_printer.h"
 #include "gui/viewers/cycle_plot.h"
 #include "gui/viewers/washing_header.h"
 
 namespace {
 
-constexpr int kProgress_Min_Width = 6000;  // twips
-
-struct Progress_Closer {
-    ~Progress_Closer() { Close_Fast_Message(); }
-};
-
-// Until the shared event list printout is merged: the lines from 15 mm, one page.
-void Print_Events_Block(Print_Surface& page, const QString& events) {
-    QStringList lines = events.split(QStringLiteral("\r\n"));
-    for (const QString& line : lines) {
-        page.CurrentX = 15;
-        page.Print(line);
-    }
-}
+constexpr double kEvents_Left = 15;  // mm: the event lines stand 15 mm in
 
 }  // namespace
 
@@ -54,24 +41,13 @@ Graph_Page_Texts Washing_Page_Texts(const Washing_Report& report) {
 }
 
 int Print_Washing_Graph(const CyclePlot& plot, int mode, const Washing_Report& report, bool report_done) {
-    const std::unique_ptr<QPrinter> printer = Select_Text_Printer();
-    if (!printer) {
-        Show_Message(Get_Text(230), Icon_Critical);
-        return 1;
-    }
-    Print_Outcome outcome;
-    {
-        Show_Fast_Message(Get_Text(4), Get_Text(225), 1, Icon_Printer, kProgress_Min_Width);
-        const Progress_Closer closer;
-        outcome = plot.Print_Graph(mode, *printer, Washing_Page_Texts(report));
-        Step_Progress();
-    }
-    if (outcome.Code != 0) {
-        Show_Message(outcome.Error, Icon_Critical);
-        return 1;
-    }
-    if (report_done) Show_Message(Get_Text(275), Icon_Information);
-    return 0;
+    Printout_Options options;
+    options.Report_Done = report_done;
+    return Run_Printer_Printout(options, [&](QPrinter& printer) {
+        const Print_Outcome outcome = plot.Print_Graph(mode, printer, Washing_Page_Texts(report));
+        if (outcome.Code == 0) return QString();
+        return outcome.Error.isEmpty() ? QStringLiteral("The graph could not be printed") : outcome.Error;
+    });
 }
 
 int Print_Washing_Events(const Washing_Report& report, const QString& machine_cycle_number, const QString& events_text,
@@ -97,10 +73,10 @@ int Print_Washing_Events(const Washing_Report& report, const QString& machine_cy
         page.Set_Font_Name(QStringLiteral("Courier New"));
         page.Set_Font_Size(10);
         page.Set_Font_Bold(false);
-        Print_Events_Block(page, events_text);
-        if (page.Failed()) return;
+        if (!Print_Event_List(page, Lines_Of(events_text), page.CurrentY, kEvents_Left)) return;
 
         step = QStringLiteral("B15");
+        if (page.CurrentY > page.Bottom() && !page.New_Page()) return;
         page.Draw_Width = 2;
         page.Line(10, page.CurrentY, page.Paper_Width - 10, page.CurrentY);
         // The document is ended by the frame.

@@ -269,3 +269,30 @@ TEST_F(Washing_Printouts, a_refused_page_ends_the_table_with_the_misprint_messag
     EXPECT_EQ(prompts.Progress_Open, 0);
     EXPECT_FALSE(QFile::exists(Pdf()));
 }
+
+TEST_F(Washing_Printouts, a_long_event_list_goes_on_over_pages_and_a_refused_page_names_step_b14) {
+    Washer_Cycle_State cycle = Washer_Cycle();
+    cycle.Events_Text.clear();
+    for (int event = 0; event < 120; ++event) cycle.Events_Text += QStringLiteral("E%1-Step: 10:00:00\r\n").arg(event, 3, 10, QChar(u'0'));
+    const Washing_Report report = Report_Of(cycle);
+    ASSERT_EQ(Print_Washing_Events(report, cycle.Machine_Cycle_Counter, cycle.Events_Text, false), 0);
+    ASSERT_GE(Pdf_Page_Count(Pdf()), 2);
+    const QList<Pdf_Word> words = Read_Pdf_Words(Pdf());
+    int next = 0;
+    for (const Pdf_Word& word : words)
+        if (word.Text == QStringLiteral("E%1-Step:").arg(next, 3, 10, QChar(u'0'))) ++next;
+    EXPECT_EQ(next, 120);
+    EXPECT_TRUE(prompts.Messages.isEmpty());
+
+    printers.Make_Printer = [] {
+        struct Paper_Out final : QPrinter {
+            Paper_Out() : QPrinter(QPrinter::HighResolution) {}
+            bool newPage() override { return false; }
+        };
+        return std::unique_ptr<QPrinter>(new Paper_Out());
+    };
+    EXPECT_EQ(Print_Washing_Events(report, cycle.Machine_Cycle_Counter, cycle.Events_Text, true), 1);
+    ASSERT_EQ(prompts.Messages.size(), 1);
+    EXPECT_TRUE(prompts.Messages[0].startsWith(QStringLiteral("1: ") + kDevelopers + QStringLiteral("B14/")))
+        << prompts.Messages[0].toStdString();
+}
