@@ -22,11 +22,15 @@ constexpr int kFrame_Pen = 15;
 constexpr double kModule = 0.3;
 constexpr double kBars_Share_Of_Line = 0.8;
 
+// A label too long for its column (some languages' captions are) pushes its value right rather than
+// printing over it.
+constexpr double kLabel_Gap = 2;
+
 void Label_Row(Print_Surface& page, double label_x, double value_x, const QString& label, const QString& value) {
     page.CurrentX = label_x;
     page.Set_Font_Bold(true);
     page.Print(label + u':', false);
-    page.CurrentX = value_x;
+    page.CurrentX = std::max(value_x, page.CurrentX + kLabel_Gap);
     page.Set_Font_Bold(false);
     page.Print(value);
 }

@@ -103,12 +103,14 @@ TEST_F(Washing_Printouts, without_verbose_the_page_and_event_prints_end_silently
     plot.Refresh();
 
     EXPECT_EQ(Print_Washing_Graph(plot, kPrint_Page_Washer, report, false), 0);
+    Keep_Printout(Pdf(), QStringLiteral("washer_graph_page.pdf"));
     const QList<Pdf_Word> page = Read_Pdf_Words(Pdf());
     EXPECT_EQ(Find_Word(page, QStringLiteral("MM0001")).Page, 1);
     EXPECT_EQ(Find_Word(page, QStringLiteral("03000")).Page, 1);
     EXPECT_EQ(Find_Word(page, QStringLiteral("Parcel")).Page, 1);
     QFile::remove(Pdf());
     EXPECT_EQ(Print_Washing_Events(report, cycle.Machine_Cycle_Counter, cycle.Events_Text, false), 0);
+    Keep_Printout(Pdf(), QStringLiteral("washer_events.pdf"));
     EXPECT_EQ(Find_Word(Read_Pdf_Words(Pdf()), QStringLiteral("0102-Door")).Page, 1);
     EXPECT_TRUE(prompts.Messages.isEmpty()) << prompts.Messages.join(u'\n').toStdString();
 
@@ -225,6 +227,7 @@ TEST_F(Washing_Printouts, many_steps_go_on_over_pages_under_a_thin_rule_at_30_mm
     std::vector<Consumption_Row> rows;
     for (int step = 0; step < 80; ++step) rows.push_back(Step_Row(QStringLiteral("S%1").arg(step, 2, 10, QChar(u'0')), 300 + step * 20));
     ASSERT_EQ(Print_Consumption_Table(Report_Of(cycle), cycle.Machine_Cycle_Counter, rows, true), 0);
+    Keep_Printout(Pdf(), QStringLiteral("washer_consumptions.pdf"));
     const int pages = Pdf_Page_Count(Pdf());
     ASSERT_GE(pages, 2);
     const QList<Pdf_Word> words = Read_Pdf_Words(Pdf());
