@@ -9,6 +9,8 @@
 
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
+#include "gui/printing/print_surface.h"
+#include "gui/printing/printout.h"
 #include "gui/viewers/consumption_printout.h"
 #include "gui/viewers/cycle_plot.h"
 #include "gui/viewers/washer_graph.h"
@@ -173,8 +175,33 @@ TEST_F(Washing_Printouts, the_header_block_puts_the_cycle_in_its_columns) {
     int dark = 0;
     for (int x = int(110 * dots); x < int((paper - 15) * dots); ++x) dark += qGray(page.pixel(x, bar_y)) < 128;
     EXPECT_GT(dark, int(10 * dots));
+    // A label longer than its column pushes its value right instead of printing over it.
+    const Pdf_Word label_end = Find_Word(words, QStringLiteral("beginnig:"));
+    const Pdf_Word date = Find_Word(words, QStringLiteral("15/03/24"));
+    ASSERT_EQ(label_end.Page, 1);
+    EXPECT_NEAR(date.Left - label_end.Right, 2, 0.5);
     // The event lines from 15 mm.
     EXPECT_NEAR(left_of(QStringLiteral("0101-Door")), 15, 0.3);
+}
+
+TEST_F(Washing_Printouts, rules_are_as_wide_as_on_a_600_dpi_printer_whatever_the_printers_resolution) {
+    ASSERT_EQ(Run_Printout({}, [](Print_Surface& page) {
+                  page.Draw_Width = 10;
+                  page.Line(20, 50, 180, 50);
+                  page.Draw_Width = 2;
+                  page.Line(20, 80, 180, 80);
+              }),
+              0);
+    const QImage image = Render_Pdf_Page(Pdf(), 1);
+    const double dots = kRender_Dpi / 25.4;
+    const auto thickness = [&](double y) {
+        int dark = 0;
+        for (int row = int((y - 2) * dots); row < int((y + 2) * dots); ++row) dark += qGray(image.pixel(int(100 * dots), row)) < 128;
+        return dark / dots;
+    };
+    EXPECT_NEAR(thickness(50), 10 * 25.4 / 600, 0.15);
+    // On this 96-dpi printer the thin rule takes the one dot it cannot go below.
+    EXPECT_NEAR(thickness(80), 25.4 / 96, 0.15);
 }
 
 TEST_F(Washing_Printouts, a_cycle_without_consumption_lines_prints_the_header_and_one_empty_ruled_row) {
