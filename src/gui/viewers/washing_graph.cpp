@@ -12,6 +12,9 @@
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QFontMetrics>
+#include <QStyle>
+#include <algorithm>
 
 #include "core/common/prompts.h"
 #include "core/common/strings.h"
@@ -72,6 +75,23 @@ QTableWidgetItem* Grid_Item(const QString& text, Qt::Alignment alignment) {
     auto* item = new QTableWidgetItem(text);
     item->setTextAlignment(alignment);
     return item;
+}
+
+// A caption wider than its control takes a smaller type, down to 6 points, rather than being cut
+// (some languages' captions are long). `reserved` is what the control keeps for itself (a box's tick).
+void Fit_Caption(QWidget* control, const QString& caption, int reserved = 0) {
+    constexpr qreal kSmallest_Points = 6;
+    QFont font = control->font();
+    if (font.pointSizeF() <= 0) return;
+    const int room = control->width() - reserved;
+    const auto widest = [&] {
+        int width = 0;
+        for (const QString& line : QString(caption).remove(u'&').split(u'\n'))
+            width = std::max(width, QFontMetrics(font).horizontalAdvance(line));
+        return width;
+    };
+    while (widest() > room && font.pointSizeF() > kSmallest_Points) font.setPointSizeF(font.pointSizeF() - 0.5);
+    control->setFont(font);
 }
 
 bool Ticked(const QCheckBox* box) { return box->isEnabled() && box->isChecked(); }
@@ -162,7 +182,8 @@ void Washing_Graph::Build_Graph_Tab() {
 void Washing_Graph::Build_Information_Tab() {
     QWidget* tab = Frame[2];
     QFont text_font = font();
-    text_font.setPointSizeF(12);
+    text_font.setPointSizeF(11);
+    text_font.setBold(false);
     QFont label_font = text_font;
     label_font.setBold(true);
     QFont time_label_font = label_font;
@@ -224,6 +245,10 @@ void Washing_Graph::Build_Consumption_Tab() {
     Headers_Consumi_Grid = Grid(Frame[3], "Headers_Consumi_Grid", 120, 240, 10935, 1140);
     Headers_Consumi_Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Headers_Consumi_Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Headers_Consumi_Grid->setTextElideMode(Qt::ElideNone);
+    QFont header_font = Headers_Consumi_Grid->font();
+    header_font.setPointSizeF(7.5);
+    Headers_Consumi_Grid->setFont(header_font);
     Consumi_Grid = Grid(Frame[3], "Consumi_Grid", 120, 1500, 10935, 4095);
     Consumi_Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Consumi_Grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -256,6 +281,11 @@ void Washing_Graph::Update() {
     Pressione_Giranti_Check->setText(Get_Text(404.5));
     Pressione_Cesti_Check->setText(Get_Text(405.5));
     Conducibilita_Check->setText(Get_Text(406.5));
+    for (QCheckBox* box : {Temp_Vasca_Contr_Check, Temp_Vasca_Reg_Check, Pressione_Giranti_Check, Pressione_Cesti_Check,
+                           Conducibilita_Check})
+        Fit_Caption(box, box->text(),
+                    box->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                        box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + 2);
 
     const std::pair<QLabel*, double> labels[] = {
         {Commessa_Label, 142},          {Machine_Label, 402.5},          {Cycle_Label, 135},
@@ -264,7 +294,10 @@ void Washing_Graph::Update() {
         {Temp_Disinfezione_Label, 413.5}, {Tempo_Disinfezione_Label, 415.5}, {A0_Controllo_Label, 416.5},
         {A0_Registrazione_Label, 417.5},
     };
-    for (const auto& [label, number] : labels) label->setText(Get_Text(number));
+    for (const auto& [label, number] : labels) {
+        label->setText(Get_Text(number));
+        Fit_Caption(label, label->text());
+    }
     Cycle_Frame->setTitle(Get_Text(347));
 
     // One colour per channel, on its box's text and its legend line.
