@@ -354,7 +354,7 @@ void Washing_Graph::Load(bool show) {
     current_tab_ = 1;
     Verbose = true;
     Result_Code = 1;
-    Add_To_Main_Area(this);
+    if (Form_Frame(this) == this) Add_To_Main_Area(this);
     Center_Form(this);
     Update();
 

@@ -15,6 +15,8 @@
 #include "core/archive/archive_writer.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
+#include "gui/app/shell_hooks.h"
+#include "gui/app/wiring.h"
 #include "gui/common/colors.h"
 #include "gui/common/twips.h"
 #include "gui/common/window_helpers.h"
@@ -265,4 +267,33 @@ TEST_F(Washing_Graph_Window, esc_closes_the_viewer_and_enter_moves_nothing) {
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(window->Update_Command, &esc);
     EXPECT_FALSE(Is_Form_Loaded(kWasher_Viewer));
+}
+
+TEST_F(Washing_Graph_Window, the_program_opens_washer_files_in_this_viewer) {
+    Reset_File_Viewers();
+    Wire_Viewers();
+    const QString path = Write(QStringLiteral("MM0001.LAV"), Cycle_Lines());
+    Hooks().Open_File_Viewer(kWasher_Viewer, path, true);
+    auto* window = qobject_cast<Washing_Graph*>(Find_Form(kWasher_Viewer));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Result_Code, 0);
+    EXPECT_EQ(window->Commessa_Text->text(), QStringLiteral("MM0001"));
+}
+
+TEST_F(Washing_Graph_Window, a_viewer_loaded_only_to_print_stays_hidden_and_reads_the_cycle_asked_for) {
+    QStringList two_cycles = Cycle_Lines(QStringLiteral("First"));
+    two_cycles << Cycle_Lines(QStringLiteral("Second"));
+    Commesse_Directory = dir.Path(QString());
+    Write(QStringLiteral("MM0009.LAV"), two_cycles);
+    auto* window = new Washing_Graph();
+    window->Source = 0;
+    window->Codice_Commessa = QStringLiteral("MM0009");
+    window->Which_Cycle = Cycle_Choice::Last;
+    window->Load(false);
+    EXPECT_EQ(window->Result_Code, 0);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->Cycle_Text->text(), QStringLiteral("Second"));
+    EXPECT_EQ(window->windowTitle(), Get_Text(504) + QStringLiteral(" MM0009"));
+    EXPECT_TRUE(prompts.Messages.isEmpty());
+    delete window;
 }
