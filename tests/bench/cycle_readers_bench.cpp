@@ -17,27 +17,13 @@
 #include "core/common/archive_dates.h"
 #include "core/viewers/cycle_report.h"
 #include "core/viewers/washer_cycle.h"
+#include "bench_support.h"
+
+using bench::Best_Of;
+using bench::Number;
+using bench::QD_Cycle;
 
 namespace {
-
-QString Number(double value, int decimals, int width) { return QString::number(value, 'f', decimals).rightJustified(width, u'0'); }
-
-// A network-attached sterilizer cycle: one sample line a second with its time.
-QStringList QD_Cycle(int seconds) {
-    QStringList lines{QStringLiteral("[100-Cycle Data]"), QStringLiteral("Serial: 1234"), QStringLiteral("IP: 127.0.0.1"),
-                      QStringLiteral("Date: 150324"), QStringLiteral("Time: 060000"), QStringLiteral("End date: 150324"),
-                      QStringLiteral("End time: 160000"), QStringLiteral("File: ZZ123400057"),
-                      QStringLiteral("Cycle: 3 - Wrapped 134"), QStringLiteral("Operator: ROSSI"),
-                      QStringLiteral("Result: 1 - Cycle OK"), QStringLiteral("Sterilizing temperature: 134 °C"),
-                      QStringLiteral("F0: 15")};
-    for (int s = 0; s < seconds; ++s) {
-        const double t = s % 3600 < 1200 ? 134.2 : 90 + (s % 40);
-        lines << QStringLiteral("01 ") + Seconds_Time_Text(6 * 3600 + s) + u' ' + Number(t, 1, 5) + u' ' +
-                     Number(2.1, 2, 5) + u' ' + Number(t - 0.2, 1, 5) + u' ' + Number(2.09, 2, 5);
-    }
-    lines << QStringLiteral("[101-Cycle events]") << QStringLiteral("0083-Start sterilizing: 06:00:00 134.2 2.10");
-    return lines;
-}
 
 // A washer cycle with pressures and conductivity.
 QStringList Washer_Cycle(int seconds) {
@@ -54,18 +40,6 @@ QStringList Washer_Cycle(int seconds) {
           << QStringLiteral("[055-Cycle consumptions]")
           << QStringLiteral("02 - TREATMENT: 055,0025,0025,0050,0000,0000,0000,0049,0000,0000,0000,000,012,000,000,000,012,000,000");
     return lines;
-}
-
-// The best of a few runs, in milliseconds.
-double Best_Of(int runs, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
 }
 
 bool Measure(const char* name, const QString& path, const std::function<bool()>& read_cycle, int runs) {

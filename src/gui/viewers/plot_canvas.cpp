@@ -59,6 +59,9 @@ double Fitting_Multiple(double spacing, double needed, std::initializer_list<dou
 
 Plot_Canvas::Plot_Canvas(const Plot_Look& look, QWidget* parent) : QCustomPlot(parent), look_(look) {
     setNoAntialiasingOnDrag(true);
+    // A long noisy cycle keeps thousands of joins per curve; stroked as one path they take the
+    // screen half a second to draw.
+    setPlottingHint(QCP::phFastPolylines, true);
     QCPAxisRect* rect = axisRect();
     rect->setBackground(Qt::white);
     for (QCPAxis* frame : {rect->axis(QCPAxis::atTop), rect->axis(QCPAxis::atRight)}) {

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include "core/common/formats.h"
 #include "core/common/prompts.h"
@@ -121,8 +121,8 @@ void Graph::Build_Graph_Page() {
     Press_Regist_Check = new QCheckBox(Registratore_Frame);
     Temp_Contr_Check = new QCheckBox(Controllo_Frame);
     Press_Contr_Check = new QCheckBox(Controllo_Frame);
-    for (QCheckBox* check : {Temp_Regist_Check, Temp_Contr_Check}) Set_Twips_Geometry(check, 120, 300, 1395, 315);
-    for (QCheckBox* check : {Press_Regist_Check, Press_Contr_Check}) Set_Twips_Geometry(check, 120, 660, 1395, 315);
+    for (QCheckBox* check : {Temp_Regist_Check, Temp_Contr_Check}) Set_Twips_Geometry(check, 60, 300, 1500, 315);
+    for (QCheckBox* check : {Press_Regist_Check, Press_Contr_Check}) Set_Twips_Geometry(check, 60, 660, 1500, 315);
     Temp_Contr_Check->setChecked(true);
     Press_Contr_Check->setChecked(true);
 
@@ -163,9 +163,9 @@ void Graph::Build_Graph_Page() {
 }
 
 void Graph::Build_Data_Page() {
-    RichTextBox1 = new QTextEdit(Frame[1]);
+    RichTextBox1 = new QPlainTextEdit(Frame[1]);
     RichTextBox1->setReadOnly(true);
-    RichTextBox1->setLineWrapMode(QTextEdit::NoWrap);
+    RichTextBox1->setLineWrapMode(QPlainTextEdit::NoWrap);
     RichTextBox1->setUndoRedoEnabled(false);
     Set_Twips_Geometry(RichTextBox1, 120, 0, 10935, 5655);
     Name_Controls({{RichTextBox1, "RichTextBox1"}});
@@ -335,8 +335,10 @@ void Graph::Load() {
         Fail_Load(Read_Failure_Message(shown, cycle_.Path), Read_Failure_Icon(shown));
         return;
     }
-    Show_Data_Text();
-
+    // The acquired data fill their page when it is first shown: a long cycle's text takes longer
+    // to lay out than the whole graph, and most openings never look at it.
+    data_shown_ = false;
+    RichTextBox1->clear();
     const Plateau_Result plateau =
         cycle_.Steril_Temperature > 0 ? Find_Sterilization_Plateau(cycle_) : Plateau_Result();
     Fill_Cycle_Report(report_, cycle_, plateau, request);
@@ -353,6 +355,7 @@ void Graph::Fail_Load(const QString& message, int icon) {
 }
 
 void Graph::Show_Data_Text() {
+    data_shown_ = true;
     RichTextBox1->setFont(QFont(QStringLiteral("Courier New"), 10));
     RichTextBox1->setPlainText(cycle_.Data_Text);
     QTextCursor heading(RichTextBox1->document());
@@ -437,6 +440,7 @@ void Graph::TabStrip1_Click(int tab) {
     Print_240mmh_Command->setVisible(tab == 1);
     Print_Events_Command->setVisible(tab == 2);
     current_tab_ = tab;
+    if (tab == 2 && !data_shown_) Show_Data_Text();
     if (TabStrip1->currentIndex() != tab - 1) TabStrip1->setCurrentIndex(tab - 1);
 }
 

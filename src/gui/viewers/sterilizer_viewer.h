@@ -21,7 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
-class QTextEdit;
+class QPlainTextEdit;
 
 class Graph : public QWidget, public File_Viewer_Window {
     Q_OBJECT
@@ -58,7 +58,7 @@ public:
     QLabel* Temp_Contr_Label;
     QLabel* Press_Contr_Label;
     QPushButton* Update_Command;
-    QTextEdit* RichTextBox1;
+    QPlainTextEdit* RichTextBox1;
     QLabel* Commessa_Label;
     QLineEdit* Commessa_Text;
     QLabel* F0_Label;
@@ -110,6 +110,7 @@ private:
     QLineEdit* Add_Info_Row(QWidget* frame, const QString& name, const QString& caption, int top);
 
     int current_tab_ = 1;
+    bool data_shown_ = false;
     Sterilizer_Cycle_State cycle_;
     Cycle_Report report_;
     Graph_Legend legend_;

@@ -12,15 +12,6 @@ namespace {
 
 const QString kQueue = QStringLiteral("Vorandel PDF");
 
-class Paper_Out_Printer final : public QPrinter {
-public:
-    explicit Paper_Out_Printer(int pages) : QPrinter(QPrinter::HighResolution), pages_left_(pages) {}
-    bool newPage() override { return --pages_left_ > 0 && QPrinter::newPage(); }
-
-private:
-    int pages_left_;
-};
-
 // Lines with a word of their own each, as a panel's event section reads.
 QString Event_Block(int count) {
     QString block;

@@ -14,16 +14,6 @@ namespace {
 
 const QString kQueue = QStringLiteral("Vorandel PDF");
 
-// A printer whose paper runs out after `pages` pages: the next new page is refused.
-class Paper_Out_Printer final : public QPrinter {
-public:
-    explicit Paper_Out_Printer(int pages) : QPrinter(QPrinter::HighResolution), pages_left_(pages) {}
-    bool newPage() override { return --pages_left_ > 0 && QPrinter::newPage(); }
-
-private:
-    int pages_left_;
-};
-
 Print_Grid_Source Long_Grid(int rows) {
     Print_Grid_Source grid;
     grid.Name = QStringLiteral("Risultati_Grid");

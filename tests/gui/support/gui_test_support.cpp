@@ -1,5 +1,7 @@
 #include "support/gui_test_support.h"
 
+#include "core/archive/archive_writer.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,11 @@
 #include "gui/gui_modules.h"
 
 Gui_Test_Dir::Gui_Test_Dir() { Reset_Gui_Modules(); }
+
+QString Gui_Test_Dir::Write_Archive(const QString& name, const QStringList& plain) const {
+    dir_.Write(name, Encode_Blocks({Archive_Block{plain}}));
+    return dir_.Path(name);
+}
 
 Gui_Test_Dir::~Gui_Test_Dir() {
     // Windows a test left open go with it; owned windows go with their owners.

@@ -26,9 +26,21 @@ public:
     QString Path(const QString& name) const { return dir_.Path(name); }
     void Write_Lines(const QString& name, const QStringList& lines) const { dir_.Write_Lines(name, lines); }
     QByteArray Read(const QString& name) const { return dir_.Read(name); }
+    // An archive file of these plain lines, written as the program writes them; returns its path.
+    QString Write_Archive(const QString& name, const QStringList& plain) const;
 
 private:
     Temp_App_Dir dir_;
+};
+
+// A printer whose paper runs out after `pages` pages: the next new page is refused.
+class Paper_Out_Printer final : public QPrinter {
+public:
+    explicit Paper_Out_Printer(int pages) : QPrinter(QPrinter::HighResolution), pages_left_(pages) {}
+    bool newPage() override { return --pages_left_ > 0 && QPrinter::newPage(); }
+
+private:
+    int pages_left_;
 };
 
 // Writes a 32 x 32 icon file of one colour into App_Dir.
