@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +11,6 @@
 #include <QTabBar>
 #include <QTableWidget>
 
-#include "core/archive/archive_writer.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
 #include "gui/app/shell_hooks.h"
@@ -69,13 +67,7 @@ protected:
         Register_File_Viewer(kWasher_Viewer, []() -> File_Viewer_Window* { return new Washing_Graph(); });
     }
 
-    QString Write(const QString& name, const QStringList& lines) const {
-        const QString path = dir.Path(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Encode_Blocks({Archive_Block{lines}}));
-        return path;
-    }
+    QString Write(const QString& name, const QStringList& lines) const { return dir.Write_Archive(name, lines); }
 
     Washing_Graph* Open(const QString& path) {
         Open_File_Viewer(kWasher_Viewer, path, Other_Cycle_Viewer::Keep_Open);

@@ -282,13 +282,7 @@ TEST_F(Washing_Printouts, many_steps_go_on_over_pages_under_a_thin_rule_at_30_mm
 }
 
 TEST_F(Washing_Printouts, a_refused_page_ends_the_table_with_the_misprint_message) {
-    printers.Make_Printer = [] {
-        struct Paper_Out final : QPrinter {
-            Paper_Out() : QPrinter(QPrinter::HighResolution) {}
-            bool newPage() override { return false; }
-        };
-        return std::unique_ptr<QPrinter>(new Paper_Out());
-    };
+    printers.Make_Printer = [] { return std::make_unique<Paper_Out_Printer>(1); };
     const Washer_Cycle_State cycle = Washer_Cycle();
     std::vector<Consumption_Row> rows(80, Step_Row(QStringLiteral("S"), 1));
     EXPECT_EQ(Print_Consumption_Table(Report_Of(cycle), cycle.Machine_Cycle_Counter, rows, true), 1);
@@ -314,13 +308,7 @@ TEST_F(Washing_Printouts, a_long_event_list_goes_on_over_pages_and_a_refused_pag
     EXPECT_EQ(next, 120);
     EXPECT_TRUE(prompts.Messages.isEmpty());
 
-    printers.Make_Printer = [] {
-        struct Paper_Out final : QPrinter {
-            Paper_Out() : QPrinter(QPrinter::HighResolution) {}
-            bool newPage() override { return false; }
-        };
-        return std::unique_ptr<QPrinter>(new Paper_Out());
-    };
+    printers.Make_Printer = [] { return std::make_unique<Paper_Out_Printer>(1); };
     EXPECT_EQ(Print_Washing_Events(report, cycle.Machine_Cycle_Counter, cycle.Events_Text, true), 1);
     ASSERT_EQ(prompts.Messages.size(), 1);
     EXPECT_TRUE(prompts.Messages[0].startsWith(QStringLiteral("1: ") + kDevelopers + QStringLiteral("B14/")))
