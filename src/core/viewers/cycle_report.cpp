@@ -12,16 +12,16 @@ const QString kNot_Available = QStringLiteral("N.A.");
 QString Temperature_Text(float value) { return Format_Number(value, "000.0") + QStringLiteral("°C"); }
 QString Pressure_Text(float value) { return Format_Number(value, "0.00") + QStringLiteral(" bar"); }
 
-QString Verdict(const Sterilizer_Cycle_State& cycle) {
-    const bool test = cycle.Cycle_Description.contains(QLatin1String("Test"), Qt::CaseInsensitive);
-    switch (cycle.Cycle_Result) {
+}  // namespace
+
+QString Cycle_Verdict(int cycle_result, const QString& cycle_description) {
+    const bool test = cycle_description.contains(QLatin1String("Test"), Qt::CaseInsensitive);
+    switch (cycle_result) {
         case 1: return Get_Text(test ? 331.5 : 331);
         case 2: return Get_Text(test ? 332.5 : 332);
         default: return Get_Text(209);
     }
 }
-
-}  // namespace
 
 QString Work_Order_Of_File(const QString& filename) {
     const qsizetype slash = std::max(filename.lastIndexOf(u'/'), filename.lastIndexOf(u'\\'));
@@ -61,7 +61,7 @@ void Fill_Cycle_Report(Cycle_Report& report, const Sterilizer_Cycle_State& cycle
     report.Machine = cycle.Cycle_Machine;
     report.Date = Short_Date_Text(cycle.Cycle_Date);
     report.Time = Seconds_Time_Text(cycle.Cycle_Start_Time);
-    report.Result = Verdict(cycle);
+    report.Result = Cycle_Verdict(cycle.Cycle_Result, cycle.Cycle_Description);
     report.Operator = cycle.Cycle_Operator;
     report.Header = Graph_Header;
     report.Description = cycle.Cycle_Description;

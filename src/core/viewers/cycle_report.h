@@ -33,6 +33,10 @@ struct Cycle_Report {
     QString Test_Note;
 };
 
+// The verdict of a cycle: OK, failed or unknown ("????") by its result code (1, 2, other), in the
+// words of a test cycle when its name contains "Test" in any letter case.
+QString Cycle_Verdict(int cycle_result, const QString& cycle_description);
+
 // The work-order code of a file: its last component (after the last "/" or "\") up to its first ".".
 QString Work_Order_Of_File(const QString& filename);
 

@@ -13,6 +13,7 @@
 #include "gui/viewers/file_viewer_opener.h"
 #include "gui/viewers/show_file.h"
 #include "gui/viewers/sterilizer_viewer.h"
+#include "gui/viewers/washing_graph.h"
 #include "gui/views/view_makers.h"
 #include "platform/qd_platform.h"
 
@@ -39,6 +40,7 @@ void Wire_Viewers() {
     };
     Register_File_Viewer(kFile_Viewer, []() -> File_Viewer_Window* { return new Show_File(); });
     Register_File_Viewer(kSterilizer_Viewer, []() -> File_Viewer_Window* { return new Graph(); });
+    Register_File_Viewer(kWasher_Viewer, []() -> File_Viewer_Window* { return new Washing_Graph(); });
 }
 
 void Wire_Program() {

@@ -185,9 +185,14 @@ void Print_Surface::Print(const QString& text, bool line_end) {
     }
 }
 
+QPen Print_Surface::Draw_Pen() const {
+    constexpr double kWidth_Dpi = 600;
+    return QPen(Draw_Color, std::max(1.0, std::max(1, Draw_Width) * Resolution / kWidth_Dpi));
+}
+
 void Print_Surface::Line(double x1, double y1, double x2, double y2) {
     if (painter_.isActive()) {
-        painter_.setPen(QPen(Draw_Color, std::max(1, Draw_Width)));
+        painter_.setPen(Draw_Pen());
         painter_.drawLine(To_Device(x1, y1), To_Device(x2, y2));
     }
     CurrentX = x2;
@@ -198,7 +203,7 @@ void Print_Surface::Line_To(double x, double y) { Line(CurrentX, CurrentY, x, y)
 
 void Print_Surface::Box(double x1, double y1, double x2, double y2) {
     if (painter_.isActive()) {
-        painter_.setPen(QPen(Draw_Color, std::max(1, Draw_Width)));
+        painter_.setPen(Draw_Pen());
         painter_.setBrush(Fill == Fill_Style::Solid ? QBrush(Fill_Color) : QBrush(Qt::NoBrush));
         painter_.drawRect(QRectF(To_Device(x1, y1), To_Device(x2, y2)).normalized());
         painter_.setBrush(Qt::NoBrush);

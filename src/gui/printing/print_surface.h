@@ -100,7 +100,9 @@ public:
     void Set_Font_Underline(bool on) { font_.setUnderline(on); }
     const QFont& Font() const { return font_; }
 
-    int Draw_Width = 1;  // width of lines and box outlines, in printer dots
+    // Width of lines and box outlines in dots of a 600-dpi printer, the printers these widths were
+    // chosen on; drawn as wide on any other resolution (at least one device dot).
+    int Draw_Width = 1;
     QColor Draw_Color = Qt::black;
     Fill_Style Fill = Fill_Style::Transparent;
     QColor Fill_Color = Qt::black;
@@ -133,6 +135,7 @@ public:
 
 private:
     QFont Device_Font() const;
+    QPen Draw_Pen() const;
     // Records a failure when the printer reports one.
     bool Printer_Failed(const QString& step);
 

@@ -3,6 +3,9 @@
 #include "core/archive/archive_writer.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QPointer>
@@ -163,6 +166,14 @@ Pdf_Word Find_Word(const QList<Pdf_Word>& words, const QString& text, int page) 
     for (const Pdf_Word& word : words)
         if (word.Text == text && (page == 0 || word.Page == page)) return word;
     return Pdf_Word{};
+}
+
+void Keep_Printout(const QString& path, const QString& name) {
+    const QString folder = qEnvironmentVariable("VORANDEL_KEEP_PRINTOUTS");
+    if (folder.isEmpty()) return;
+    const QString copy = QDir(folder).filePath(name.isEmpty() ? QFileInfo(path).fileName() : name);
+    QFile::remove(copy);
+    QFile::copy(path, copy);
 }
 
 void Set_Up_Pdf_Printer(QPrinter& printer, const QString& path) {

@@ -85,6 +85,10 @@ QList<Pdf_Word> Words_Near(const QList<Pdf_Word>& words, int page, double top);
 // The first word with this text (on any page when page is 0); a word with Page 0 when none.
 Pdf_Word Find_Word(const QList<Pdf_Word>& words, const QString& text, int page = 0);
 
+// Keeps a copy of a printout for a person to look at, when VORANDEL_KEEP_PRINTOUTS names a folder;
+// `name` is the copy's file name ("" keeps the printout's own).
+void Keep_Printout(const QString& path, const QString& name = QString());
+
 // Sets a printer up as the tests print: a PDF file, A4 portrait, 96 dots per inch, 6.35 mm margins.
 void Set_Up_Pdf_Printer(QPrinter& printer, const QString& path);
 

@@ -91,15 +91,6 @@ std::vector<Clock_Label> Clock_Labels(const QList<Pdf_Word>& words, int page) {
 // Seconds from one time of day to a later one, across midnight.
 int Seconds_Between(int from, int to) { return (to - from + 86400) % 86400; }
 
-// Keeps a copy of a printout for a person to look at, when VORANDEL_KEEP_PRINTOUTS names a folder.
-void Keep_Printout(const QString& path) {
-    const QString folder = qEnvironmentVariable("VORANDEL_KEEP_PRINTOUTS");
-    if (folder.isEmpty()) return;
-    const QString copy = QDir(folder).filePath(QFileInfo(path).fileName());
-    QFile::remove(copy);
-    QFile::copy(path, copy);
-}
-
 bool Has_Word(const QList<Pdf_Word>& words, const QString& text, int page) {
     return Find_Word(words, text, page).Page == page;
 }
