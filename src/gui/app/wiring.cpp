@@ -10,6 +10,7 @@
 #include "gui/settings/select_printers.h"
 #include "gui/stats/archive_search_forms.h"
 #include "gui/stats/statistics_form.h"
+#include "gui/viewers/cycle_viewer_windows.h"
 #include "gui/viewers/file_viewer_opener.h"
 #include "gui/viewers/show_file.h"
 #include "gui/viewers/sterilizer_viewer.h"
@@ -41,6 +42,7 @@ void Wire_Viewers() {
     Register_File_Viewer(kFile_Viewer, []() -> File_Viewer_Window* { return new Show_File(); });
     Register_File_Viewer(kSterilizer_Viewer, []() -> File_Viewer_Window* { return new Graph(); });
     Register_File_Viewer(kWasher_Viewer, []() -> File_Viewer_Window* { return new Washing_Graph(); });
+    Install_Cycle_Viewer_Windows();
 }
 
 void Wire_Program() {

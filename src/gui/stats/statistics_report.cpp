@@ -24,13 +24,6 @@ QString Grid_Name(Statistics_Grid_Kind kind) {
     return {};
 }
 
-// Pen widths are given in dots of a 600-dot office printer; a coarser device (a 96-dot PDF file)
-// gets the same thickness on paper instead of rules a few millimetres wide.
-int Pen(const Print_Surface& page, int dots) {
-    return page.Resolution >= 600 || page.Resolution <= 0 ? dots
-                                                          : std::max(1, static_cast<int>(std::lround(dots * page.Resolution / 600)));
-}
-
 QString Or_Dashes(const QString& text) { return text.isEmpty() ? QStringLiteral("- - -") : text; }
 
 void Criteria_Line(Print_Surface& page, const QString& label, const QString& value, bool last) {
@@ -63,7 +56,7 @@ void Draw_Report(Print_Surface& page, const Statistics_Report& report) {
     page.Set_Font_Size(14);
     page.Set_Font_Bold(true);
     page.Fill = Fill_Style::Transparent;
-    page.Draw_Width = Pen(page, 15);
+    page.Draw_Width = 15;
     page.Box(10, y, width - 10, y + (washers ? 60 : 52));
 
     // The caption stands in a gap of the box's top edge.
@@ -81,7 +74,7 @@ void Draw_Report(Print_Surface& page, const Statistics_Report& report) {
     page.CurrentY = y0 - 3;
     page.Print(caption, false);
 
-    page.Draw_Width = Pen(page, 10);
+    page.Draw_Width = 10;
     page.CurrentY = y0 + 9;
     Criteria_Line(page, Get_Text(washers ? 402.5 : 323), Or_Dashes(report.Machine), false);
     Criteria_Line(page, Get_Text(135), Or_Dashes(report.Cycle), false);

@@ -26,9 +26,6 @@ constexpr double kBlock_Height = 50;
 constexpr double kModule = 0.4;       // mm per narrow bar
 constexpr double kBar_Height = 8;
 constexpr double kBarcode_Line = 9;   // the room the bars take, as a 24-point line of the barcode font
-// The frame's 15 dots were drawn on office printers of 600 dots per inch; a 96 dpi PDF would make
-// them 4 mm wide.
-constexpr double kFrame_Line = 15 * 25.4 / 600;
 
 void Font(Print_Surface& page, const QString& name, double size, bool bold) {
     page.Set_Font_Name(name);
@@ -74,7 +71,7 @@ void Print_Cycle_Header(Print_Surface& page, const Cycle_Report& report, const Q
 
     const double y0 = page.CurrentY;
     const int line_width = page.Draw_Width;
-    page.Draw_Width = std::max(1, static_cast<int>(std::lround(page.To_Dots(kFrame_Line))));
+    page.Draw_Width = 15;
     page.Fill = Fill_Style::Transparent;
     page.Box(kEdge, y0, right, y0 + kBand_Height);
     page.Box(kEdge, y0, right, y0 + kBlock_Height);

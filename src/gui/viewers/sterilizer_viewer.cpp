@@ -32,20 +32,6 @@ constexpr std::uint32_t kBgr_Green = 0xFF00;
 constexpr std::uint32_t kBgr_Red = 0xFF;
 constexpr std::uint32_t kBgr_Yellow = 0xFFFF;
 
-void Set_Text_Color(QWidget* control, std::uint32_t bgr) {
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::WindowText, Bgr_Color(bgr));
-    palette.setColor(QPalette::ButtonText, Bgr_Color(bgr));
-    control->setPalette(palette);
-}
-
-void Set_Back_Color(QWidget* control, std::uint32_t bgr) {
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::Window, Bgr_Color(bgr));
-    control->setAutoFillBackground(true);
-    control->setPalette(palette);
-}
-
 QLineEdit* Locked_Text(QWidget* parent) {
     auto* text = new QLineEdit(parent);
     text->setReadOnly(true);
@@ -288,18 +274,18 @@ void Graph::Update() {
     Set_Text_Color(Press_Contr_Check, kBgr_Controller_Pressure);
     Set_Text_Color(Temp_Regist_Check, kBgr_Recorder_Temperature);
     Set_Text_Color(Press_Regist_Check, kBgr_Recorder_Pressure);
-    Set_Back_Color(Temp_Contr_Line, kBgr_Controller_Temperature);
-    Set_Back_Color(Press_Contr_Line, kBgr_Controller_Pressure);
-    Set_Back_Color(Temp_Reg_Line, kBgr_Recorder_Temperature);
-    Set_Back_Color(Press_Reg_Line, kBgr_Recorder_Pressure);
+    Set_Fill_Color(Temp_Contr_Line, kBgr_Controller_Temperature);
+    Set_Fill_Color(Press_Contr_Line, kBgr_Controller_Pressure);
+    Set_Fill_Color(Temp_Reg_Line, kBgr_Recorder_Temperature);
+    Set_Fill_Color(Press_Reg_Line, kBgr_Recorder_Pressure);
 }
 
 void Graph::Show_Window() {
     Add_To_Main_Area(this);
-    Load();
+    Load(true);
 }
 
-void Graph::Load() {
+void Graph::Load(bool show) {
     current_tab_ = 1;
     TabStrip1->lower();
     Registratore_Frame->hide();
@@ -310,14 +296,17 @@ void Graph::Load() {
 
     Center_Form(this);
     Update();
-    // Visible while the file is read: the read lets no event in, so it is painted now.
-    Form_Frame(this)->show();
-    Paint_Now(this);
+    if (show) {
+        // Visible while the file is read: the read lets no event in, so it is painted now.
+        Form_Frame(this)->show();
+        Paint_Now(this);
+    }
 
     Cycle_Request request;
     request.Source = Source;
     request.Codice_Commessa = Codice_Commessa;
     request.Filename = Filename;
+    request.Which = Which_Cycle;
     const Read_Outcome outcome = Read_Sterilizer_Cycle(request, cycle_);
 
     const bool recorder = Has_Recorder(cycle_);
@@ -405,7 +394,7 @@ void Graph::Show_Verdict() {
     const std::uint32_t colour = cycle_.Cycle_Result == 1   ? kBgr_Green
                                  : cycle_.Cycle_Result == 2 ? kBgr_Red
                                                             : kBgr_Yellow;
-    Set_Back_Color(Esito_Shape, colour);
+    Set_Fill_Color(Esito_Shape, colour);
 }
 
 void Graph::Apply_Legend() {

@@ -33,6 +33,9 @@ public:
     int32_t Source = 1;
     QString Codice_Commessa;
     QString Filename;
+    // Which of the file's cycles the load shows; the automatic printing asks for the last one, the
+    // one just downloaded.
+    Cycle_Choice Which_Cycle = Cycle_Choice::First;
     // True after the load; a caller that prints without the operator sets it False to leave out
     // the closing notices.
     bool Verbose = true;
@@ -95,13 +98,15 @@ public:
     }
     // Shows the window (a child of the main window when there is one), then loads the cycle.
     void Show_Window() override;
+    // Reads the cycle; the window stays hidden unless `show` (the automatic printing loads it
+    // hidden).
+    void Load(bool show);
     bool Load_Failed() const override { return Result_Code == 1; }
 
 private:
     void Build_Graph_Page();
     void Build_Data_Page();
     void Build_Information_Page();
-    void Load();
     void Fail_Load(const QString& message, int icon);
     void Fill_Information();
     void Show_Verdict();

@@ -46,20 +46,6 @@ Control* Place(QWidget* parent, const char* name, int left, int top, int width, 
     return control;
 }
 
-void Set_Text_Color(QWidget* control, std::uint32_t bgr) {
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::WindowText, Bgr_Color(bgr));
-    palette.setColor(QPalette::ButtonText, Bgr_Color(bgr));
-    control->setPalette(palette);
-}
-
-void Set_Fill(QWidget* control, std::uint32_t bgr) {
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::Window, Bgr_Color(bgr));
-    control->setPalette(palette);
-    control->setAutoFillBackground(true);
-}
-
 QTableWidget* Grid(QWidget* parent, const char* name, int left, int top, int width, int height) {
     auto* grid = Place<QTableWidget>(parent, name, left, top, width, height);
     grid->horizontalHeader()->hide();
@@ -309,7 +295,7 @@ void Washing_Graph::Update() {
     for (const auto& [box, bgr] : channels) Set_Text_Color(box, bgr);
     const std::uint32_t line_colors[] = {kRecorder_Temp_Color, kBasket_Pressure_Color, kControl_Temp_Color,
                                          kImpeller_Pressure_Color, kConductivity_Color};
-    for (size_t i = 0; i < 5; ++i) Set_Fill(Y_Line[i], line_colors[i]);
+    for (size_t i = 0; i < 5; ++i) Set_Fill_Color(Y_Line[i], line_colors[i]);
 
     Lay_Out_Consumption_Grids();
 }
@@ -393,7 +379,7 @@ void Washing_Graph::Show_Cycle() {
         box->setCursorPosition(0);
     }
     Esito_Lavaggio_Label->setText(info.Verdict);
-    Set_Fill(Esito_Shape, info.Verdict_Color);
+    Set_Fill_Color(Esito_Shape, info.Verdict_Color);
 
     RichTextBox1->setFont(QFont(QStringLiteral("Courier New"), 10));
     RichTextBox1->setPlainText(cycle_.Data_Text);
