@@ -83,7 +83,8 @@ Archived_Cycle Ran_Sterilizer_Cycle(Cycle_Kind kind, const QString& path, int ma
     cycle.Cycle_Name = cycle.QD ? QD_Sim_Program_Name(record.Order.Program)
                                 : Sterilizers[machine].Cycles[static_cast<size_t>(record.Order.Program)].Name;
     cycle.Ok = record.Ok;
-    cycle.First_Name = record.Order.First_Name;
+    // A PCD controller records the operator's surname only.
+    if (kind != Cycle_Kind::PCD_Sterilizer) cycle.First_Name = record.Order.First_Name;
     cycle.Surname = record.Order.Surname;
     cycle.Samples = static_cast<int>(record.Samples.size());
     if (!record.Samples.empty()) {
@@ -134,7 +135,8 @@ QStringList Check_Cycle_Reading(const QJsonObject& json, const Archived_Cycle& c
     const QString operator_name = header.value(QStringLiteral("Cycle_Operator")).toString();
     if (!operator_name.contains(cycle.First_Name) || !operator_name.contains(cycle.Surname))
         Differs("the operator", operator_name, cycle.First_Name + u' ' + cycle.Surname);
-    const int samples = json.value(QStringLiteral("Sample_Count")).toInt();
+    // The sterilizer viewers count one above the samples they keep.
+    const int samples = json.value(QStringLiteral("Sample_Count")).toInt() - (cycle.Washer ? 0 : 1);
     if (samples != cycle.Samples) Differs("the number of samples", QString::number(samples), QString::number(cycle.Samples));
     const QJsonObject channel = json.value(QStringLiteral("channels"))
                                     .toObject()

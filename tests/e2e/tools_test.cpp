@@ -259,8 +259,8 @@ TEST(Demo_Archive, the_earlier_cycles_of_the_demo_machines_are_read_and_counted_
     machines.sort();
     EXPECT_EQ(generated.keys(), machines) << output.toStdString();
 
-    // The statistics find every cycle under its machine's name, none under a bare factory number or
-    // an unknown cycle.
+    // The statistics find every cycle under its machine's name, none under a bare factory number, an
+    // unknown cycle or an unknown alarm.
     for (const bool washers : {false, true}) {
         const Stats_Tool_Report report = Run_Stats_Tool(dir.Path(QString()), washers);
         ASSERT_TRUE(report.Ran) << report.Output.toStdString();
@@ -275,8 +275,10 @@ TEST(Demo_Archive, the_earlier_cycles_of_the_demo_machines_are_read_and_counted_
             cycles += generated.value(name);
         }
         EXPECT_EQ(report.Jobs.size(), cycles) << report.Output.toStdString();
-        for (const QStringList& row : report.Entries.value(QStringLiteral("Cicli_Grid")))
-            EXPECT_FALSE(row.value(0).isEmpty() || row.value(0).contains(QLatin1String("???"))) << row.join(u'\t').toStdString();
+        EXPECT_FALSE(report.Entries.value(QStringLiteral("Allarmi_Grid")).isEmpty());
+        for (const char* grid : {"Cicli_Grid", "Allarmi_Grid"})
+            for (const QStringList& row : report.Entries.value(QLatin1String(grid)))
+                EXPECT_FALSE(row.value(0).isEmpty() || row.value(0).contains(QLatin1String("???"))) << row.join(u'\t').toStdString();
     }
 
     // The viewers read a file of each kind, under the factory number its machine has in the settings,

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include "core/archive/archive_writer.h"
+#include "core/archive/event_texts.h"
 #include "core/archive/hakko_sections.h"
 #include "core/archive/pcd_section.h"
 #include "core/archive/qd_cycle_file.h"
@@ -75,9 +76,22 @@ struct Cycle_Plan {
     int Alarms = 0;
 };
 
+// The alarm codes from 0 to `last` that have a text: a code the table does not know reads as one
+// outside it does.
+QList<int> Alarm_Codes(int last, QString (*text)(int32_t)) {
+    QList<int> codes;
+    for (int code = 0; code <= last; ++code)
+        if (text(code) != text(-1)) codes << code;
+    return codes;
+}
+
 class Generator {
 public:
-    Generator(const Archive_Generator_Options& options) : options_(options), random_(options.Seed) {}
+    Generator(const Archive_Generator_Options& options)
+        : options_(options),
+          random_(options.Seed),
+          panel_alarms_(Alarm_Codes(79, Sterilizer_Event_Text)),
+          washer_alarms_(Alarm_Codes(95, Washer_Event_Text)) {}
 
     bool Run(Generated_Archive& archive, QString& error);
     bool Run_Plant(Generated_Archive& archive, QString& error);
@@ -96,6 +110,8 @@ private:
 
     const Archive_Generator_Options& options_;
     QRandomGenerator random_;
+    const QList<int> panel_alarms_;
+    const QList<int> washer_alarms_;
     QStringList folders_;
 };
 
@@ -219,7 +235,7 @@ QList<Archive_Block> Generator::Panel_Cycle(const Cycle_Plan& plan, int machine,
 
     QList<std::pair<int, int>> events{{80, 30}, {83, plan.Seconds / 3}, {84, plan.Seconds * 3 / 4},
                                       {85, plan.Seconds * 3 / 4 + 1}, {86, plan.Seconds - 2}};
-    for (int a = 0; a < plan.Alarms; ++a) events.insert(2, {Pick(0, 79), plan.Seconds / 2 + a});
+    for (int a = 0; a < plan.Alarms; ++a) events.insert(2, {panel_alarms_[Pick(0, static_cast<int>(panel_alarms_.size()) - 1)], plan.Seconds / 2 + a});
     events << std::pair{plan.Ok ? 109 : 110, plan.Seconds - 1};
     Panel_Words.Redim(1, 4 * static_cast<int>(events.size()));
     for (qsizetype e = 0; e < events.size(); ++e) {
@@ -261,8 +277,9 @@ QList<Archive_Block> Generator::QD_Cycle(const Cycle_Plan& plan, int machine, in
     report.Events << Event(0, 0) << Event(3, plan.Seconds / 3);
     for (int a = 0; a < plan.Alarms; ++a) {
         QD_Event alarm = Event(9, plan.Seconds / 2 + a);
-        alarm.Alarm = static_cast<int16_t>(Pick(1, 40));
-        alarm.Alarm_Text = QString::fromLatin1(kQD_Alarms[Pick(0, 2)]);
+        const int which = Pick(0, 2);
+        alarm.Alarm = static_cast<int16_t>(which + 1);
+        alarm.Alarm_Text = QString::fromLatin1(kQD_Alarms[which]);
         report.Events << alarm;
     }
     report.Events << Event(1, plan.Seconds - 1);
@@ -317,7 +334,7 @@ QList<Archive_Block> Generator::Washer_Cycle(const Cycle_Plan& plan, int16_t mac
     const Archive_Block data = Washer_Cycle_Section(machine, plan.Ok);
 
     QList<std::pair<int, int>> events{{100, 0}, {101, plan.Seconds / 4}, {102, plan.Seconds / 2}};
-    for (int a = 0; a < plan.Alarms; ++a) events << std::pair{Pick(0, 95), plan.Seconds / 2 + a};
+    for (int a = 0; a < plan.Alarms; ++a) events << std::pair{washer_alarms_[Pick(0, static_cast<int>(washer_alarms_.size()) - 1)], plan.Seconds / 2 + a};
     events << std::pair{110, plan.Seconds - 1};
     Panel_Words.Redim(1, kWasher_Slot_Words * static_cast<int>(events.size()));
     for (qsizetype e = 0; e < events.size(); ++e) {
