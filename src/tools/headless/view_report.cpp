@@ -1,6 +1,8 @@
 #include "tools/headless/view_report.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <algorithm>
 
 #include "core/settings/machine_tables.h"
@@ -26,23 +28,32 @@ QStringList Grid_Lines(const Overview_Grid& grid) {
     return lines;
 }
 
-// Every named label that shows a text or a picture, top to bottom and left to right (the commands
-// are the same in every window).
+// Every named label and read-only box that shows a text or a picture, top to bottom and left to
+// right; the commands are the same in every window.
 QStringList Live_Window_Lines(const Live_Window& window) {
     QStringList lines{QStringLiteral("view %1 (%2)").arg(window.objectName(), window.windowTitle())};
     QList<QWidget*> shown;
     for (QWidget* control : window.findChildren<QWidget*>())
-        if (!control->objectName().isEmpty() && !control->isHidden() && qobject_cast<QLabel*>(control)) shown << control;
+        if (!control->objectName().isEmpty() && !control->objectName().endsWith(QLatin1String("_Command")) &&
+            !control->isHidden() &&
+            (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control)))
+            shown << control;
     std::stable_sort(shown.begin(), shown.end(), [&](const QWidget* a, const QWidget* b) {
         const QPoint pa = a->mapTo(&window, QPoint());
         const QPoint pb = b->mapTo(&window, QPoint());
         return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
     });
     for (const QWidget* control : shown) {
-        const auto* label = static_cast<const QLabel*>(control);
-        QString text = label->text().simplified();
-        if (const QString picture = Picture_Tag(label); !picture.isEmpty()) text += QStringLiteral(" [%1]").arg(picture);
-        if (!text.isEmpty()) lines << QStringLiteral("  %1: %2").arg(control->objectName(), text.trimmed());
+        QString text;
+        if (const auto* label = qobject_cast<const QLabel*>(control)) {
+            text = label->text().simplified();
+            if (const QString picture = Picture_Tag(label); !picture.isEmpty()) text += QStringLiteral(" [%1]").arg(picture);
+        } else if (const auto* box = qobject_cast<const QLineEdit*>(control)) {
+            text = box->text().simplified();
+        } else {
+            text = static_cast<const QAbstractButton*>(control)->text().simplified();
+        }
+        if (!text.trimmed().isEmpty()) lines << QStringLiteral("  %1: %2").arg(control->objectName(), text.trimmed());
     }
     return lines;
 }
