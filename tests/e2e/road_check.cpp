@@ -78,6 +78,7 @@ Archived_Cycle Ran_Sterilizer_Cycle(Cycle_Kind kind, const QString& path, int ma
     cycle.Code = QFileInfo(path).completeBaseName();
     cycle.Path = path;
     cycle.QD = kind == Cycle_Kind::QD_Sterilizer;
+    cycle.File_Kind = kind == Cycle_Kind::PCD_Sterilizer ? 1 : kind == Cycle_Kind::Panel_Sterilizer ? 2 : 3;
     cycle.Machine = Sterilizers[machine].Name;
     // A simulated network-attached sterilizer names its programs itself.
     cycle.Cycle_Name = cycle.QD ? QD_Sim_Program_Name(record.Order.Program)
@@ -127,6 +128,10 @@ QStringList Check_Cycle_Reading(const QJsonObject& json, const Archived_Cycle& c
     };
     if (json.value(QStringLiteral("outcome")).toString() != QLatin1String("read"))
         return {QStringLiteral("%1: vorandel-cycle did not read the file (%2)").arg(cycle.Code, json.value(QStringLiteral("outcome")).toString())};
+    if (!cycle.Washer) {
+        const int kind = json.value(QStringLiteral("File_Kind")).toInt();
+        if (kind != cycle.File_Kind) Differs("the file kind", QString::number(kind), QString::number(cycle.File_Kind));
+    }
     const QJsonObject header = json.value(QStringLiteral("header")).toObject();
     const int result = header.value(QStringLiteral("Cycle_Result")).toInt();
     if (result != (cycle.Ok ? 1 : 2)) Differs("the result", QString::number(result), cycle.Ok ? QStringLiteral("1") : QStringLiteral("2"));

@@ -17,6 +17,7 @@ struct Archived_Cycle {
     QString Path;
     bool Washer = false;
     bool QD = false;
+    int File_Kind = 0;  // a sterilizer file's kind as the viewers tell it: 1 PCD, 2 panel, 3 network-attached
     QString Machine;     // as the settings name it
     QString Cycle_Name;  // as the machine ran it
     bool Ok = true;
@@ -28,8 +29,8 @@ struct Archived_Cycle {
     double Last_Temperature = 0;
 };
 
-// Where what vorandel-cycle read of the cycle's file (`json`) differs from the cycle: its result,
-// operator, cycle name, number of samples and first and last temperature.
+// Where what vorandel-cycle read of the cycle's file (`json`) differs from the cycle: its kind,
+// result, operator, cycle name, number of samples and first and last temperature.
 QStringList Check_Cycle_Reading(const QJsonObject& json, const Archived_Cycle& cycle);
 
 // What vorandel-stats printed: its job rows and the entry rows of each grid by grid name, each row
