@@ -7,18 +7,24 @@ tools_dir="$build_dir/src/tools"
 
 # Work orders each run of a kept demo folder may number before the next run's begin.
 orders_per_run=1000
+# Days of earlier cycles a new demo folder's archive starts with.
+earlier_days=3
 
 # prepare_demo_plant DIR [fresh]: DIR as the program's installation folder: the files of demo/ with
 # the settings pointed at DIR, the archive folders, and the work-order files that the department's
-# other software would have made for the simulated sterilizers' next work orders. A DIR of an earlier
-# run keeps its archive and goes on numbering work orders where that run left off; with "fresh" it
-# starts over. Sets first_order (the number of the machines' first work order in this run) and
+# other software would have made for the simulated sterilizers' next work orders. A new DIR's archive
+# starts with the cycles its machines ran in the days before (vorandel-archive-gen), so that the
+# statistics and searches have something to show at once. A DIR of an earlier run keeps its archive
+# and goes on numbering work orders where that run left off; with "fresh" it starts over. Sets
+# first_order (the number of the machines' first work order in this run) and
 # sockets (the simulator's socket folder, inside DIR).
 prepare_demo_plant() {
   local dir="$1" fresh="${2:-}"
   if [ "$fresh" = fresh ]; then
     rm -rf "$dir"
   fi
+  local new=""
+  [ -d "$dir/archive" ] || new=yes
   mkdir -p "$dir/archive" "$dir/qd-archive" "$dir/qd-share"
   for file in demo/*; do
     case "$(basename "$file")" in
@@ -28,6 +34,10 @@ prepare_demo_plant() {
     esac
   done
   sed "s#@DEMO_DIR@#$dir#g" demo/QUENVAR.INI.in > "$dir/QUENVAR.INI"
+  if [ -n "$new" ]; then
+    echo "demo: the archive starts with $earlier_days days of earlier cycles:"
+    "$tools_dir/vorandel-archive-gen" "$dir" --plant --days "$earlier_days"
+  fi
 
   first_order=1
   if [ -s "$dir/next-work-order" ]; then
@@ -43,6 +53,20 @@ prepare_demo_plant() {
   export VORANDEL_LINK_SOCKET_DIR="$sockets"
 
   "$tools_dir/vorandel-work-orders" "$dir" --orders 300 --first-work-order "$first_order" | tail -n 1
+}
+
+# demo_statistics DIR: a statistics run of each family over DIR's archive with no criteria, as the
+# statistics windows start one: the number of work orders found, then every grid.
+demo_statistics() {
+  local dir="$1" family output
+  for family in sterilizers washers; do
+    if ! output="$("$tools_dir/vorandel-stats" --app-dir "$dir" $([ "$family" = washers ] && echo --washers))"; then
+      echo "demo: the statistics of the $family did not run" >&2
+      return 1
+    fi
+    echo "demo: statistics of the $family: $(grep -c '^J' <<<"$output") work orders"
+    grep -v '^J' <<<"$output" | sed 's/^/  /'
+  done
 }
 
 # port_502_holders: the addresses at which something listens on TCP port 502, one a line.

@@ -34,6 +34,7 @@ const char kUsage[] =
     "  --first-end N       seconds to the end of the first cycle (sets --first-start)\n"
     "  --first-work-order N  the number of every machine's first work order (default 1)\n"
     "  --machine-work-orders  every sterilizer cycle without a ward work order (\"ZZ\" codes)\n"
+    "  --fail-every N      every Nth cycle of a machine fails (default 5)\n"
     "  --stagger N         seconds between the machines' first work orders (default 6, stepped 0)\n"
     "  --late-ms N         how late a late answer comes (default 5000)\n";
 
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
         } else if (arg == QLatin1String("--first-work-order") && (value = Number_After(args, i, 1)) &&
                    *value <= kMax_First_Work_Order) {
             timing.First_Work_Order = static_cast<int>(*value);
+        } else if (arg == QLatin1String("--fail-every") && (value = Number_After(args, i, 1)) && *value <= 1e6) {
+            timing.Fail_Every = static_cast<int>(*value);
         } else if (arg == QLatin1String("--machine-work-orders")) {
             timing.Ward_Work_Orders = false;
         } else if (arg == QLatin1String("--stagger") && (value = Number_After(args, i))) {

@@ -17,6 +17,9 @@ inline constexpr int kQD_Finished_Register = 3268;
 inline constexpr int kQD_Acknowledged_Register = 3269;
 inline constexpr int kQD_Unit = 1;
 
+// The name the simulated network-attached sterilizer gives program `program`.
+inline QString QD_Sim_Program_Name(int program) { return QStringLiteral("PROGRAM %1 134C").arg(program); }
+
 class QD_Sterilizer_Model final : public Sim_Machine {
 public:
     QD_Sterilizer_Model(QString id, QString name, int number, bool handshake, const Machine_Timing& timing,
@@ -53,7 +56,7 @@ protected:
     bool Waiting_For_Host() const override { return false; }
 
 private:
-    QString Program_Name() const { return QStringLiteral("PROGRAM %1 134C").arg(Order().Program); }
+    QString Program_Name() const { return QD_Sim_Program_Name(Order().Program); }
     uint16_t& Register(int number) { return registers_[static_cast<size_t>(number - kQD_Sim_First_Register)]; }
     void Put(int number, int64_t value) { Register(number) = static_cast<uint16_t>(value); }
     void Put_Text(int first_register, int register_count, const QString& text);

@@ -10,10 +10,8 @@ namespace {
 // A single step of the clock covers at most a day; a longer jump only moves the clock.
 constexpr int64_t kMax_Catch_Up_Seconds = 86400;
 
-// Every seventh work order of a run is refused and every fifth cycle fails, so a demo shows every
-// event.
+// Every seventh work order of a run is refused, so a demo shows every event.
 constexpr int kRefuse_Every = 7;
-constexpr int kFail_Every = 5;
 
 }  // namespace
 
@@ -71,7 +69,7 @@ void Sim_Machine::Step(int64_t second) {
                 // Counted from the run's first work order, which is never refused: it is the one the
                 // demo shows finishing in its first minute.
                 next.Refused = (next.Number - timing_.First_Work_Order + 1) % kRefuse_Every == 0;
-                next.Fails = !next.Refused && (finished_cycles_ + 1) % kFail_Every == 0;
+                next.Fails = !next.Refused && (finished_cycles_ + 1) % timing_.Fail_Every == 0;
                 order_ = next;
                 if (order_.Refused) {
                     Log(QStringLiteral("work order %1 refused").arg(order_.Code));

@@ -29,6 +29,8 @@ struct Machine_Timing {
     // The number of the machine's first work order: a plant started again goes on numbering where
     // the one before left off, so no cycle goes into the file of an earlier one.
     int First_Work_Order = 1;
+    // Every this many cycles of a machine, one fails (its alarm comes up on the plateau).
+    int Fail_Every = 5;
 };
 
 struct Work_Order {

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
+#include <algorithm>
 
 #include "archive_check.h"
 #include "core/archive/archive_paths.h"
@@ -19,6 +20,7 @@
 #include "core/settings/settings.h"
 #include "expected_cycles.h"
 #include "plant_run.h"
+#include "road_check.h"
 #include "sim_run_log.h"
 #include "tools/headless/poll_profile.h"
 
@@ -27,6 +29,9 @@ namespace {
 // A cycle of 100 plant seconds: long enough for the panel download's sample checks to pass the
 // simulated course as it is. The machines take their first work orders 5 s apart from 5 s on.
 constexpr Plant_Timing kTiming{5, 100, 20, 5};
+// The main road: every second cycle of a machine fails, so that failed results and alarms are
+// archived, read and counted too.
+constexpr Plant_Timing kRoad_Timing{5, 100, 20, 5, 2};
 constexpr double kStep_Seconds = 5;
 constexpr int kStep_Every_Ms = 250;  // the plant runs 20 times faster than the wall clock
 constexpr int kRoad_Wait_Ms = 150000;
@@ -37,6 +42,7 @@ Machine_Timing Machine_Timing_Of(const Plant_Timing& timing) {
     machine.Cycle_Seconds = timing.Cycle_Seconds;
     machine.Idle_Seconds = timing.Idle_Seconds;
     machine.Ward_Work_Orders = true;  // as vorandel-sim runs them
+    machine.Fail_Every = timing.Fail_Every;
     return machine;
 }
 
@@ -63,6 +69,7 @@ struct Plant_Machine {
     QString Name;
     Cycle_Kind Kind;
     QString Factory_Number;  // as the machine's cycle records carry it
+    int Number = 0;          // in the settings' table of its kind
 };
 
 QList<Plant_Machine> Plant_Machines() {
@@ -76,11 +83,12 @@ QList<Plant_Machine> Plant_Machines() {
                                   : kind == Kind_Hakko ? Cycle_Kind::Panel_Sterilizer
                                                        : Cycle_Kind::QD_Sterilizer,
                                   kind == Kind_QD ? Sterilizers[i].Factory_Number.rightJustified(4, u'0')
-                                                  : Sterilizers[i].Factory_Number};
+                                                  : Sterilizers[i].Factory_Number,
+                                  i};
     }
     for (int i = 1; i <= Washer_Count; ++i)
         machines << Plant_Machine{QStringLiteral("W%1").arg(i), Washers[i].Name, Cycle_Kind::Washer,
-                                  Washers[i].Factory_Number};
+                                  Washers[i].Factory_Number, i};
     return machines;
 }
 
@@ -90,16 +98,19 @@ bool Has_Dealt_With_Cycle(const Sim_Run_Log& log, const QString& id) {
     return false;
 }
 
-// A cycle of each kind the handshake serves has been dealt with by the host (a network-attached
-// sterilizer's when the program has written its number back into register 3269).
-bool Every_Kind_Dealt_With(Plant_Run& run) {
+// Every machine has had `cycles` cycles dealt with by the host.
+bool Every_Machine_Dealt_With(Plant_Run& run, int cycles) {
     const Sim_Run_Log log(run.Sim_Log());
-    QSet<Cycle_Kind> kinds;
-    for (const Plant_Machine& machine : Plant_Machines())
-        if (machine.Kind == Cycle_Kind::QD_Sterilizer ? run.Peek(machine.Id, QStringLiteral("3269")).value_or(0) > 0
-                                                      : Has_Dealt_With_Cycle(log, machine.Id))
-            kinds.insert(machine.Kind);
-    return kinds.size() == 4;
+    for (const Plant_Machine& machine : Plant_Machines()) {
+        int dealt_with = 0;
+        if (machine.Kind == Cycle_Kind::QD_Sterilizer) {
+            dealt_with = run.Peek(machine.Id, QStringLiteral("3269")).value_or(0);
+        } else {
+            for (const Sim_Run& cycle : log.Runs(machine.Id)) dealt_with += cycle.Reset_By_Host ? 1 : 0;
+        }
+        if (dealt_with < cycles) return false;
+    }
+    return true;
 }
 
 // What the poll profile of a run's log says: how many live polls of each kind it measured, and where
@@ -125,8 +136,15 @@ Profile_Check Check_Poll_Profile(const QString& log) {
 
 struct Archive_Verdict {
     QMap<Cycle_Kind, int> Checked;  // cycle files found right, by kind
+    QList<Archived_Cycle> Cycles;   // the cycles archived, as their machines ran them
     QStringList Notes;
 };
+
+// Each archived cycle reads back through vorandel-cycle with the values its machine ran.
+void Expect_Read_As_Ran(const Archived_Cycle& cycle) {
+    const QStringList problems = Check_Cycle_Reading(Cycle_Tool_Json(cycle.Path), cycle);
+    EXPECT_TRUE(problems.isEmpty()) << Text(problems.join(u'\n'));
+}
 
 // Reads every file of the archive back: each cycle the simulator finished is in its file once and
 // complete with the samples and events it ran, a cycle the host dealt with is there unless the
@@ -163,26 +181,25 @@ Archive_Verdict Verify_Archive(const Plant_Run& run, const Sim_Run_Log& log, con
             }
             explained.insert(name);
             QStringList problems;
+            Archived_Cycle archived;
             if (washer) {
                 const Washer_Cycle* record = expected.Washer(machine.Id, cycle.Code);
                 EXPECT_NE(record, nullptr) << "no expected record of " << Text(cycle.Code);
                 if (!record) continue;
                 problems = Check_Washer_File(path, cycle.Code, *record);
+                archived = Ran_Washer_Cycle(path, machine.Number, *record);
             } else {
                 const Sterilizer_Cycle* record = expected.Sterilizer(machine.Id, cycle.Code);
                 EXPECT_NE(record, nullptr) << "no expected record of " << Text(cycle.Code);
                 if (!record) continue;
                 problems = Check_Sterilizer_File(machine.Kind, path, cycle.Code, *record);
+                archived = Ran_Sterilizer_Cycle(machine.Kind, path, machine.Number, *record);
             }
             problems << Check_Machine_Header(machine.Kind, path, machine.Factory_Number);
             EXPECT_TRUE(problems.isEmpty()) << Text(name) << ":\n" << Text(problems.join(u'\n'));
             if (problems.isEmpty()) ++verdict.Checked[machine.Kind];
-            // The viewers read each kind's file to the cycle the machine ran.
-            const QJsonObject json = Cycle_Tool_Json(path);
-            EXPECT_EQ(json.value(QStringLiteral("outcome")).toString(), QStringLiteral("read")) << Text(name);
-            EXPECT_EQ(json.value(QStringLiteral("header")).toObject().value(QStringLiteral("Cycle_Result")).toInt(),
-                      cycle.Ok ? 1 : 2)
-                << Text(name);
+            Expect_Read_As_Ran(archived);
+            verdict.Cycles << archived;
         }
     }
 
@@ -217,14 +234,14 @@ Archive_Verdict Verify_Archive(const Plant_Run& run, const Sim_Run_Log& log, con
                 QStringList problems = Check_QD_File(archive.filePath(name), name.chopped(3), finished[n - 1].Ok);
                 problems << Check_Machine_Header(machine.Kind, archive.filePath(name), machine.Factory_Number);
                 EXPECT_TRUE(problems.isEmpty()) << Text(name) << ":\n" << Text(problems.join(u'\n'));
-                // The viewers read the cycle the program filed: its own samples and its result.
-                const QJsonObject json = Cycle_Tool_Json(archive.filePath(name));
-                EXPECT_EQ(json.value(QStringLiteral("outcome")).toString(), QStringLiteral("read")) << Text(name);
-                EXPECT_EQ(json.value(QStringLiteral("File_Kind")).toInt(), 3) << Text(name);
-                EXPECT_EQ(json.value(QStringLiteral("header")).toObject().value(QStringLiteral("Cycle_Result")).toInt(),
-                          finished[n - 1].Ok ? 1 : 2)
-                    << Text(name);
                 if (problems.isEmpty()) ++verdict.Checked[Cycle_Kind::QD_Sterilizer];
+                const Sterilizer_Cycle* record = expected.Sterilizer(machine.Id, finished[n - 1].Code);
+                EXPECT_NE(record, nullptr) << "no expected record of " << Text(finished[n - 1].Code);
+                if (!record) continue;
+                const Archived_Cycle archived =
+                    Ran_Sterilizer_Cycle(machine.Kind, archive.filePath(name), machine.Number, *record);
+                Expect_Read_As_Ran(archived);
+                verdict.Cycles << archived;
             }
         }
     }
@@ -248,7 +265,8 @@ TEST(End_To_End, headless_runner_polls_the_demo_plant_and_closes_the_normal_way)
     // Every machine takes its first work order (5 to 35 s of plant time); then the program has the
     // time of a whole round of polls (five sterilizers, one a second) to show them all.
     for (int step = 0; step < 8; ++step) ASSERT_TRUE(run.Step(kStep_Seconds));
-    ASSERT_TRUE(run.Start_Program({QStringLiteral("--seconds"), QStringLiteral("7")}, error)) << Text(error);
+    ASSERT_TRUE(run.Start_Program({QStringLiteral("--seconds"), QStringLiteral("7"), QStringLiteral("--views")}, error))
+        << Text(error);
     const auto status = run.Wait_Program(30000);
     const Sim_Run_Log sim(run.Sim_Log());
     run.Stop_Sim();
@@ -267,6 +285,31 @@ TEST(End_To_End, headless_runner_polls_the_demo_plant_and_closes_the_normal_way)
         if (machine.Kind != Cycle_Kind::QD_Sterilizer) {
             EXPECT_TRUE(line.contains(QStringLiteral("work order %1,").arg(runs.back().Code))) << Text(line);
         }
+        // The overview grid of its family shows the machine connected, with its work order.
+        const QRegularExpression row(QStringLiteral("^  %1 \\| %2 \\| ([^|]*) \\|").arg(machine.Name, Get_Text(418)),
+                                     QRegularExpression::MultilineOption);
+        const auto grid_row = row.match(log);
+        ASSERT_TRUE(grid_row.hasMatch()) << Text(machine.Name) << "\n" << Text(log);
+        if (machine.Kind != Cycle_Kind::QD_Sterilizer) {
+            EXPECT_EQ(grid_row.captured(1).trimmed(), runs.back().Code);
+        }
+    }
+    // The live window of the first machine of each kind shows it connected, with its work order.
+    EXPECT_TRUE(log.contains(QLatin1String("view Sterilizzatori_Form")) && log.contains(QLatin1String("view Lavatrici_Form")));
+    EXPECT_EQ(log.count(QLatin1String("\nview Sterilizzatore (")), 3) << Text(log);
+    EXPECT_EQ(log.count(QLatin1String("\nview Lavatrice (")), 1) << Text(log);
+    const QList<Plant_Machine> machines = Plant_Machines();
+    for (const char* id : {"S1", "S3", "S5", "W1"}) {
+        const Plant_Machine machine = *std::find_if(machines.cbegin(), machines.cend(),
+                                                    [&](const Plant_Machine& m) { return m.Id == QLatin1String(id); });
+        const qsizetype at = log.indexOf(QStringLiteral("  Nome_Macchina_Label: %1\n").arg(machine.Name));
+        ASSERT_GE(at, 0) << id << "\n" << Text(log);
+        const QString window = log.mid(at, log.indexOf(QLatin1String("\nview "), at) - at);
+        EXPECT_TRUE(window.contains(QStringLiteral("Stato_Comunicazione_Text: %1\n").arg(Get_Text(418)))) << Text(window);
+        if (machine.Kind != Cycle_Kind::QD_Sterilizer) {
+            EXPECT_TRUE(window.contains(QStringLiteral("Commessa_Text: %1\n").arg(sim.Runs(machine.Id).back().Code)))
+                << Text(window);
+        }
     }
     EXPECT_EQ(log.count(QLatin1String("lamp: \"")), 2);
     EXPECT_EQ(log.count(QLatin1String("GREEN_BALL.GIF")), 2) << Text(log);
@@ -275,14 +318,15 @@ TEST(End_To_End, headless_runner_polls_the_demo_plant_and_closes_the_normal_way)
     EXPECT_TRUE(trace.readAll().contains("Vorandel3_KX Stopped"));
 }
 
-TEST(End_To_End, main_road_archives_one_cycle_of_each_kind_exactly_once) {
-    Plant_Run run(kTiming, 1);
-    const Expected_Cycles expected(Machine_Timing_Of(kTiming), kTiming.Stagger, 8);
+TEST(End_To_End, main_road_archives_reads_counts_and_finds_every_cycle_exactly_once) {
+    Plant_Run run(kRoad_Timing, 1);
+    const Expected_Cycles expected(Machine_Timing_Of(kRoad_Timing), kRoad_Timing.Stagger, 8);
     QString error;
     ASSERT_TRUE(run.Start_Sim(error)) << Text(error);
     ASSERT_TRUE(run.Start_Program({QStringLiteral("--seconds"), QStringLiteral("600")}, error)) << Text(error);
 
-    const bool covered = Wait_For([&] { return Every_Kind_Dealt_With(run); }, kRoad_Wait_Ms,
+    // Two cycles of every machine: one ended well, one failed with its alarm.
+    const bool covered = Wait_For([&] { return Every_Machine_Dealt_With(run, 2); }, kRoad_Wait_Ms,
                                   kStep_Every_Ms, [&] { run.Step(kStep_Seconds); });
     const auto status = run.Stop_Program();
     run.Step(1);  // a reset written in the last tick shows in the simulator's log at its next second
@@ -291,7 +335,7 @@ TEST(End_To_End, main_road_archives_one_cycle_of_each_kind_exactly_once) {
     run.Stop_Sim();
 
     EXPECT_EQ(status, 0);
-    ASSERT_TRUE(covered) << "not every kind of machine had a cycle dealt with by the program\n" << Text(run.Sim_Log());
+    ASSERT_TRUE(covered) << "not every machine had two cycles dealt with by the program\n" << Text(run.Sim_Log());
     const Archive_Verdict verdict = Verify_Archive(run, log, expected, {}, qd_acknowledged);
     for (const QString& note : verdict.Notes) std::printf("note: %s\n", qPrintable(note));
     std::printf("cycle files checked: %d PCD, %d panel, %d washer, %d network-attached\n",
@@ -303,6 +347,25 @@ TEST(End_To_End, main_road_archives_one_cycle_of_each_kind_exactly_once) {
     // The simulated network-attached machine leaves its reports in its share for every cycle.
     EXPECT_TRUE(verdict.Notes.isEmpty());
     EXPECT_GE(verdict.Checked.value(Cycle_Kind::QD_Sterilizer), 1);
+
+    // A failed cycle with its alarm of each kind whose alarms the statistics count.
+    QSet<QString> failed_with_alarms;
+    for (const Archived_Cycle& cycle : verdict.Cycles)
+        if (!cycle.Ok && !cycle.Alarms.isEmpty()) failed_with_alarms.insert(cycle.Machine);
+    for (const Plant_Machine& machine : Plant_Machines()) {
+        if (machine.Kind == Cycle_Kind::PCD_Sterilizer) continue;
+        EXPECT_TRUE(failed_with_alarms.contains(machine.Name)) << Text(machine.Name);
+    }
+
+    // The statistics of both families count every archived cycle once, as its machine ran it, and
+    // the work-order search finds each cycle's file.
+    for (const bool washers : {false, true}) {
+        const Stats_Tool_Report report = Run_Stats_Tool(run.Path(QString()), washers);
+        const QStringList problems = Check_Statistics(report, verdict.Cycles, washers);
+        EXPECT_TRUE(problems.isEmpty()) << Text(problems.join(u'\n')) << "\n" << Text(report.Output);
+    }
+    const QStringList not_found = Check_Work_Order_Search(run.Archive(), verdict.Cycles);
+    EXPECT_TRUE(not_found.isEmpty()) << Text(not_found.join(u'\n'));
 }
 
 TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {

@@ -126,7 +126,7 @@ bool Plant_Run::Start_Sim(QString& error) {
                   QStringLiteral("stepped"), QStringLiteral("--first-start"), QString::number(timing_.First_Start),
                   QStringLiteral("--cycle-seconds"), QString::number(timing_.Cycle_Seconds),
                   QStringLiteral("--idle-seconds"), QString::number(timing_.Idle_Seconds), QStringLiteral("--stagger"),
-                  QString::number(timing_.Stagger)},
+                  QString::number(timing_.Stagger), QStringLiteral("--fail-every"), QString::number(timing_.Fail_Every)},
                  dir_.Path(QStringLiteral("sim.out")));
     bool ended = false;
     Wait_For([&] { return Sim_Log().contains(QLatin1String("vorandel-sim ready")) || (ended = Wait_Exit(sim_, 0).has_value()); },

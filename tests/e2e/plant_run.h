@@ -17,6 +17,7 @@ struct Plant_Timing {
     double Cycle_Seconds = 100;
     double Idle_Seconds = 20;
     double Stagger = 5;
+    int Fail_Every = 5;  // every this many cycles of a machine, one fails
 };
 
 // The settings file's bytes, changed by a test before they are written.

@@ -1,11 +1,15 @@
 // The test and demo tooling on its own: the scripted operator's rules and answers, the poll
-// profile's attribution, and the work-order files of the demo plant.
+// profile's attribution, the work-order files of the demo plant, and the earlier cycles the demo's
+// archive starts with.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDateTime>
 #include <QFile>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include "core/archive/archive_reader.h"
@@ -13,7 +17,9 @@
 #include "core/common/texts.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
+#include "archive_check.h"
 #include "plant_run.h"
+#include "road_check.h"
 #include "tools/headless/plant_summary.h"
 #include "tools/headless/poll_profile.h"
 #include "tools/operator/answer_rules.h"
@@ -227,4 +233,71 @@ TEST(Plant_Summary, the_archive_summary_lists_only_the_files_the_run_wrote) {
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines[0].endsWith(": 2 files, 1 of them written by this run")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith("  C0100002.VRK 9 bytes")) << lines[1].toStdString();
+}
+
+TEST(Demo_Archive, the_earlier_cycles_of_the_demo_machines_are_read_and_counted_once_each) {
+    Temp_App_Dir dir;
+    Copy_Demo_Plant(dir, 1);
+    QProcess generator;
+    generator.start(QStringLiteral(VORANDEL_ARCHIVE_GEN),
+                    {dir.Path(QString()), QStringLiteral("--plant"), QStringLiteral("--days"), QStringLiteral("1"),
+                     QStringLiteral("--until"), QStringLiteral("2026-12-15")});
+    ASSERT_TRUE(generator.waitForFinished(120000));
+    const QString output = QString::fromUtf8(generator.readAllStandardOutput() + generator.readAllStandardError());
+    ASSERT_EQ(generator.exitCode(), 0) << output.toStdString();
+
+    // Every machine of the demo's settings worked through the day.
+    static const QRegularExpression machine_line(QStringLiteral("^  (.+): (\\d+) cycles$"), QRegularExpression::MultilineOption);
+    QMap<QString, int> generated;
+    for (auto match = machine_line.globalMatch(output); match.hasNext();) {
+        const auto line = match.next();
+        generated[line.captured(1)] = line.captured(2).toInt();
+    }
+    QStringList machines;
+    for (int i = 1; i <= Sterilizer_Count; ++i) machines << Sterilizers[i].Name;
+    for (int i = 1; i <= Washer_Count; ++i) machines << Washers[i].Name;
+    machines.sort();
+    EXPECT_EQ(generated.keys(), machines) << output.toStdString();
+
+    // The statistics find every cycle under its machine's name, none under a bare factory number, an
+    // unknown cycle or an unknown alarm.
+    for (const bool washers : {false, true}) {
+        const Stats_Tool_Report report = Run_Stats_Tool(dir.Path(QString()), washers);
+        ASSERT_TRUE(report.Ran) << report.Output.toStdString();
+        QMap<QString, int> counted;
+        for (const QStringList& row : report.Entries.value(QStringLiteral("Risultati_Grid")))
+            counted[row.value(1)] += row.value(2).toInt();
+        int cycles = 0;
+        for (int i = 1; i <= (washers ? Washer_Count : Sterilizer_Count); ++i) {
+            const QString name = washers ? Washers[i].Name : Sterilizers[i].Name;
+            EXPECT_GT(generated.value(name), 0) << name.toStdString();
+            EXPECT_EQ(counted.value(name), generated.value(name)) << name.toStdString() << "\n" << report.Output.toStdString();
+            cycles += generated.value(name);
+        }
+        EXPECT_EQ(report.Jobs.size(), cycles) << report.Output.toStdString();
+        EXPECT_FALSE(report.Entries.value(QStringLiteral("Allarmi_Grid")).isEmpty());
+        for (const char* grid : {"Cicli_Grid", "Allarmi_Grid"})
+            for (const QStringList& row : report.Entries.value(QLatin1String(grid)))
+                EXPECT_FALSE(row.value(0).isEmpty() || row.value(0).contains(QLatin1String("???"))) << row.join(u'\t').toStdString();
+    }
+
+    // The viewers read a file of each kind, under the factory number its machine has in the settings,
+    // and the codes are none the plant's work orders take.
+    const QDir archive(dir.Path(QStringLiteral("archive")));
+    QMap<int, QString> kinds_read;
+    for (const QString& name : archive.entryList(QDir::Files)) {
+        EXPECT_TRUE(name.startsWith(u'H') || name.startsWith(u'K') || name.startsWith(QLatin1String("ZZQD055"))) << name.toStdString();
+        const QJsonObject json = Cycle_Tool_Json(archive.filePath(name));
+        EXPECT_EQ(json.value(QStringLiteral("outcome")).toString(), QStringLiteral("read")) << name.toStdString();
+        const int kind = name.endsWith(QLatin1String(".LAV")) ? 4 : json.value(QStringLiteral("File_Kind")).toInt();
+        if (kinds_read.contains(kind)) continue;
+        kinds_read[kind] = name;
+        const int machine = name.mid(name.startsWith(QLatin1String("ZZ")) ? 0 : 1, 2).toInt();
+        const Cycle_Kind checked = kind == 1 ? Cycle_Kind::PCD_Sterilizer : kind == 2 ? Cycle_Kind::Panel_Sterilizer
+                                  : kind == 3 ? Cycle_Kind::QD_Sterilizer : Cycle_Kind::Washer;
+        const QString factory = kind == 4 ? Washers[machine].Factory_Number
+                              : kind == 3 ? QStringLiteral("QD05") : Sterilizers[machine].Factory_Number;
+        EXPECT_EQ(Check_Machine_Header(checked, archive.filePath(name), factory), QStringList()) << name.toStdString();
+    }
+    EXPECT_EQ(kinds_read.keys(), (QList<int>{1, 2, 3, 4}));
 }

@@ -1,4 +1,5 @@
-// vorandel-archive-gen: writes a plant's settings and a generated cycle archive into a folder.
+// vorandel-archive-gen: writes a plant's settings and a generated cycle archive into a folder, or
+// (--plant) the earlier cycles of an installation's own machines into its archive.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -19,7 +20,15 @@ int main(int argc, char* argv[]) {
                                   QStringLiteral("20261214"));
     const QCommandLineOption folders(QStringLiteral("sub-folders"), QStringLiteral("Sub-folders besides the archive."),
                                      QStringLiteral("n"), QStringLiteral("6"));
-    parser.addOptions({files, seed, folders});
+    const QCommandLineOption plant(QStringLiteral("plant"),
+                                   QStringLiteral("Fill the folder's own archive with earlier cycles of the machines its "
+                                                  "QUENVAR.INI names, one file each."));
+    const QCommandLineOption days(QStringLiteral("days"), QStringLiteral("With --plant: days of cycles."), QStringLiteral("n"),
+                                  QStringLiteral("3"));
+    const QCommandLineOption until(QStringLiteral("until"),
+                                   QStringLiteral("With --plant: the days end before this date, yyyy-mm-dd (default: today)."),
+                                   QStringLiteral("date"));
+    parser.addOptions({files, seed, folders, plant, days, until});
     parser.process(application);
     if (parser.positionalArguments().size() != 1) parser.showHelp(2);
 
@@ -28,6 +37,15 @@ int main(int argc, char* argv[]) {
     options.Files = parser.value(files).toLongLong();
     options.Seed = parser.value(seed).toUInt();
     options.Sub_Folders = parser.value(folders).toInt();
+    options.Plant = parser.isSet(plant);
+    options.Days = parser.value(days).toInt();
+    if (parser.isSet(until)) {
+        options.Until = QDateTime(QDate::fromString(parser.value(until), Qt::ISODate), QTime(0, 0));
+        if (!options.Until.isValid()) {
+            std::fprintf(stderr, "--until takes a date as yyyy-mm-dd\n");
+            return 2;
+        }
+    }
     Generated_Archive archive;
     QString error;
     if (!Generate_Archive(options, archive, error)) {
@@ -37,5 +55,7 @@ int main(int argc, char* argv[]) {
     std::printf("%s: %lld sterilizer and %lld washer files, %lld bytes\n", archive.Archive_Dir.toUtf8().constData(),
                 static_cast<long long>(archive.Sterilizer_Files), static_cast<long long>(archive.Washer_Files),
                 static_cast<long long>(archive.Bytes));
+    for (auto machine = archive.Machine_Cycles.cbegin(); machine != archive.Machine_Cycles.cend(); ++machine)
+        std::printf("  %s: %lld cycles\n", machine.key().toUtf8().constData(), static_cast<long long>(machine.value()));
     return 0;
 }

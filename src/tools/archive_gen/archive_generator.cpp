@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include "core/archive/archive_writer.h"
+#include "core/archive/event_texts.h"
 #include "core/archive/hakko_sections.h"
 #include "core/archive/pcd_section.h"
 #include "core/archive/qd_cycle_file.h"
@@ -17,6 +18,8 @@
 #include "core/links/panel_words.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
+#include "sim/qd_sterilizer_model.h"
+#include "sim/washer_program_table.h"
 
 namespace {
 
@@ -73,25 +76,42 @@ struct Cycle_Plan {
     int Alarms = 0;
 };
 
+// The alarm codes from 0 to `last` that have a text: a code the table does not know reads as one
+// outside it does.
+QList<int> Alarm_Codes(int last, QString (*text)(int32_t)) {
+    QList<int> codes;
+    for (int code = 0; code <= last; ++code)
+        if (text(code) != text(-1)) codes << code;
+    return codes;
+}
+
 class Generator {
 public:
-    Generator(const Archive_Generator_Options& options) : options_(options), random_(options.Seed) {}
+    Generator(const Archive_Generator_Options& options)
+        : options_(options),
+          random_(options.Seed),
+          panel_alarms_(Alarm_Codes(79, Sterilizer_Event_Text)),
+          washer_alarms_(Alarm_Codes(95, Washer_Event_Text)) {}
 
     bool Run(Generated_Archive& archive, QString& error);
+    bool Run_Plant(Generated_Archive& archive, QString& error);
 
 private:
     int Pick(int low, int high) { return static_cast<int>(random_.bounded(low, high + 1)); }
     bool Chance(int percent) { return Pick(1, 100) <= percent; }
     Cycle_Plan Plan(int programs);
+    Cycle_Plan Plan_At(const QDateTime& start, int programs);
     QString Folder_Of(int64_t index) const;
 
-    QList<Archive_Block> PCD_Cycle(const Cycle_Plan& plan, const QString& code);
+    QList<Archive_Block> PCD_Cycle(const Cycle_Plan& plan, int machine, const QString& code);
     QList<Archive_Block> Panel_Cycle(const Cycle_Plan& plan, int machine, const QString& code);
-    QList<Archive_Block> QD_Cycle(const Cycle_Plan& plan, int32_t cycle, QString& base_name);
+    QList<Archive_Block> QD_Cycle(const Cycle_Plan& plan, int machine, int32_t cycle, QString& base_name);
     QList<Archive_Block> Washer_Cycle(const Cycle_Plan& plan, int16_t machine, const QString& code);
 
     const Archive_Generator_Options& options_;
     QRandomGenerator random_;
+    const QList<int> panel_alarms_;
+    const QList<int> washer_alarms_;
     QStringList folders_;
 };
 
@@ -140,9 +160,13 @@ void Push_Text(std::vector<int32_t>& values, const QString& text, int count) {
 }
 
 Cycle_Plan Generator::Plan(int programs) {
-    Cycle_Plan plan;
     const QDate day = QDate(2025, 1, 1).addDays(Pick(0, 729));
-    plan.Start = QDateTime(day, QTime(0, 0).addSecs(Pick(0, 86399)));
+    return Plan_At(QDateTime(day, QTime(0, 0).addSecs(Pick(0, 86399))), programs);
+}
+
+Cycle_Plan Generator::Plan_At(const QDateTime& start, int programs) {
+    Cycle_Plan plan;
+    plan.Start = start;
     plan.Seconds = Pick(options_.Min_Minutes * 60, options_.Max_Minutes * 60);
     plan.Ok = Chance(85);
     plan.Program = Pick(1, programs);
@@ -153,13 +177,13 @@ Cycle_Plan Generator::Plan(int programs) {
 
 QString Generator::Folder_Of(int64_t index) const { return folders_[static_cast<qsizetype>(index % folders_.size())]; }
 
-QList<Archive_Block> Generator::PCD_Cycle(const Cycle_Plan& plan, const QString& code) {
+QList<Archive_Block> Generator::PCD_Cycle(const Cycle_Plan& plan, int machine, const QString& code) {
     std::vector<int32_t>& v = PCD_Download_Buffer;
     v.clear();
     const QDate d = plan.Start.date();
     const QTime t = plan.Start.time();
-    Push_Text(v, QStringLiteral("P101"), 2);
-    v.push_back(1);
+    Push_Text(v, Sterilizers[machine].Factory_Number, 2);
+    v.push_back(Sterilizers[machine].IP_Address.toInt());
     v.push_back(Six_Digits(d.day(), d.month(), d.year() % 100));
     v.push_back(Six_Digits(t.hour(), t.minute(), t.second()));
     Push_Text(v, code, 3);
@@ -211,7 +235,7 @@ QList<Archive_Block> Generator::Panel_Cycle(const Cycle_Plan& plan, int machine,
 
     QList<std::pair<int, int>> events{{80, 30}, {83, plan.Seconds / 3}, {84, plan.Seconds * 3 / 4},
                                       {85, plan.Seconds * 3 / 4 + 1}, {86, plan.Seconds - 2}};
-    for (int a = 0; a < plan.Alarms; ++a) events.insert(2, {Pick(0, 79), plan.Seconds / 2 + a});
+    for (int a = 0; a < plan.Alarms; ++a) events.insert(2, {panel_alarms_[Pick(0, static_cast<int>(panel_alarms_.size()) - 1)], plan.Seconds / 2 + a});
     events << std::pair{plan.Ok ? 109 : 110, plan.Seconds - 1};
     Panel_Words.Redim(1, 4 * static_cast<int>(events.size()));
     for (qsizetype e = 0; e < events.size(); ++e) {
@@ -225,12 +249,14 @@ QList<Archive_Block> Generator::Panel_Cycle(const Cycle_Plan& plan, int machine,
     return {data, Hakko_Events_Section()};
 }
 
-QList<Archive_Block> Generator::QD_Cycle(const Cycle_Plan& plan, int32_t cycle, QString& base_name) {
+QList<Archive_Block> Generator::QD_Cycle(const Cycle_Plan& plan, int machine, int32_t cycle, QString& base_name) {
     QD_Report report;
-    report.Serial = QStringLiteral("0007");
+    report.Serial = Sterilizers[machine].Factory_Number.rightJustified(4, u'0');
     report.Cycle_Number = cycle;
     report.Program_Number = static_cast<int16_t>(plan.Program);
-    report.Program = Sterilizers[4].Cycles[static_cast<size_t>(plan.Program)].Name;
+    // A demo plant's machine is the simulated one, which names its programs itself.
+    report.Program = options_.Plant ? QD_Sim_Program_Name(plan.Program)
+                                    : Sterilizers[machine].Cycles[static_cast<size_t>(plan.Program)].Name;
     const QDateTime end = plan.Start.addSecs(plan.Seconds);
     report.Start_Date = plan.Start.toString(QStringLiteral("ddMMyy"));
     report.Start_Time = plan.Start.toString(QStringLiteral("hhmmss"));
@@ -251,8 +277,9 @@ QList<Archive_Block> Generator::QD_Cycle(const Cycle_Plan& plan, int32_t cycle, 
     report.Events << Event(0, 0) << Event(3, plan.Seconds / 3);
     for (int a = 0; a < plan.Alarms; ++a) {
         QD_Event alarm = Event(9, plan.Seconds / 2 + a);
-        alarm.Alarm = static_cast<int16_t>(Pick(1, 40));
-        alarm.Alarm_Text = QString::fromLatin1(kQD_Alarms[Pick(0, 2)]);
+        const int which = Pick(0, 2);
+        alarm.Alarm = static_cast<int16_t>(which + 1);
+        alarm.Alarm_Text = QString::fromLatin1(kQD_Alarms[which]);
         report.Events << alarm;
     }
     report.Events << Event(1, plan.Seconds - 1);
@@ -272,7 +299,7 @@ QList<Archive_Block> Generator::QD_Cycle(const Cycle_Plan& plan, int32_t cycle, 
     samples.Lines << QString();
     QStringList event_lines;
     for (const QD_Event& event : report.Events) event_lines << QD_Event_Line(event);
-    return {Section_Block(100, QD_Header_Lines(report, Sterilizers[4].IP_Address, base_name)), samples,
+    return {Section_Block(100, QD_Header_Lines(report, Sterilizers[machine].IP_Address, base_name)), samples,
             Section_Block(101, event_lines)};
 }
 
@@ -283,7 +310,7 @@ QList<Archive_Block> Generator::Washer_Cycle(const Cycle_Plan& plan, int16_t mac
     Set_Word_Text(7, 2, Washers[machine].Factory_Number);
     Set_Operator_Words(plan.Operator);
     Panel_Words.Set(26, static_cast<int16_t>(plan.Program));
-    Set_Word_Text(27, 8, QString::fromLatin1(kWasher_Programs[plan.Program - 1]));
+    Set_Word_Text(27, 8, Washers[machine].Programs[static_cast<size_t>(plan.Program)].Name);
     Set_Packed_Time(35, plan.Start);
     Panel_Words.Set(38, 0x30);
     Panel_Words.Set(41, static_cast<int16_t>(Pick(90, 93) * 100));
@@ -307,7 +334,7 @@ QList<Archive_Block> Generator::Washer_Cycle(const Cycle_Plan& plan, int16_t mac
     const Archive_Block data = Washer_Cycle_Section(machine, plan.Ok);
 
     QList<std::pair<int, int>> events{{100, 0}, {101, plan.Seconds / 4}, {102, plan.Seconds / 2}};
-    for (int a = 0; a < plan.Alarms; ++a) events << std::pair{Pick(0, 95), plan.Seconds / 2 + a};
+    for (int a = 0; a < plan.Alarms; ++a) events << std::pair{washer_alarms_[Pick(0, static_cast<int>(washer_alarms_.size()) - 1)], plan.Seconds / 2 + a};
     events << std::pair{110, plan.Seconds - 1};
     Panel_Words.Redim(1, kWasher_Slot_Words * static_cast<int>(events.size()));
     for (qsizetype e = 0; e < events.size(); ++e) {
@@ -395,11 +422,11 @@ bool Generator::Run(Generated_Archive& archive, QString& error) {
         for (int c = 0; c < (two_cycles ? 2 : 1); ++c) {
             const QString code = QStringLiteral("%1%2").arg(QChar(kind == Kind::Washer ? u'L' : u'W')).arg(i, 7, 10, QChar(u'0'));
             switch (kind) {
-                case Kind::PCD: blocks << PCD_Cycle(Plan(4), code); name = code + QStringLiteral(".VRK"); break;
+                case Kind::PCD: blocks << PCD_Cycle(Plan(4), 1, code); name = code + QStringLiteral(".VRK"); break;
                 case Kind::Panel: blocks << Panel_Cycle(Plan(4), Pick(2, 3), code); name = code + QStringLiteral(".VRK"); break;
                 case Kind::QD: {
                     QString base_name;
-                    blocks << QD_Cycle(Plan(4), ++qd_cycle, base_name);
+                    blocks << QD_Cycle(Plan(4), 4, ++qd_cycle, base_name);
                     name = base_name + QStringLiteral(".QD");
                     break;
                 }
@@ -416,13 +443,95 @@ bool Generator::Run(Generated_Archive& archive, QString& error) {
     return true;
 }
 
+// A working day of each machine: loaded from about half past six, again some minutes after each
+// cycle, until half past seven in the evening.
+bool Generator::Run_Plant(Generated_Archive& archive, QString& error) {
+    App_Dir = QDir(options_.App_Dir).absolutePath() + u'/';
+    if (Load_Settings() != 0) {
+        error = QStringLiteral("The settings of %1 do not load").arg(App_Dir);
+        return false;
+    }
+    archive.Archive_Dir = Commesse_Directory;
+    if (!QDir().mkpath(archive.Archive_Dir)) {
+        error = QStringLiteral("Cannot create ") + archive.Archive_Dir;
+        return false;
+    }
+    // The washers' programs as the simulated washers list them.
+    for (int16_t m = 1; m <= Washer_Count; ++m) {
+        for (int p = 1; p <= 3; ++p) {
+            Washer_Program& program = Washers[m].Programs[static_cast<size_t>(p)];
+            program.Name = Sim_Washer_Program_Name(p);
+            for (int s = 0; s < kSim_Washer_Steps; ++s)
+                program.Steps[static_cast<size_t>(s)].Name = QString::fromLatin1(kSim_Washer_Program[static_cast<size_t>(s)].Name);
+        }
+        Washers[m].Programs_Loaded = true;
+    }
+    Set_Scramble_Key_Source([this] { return Scramble_Key_From_Random(random_.generateDouble()); });
+
+    struct Plant_Machine {
+        int Number;  // in its table
+        Kind Of;
+    };
+    QList<Plant_Machine> machines;
+    for (int i = 1; i <= Sterilizer_Count; ++i) {
+        switch (Sterilizers[i].Kind) {
+            case Kind_PCD: machines << Plant_Machine{i, Kind::PCD}; break;
+            case Kind_Hakko: machines << Plant_Machine{i, Kind::Panel}; break;
+            case Kind_QD: machines << Plant_Machine{i, Kind::QD}; break;
+            default: break;
+        }
+    }
+    for (int i = 1; i <= Washer_Count; ++i) machines << Plant_Machine{i, Kind::Washer};
+
+    const QDateTime until = options_.Until.isValid() ? options_.Until : QDateTime::currentDateTime();
+    for (const Plant_Machine& machine : machines) {
+        const bool washer = machine.Of == Kind::Washer;
+        const QString& name = washer ? Washers[machine.Number].Name : Sterilizers[machine.Number].Name;
+        int32_t n = 0;
+        for (int d = options_.Days; d >= 1; --d) {
+            const QDate day = until.date().addDays(-d);
+            QDateTime start(day, QTime(6, 30).addSecs(Pick(0, 1800)));
+            while (start.date() == day && start.time() < QTime(19, 30)) {
+                const Cycle_Plan plan = Plan_At(start, 3);
+                ++n;
+                // Letters the plant's work-order codes never begin with, so that no cycle of the
+                // plant is ever filed into one of these files.
+                const QString code = QStringLiteral("%1%2%3")
+                                         .arg(QChar(washer ? u'K' : u'H'))
+                                         .arg(machine.Number, 2, 10, QChar(u'0'))
+                                         .arg(n, 5, 10, QChar(u'0'));
+                QList<Archive_Block> blocks;
+                QString file = code + (washer ? QStringLiteral(".LAV") : QStringLiteral(".VRK"));
+                switch (machine.Of) {
+                    case Kind::PCD: blocks = PCD_Cycle(plan, machine.Number, code); break;
+                    case Kind::Panel: blocks = Panel_Cycle(plan, machine.Number, code); break;
+                    case Kind::QD: {
+                        // Numbered far above the cycles a simulated machine counts in a demo.
+                        QString base_name;
+                        blocks = QD_Cycle(plan, machine.Number, 50000 + n, base_name);
+                        file = base_name + QStringLiteral(".QD");
+                        break;
+                    }
+                    case Kind::Washer: blocks = Washer_Cycle(plan, static_cast<int16_t>(machine.Number), code); break;
+                }
+                if (!Write_Blocks(archive.Archive_Dir + u'/' + file, blocks, archive.Bytes, error)) return false;
+                ++(washer ? archive.Washer_Files : archive.Sterilizer_Files);
+                ++archive.Machine_Cycles[name];
+                start = plan.Start.addSecs(plan.Seconds + 60 * Pick(5, 40));
+            }
+        }
+    }
+    Reset_Scrambler();
+    return true;
+}
+
 }  // namespace
 
 bool Generate_Archive(const Archive_Generator_Options& options, Generated_Archive& archive, QString& error) {
     archive = Generated_Archive{};
     const uint8_t language = Language;
     Generator generator(options);
-    const bool done = generator.Run(archive, error);
+    const bool done = options.Plant ? generator.Run_Plant(archive, error) : generator.Run(archive, error);
     Language = language;
     return done;
 }

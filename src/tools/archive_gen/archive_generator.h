@@ -4,7 +4,13 @@
 // scrambler. Cycles last 30 to 90 minutes at one sample a second; some work orders hold two
 // cycles; files are spread over the archive folder and nested sub-folders. The same seed gives
 // the same archive.
+//
+// For a demo plant the generator fills an installation's own archive instead: the machines its
+// settings name get the cycles of a few days before a given time, under their own factory numbers,
+// one cycle a file, with codes that the plant's work orders never take.
 
+#include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <cstdint>
 
@@ -15,6 +21,11 @@ struct Archive_Generator_Options {
     int Sub_Folders = 6;   // besides the archive folder itself; every third one nested
     int Min_Minutes = 30;
     int Max_Minutes = 90;
+    // The installation's own settings and archive: each linked machine works through each of the
+    // `Days` days before `Until` (Files and Sub_Folders are not used).
+    bool Plant = false;
+    int Days = 3;
+    QDateTime Until;
 };
 
 struct Generated_Archive {
@@ -22,6 +33,7 @@ struct Generated_Archive {
     int64_t Sterilizer_Files = 0;  // ".VRK" and ".QD"
     int64_t Washer_Files = 0;      // ".LAV"
     int64_t Bytes = 0;
+    QMap<QString, int64_t> Machine_Cycles;  // cycles written by machine name
 };
 
 // false with `error` set when a file cannot be written or the settings do not load.

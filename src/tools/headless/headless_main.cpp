@@ -26,6 +26,7 @@
 #include "platform/link_socket.h"
 #include "tools/headless/plant_summary.h"
 #include "tools/headless/poll_profile.h"
+#include "tools/headless/view_report.h"
 #include "tools/operator/headless_operator.h"
 
 namespace {
@@ -52,6 +53,8 @@ const char kUsage[] =
     "  --window               show the main window on the display of the environment\n"
     "  --screenshots DIR      save a picture of the main window into DIR every minute\n"
     "  --screenshot-every N   seconds between those pictures (default 60)\n"
+    "  --views                open both overview grids and a live window of each kind at the start,\n"
+    "                         and write what each shows at the end\n"
     "A SIGTERM or SIGINT closes the program early, the normal way.\n";
 
 struct Options {
@@ -69,6 +72,7 @@ struct Options {
     bool Window = false;
     QString Screenshots;
     double Screenshot_Every = 60;
+    bool Views = false;
 };
 
 // Read before the application is made: it decides the platform.
@@ -114,6 +118,8 @@ bool Parse(const QStringList& args, Options& options, QString& error) {
             options.Screenshot = *text;
         } else if (arg == QLatin1String("--until-stopped")) {
             options.Until_Stopped = true;
+        } else if (arg == QLatin1String("--views")) {
+            options.Views = true;
         } else if (arg == QLatin1String("--window")) {
             options.Window = true;
         } else if (arg == QLatin1String("--screenshots") && (text = value())) {
@@ -236,6 +242,8 @@ int main(int argc, char** argv) {
     log.Line(QStringLiteral("vorandel-headless: started; polling every %1 ms").arg(main.Timer1.interval()));
     // Without a window manager nobody maximises the window: it takes the whole screen itself.
     if (options.Window && main.screen()) main.setGeometry(main.screen()->availableGeometry());
+    Opened_Views views;
+    if (options.Views) log.Lines(views.Open());
 
     QTimer screenshots;
     int screenshot_count = 0;
@@ -288,6 +296,7 @@ int main(int argc, char** argv) {
         for (const auto& [text, count] : operator_.Texts_Seen())
             log.Line(QStringLiteral("  %1 x %2").arg(count, 4).arg(text));
         if (options.Profile) log.Lines(profile.Report(Link_Time_Out_Ms()));
+        if (options.Views) log.Lines(views.Report());
         if (!options.Screenshot.isEmpty()) {
             const bool saved = main.grab().save(options.Screenshot, "PNG");
             log.Line(QStringLiteral("screenshot %1: %2").arg(options.Screenshot, saved ? QStringLiteral("saved") : QStringLiteral("NOT SAVED")));
