@@ -20,3 +20,8 @@ struct Cycle_Files {
 // The cycle files named by the arguments: the first argument ending in ".VRK" and the first ending
 // in ".LAV" (any case), each with its surrounding double quotes removed.
 Cycle_Files Cycle_Files_From_Arguments(const QStringList& arguments);
+
+// The arguments a later instance hands to the running one, which works in another folder: a cycle
+// file named by a relative path is named from `working_dir`, the later instance's folder, so that
+// the running instance opens that file and not one of the same name in its own folder.
+QStringList Hand_Over_Arguments(const QStringList& arguments, const QString& working_dir);

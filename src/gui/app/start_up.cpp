@@ -63,7 +63,7 @@ bool Start_Up(Main& main, const QStringList& arguments, const QString& program_d
         return false;
     }
     if (role == Instance_Role::Second) {
-        link.Hand_Over(arguments);
+        link.Hand_Over(Hand_Over_Arguments(arguments, QDir::currentPath()));
         main.setWindowTitle(QStringLiteral("Second..."));
         main.End_Deferred(0);
         return false;

@@ -36,3 +36,25 @@ TEST(CommandLine, cycle_files_are_the_arguments_ending_in_their_extension) {
         EXPECT_EQ(files.Washer, c.washer) << c.arguments.join(' ').toStdString();
     }
 }
+
+TEST(CommandLine, a_cycle_file_handed_over_by_a_relative_path_is_named_from_the_later_instance_folder) {
+    struct Case {
+        QStringList arguments;
+        QStringList handed;
+    } cases[] = {
+        {{"AB12.VRK"}, {"/home/op/arch/AB12.VRK"}},
+        {{"\"../w 1.lav\"", "Inglese"}, {"/home/op/w 1.lav", "Inglese"}},
+        {{"./sub/AB12.VRK", "MM1.LAV"}, {"/home/op/arch/sub/AB12.VRK", "/home/op/arch/MM1.LAV"}},
+        {{"\"/arch/AB12.VRK\""}, {"\"/arch/AB12.VRK\""}},
+        {{"Inglese", "notes.txt"}, {"Inglese", "notes.txt"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        const QStringList handed = Hand_Over_Arguments(c.arguments, "/home/op/arch");
+        EXPECT_EQ(handed, c.handed) << c.arguments.join(' ').toStdString();
+        // What the running instance opens from them.
+        const Cycle_Files files = Cycle_Files_From_Arguments(handed);
+        for (const QString& path : {files.Sterilizer, files.Washer})
+            EXPECT_TRUE(path.isEmpty() || path.startsWith(u'/')) << path.toStdString();
+    }
+}

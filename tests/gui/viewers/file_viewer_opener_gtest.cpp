@@ -11,6 +11,7 @@
 #include "core/archive/scrambler.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
+#include "cycle_fixture_files.h"
 #include "fake_file_viewer.h"
 #include "gui/app/instance_link.h"
 #include "gui/app/main_window.h"
@@ -20,6 +21,8 @@
 #include "gui/app/wiring.h"
 #include "gui/common/window_helpers.h"
 #include "gui/viewers/show_file.h"
+#include "gui/viewers/sterilizer_viewer.h"
+#include "gui/viewers/washing_graph.h"
 #include "support/gui_test_support.h"
 #include "support/scripted_prompts.h"
 
@@ -150,16 +153,42 @@ TEST_F(Opener, a_viewer_whose_handler_waits_in_a_box_is_hidden_at_once_and_goes_
 
 namespace {
 
-// The main window with the viewers wired as the program wires them, the cycle viewers faked.
-class File_Commands : public Opener {
+// The viewers wired as the program wires them, over one small archive file of each cycle kind.
+class Real_Viewers : public Opener {
 protected:
     void SetUp() override {
         Opener::SetUp();
         Language = 1;
         Commesse_Directory = dir.Path("archive");
+        files = Write_Cycle_Fixture_Files(dir, "archive");
         Wire_Viewers();
-        Register_Fake_Cycle_Viewers(log);
+    }
+    void TearDown() override {
+        for (const QString& viewer : {kSterilizer_Viewer, kWasher_Viewer, kFile_Viewer}) Unload_Form(Find_Form(viewer));
+        Let_Closed_Windows_Go();
+        Opener::TearDown();
+    }
+
+    // The viewer of that name when it is loaded, shows `path` and is a child window of `main`.
+    template <typename Viewer>
+    Viewer* Showing(const QString& name, const QString& path, const Main& main) {
+        auto* viewer = qobject_cast<Viewer*>(Find_Form(name));
+        if (!viewer || !viewer->isVisible() || viewer->Filename != path || viewer->Result_Code != 0) return nullptr;
+        const auto* frame = qobject_cast<QMdiSubWindow*>(viewer->parentWidget());
+        return frame && main.Mdi()->subWindowList().contains(frame) ? viewer : nullptr;
+    }
+
+    Cycle_Fixture_Files files;
+    Scripted_Prompts operator_script;  // any notice not expected fails
+};
+
+// The main window's file commands, the operator's choice scripted.
+class File_Commands : public Real_Viewers {
+protected:
+    void SetUp() override {
+        Real_Viewers::SetUp();
         main = std::make_unique<Main>();
+        main->show();
         for (QAction* entry : {main->Show_Steril_Cycle_Menu, main->Show_Washing_Cycle_Menu})
             entry->setEnabled(true);
         Set_File_Chooser([this](const QString& filter, const QString& folder) {
@@ -168,9 +197,15 @@ protected:
         });
     }
     void TearDown() override {
+        Real_Viewers::TearDown();
         main.reset();
         Let_Closed_Windows_Go();
-        Opener::TearDown();
+    }
+
+    void Choose(QAction* entry, const QString& path) {
+        answer = path;
+        entry->trigger();
+        Let_Closed_Windows_Go();
     }
 
     std::unique_ptr<Main> main;
@@ -198,35 +233,55 @@ TEST_F(File_Commands, each_command_offers_its_files_in_the_archive_folder) {
 }
 
 TEST_F(File_Commands, cancelling_the_choice_leaves_every_window_as_it_was) {
-    Open_File_Viewer("Graph", "/arch/A.VRK", Other_Cycle_Viewer::Close);
-    Open_File_Viewer("Washing_Graph", "/arch/W.LAV", Other_Cycle_Viewer::Keep_Open);
-    const QStringList before = log;
-    answer.clear();
+    Choose(main->Show_Washing_Cycle_Menu, files.Washer);
+    Open_File_Viewer("Graph", files.Sterilizer, Other_Cycle_Viewer::Keep_Open);
+    Choose(main->Show_Archived_Comm_Menu, files.QD);
+    const QPointer<QWidget> viewers[] = {Find_Form("Graph"), Find_Form("Washing_Graph"), Find_Form("Show_File")};
+    for (const QPointer<QWidget>& viewer : viewers) ASSERT_TRUE(viewer && viewer->isVisible());
     for (QAction* entry : {main->Show_Steril_Cycle_Menu, main->Show_Washing_Cycle_Menu, main->Show_Archived_Comm_Menu})
-        entry->trigger();
-    Let_Closed_Windows_Go();
-    EXPECT_EQ(asked.size(), 3);
-    EXPECT_EQ(log, before);
-    EXPECT_TRUE(Is_Form_Loaded("Graph"));
-    EXPECT_TRUE(Is_Form_Loaded("Washing_Graph"));
+        Choose(entry, QString());
+    EXPECT_EQ(asked.size(), 5);
+    for (const QPointer<QWidget>& viewer : viewers) {
+        ASSERT_TRUE(viewer);
+        EXPECT_TRUE(viewer->isVisible()) << viewer->objectName().toStdString();
+        EXPECT_EQ(Find_Form(viewer->objectName()), viewer.data());
+    }
 }
 
-TEST_F(File_Commands, choosing_a_sterilizer_cycle_while_a_washer_cycle_shows_closes_the_washer_viewer) {
-    answer = "/arch/MM0001.LAV";
-    main->Show_Washing_Cycle_Menu->trigger();
-    ASSERT_TRUE(Open("Washing_Graph"));
-    answer = "/arch/AB12.VRK";
-    main->Show_Steril_Cycle_Menu->trigger();
-    Let_Closed_Windows_Go();
-    EXPECT_FALSE(Is_Form_Loaded("Washing_Graph"));
-    ASSERT_TRUE(Open("Graph"));
-    EXPECT_EQ(Open("Graph")->Path, "/arch/AB12.VRK");
+TEST_F(File_Commands, a_chosen_cycle_closes_both_cycle_viewers_and_shows_in_its_own) {
+    struct Step {
+        QAction* entry;
+        QString path;
+        QString shown, closed;
+    } steps[] = {
+        {main->Show_Washing_Cycle_Menu, files.Washer, "Washing_Graph", "Graph"},
+        {main->Show_Steril_Cycle_Menu, files.Sterilizer, "Graph", "Washing_Graph"},
+        {main->Show_Washing_Cycle_Menu, files.Washer, "Washing_Graph", "Graph"},
+        {main->Show_Steril_Cycle_Menu, files.QD, "Graph", "Washing_Graph"},
+        {main->Show_Steril_Cycle_Menu, files.Sterilizer, "Graph", "Washing_Graph"},
+    };
+    for (const Step& step : steps) {
+        const QPointer<QWidget> before = Find_Form(step.shown);
+        Choose(step.entry, step.path);
+        const QWidget* shown = step.shown == "Graph"
+                                   ? static_cast<QWidget*>(Showing<Graph>(step.shown, step.path, *main))
+                                   : Showing<Washing_Graph>(step.shown, step.path, *main);
+        EXPECT_TRUE(shown) << step.path.toStdString();
+        EXPECT_FALSE(Is_Form_Loaded(step.closed)) << step.path.toStdString();
+        EXPECT_TRUE(before.isNull()) << "the window of the same name is made anew";
+    }
+    EXPECT_TRUE(operator_script.Done());
+}
 
-    answer = "/arch/MM0002.LAV";
-    main->Show_Washing_Cycle_Menu->trigger();
-    Let_Closed_Windows_Go();
+TEST_F(File_Commands, a_chosen_cycle_the_viewer_cannot_read_is_reported_and_its_viewer_closed) {
+    Choose(main->Show_Washing_Cycle_Menu, files.Washer);
+    const QString gone = dir.Path("archive/AB12.VRK");  // removed after it was chosen
+    operator_script.Expect_Message(Get_Text(248) + " (" + gone + ")", Icon_Critical);
+    Choose(main->Show_Steril_Cycle_Menu, gone);
+    EXPECT_TRUE(operator_script.Done());
     EXPECT_FALSE(Is_Form_Loaded("Graph"));
-    EXPECT_TRUE(Is_Form_Loaded("Washing_Graph"));
+    EXPECT_FALSE(Is_Form_Loaded("Washing_Graph"));
+    EXPECT_TRUE(main->Mdi()->subWindowList().isEmpty());
 }
 
 TEST_F(File_Commands, a_work_order_file_shows_as_text_beside_the_cycle_viewers_and_replaces_the_last_one) {
@@ -236,51 +291,87 @@ TEST_F(File_Commands, a_work_order_file_shows_as_text_beside_the_cycle_viewers_a
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(Scramble_Line(QByteArray("Work order ") + name, 50) + "\r\n");
     }
-    Open_File_Viewer("Graph", "/arch/A.VRK", Other_Cycle_Viewer::Close);
-    answer = dir.Path("AB12.VRK");
-    main->Show_Archived_Comm_Menu->trigger();
-    QPointer<Show_File> first = qobject_cast<Show_File*>(Find_Form("Show_File"));
+    Choose(main->Show_Steril_Cycle_Menu, files.Sterilizer);
+    Choose(main->Show_Archived_Comm_Menu, dir.Path("AB12.VRK"));
+    QPointer<Show_File> first = Showing<Show_File>("Show_File", dir.Path("AB12.VRK"), *main);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->RichTextBox1->toPlainText(), "Work order AB12.VRK\n");
-    EXPECT_TRUE(Is_Form_Loaded("Graph"));
+    EXPECT_TRUE(Showing<Graph>("Graph", files.Sterilizer, *main));
 
-    answer = dir.Path("CD34.VRK");
-    main->Show_Archived_Comm_Menu->trigger();
-    Let_Closed_Windows_Go();
+    Choose(main->Show_Archived_Comm_Menu, dir.Path("CD34.VRK"));
     EXPECT_TRUE(first.isNull());
-    auto* second = qobject_cast<Show_File*>(Find_Form("Show_File"));
+    auto* second = Showing<Show_File>("Show_File", dir.Path("CD34.VRK"), *main);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->RichTextBox1->toPlainText(), "Work order CD34.VRK\n");
-    EXPECT_TRUE(main->Mdi()->subWindowList().contains(qobject_cast<QMdiSubWindow*>(second->parentWidget())));
+    EXPECT_TRUE(Showing<Graph>("Graph", files.Sterilizer, *main));
 }
 
-TEST_F(Opener, a_vrk_path_handed_over_by_a_later_instance_opens_and_closes_the_washer_viewer) {
-    dir.Write_Lines("QUENVAR.INI", {"[Commesse Directory]", dir.Path("archive")});
-    dir.Write_Lines("PREFERENCES.INI", {});
+namespace {
+
+// The program started as main() starts it, its viewers wired first.
+class Started_Program : public Real_Viewers {
+protected:
+    void SetUp() override {
+        Real_Viewers::SetUp();
+        dir.Write_Lines("QUENVAR.INI", {"[Commesse Directory]", dir.Path("archive")});
+        dir.Write_Lines("PREFERENCES.INI", {});
+    }
+};
+
+}  // namespace
+
+TEST_F(Started_Program, cycle_files_on_the_command_line_open_beside_each_other) {
     Main main;
-    Scripted_Prompts operator_script;
+    Instance_Link link(dir.Path(""));
+    ASSERT_TRUE(Start_Up(main, {"Inglese", "\"" + files.Sterilizer + "\"", files.Washer}, dir.Path(""), link));
+    EXPECT_TRUE(Showing<Graph>("Graph", files.Sterilizer, main));
+    EXPECT_TRUE(Showing<Washing_Graph>("Washing_Graph", files.Washer, main));
+    EXPECT_TRUE(operator_script.Done());
+}
+
+TEST_F(Started_Program, a_cycle_file_on_the_command_line_that_cannot_be_shown_is_reported_and_the_start_up_goes_on) {
+    const QString gone = dir.Path("archive/AB 12.LAV");
+    Main main;
+    Instance_Link link(dir.Path(""));
+    operator_script.Expect_Message(Get_Text_In(248, 1) + " (" + gone + ")", Icon_Critical);
+    ASSERT_TRUE(Start_Up(main, {"Inglese", "\"" + files.Sterilizer + "\"", "\"" + gone + "\""}, dir.Path(""), link));
+    EXPECT_TRUE(operator_script.Done());
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(Is_Form_Loaded("Washing_Graph"));
+    EXPECT_TRUE(Showing<Graph>("Graph", files.Sterilizer, main));
+}
+
+TEST_F(Started_Program, a_cycle_file_handed_over_by_a_later_instance_closes_both_viewers_and_opens_in_its_own) {
+    Main main;
     Instance_Link link(dir.Path(""));
     ASSERT_TRUE(Start_Up(main, {}, dir.Path(""), link));
-    Wire_Viewers();
-    Register_Fake_Cycle_Viewers(log);
-    Open_File_Viewer("Washing_Graph", "/arch/MM0001.LAV", Other_Cycle_Viewer::Keep_Open);
-    ASSERT_TRUE(Open("Washing_Graph"));
+    Open_File_Viewer("Washing_Graph", files.Washer, Other_Cycle_Viewer::Keep_Open);
+    ASSERT_TRUE(Showing<Washing_Graph>("Washing_Graph", files.Washer, main));
 
-    std::atomic<bool> handed_over = false;
-    std::atomic<bool> finished = false;
-    std::thread later([&] {
-        Instance_Link later_instance(dir.Path(""));
-        handed_over = later_instance.Hand_Over({"\"/arch/AB 12.VRK\""}, 20000);
-        finished = true;
-    });
-    const QDeadlineTimer deadline(30000);
-    while ((!finished || !Is_Form_Loaded("Graph")) && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    later.join();
-    EXPECT_TRUE(handed_over);
-    Let_Closed_Windows_Go();
-    ASSERT_TRUE(Open("Graph"));
-    EXPECT_EQ(Open("Graph")->Path, "/arch/AB 12.VRK");
+    // Hands `arguments` over from another thread, as a later instance does, and waits for `opened`.
+    auto hand_over = [&](const QStringList& arguments, const QString& opened) {
+        std::atomic<bool> handed_over = false;
+        std::atomic<bool> finished = false;
+        std::thread later([&] {
+            Instance_Link later_instance(dir.Path(""));
+            handed_over = later_instance.Hand_Over(arguments, 20000);
+            finished = true;
+        });
+        const QDeadlineTimer deadline(30000);
+        while ((!finished || !Is_Form_Loaded(opened)) && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        later.join();
+        Let_Closed_Windows_Go();
+        return bool(handed_over);
+    };
+    // A name with a blank, quoted as a file manager passes it.
+    const QString blank = dir.Write_Archive("archive/AB 12.VRK", Read_Golden_Lines("pcd_sterilizer_cycle.txt"));
+    EXPECT_TRUE(hand_over({"\"" + blank + "\""}, "Graph"));
+    EXPECT_TRUE(Showing<Graph>("Graph", blank, main));
     EXPECT_FALSE(Is_Form_Loaded("Washing_Graph"));
+
+    EXPECT_TRUE(hand_over({files.Washer, "Inglese"}, "Washing_Graph"));
+    EXPECT_TRUE(Showing<Washing_Graph>("Washing_Graph", files.Washer, main));
+    EXPECT_FALSE(Is_Form_Loaded("Graph"));
     EXPECT_TRUE(operator_script.Done());
 }

@@ -12,10 +12,15 @@
 #include "core/archive/scrambler.h"
 #include "core/common/code_page.h"
 #include "core/common/texts.h"
+#include "cycle_fixture_files.h"
 #include "fake_file_viewer.h"
+#include "gui/app/shell_hooks.h"
+#include "gui/app/wiring.h"
 #include "gui/common/input_form.h"
 #include "gui/common/window_helpers.h"
 #include "gui/viewers/show_file.h"
+#include "gui/viewers/sterilizer_viewer.h"
+#include "gui/viewers/washing_graph.h"
 #include "support/gui_test_support.h"
 #include "support/scripted_prompts.h"
 
@@ -27,6 +32,7 @@ protected:
         Language = 1;
         Register_File_Viewer("Show_File", []() -> File_Viewer_Window* { return new Show_File(); });
     }
+    void TearDown() override { Reset_Shell_Hooks(); }
 
     // An archive file of these plain lines, each stored scrambled and ended by CR LF.
     QString Write_Archive(const QString& name, const QStringList& plain) const {
@@ -308,4 +314,40 @@ TEST_F(Show_File_Window, show_cycle_closes_a_viewer_that_cannot_show_the_file_an
     EXPECT_TRUE(Is_Form_Loaded("Show_File"));
     EXPECT_EQ(window->Result_Code, 0);
     EXPECT_EQ(log.filter("closed Graph").size(), 1);
+}
+
+TEST_F(Show_File_Window, show_cycle_opens_the_real_viewer_of_each_kind_on_the_file_shown) {
+    Scripted_Prompts operator_script;  // any notice fails
+    Wire_Viewers();
+    const Cycle_Fixture_Files files = Write_Cycle_Fixture_Files(dir, "archive");
+    // The cycle viewer of that name is loaded, shows `path` and could read it.
+    auto shows = [](const QString& name, const QString& path) {
+        QWidget* form = Find_Form(name);
+        if (!form || !form->isVisible()) return false;
+        if (const auto* graph = qobject_cast<Graph*>(form)) return graph->Filename == path && graph->Result_Code == 0;
+        if (const auto* washer = qobject_cast<Washing_Graph*>(form))
+            return washer->Filename == path && washer->Result_Code == 0;
+        return false;
+    };
+    struct Case {
+        QString path, viewer, other, other_path;
+    } cases[] = {
+        {files.QD, "Graph", "Washing_Graph", files.Washer},
+        {files.Washer, "Washing_Graph", "Graph", files.Sterilizer},
+        {files.Sterilizer, "Graph", "Washing_Graph", files.Washer},
+    };
+    for (const Case& c : cases) {
+        Open_File_Viewer(c.other, c.other_path, Other_Cycle_Viewer::Keep_Open);
+        ASSERT_TRUE(shows(c.other, c.other_path));
+        Show_File* window = Open(c.path);
+        ASSERT_TRUE(window);
+        window->Show_Cycle_Command->click();
+        Let_Closed_Windows_Go();
+        EXPECT_TRUE(shows(c.viewer, c.path)) << c.path.toStdString();
+        EXPECT_FALSE(Is_Form_Loaded(c.other)) << c.path.toStdString();
+        EXPECT_TRUE(Is_Form_Loaded("Show_File"));
+        for (QWidget* form : Loaded_Forms()) Unload_Form(form);
+        Let_Closed_Windows_Go();
+    }
+    EXPECT_TRUE(operator_script.Done());
 }
