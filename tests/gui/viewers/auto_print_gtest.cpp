@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 
@@ -10,6 +11,7 @@
 #include "core/links/washer_poll.h"
 #include "core/settings/settings.h"
 #include "gui/app/wiring.h"
+#include "gui/common/main_window_link.h"
 #include "gui/common/message_box.h"
 #include "gui/common/window_helpers.h"
 #include "gui/common/window_prompts.h"
@@ -183,50 +185,67 @@ TEST_F(Auto_Print, a_cycle_finished_on_a_linked_machine_prints_its_graph_and_eve
 
 TEST_F(Auto_Print, a_printing_that_arrives_while_the_operators_viewer_shows_its_done_box_prints_from_a_window_of_its_own) {
     const QString path = dir.Write_Archive("ZZ0200001.VRK", Two_Cycles("panel_sterilizer_cycle.txt"));
-    Open_File_Viewer(kSterilizer_Viewer, path, Other_Cycle_Viewer::Keep_Open);
-    const QPointer<Graph> operators = qobject_cast<Graph*>(Find_Form(kSterilizer_Viewer));
-    ASSERT_TRUE(operators && operators->isVisible());
-
-    Window_Prompts boxes;
-    Set_Prompts(&boxes);
-    QString box_text;
-    bool hidden_during_box = false, alive_during_box = false;
-    QStringList notices_of_the_printing;
-    When_Modal_Opens([&](QWidget* modal) {
-        auto* box = qobject_cast<MyMsgBoxF*>(modal);
-        if (!box) return;
-        box_text = box->Testo;
-        {
-            // As a poll tick does from inside the box's event loop.
-            Recording_Prompts printing_prompts;
-            Auto_Print_Steril_Graph = 1;
-            Auto_Print_Steril_Events = true;
-            Auto_Print_Hakko_Cycle("ZZ0200001");
-            notices_of_the_printing = printing_prompts.Messages;
+    Auto_Print_Steril_Graph = 1;
+    Auto_Print_Steril_Events = true;
+    for (const bool in_main_window : {false, true}) {
+        SCOPED_TRACE(in_main_window ? "inside the main window" : "on its own");
+        QWidget main;
+        auto* area = new QMdiArea(&main);
+        if (in_main_window) {
+            Register_Main_Window(&main, area, nullptr);
+            main.resize(1200, 900);
+            main.show();
         }
+        printers.Printed.clear();
+        Open_File_Viewer(kSterilizer_Viewer, path, Other_Cycle_Viewer::Keep_Open);
+        const QPointer<Graph> operators = qobject_cast<Graph*>(Find_Form(kSterilizer_Viewer));
+        ASSERT_TRUE(operators && operators->isVisible());
+        const QPointer<QWidget> operators_frame = Form_Frame(operators);
+        EXPECT_EQ(operators_frame != operators.data(), in_main_window);
+
+        Window_Prompts boxes;
         Set_Prompts(&boxes);
-        alive_during_box = !operators.isNull();
-        hidden_during_box = operators && !operators->isVisible();
-        box->Ok_Command->click();
-    });
-    operators->Print_Command_Click();  // Verbose: ends with Text 275 in its box
-    Set_Prompts(&prompts);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QString box_text;
+        bool hidden_during_box = false, alive_during_box = false;
+        QStringList notices_of_the_printing;
+        When_Modal_Opens([&](QWidget* modal) {
+            auto* box = qobject_cast<MyMsgBoxF*>(modal);
+            if (!box) return;
+            box_text = box->Testo;
+            {
+                // As a poll tick does from inside the box's event loop.
+                Recording_Prompts printing_prompts;
+                Auto_Print_Hakko_Cycle("ZZ0200001");
+                notices_of_the_printing = printing_prompts.Messages;
+            }
+            Set_Prompts(&boxes);
+            alive_during_box = !operators.isNull() && !operators_frame.isNull();
+            hidden_during_box = operators_frame && !operators_frame->isVisible();
+            box->Ok_Command->click();
+        });
+        operators->Print_Command_Click();  // Verbose: ends with Text 275 in its box
+        Set_Prompts(&prompts);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    EXPECT_EQ(box_text, Get_Text(275));
-    EXPECT_TRUE(alive_during_box);
-    EXPECT_TRUE(hidden_during_box);
-    EXPECT_TRUE(operators.isNull()) << "the operator's window goes once its handler has returned";
-    EXPECT_TRUE(notices_of_the_printing.isEmpty()) << notices_of_the_printing.join(u'\n').toStdString();
-    QWidget* printing = Find_Form(kSterilizer_Viewer);
-    ASSERT_NE(printing, nullptr);
-    EXPECT_FALSE(printing->isVisible());
+        EXPECT_EQ(box_text, Get_Text(275));
+        EXPECT_TRUE(alive_during_box);
+        EXPECT_TRUE(hidden_during_box);
+        EXPECT_TRUE(operators.isNull()) << "the operator's window goes once its handler has returned";
+        EXPECT_TRUE(operators_frame.isNull());
+        EXPECT_TRUE(notices_of_the_printing.isEmpty()) << notices_of_the_printing.join(u'\n').toStdString();
+        QWidget* printing = Find_Form(kSterilizer_Viewer);
+        ASSERT_NE(printing, nullptr);
+        EXPECT_FALSE(Form_Frame(printing)->isVisible());
 
-    // The operator's printout of the first cycle, then the printing's graph and events of the last.
-    ASSERT_EQ(printers.Printed.size(), 3);
-    EXPECT_TRUE(Text_Of(printers.Printed[0]).contains("ANNA BIANCHI"));
-    for (const QString& pdf : printers.Printed.mid(1)) {
-        const QString text = Text_Of(pdf);
-        EXPECT_TRUE(text.contains("MARCO ROSSI")) << pdf.toStdString() << ": " << text.toStdString();
+        // The operator's printout of the first cycle, then the printing's graph and events of the last.
+        ASSERT_EQ(printers.Printed.size(), 3);
+        EXPECT_TRUE(Text_Of(printers.Printed[0]).contains("ANNA BIANCHI"));
+        for (const QString& pdf : printers.Printed.mid(1)) {
+            const QString text = Text_Of(pdf);
+            EXPECT_TRUE(text.contains("MARCO ROSSI")) << pdf.toStdString() << ": " << text.toStdString();
+        }
+        for (QWidget* form : Loaded_Forms()) Unload_Form(form);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Reset_Main_Window_Link();
     }
 }
