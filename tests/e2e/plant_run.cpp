@@ -90,14 +90,21 @@ void Copy_Demo_Plant(const Temp_App_Dir& dir, int polling_seconds, const Setting
     QFile in(demo.filePath(QStringLiteral("QUENVAR.INI.in")));
     QByteArray settings = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     settings.replace("@DEMO_DIR@", QFile::encodeName(QDir::cleanPath(dir.Path(QString()))));
-    // The polling time is the one line after its section line.
-    const qsizetype section = settings.indexOf("[Machines Polling Time]");
-    if (section >= 0) {
+    // A value is the one line after its section line.
+    const auto set_value = [&settings](const QByteArray& section_line, const QByteArray& value) {
+        const qsizetype section = settings.indexOf(section_line);
+        if (section < 0) return;
         const qsizetype line = settings.indexOf('\n', section) + 1;
         const qsizetype end = settings.indexOf('\n', line);
         const bool cr = end > line && settings.at(end - 1) == '\r';
-        settings.replace(line, end - line, QByteArray::number(polling_seconds) + (cr ? "\r" : ""));
-    }
+        settings.replace(line, end - line, value + (cr ? "\r" : ""));
+    };
+    set_value("[Machines Polling Time]", QByteArray::number(polling_seconds));
+    // The demo prints every downloaded cycle on its PDF queue; a run here follows the archive and
+    // must not hang on the machine's printers.
+    for (const char* section : {"[Auto Print Steril Graph]", "[Auto Print Steril Events]", "[Auto Print Wash Graph]",
+                                "[Auto Print Wash Events]"})
+        set_value(section, "0");
     if (edit) edit(settings);
     dir.Write(QStringLiteral("QUENVAR.INI"), settings);
     Load_Settings();

@@ -4,7 +4,7 @@
 
 #include "core/links/auto_print.h"
 #include "core/settings/settings.h"
-#include "handshake_support.h"
+#include "support/links/handshake_support.h"
 
 namespace {
 

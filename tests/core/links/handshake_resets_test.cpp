@@ -4,7 +4,7 @@
 #include "core/links/link_busy.h"
 #include "core/links/panel_sterilizer_poll.h"
 #include "core/settings/machine_tables.h"
-#include "handshake_support.h"
+#include "support/links/handshake_support.h"
 
 TEST(HandshakeResets, each_reset_writes_zero_to_its_machine_and_says_whether_the_machine_took_it) {
     Link_Plant plant(Mixed_Plant_Settings());  // S1 PCD, S2 panel sterilizer, W1 washer

@@ -6,7 +6,7 @@
 #include "core/links/last_cycle_queries.h"
 #include "core/links/link_busy.h"
 #include "core/settings/machine_tables.h"
-#include "link_plant.h"
+#include "support/links/link_plant.h"
 #include "platform/saia_driver.h"
 #include "sim/panel_sterilizer_model.h"
 #include "sim/pcd_sterilizer_model.h"

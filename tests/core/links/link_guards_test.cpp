@@ -2,7 +2,7 @@
 
 #include "core/links/link_busy.h"
 #include "core/links/polling_window.h"
-#include "link_plant.h"
+#include "support/links/link_plant.h"
 #include "support/temp_app_dir.h"
 
 TEST(LinkGuards, the_polling_timer_comes_back_on_only_when_the_outermost_pause_ends) {

@@ -7,7 +7,7 @@
 #include "core/links/poll_scheduler.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
-#include "link_plant.h"
+#include "support/links/link_plant.h"
 #include "platform/modbus_master.h"
 #include "platform/panel_service.h"
 #include "platform/saia_driver.h"

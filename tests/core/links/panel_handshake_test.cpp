@@ -6,7 +6,7 @@
 #include "core/links/washer_poll.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
-#include "handshake_support.h"
+#include "support/links/handshake_support.h"
 
 namespace {
 

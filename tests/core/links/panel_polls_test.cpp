@@ -7,7 +7,7 @@
 #include "core/links/panel_sterilizer_poll.h"
 #include "core/links/washer_poll.h"
 #include "core/settings/machine_tables.h"
-#include "link_plant.h"
+#include "support/links/link_plant.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "core/links/pcd_poll.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
-#include "handshake_support.h"
+#include "support/links/handshake_support.h"
 
 namespace {
 

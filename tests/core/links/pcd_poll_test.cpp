@@ -6,7 +6,7 @@
 #include "core/links/link_busy.h"
 #include "core/links/pcd_poll.h"
 #include "core/settings/machine_tables.h"
-#include "link_plant.h"
+#include "support/links/link_plant.h"
 
 namespace {
 

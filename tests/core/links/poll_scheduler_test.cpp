@@ -5,7 +5,7 @@
 #include "core/links/link_state.h"
 #include "core/links/poll_scheduler.h"
 #include "core/settings/machine_tables.h"
-#include "link_plant.h"
+#include "support/links/link_plant.h"
 #include "support/scripted_prompts.h"
 
 namespace {

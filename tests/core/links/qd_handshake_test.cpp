@@ -6,7 +6,7 @@
 #include "core/links/qd_poll.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
-#include "handshake_support.h"
+#include "support/links/handshake_support.h"
 #include "platform/xml_document.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/links/link_state.h"
 #include "core/links/qd_poll.h"
 #include "core/settings/machine_tables.h"
-#include "link_plant.h"
+#include "support/links/link_plant.h"
 #include "platform/modbus_master.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/links/pcd_poll.h"
 #include "core/links/qd_poll.h"
 #include "core/links/washer_poll.h"
-#include "handshake_support.h"
+#include "support/links/handshake_support.h"
 #include "platform/link_silence.h"
 
 namespace {

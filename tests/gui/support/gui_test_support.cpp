@@ -199,8 +199,11 @@ Pdf_Printer_Provider::~Pdf_Printer_Provider() {
 std::unique_ptr<QPrinter> Pdf_Printer_Provider::Open(const QString& name) const {
     if (!names_.contains(name)) return nullptr;
     std::unique_ptr<QPrinter> printer = Make_Printer();
-    Set_Up_Pdf_Printer(*printer, Output(name));
+    QString path = Output(name);
+    if (Each_Printout_Apart) path.insert(path.size() - 4, QStringLiteral("-%1").arg(Opened + 1));
+    Set_Up_Pdf_Printer(*printer, path);
     ++Opened;
+    Printed << path;
     return printer;
 }
 

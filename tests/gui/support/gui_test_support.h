@@ -111,6 +111,10 @@ public:
     // Makes the printers; a test may hand out a printer of its own kind (one that fails, say).
     std::function<std::unique_ptr<QPrinter>()> Make_Printer;
     mutable int Opened = 0;  // printers handed out
+    // When set, each printer handed out writes a file of its own, Output(name) numbered "-1", "-2", ...
+    // in the order handed out, so that every printout of a run can be read back.
+    bool Each_Printout_Apart = false;
+    mutable QStringList Printed;  // the files of the printers handed out, in order
 
 private:
     QStringList names_;

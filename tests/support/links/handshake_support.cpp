@@ -1,4 +1,4 @@
-#include "handshake_support.h"
+#include "support/links/handshake_support.h"
 
 #include <QDir>
 #include <QFileInfo>

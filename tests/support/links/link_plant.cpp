@@ -1,4 +1,4 @@
-#include "link_plant.h"
+#include "support/links/link_plant.h"
 
 #include <QFileInfo>
 

@@ -12,7 +12,7 @@
 #include "core/archive/archive_reader.h"
 #include "core/common/texts.h"
 #include "core/links/cycle_viewers.h"
-#include "link_plant.h"
+#include "support/links/link_plant.h"
 #include "support/scripted_prompts.h"
 
 // Lines as one text, so that a failed comparison shows them readably.
