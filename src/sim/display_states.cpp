@@ -47,7 +47,8 @@ int Washer_Cycle_Mode(Cycle_State state, int step, int disinfection_step, int dr
 
 int Washer_State(Cycle_State state, double fraction) {
     if (state != Cycle_State::Running) return 0;
-    if (fraction >= 0.95) return 13;
-    static constexpr std::array<int, 12> kCodes{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 15, 16};
+    // Only the codes the washer's panel has a text for: an unknown code is a fault the live window
+    // paints red, which a healthy machine never shows.
+    static constexpr std::array<int, 15> kCodes{1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 15, 16, 17, 20, 21};
     return Walk(kCodes, fraction);
 }

@@ -23,6 +23,5 @@ int Pcd_Second_Alarm(Cycle_State state, bool last_cycle_failed);
 // A washer's cycle mode: 2 washing, 3 disinfecting, 4 drying, 8 holding the finished cycle, 0 idle.
 int Washer_Cycle_Mode(Cycle_State state, int step, int disinfection_step, int drying_step);
 
-// A washer's state code while it runs: its named waiting states in turn, with a code it has no text
-// for in the last twentieth; 0 otherwise.
+// A washer's state code while it runs: its named waiting states in turn; 0 otherwise.
 int Washer_State(Cycle_State state, double fraction);

@@ -6,6 +6,7 @@
 #include <array>
 #include <utility>
 
+#include "core/archive/archive_paths.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
 #include "sim/panel_sterilizer_model.h"
@@ -28,6 +29,21 @@ void Publish_QD_Reports(QD_Sterilizer_Model& machine) {
     layout.AI_Filename_Format = AI_Filename_Format;
     layout.ReportData_Tag_Name = ReportData_Tag_Name;
     machine.Publish_Reports(QD_Shared_Folder, layout);
+}
+
+// The highest cycle number of the machine's ".QD" files in the archive (0 when there is none): a
+// demo folder kept from an earlier run, or archived cycles generated for it, already hold these.
+int32_t Highest_Archived_QD_Cycle(const QString& factory_number) {
+    if (Commesse_Directory.isEmpty()) return 0;
+    const QString prefix = QD_File_Base_Name(factory_number, 0).chopped(5);
+    int32_t highest = 0;
+    const QStringList names = QDir(Commesse_Directory).entryList({prefix + QStringLiteral("?????.QD")}, QDir::Files);
+    for (const QString& name : names) {
+        const QString digits = name.mid(prefix.size(), 5);
+        if (std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            highest = std::max(highest, digits.toInt());
+    }
+    return highest;
 }
 
 }  // namespace
@@ -72,6 +88,7 @@ void Sim_Plant::Build_From_Settings(const Machine_Timing& timing, double stagger
                 auto qd = std::make_unique<QD_Sterilizer_Model>(id, s.Name, s.Number, s.Handshake_Enabled,
                                                                 staggered(), s.IP_Address);
                 Publish_QD_Reports(*qd);
+                qd->Count_On_After(Highest_Archived_QD_Cycle(s.Factory_Number));
                 Add(std::move(qd), s.Factory_Number);
                 break;
             }

@@ -131,6 +131,13 @@ bool QD_Sterilizer_Model::Poke(const Sim_Address& where, int32_t value) {
     return true;
 }
 
+void QD_Sterilizer_Model::Count_On_After(int32_t cycle_number) {
+    const auto counted = static_cast<uint16_t>(
+        std::max<int32_t>(Register(kQD_Finished_Register), std::clamp<int32_t>(cycle_number, 0, 65535)));
+    Register(kQD_Finished_Register) = counted;
+    Register(kQD_Acknowledged_Register) = counted;
+}
+
 void QD_Sterilizer_Model::Publish_Reports(const QString& folder, const QD_Sim_Layout& layout) {
     report_folder_ = folder;
     report_layout_ = layout;

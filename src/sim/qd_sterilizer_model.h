@@ -34,6 +34,10 @@ public:
     Sim_Answer Write_Registers(int32_t unit, int32_t first_register, const std::vector<int32_t>& values);
 
     const Sterilizer_Cycle& Last_Cycle() const { return last_cycle_; }
+    // Its counters go on at least after cycle `cycle_number` (one already in the host's archive), so
+    // that no cycle it runs takes the number, and so the file, of one archived before. Set before
+    // it runs.
+    void Count_On_After(int32_t cycle_number);
     // The folder of this computer where the reports go (its share), and how they are named; an
     // empty folder keeps them to the machine.
     void Publish_Reports(const QString& folder, const QD_Sim_Layout& layout);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/settings/settings.h"
 #include "sim/panel_sterilizer_model.h"
 #include "sim/qd_sterilizer_model.h"
 #include "sim/plant_fixture.h"
@@ -111,4 +112,39 @@ TEST(Plant, a_fault_on_writes_lets_the_reads_pass_and_hits_the_write_counted) {
     EXPECT_EQ(answer(true), Delivery::Drop);
     EXPECT_EQ(answer(true), Delivery::Now);
     EXPECT_EQ(f.plant.Control("fault S3 melt-write 1", &f.clock), "error unknown fault melt-write");
+}
+
+TEST(Plant, a_network_attached_machine_counts_on_after_the_cycles_already_in_the_archive) {
+    const struct {
+        int first_work_order;
+        QStringList archived;
+        int counted;
+    } cases[] = {
+        {1, {}, 0},
+        // A kept folder: the earlier run's cycles (any letter case) and generated ones far above.
+        {1, {"ZZ045600003.QD", "zz045650012.qd", "ZZ045600100.LAV", "ZZ099960000.QD", "ZZ04560012x.QD"}, 50012},
+        {1001, {"ZZ045600007.QD"}, 1000},
+    };
+    for (const auto& c : cases) {
+        Temp_App_Dir dir;
+        dir.Write_Lines("QUENVAR.INI", {"[Commesse Directory]", dir.Path("archive"), "[Machines Configuration]",
+                                        "COM2,9600", "QD One,3,10.0.0.2,1,0456,QD"});
+        for (const QString& name : c.archived) dir.Write("archive/" + name, "x");
+        ASSERT_EQ(Load_Settings(), 0);
+        Stepped_Clock clock;
+        Sim_Plant plant(clock);
+        Machine_Timing timing;
+        timing.First_Start = -90;
+        timing.Cycle_Seconds = 100;
+        timing.First_Work_Order = c.first_work_order;
+        QStringList notes;
+        plant.Build_From_Settings(timing, 0, notes);
+        QD_Sterilizer_Model& qd = *plant.Find_QD("10.0.0.2");
+        EXPECT_EQ(qd.Peek({0, kQD_Finished_Register}), c.counted) << c.archived.join(' ').toStdString();
+        EXPECT_EQ(qd.Peek({0, kQD_Acknowledged_Register}), c.counted);
+        clock.Advance(20);
+        plant.Update();
+        // Its cycle under way at the start is the first one with a new number.
+        EXPECT_EQ(qd.Peek({0, kQD_Finished_Register}), c.counted + 1);
+    }
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -129,6 +130,10 @@ Archive_Search_Form::Archive_Search_Form(const char* object_name, QWidget* paren
     Set_Outer_Size(this, 10035, 5235);
 
     Dir1->setHeaderHidden(true);
+    // A deep folder's name is scrolled to sideways rather than cut to "a...".
+    Dir1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    Dir1->header()->setStretchLastSection(false);
+    Dir1->setTextElideMode(Qt::ElideNone);
     Current_Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Current_Text->setReadOnly(true);
     Current_Label->hide();

@@ -267,11 +267,21 @@ void Washing_Graph::Update() {
     Pressione_Giranti_Check->setText(Get_Text(404.5));
     Pressione_Cesti_Check->setText(Get_Text(405.5));
     Conducibilita_Check->setText(Get_Text(406.5));
-    for (QCheckBox* box : {Temp_Vasca_Contr_Check, Temp_Vasca_Reg_Check, Pressione_Giranti_Check, Pressione_Cesti_Check,
-                           Conducibilita_Check})
+    QCheckBox* const channel_boxes[] = {Temp_Vasca_Contr_Check, Temp_Vasca_Reg_Check, Pressione_Giranti_Check,
+                                              Pressione_Cesti_Check, Conducibilita_Check};
+    qreal smallest = 0;
+    for (QCheckBox* box : channel_boxes) {
         Fit_Caption(box, box->text(),
                     box->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
                         box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + 2);
+        if (smallest <= 0 || box->font().pointSizeF() < smallest) smallest = box->font().pointSizeF();
+    }
+    // One list, one type: every box takes the size the longest caption needed.
+    for (QCheckBox* box : channel_boxes) {
+        QFont font = box->font();
+        if (smallest > 0 && font.pointSizeF() > smallest) font.setPointSizeF(smallest);
+        box->setFont(font);
+    }
 
     const std::pair<QLabel*, double> labels[] = {
         {Commessa_Label, 142},          {Machine_Label, 402.5},          {Cycle_Label, 135},

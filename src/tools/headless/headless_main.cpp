@@ -27,6 +27,7 @@
 #include "tools/headless/plant_summary.h"
 #include "tools/headless/poll_profile.h"
 #include "tools/headless/view_report.h"
+#include "tools/headless/window_tour.h"
 #include "tools/operator/headless_operator.h"
 
 namespace {
@@ -55,6 +56,9 @@ const char kUsage[] =
     "  --screenshot-every N   seconds between those pictures (default 60)\n"
     "  --views                open both overview grids and a live window of each kind at the start,\n"
     "                         and write what each shows at the end\n"
+    "  --tour-after N         after N seconds take the operator's round once (grids, live windows,\n"
+    "                         cycle viewers, statistics, work-order search) and picture each window\n"
+    "                         into the --screenshots folder (default FOLDER/screenshots)\n"
     "A SIGTERM or SIGINT closes the program early, the normal way.\n";
 
 struct Options {
@@ -73,6 +77,7 @@ struct Options {
     QString Screenshots;
     double Screenshot_Every = 60;
     bool Views = false;
+    double Tour_After = -1;
 };
 
 // Read before the application is made: it decides the platform.
@@ -120,6 +125,8 @@ bool Parse(const QStringList& args, Options& options, QString& error) {
             options.Until_Stopped = true;
         } else if (arg == QLatin1String("--views")) {
             options.Views = true;
+        } else if (arg == QLatin1String("--tour-after") && (n = number(0))) {
+            options.Tour_After = *n;
         } else if (arg == QLatin1String("--window")) {
             options.Window = true;
         } else if (arg == QLatin1String("--screenshots") && (text = value())) {
@@ -261,6 +268,15 @@ int main(int argc, char** argv) {
         QDir().mkpath(options.Screenshots);
         QObject::connect(&screenshots, &QTimer::timeout, &main, Take_Screenshot);
         screenshots.start(static_cast<int>(options.Screenshot_Every * 1000));
+    }
+
+    if (options.Tour_After >= 0) {
+        const QString tour_folder =
+            options.Screenshots.isEmpty() ? QDir(folder).filePath(QStringLiteral("screenshots")) : options.Screenshots;
+        QTimer::singleShot(static_cast<int>(options.Tour_After * 1000), &main, [&main, &log, tour_folder] {
+            log.Line(QStringLiteral("----- the operator's round of the windows"));
+            log.Lines(Take_Window_Tour(main, tour_folder));
+        });
     }
 
     bool closing = false;

@@ -9,7 +9,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "core/archive/scrambler.h"
 #include "core/common/texts.h"
@@ -194,4 +196,20 @@ TEST(Search_Archived_Comm, the_menu_shows_one_window) {
     EXPECT_EQ(Show_Search_Archived_Comm(), first);
     EXPECT_EQ(first->objectName(), QStringLiteral("Search_Archived_Comm"));
     delete first;
+}
+
+TEST(Search_Archived_Comm, a_deep_folder_keeps_its_whole_name_in_the_folder_tree_and_the_tree_scrolls_sideways) {
+    Gui_Test_Dir dir;
+    Recording_Prompts prompts;
+    Tree tree;
+    const QString deep = QStringLiteral("first-long-folder-name/second-long-folder-name");
+    tree.File(deep + QStringLiteral("/X.VRK"));
+    std::unique_ptr<Search_Archived_Comm> form(Open_At<Search_Archived_Comm>(tree, QStringLiteral("X"), true));
+    ASSERT_TRUE(form->Set_Dir1_Path(tree.Path(deep)));
+    QApplication::processEvents();
+    const QTreeWidgetItem* item = form->Dir1->currentItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(0), QStringLiteral("second-long-folder-name"));
+    EXPECT_GE(form->Dir1->visualItemRect(item).width(), form->Dir1->fontMetrics().horizontalAdvance(item->text(0)));
+    EXPECT_GT(form->Dir1->horizontalScrollBar()->maximum(), 0);
 }

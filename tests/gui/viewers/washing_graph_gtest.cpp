@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QStyle>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -288,4 +289,19 @@ TEST_F(Washing_Graph_Window, a_viewer_loaded_only_to_print_stays_hidden_and_read
     EXPECT_EQ(window->windowTitle(), Get_Text(504) + QStringLiteral(" MM0009"));
     EXPECT_TRUE(prompts.Messages.isEmpty());
     delete window;
+}
+
+TEST_F(Washing_Graph_Window, the_channel_boxes_share_one_type_size_that_fits_the_longest_caption) {
+    Washing_Graph* window = Open(Write(QStringLiteral("MM0001.LAV"), Cycle_Lines()));
+    ASSERT_NE(window, nullptr);
+    const QCheckBox* boxes[] = {window->Temp_Vasca_Contr_Check, window->Temp_Vasca_Reg_Check,
+                                window->Pressione_Giranti_Check, window->Pressione_Cesti_Check,
+                                window->Conducibilita_Check};
+    const int tick = boxes[0]->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                     boxes[0]->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+    for (const QCheckBox* box : boxes) {
+        EXPECT_EQ(box->font().pointSizeF(), boxes[0]->font().pointSizeF()) << box->objectName().toStdString();
+        for (const QString& line : box->text().split(u'\n'))
+            EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(line) + tick, box->width()) << line.toStdString();
+    }
 }
