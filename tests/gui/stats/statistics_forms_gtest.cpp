@@ -228,7 +228,11 @@ TEST_P(Statistics_Forms, a_run_lists_the_work_orders_and_fills_the_grids_with_co
     form->Search_Command->click();
     EXPECT_EQ(form->Results_Count_Text->text(), QStringLiteral("3"));
     ASSERT_EQ(form->Jobs().size(), 3);
-    EXPECT_EQ(form->Job_Cells(1).value(0), QStringLiteral("W0000"));
+    // The rows come in the order the folders list their files, which differs between file systems.
+    QStringList codes;
+    for (int row = 1; row <= 3; ++row) codes << form->Job_Cells(row).value(0);
+    codes.sort();
+    EXPECT_EQ(codes, QStringList({"W0000", "W0000", "W0002"}));
     EXPECT_EQ(form->Job_Cells(1).value(1), QStringLiteral("14/03/2026"));
     EXPECT_EQ(form->Job_Cells(1).value(4), QStringLiteral("STANDARD"));
     EXPECT_TRUE(form->Status_Text->text().startsWith(QStringLiteral("Analizing file 5/5 '")));
