@@ -3,7 +3,7 @@
 // a machine fails by time-out or a lost connection, the poll's further calls to that machine fail
 // at once with the same error. Outside a poll every call goes out as before.
 //
-// Machines are named by a key of their link ("panel 10.0.0.21", "pcd 1/5", "modbus 10.0.0.2").
+// Machines are named by a key of their link ("panel 127.0.0.21", "pcd 1/5", "modbus 127.0.0.2").
 
 #include <QString>
 #include <cstdint>

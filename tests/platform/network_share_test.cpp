@@ -57,8 +57,8 @@ TEST(Smb_Paths, unc_paths_become_smb_urls_that_carry_no_credentials) {
         const char* unc;
         const char* url;
     } cases[] = {
-        {"\\\\192.168.1.20\\Data", "smb://192.168.1.20/Data"},
-        {"\\\\192.168.1.20\\Data\\Report57.XML", "smb://192.168.1.20/Data/Report57.XML"},
+        {"\\\\127.168.1.20\\Data", "smb://127.168.1.20/Data"},
+        {"\\\\127.168.1.20\\Data\\Report57.XML", "smb://127.168.1.20/Data/Report57.XML"},
         {"\\\\steri-1\\Data\\Cycles\\AI57.XML", "smb://steri-1/Data/Cycles/AI57.XML"},
         {"\\\\host\\My Data\\a%b#c?.XML", "smb://host/My%20Data/a%25b%23c%3F.XML"},
     };

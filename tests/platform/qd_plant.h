@@ -1,6 +1,6 @@
 #pragma once
 // A workstation set up for one network-attached sterilizer (machine 1, "Steri 1", factory number
-// F123 at 192.168.1.20) whose share is a local folder, with the real XML reader, English texts,
+// F123 at 127.168.1.20) whose share is a local folder, with the real XML reader, English texts,
 // "." as decimal separator and every archive line scrambled with key 32.
 
 #include <QDir>
@@ -38,7 +38,7 @@ struct QD_Plant {
         Sterilizer_Count = 1;
         Sterilizers[1].Name = "Steri 1";
         Sterilizers[1].Kind = Kind_QD;
-        Sterilizers[1].IP_Address = "192.168.1.20";
+        Sterilizers[1].IP_Address = "127.168.1.20";
         Sterilizers[1].Factory_Number = "F123";
         Set_Xml_Reader(&reader);
     }
@@ -65,7 +65,7 @@ inline QStringList Golden_Cycle_57() {
     return {
         "[100-Cycle Data]",
         "Factory type number: 0007",
-        "Address: 192.168.1.20",
+        "Address: 127.168.1.20",
         "Date of cycle beginnig: 140524",
         "Time of cycle beginnig: 101500",
         "End cycle data: 140524",

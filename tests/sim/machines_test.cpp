@@ -92,7 +92,7 @@ TEST(PcdSterilizer, the_fifth_cycle_fails_with_an_alarm_and_the_seventh_work_ord
 TEST(PanelSterilizer, marks_a_finished_cycle_and_waits_until_the_host_resets_it) {
     Plant_Fixture f;
     ASSERT_EQ(HKEtn_Init(10000, 3, 2, 5), 1);
-    const QString ip = "10.0.0.21";
+    const QString ip = "127.0.0.21";
     f.Step(110);
     EXPECT_EQ(Panel_Word(ip, 0, 951), 1);
     EXPECT_EQ(Panel_Word(ip, 0, 952), 1);
@@ -113,7 +113,7 @@ TEST(Washer, without_the_handshake_it_runs_on_without_waiting) {
     Plant_Fixture f;
     ASSERT_EQ(HKEtn_Init(10000, 3, 2, 5), 1);
     f.Step(131);
-    EXPECT_EQ(Panel_Word("10.0.0.32", 0, 952), 1);
+    EXPECT_EQ(Panel_Word("127.0.0.32", 0, 952), 1);
     EXPECT_EQ(f.plant.Find("W2")->Order().Number, 2);
     EXPECT_EQ(f.plant.Find("W1")->Order().Number, 1);
     EXPECT_EQ(f.plant.Find("W1")->State(), Cycle_State::Holding);
@@ -124,13 +124,13 @@ TEST(Washer, disinfects_with_a_rising_a0_and_shows_it_in_its_live_block) {
     ASSERT_EQ(HKEtn_Init(10000, 3, 2, 5), 1);
     f.Step(80);  // 70 s in: thermal disinfection
     Panel_Words.Redim(0, 49);
-    ASSERT_EQ(HKEtn_ReadInternalMemory2(Panel_Read_Buffer.Elements(), 47, 0, 1800, "10.0.0.31", 1), 1);
+    ASSERT_EQ(HKEtn_ReadInternalMemory2(Panel_Read_Buffer.Elements(), 47, 0, 1800, "127.0.0.31", 1), 1);
     ASSERT_EQ(Copy_Longs_To_Words(Panel_Words, Panel_Read_Buffer, 0, 1, 24), 0);
     EXPECT_EQ(Panel_Words.Get(5), 3);
     EXPECT_EQ(Panel_Words.Get(31), 3);
     EXPECT_EQ(Panel_Words.Get(38), 910);  // 91.0 degrees with factor 0.1
     EXPECT_GT(Panel_Words.Get(45), 100);
-    ASSERT_EQ(HKEtn_ReadInternalMemory2(Panel_Read_Buffer.Elements(), 47, 0, 1800, "10.0.0.32", 1), 1);
+    ASSERT_EQ(HKEtn_ReadInternalMemory2(Panel_Read_Buffer.Elements(), 47, 0, 1800, "127.0.0.32", 1), 1);
     ASSERT_EQ(Copy_Longs_To_Words(Panel_Words, Panel_Read_Buffer, 0, 1, 24), 0);
     EXPECT_EQ(Panel_Words.Get(38), 182);  // the same 91.0 degrees with factor 0.5
 }
@@ -139,7 +139,7 @@ TEST(QdSterilizer, counts_finished_cycles_and_keeps_what_the_host_acknowledges) 
     Plant_Fixture f;
     const int32_t handle = _mbusMaster_createTcpProtocol();
     std::array<uint8_t, kModbus_Host_Bytes> host{};
-    Text_To_Wide_Bytes("10.0.0.2", host);
+    Text_To_Wide_Bytes("127.0.0.2", host);
     ASSERT_EQ(_mbusMaster_openTcpProtocol(handle, host), 0);
     f.Step(255);  // two cycles, 10-110 and 131-231; the third began at 252
     std::array<uint8_t, 1024> buffer{};
@@ -175,12 +175,12 @@ TEST(InProcessLinks, late_silent_and_dropped_answers_fail_at_once_as_the_caller_
 
     f.plant.Find("W1")->Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 0);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(HKEtn_ReadInternalMemory2(Panel_Read_Buffer.Elements(), 5, 0, 950, "10.0.0.31", 1), 0);
+        EXPECT_EQ(HKEtn_ReadInternalMemory2(Panel_Read_Buffer.Elements(), 5, 0, 950, "127.0.0.31", 1), 0);
         EXPECT_EQ(HKEtn_GetLastError(), Link_Error_Refused);
     }
     f.plant.Find("W1")->Faults().Clear();
-    EXPECT_EQ(HKEtn_ReadInternalMemory2(Panel_Read_Buffer.Elements(), 5, 0, 950, "10.0.0.31", 1), 1);
-    EXPECT_EQ(HKEtn_ReadInternalMemory2(Panel_Read_Buffer.Elements(), 5, 0, 950, "10.0.0.99", 1), 0);
+    EXPECT_EQ(HKEtn_ReadInternalMemory2(Panel_Read_Buffer.Elements(), 5, 0, 950, "127.0.0.31", 1), 1);
+    EXPECT_EQ(HKEtn_ReadInternalMemory2(Panel_Read_Buffer.Elements(), 5, 0, 950, "127.0.0.99", 1), 0);
     EXPECT_EQ(HKEtn_GetLastError(), Link_Error_Unreachable);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 }
@@ -197,7 +197,7 @@ TEST(InProcessLinks, a_driver_that_cannot_open_and_a_service_that_cannot_start_r
     f.panel.Set_Init_Result(Link_Error_Unreachable);
     EXPECT_EQ(HKEtn_Init(10000, 3, 2, 5), 0);
     EXPECT_EQ(HKEtn_GetLastError(), Link_Error_Unreachable);
-    EXPECT_EQ(HKEtn_ReadInternalMemory2(Panel_Read_Buffer.Elements(), 5, 0, 950, "10.0.0.21", -1), 0);
+    EXPECT_EQ(HKEtn_ReadInternalMemory2(Panel_Read_Buffer.Elements(), 5, 0, 950, "127.0.0.21", -1), 0);
     EXPECT_EQ(HKEtn_GetLastError(), Link_Error_Not_Open);
 }
 

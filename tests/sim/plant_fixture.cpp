@@ -7,11 +7,11 @@
 Plant_Fixture::Plant_Fixture(const QStringList& extra_sterilizers) {
     QStringList lines{"[Commesse Directory]",       dir.Path("archive"),
                       "[Machines Configuration]",   "COM2,9600",
-                      "PCD One,1,5,1,F001,PCD",     "Panel One,2,10.0.0.21,1,F002,STANDARD",
-                      "QD One,3,10.0.0.2,1,0456,QD"};
+                      "PCD One,1,5,1,F001,PCD",     "Panel One,2,127.0.0.21,1,F002,STANDARD",
+                      "QD One,3,127.0.0.2,1,0456,QD"};
     lines += extra_sterilizers;
-    lines += QStringList{"[Washing Machines Configuration]", "Washer One,1,10.0.0.31,1,W001,x,0.1",
-                         "Washer Two,2,10.0.0.32,0,W002,x,0.5"};
+    lines += QStringList{"[Washing Machines Configuration]", "Washer One,1,127.0.0.31,1,W001,x,0.1",
+                         "Washer Two,2,127.0.0.32,0,W002,x,0.5"};
     dir.Write_Lines("QUENVAR.INI", lines);
     EXPECT_EQ(Load_Settings(), 0);
     Machine_Timing timing;

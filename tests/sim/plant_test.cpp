@@ -7,16 +7,16 @@
 #include "sim/washer_model.h"
 
 TEST(Plant, brings_up_every_configured_machine_and_names_what_it_cannot_simulate) {
-    Plant_Fixture f({"Old One,100,7,0,F100,PCD", "Copy,5,10.0.0.21,1,F005,STANDARD", "PCD Two,6,5,1,F006,PCD"});
+    Plant_Fixture f({"Old One,100,7,0,F100,PCD", "Copy,5,127.0.0.21,1,F005,STANDARD", "PCD Two,6,5,1,F006,PCD"});
     QStringList described;
     for (const auto& machine : f.plant.Machines())
         described << machine->Id() + " " + machine->Kind_Name() + " " + machine->Link_Name();
     EXPECT_EQ(described,
-              (QStringList{"S1 PCD sterilizer COM2 station 5", "S2 panel sterilizer 10.0.0.21",
-                           "S3 network-attached sterilizer 10.0.0.2", "W1 washer 10.0.0.31", "W2 washer 10.0.0.32"}));
+              (QStringList{"S1 PCD sterilizer COM2 station 5", "S2 panel sterilizer 127.0.0.21",
+                           "S3 network-attached sterilizer 127.0.0.2", "W1 washer 127.0.0.31", "W2 washer 127.0.0.32"}));
     ASSERT_EQ(f.notes.size(), 3);
     EXPECT_TRUE(f.notes[0].startsWith("S4 Old One: numbered 100 or more"));
-    EXPECT_TRUE(f.notes[1].startsWith("S5: address 10.0.0.21 is already taken"));
+    EXPECT_TRUE(f.notes[1].startsWith("S5: address 127.0.0.21 is already taken"));
     EXPECT_TRUE(f.notes[2].startsWith("S6: station 5 is already on the line"));
     EXPECT_EQ(f.plant.Serial_Lines(), std::vector<int>{2});
 }
@@ -76,7 +76,7 @@ TEST(Plant, a_machine_that_took_its_work_order_before_the_plant_came_up_is_that_
     timing.First_Start = -60;
     timing.Cycle_Seconds = 100;
     timing.First_Work_Order = 41;  // a plant run before numbered 40 work orders
-    auto owned = std::make_unique<QD_Sterilizer_Model>("S1", "QD One", 3, true, timing, "10.0.0.2");
+    auto owned = std::make_unique<QD_Sterilizer_Model>("S1", "QD One", 3, true, timing, "127.0.0.2");
     QD_Sterilizer_Model& qd = *owned;
     plant.Add(std::move(owned), "0456");
 
@@ -101,7 +101,7 @@ TEST(Plant, a_fault_on_writes_lets_the_reads_pass_and_hits_the_write_counted) {
     Plant_Fixture f;
     f.Step(15);
     ASSERT_EQ(f.plant.Control("fault S3 drop-write 2", &f.clock), "ok");
-    QD_Sterilizer_Model& qd = *f.plant.Find_QD("10.0.0.2");
+    QD_Sterilizer_Model& qd = *f.plant.Find_QD("127.0.0.2");
     const auto answer = [&](bool write) {
         return write ? qd.Write_Registers(kQD_Unit, kQD_Acknowledged_Register, {0}).How
                      : qd.Read_Registers(kQD_Unit, 3201, 10).How;
@@ -128,7 +128,7 @@ TEST(Plant, a_network_attached_machine_counts_on_after_the_cycles_already_in_the
     for (const auto& c : cases) {
         Temp_App_Dir dir;
         dir.Write_Lines("QUENVAR.INI", {"[Commesse Directory]", dir.Path("archive"), "[Machines Configuration]",
-                                        "COM2,9600", "QD One,3,10.0.0.2,1,0456,QD"});
+                                        "COM2,9600", "QD One,3,127.0.0.2,1,0456,QD"});
         for (const QString& name : c.archived) dir.Write("archive/" + name, "x");
         ASSERT_EQ(Load_Settings(), 0);
         Stepped_Clock clock;
@@ -139,7 +139,7 @@ TEST(Plant, a_network_attached_machine_counts_on_after_the_cycles_already_in_the
         timing.First_Work_Order = c.first_work_order;
         QStringList notes;
         plant.Build_From_Settings(timing, 0, notes);
-        QD_Sterilizer_Model& qd = *plant.Find_QD("10.0.0.2");
+        QD_Sterilizer_Model& qd = *plant.Find_QD("127.0.0.2");
         EXPECT_EQ(qd.Peek({0, kQD_Finished_Register}), c.counted) << c.archived.join(' ').toStdString();
         EXPECT_EQ(qd.Peek({0, kQD_Acknowledged_Register}), c.counted);
         clock.Advance(20);

@@ -38,7 +38,7 @@ QStringList Bowie_Dick_Lines() {
     return {
         "[100-Cycle Data]",
         "Factory type number: 0042",
-        "Address: 192.168.1.20",
+        "Address: 127.168.1.20",
         "Date of cycle beginnig: 140524",
         "Time of cycle beginnig: 100000",
         "End cycle data: 140524",

@@ -135,8 +135,8 @@ Download_Plant::Download_Plant() {
     QDir().mkpath(dir.Path("Commesse"));
     dir.Write_Lines("QUENVAR.INI",
                     {"[Commesse Directory]", dir.Path("Commesse"), "[Machines Configuration]", "COM2,9600",
-                     "PCD One,1,5,1,F001,PCD", "Panel One,2,10.0.0.21,1,F002,STANDARD",
-                     "[Washing Machines Configuration]", "Washer One,1,10.0.0.31,1,W001,x,0.1", "[Machine Cycles]",
+                     "PCD One,1,5,1,F001,PCD", "Panel One,2,127.0.0.21,1,F002,STANDARD",
+                     "[Washing Machines Configuration]", "Washer One,1,127.0.0.31,1,W001,x,0.1", "[Machine Cycles]",
                      "1,1,Instruments 134,134", "1,2,Prion 134,134", "1,3,Rubber 121,121.5",
                      "2,1,Instruments 134,134", "2,2,Prion 134,134", "2,3,Rubber 121,121.5"});
     EXPECT_EQ(Load_Settings(), 0);

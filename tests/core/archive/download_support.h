@@ -114,8 +114,8 @@ public:
 
 class Download_Plant {
 public:
-    // Settings: S1 "PCD One" station 5 on COM2 (F001), S2 "Panel One" at 10.0.0.21 (F002), W1
-    // "Washer One" at 10.0.0.31 (W001, factor 0.1), programs 1 to 3 of both sterilizers named.
+    // Settings: S1 "PCD One" station 5 on COM2 (F001), S2 "Panel One" at 127.0.0.21 (F002), W1
+    // "Washer One" at 127.0.0.31 (W001, factor 0.1), programs 1 to 3 of both sterilizers named.
     // English texts, "." as decimal separator, every line scrambled with key 32. The first work
     // order comes at 10 s, a cycle lasts 100 s.
     Download_Plant();

@@ -98,8 +98,8 @@ TEST(QD_Cycle_File, header_lines_show_result_temperature_operator_and_f0) {
     report.Ster_Temp = 134.5f;
     report.Cycle_Ok = true;
     report.F0 = 12.75;
-    EXPECT_EQ(QD_Header_Lines(report, "192.168.1.20", "ZZ000700057"),
-              (QStringList{"Factory type number: 0007", "Address: 192.168.1.20", "Date of cycle beginnig: 140524",
+    EXPECT_EQ(QD_Header_Lines(report, "127.168.1.20", "ZZ000700057"),
+              (QStringList{"Factory type number: 0007", "Address: 127.168.1.20", "Date of cycle beginnig: 140524",
                            "Time of cycle beginnig: 101500", "End cycle data: 140524", "End cycle hour: 110231",
                            "Work Order Code: ZZ000700057", "PLC Cycle number: 3 - Prion", "Machine Operator: N.A.",
                            "Sterilizing result: 1 - Cycle OK", "Sterilizing temperature: 134,5 \u00B0C", "F0: 12,75"}));
@@ -107,7 +107,7 @@ TEST(QD_Cycle_File, header_lines_show_result_temperature_operator_and_f0) {
     report.Cycle_Ok = false;
     report.Ster_Temp = -1;
     report.F0 = -1;
-    const QStringList lines = QD_Header_Lines(report, "192.168.1.20", "ZZ000700057");
+    const QStringList lines = QD_Header_Lines(report, "127.168.1.20", "ZZ000700057");
     EXPECT_EQ(lines[9], QStringLiteral("Sterilizing result: 0 - Cycle FAILED"));
     EXPECT_EQ(lines[10], QStringLiteral("Sterilizing temperature: N.A."));
     EXPECT_EQ(lines[11], QStringLiteral("F0: N.A."));

@@ -38,13 +38,13 @@ TEST(QD_Share, connection_is_made_only_for_a_unc_path_with_a_user_name) {
     Recording_Share share;
     Set_Network_Share(&share);
     Scripted_Prompts prompts;
-    EXPECT_EQ(Connect_to_Network_Resource("\\\\192.168.1.20\\Data", "", "pw"), 0);
+    EXPECT_EQ(Connect_to_Network_Resource("\\\\127.168.1.20\\Data", "", "pw"), 0);
     EXPECT_EQ(Connect_to_Network_Resource("D:\\Cycles", "user", "pw"), 0);
     EXPECT_EQ(Connect_to_Network_Resource("/srv/qd", "user", "pw"), 0);
     EXPECT_TRUE(share.calls.isEmpty());
 
-    EXPECT_EQ(Connect_to_Network_Resource("\\\\192.168.1.20\\Data\\", "user", "pw"), 0);
-    EXPECT_EQ(share.calls, QStringList{"\\\\192.168.1.20\\Data|user|pw"});
+    EXPECT_EQ(Connect_to_Network_Resource("\\\\127.168.1.20\\Data\\", "user", "pw"), 0);
+    EXPECT_EQ(share.calls, QStringList{"\\\\127.168.1.20\\Data|user|pw"});
 }
 
 TEST(QD_Share, a_refused_connection_shows_its_error_number_and_never_the_password) {
@@ -54,7 +54,7 @@ TEST(QD_Share, a_refused_connection_shows_its_error_number_and_never_the_passwor
     Set_Network_Share(&share);
     Scripted_Prompts prompts;
     prompts.Expect_Message("Connect_to_Network_Resource FAILED (Error=1326)", Icon_Critical);
-    EXPECT_EQ(Connect_to_Network_Resource("\\\\192.168.1.20\\Data", "user", "s3cret"), 1);
+    EXPECT_EQ(Connect_to_Network_Resource("\\\\127.168.1.20\\Data", "user", "s3cret"), 1);
     EXPECT_FALSE(prompts.Log().join(u'\n').contains("s3cret"));
 }
 
@@ -62,7 +62,7 @@ TEST(QD_Share, no_installed_share_fails_the_connection) {
     Temp_App_Dir app;
     Scripted_Prompts prompts;
     prompts.Expect_Message_Starting("Connect_to_Network_Resource FAILED (Error=", Icon_Critical);
-    EXPECT_EQ(Connect_to_Network_Resource("\\\\192.168.1.20\\Data", "user", "pw"), 1);
+    EXPECT_EQ(Connect_to_Network_Resource("\\\\127.168.1.20\\Data", "user", "pw"), 1);
 }
 
 TEST(QD_Share, share_folder_and_file_paths_follow_the_shared_folder_setting) {
@@ -72,19 +72,19 @@ TEST(QD_Share, share_folder_and_file_paths_follow_the_shared_folder_setting) {
         const char* folder;
         const char* report;
     } cases[] = {
-        {"\\Data", "\\\\192.168.1.20\\Data", "\\\\192.168.1.20\\Data\\Report57.XML"},
-        {"\\Data\\Cycles", "\\\\192.168.1.20\\Data\\Cycles", "\\\\192.168.1.20\\Data\\Cycles\\Report57.XML"},
+        {"\\Data", "\\\\127.168.1.20\\Data", "\\\\127.168.1.20\\Data\\Report57.XML"},
+        {"\\Data\\Cycles", "\\\\127.168.1.20\\Data\\Cycles", "\\\\127.168.1.20\\Data\\Cycles\\Report57.XML"},
         {"D:\\Cycles", "D:\\Cycles", "D:\\Cycles\\Report57.XML"},
         {"/srv/qd", "/srv/qd", "/srv/qd/Report57.XML"},
         {"/srv/qd/", "/srv/qd/", "/srv/qd/Report57.XML"},
     };
     for (const Case& c : cases) {
         QD_Shared_Folder = c.setting;
-        EXPECT_EQ(QD_Share_Folder("192.168.1.20").toStdString(), c.folder);
-        EXPECT_EQ(QD_Share_File(QD_Share_Folder("192.168.1.20"), "Report57.XML").value_or("-").toStdString(), c.report);
+        EXPECT_EQ(QD_Share_Folder("127.168.1.20").toStdString(), c.folder);
+        EXPECT_EQ(QD_Share_File(QD_Share_Folder("127.168.1.20"), "Report57.XML").value_or("-").toStdString(), c.report);
     }
     for (const char* name : {"..", "a\\b", "a/b", "C:x", ""}) {
-        EXPECT_FALSE(QD_Share_File("\\\\192.168.1.20\\Data", name)) << name;
+        EXPECT_FALSE(QD_Share_File("\\\\127.168.1.20\\Data", name)) << name;
         EXPECT_FALSE(QD_Share_File("/srv/qd", name)) << name;
     }
 }
@@ -92,7 +92,7 @@ TEST(QD_Share, share_folder_and_file_paths_follow_the_shared_folder_setting) {
 TEST(QD_Share, a_copy_replaces_the_local_file_whole_or_leaves_it_as_it_was) {
     Temp_App_Dir app;
     Recording_Share share;
-    share.files.insert("\\\\10.0.0.5\\Data\\AI57.XML", "<root/>");
+    share.files.insert("\\\\127.0.0.5\\Data\\AI57.XML", "<root/>");
     Set_Network_Share(&share);
     app.Write("share/Report57.XML", "<root>report</root>");
     app.Write("copies/old.XML", "earlier copy");
@@ -100,12 +100,12 @@ TEST(QD_Share, a_copy_replaces_the_local_file_whole_or_leaves_it_as_it_was) {
 
     EXPECT_TRUE(Copy_Share_File(app.Path("share/Report57.XML"), app.Path("copies/Report57.XML"), error));
     EXPECT_EQ(app.Read("copies/Report57.XML"), QByteArray("<root>report</root>"));
-    EXPECT_TRUE(Copy_Share_File("\\\\10.0.0.5\\Data\\AI57.XML", app.Path("copies/AI57.XML"), error));
+    EXPECT_TRUE(Copy_Share_File("\\\\127.0.0.5\\Data\\AI57.XML", app.Path("copies/AI57.XML"), error));
     EXPECT_EQ(app.Read("copies/AI57.XML"), QByteArray("<root/>"));
 
     EXPECT_FALSE(Copy_Share_File(app.Path("share/missing.XML"), app.Path("copies/old.XML"), error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(Copy_Share_File("\\\\10.0.0.5\\Data\\missing.XML", app.Path("copies/old.XML"), error));
+    EXPECT_FALSE(Copy_Share_File("\\\\127.0.0.5\\Data\\missing.XML", app.Path("copies/old.XML"), error));
     EXPECT_EQ(error, QStringLiteral("No such file or directory"));
     EXPECT_EQ(app.Read("copies/old.XML"), QByteArray("earlier copy"));
 }

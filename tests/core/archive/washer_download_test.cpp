@@ -119,7 +119,7 @@ TEST(Washer_Download, writes_every_section_with_the_workstation_separator) {
         QStringList expected{
             "[053-Cycle Data]",
             "Factory type number: W001",
-            "Address: 10.0.0.31",
+            "Address: 127.0.0.31",
             "Date of cycle beginnig: 050324",
             "Time of cycle beginnig: 103045",
             "End cycle data: 050324",

@@ -9,11 +9,11 @@
 
 namespace {
 
-// One washer at 10.0.0.31 with the given temperature factor, English texts.
+// One washer at 127.0.0.31 with the given temperature factor, English texts.
 void One_Washer(double temperature_factor) {
     Language = 1;
     Washer_Count = 1;
-    Washers[1].IP_Address = QStringLiteral("10.0.0.31");
+    Washers[1].IP_Address = QStringLiteral("127.0.0.31");
     Washers[1].Temperature_Factor = temperature_factor;
     Set_Decimal_Separator(QStringLiteral("."));
 }

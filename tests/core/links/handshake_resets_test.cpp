@@ -44,7 +44,7 @@ TEST(HandshakeResets, a_word_reset_inside_a_panel_poll_leaves_the_panel_link_bus
 }
 
 TEST(HandshakeResets, an_event_whose_reset_the_panel_refuses_comes_back_at_the_next_poll) {
-    Link_Plant plant({"[Machines Configuration]", "COM1,9600", "Panel One,2,10.0.0.21,1,F002,STANDARD"});
+    Link_Plant plant({"[Machines Configuration]", "COM1,9600", "Panel One,2,127.0.0.21,1,F002,STANDARD"});
     plant.Open_Links();
     Scripted_Prompts script;
     plant.Step(10);

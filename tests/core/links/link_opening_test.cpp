@@ -47,7 +47,7 @@ TEST(LinkOpening, an_unknown_port_and_baud_open_com1_at_110_baud_with_the_channe
 }
 
 TEST(LinkOpening, a_serial_line_that_does_not_open_is_reported_with_its_code_and_the_machines_stay_enabled) {
-    Link_Plant plant({"[Machines Configuration]", "COM3,600", "P,1,5,1,F", "H,2,10.0.0.21,1,F,STANDARD"});
+    Link_Plant plant({"[Machines Configuration]", "COM3,600", "P,1,5,1,F", "H,2,127.0.0.21,1,F,STANDARD"});
     plant.saia.Set_Open_Result(Link_Error_Unreachable);
     Scripted_Prompts operator_script;
     operator_script.Expect_Message(Get_Text(401) + "3", Icon_Critical);
@@ -61,9 +61,9 @@ TEST(LinkOpening, a_serial_line_that_does_not_open_is_reported_with_its_code_and
 }
 
 TEST(LinkOpening, a_panel_service_that_does_not_start_is_reported_with_its_last_error) {
-    Link_Plant plant({"[Machines Configuration]", "COM1,9600", "H,2,10.0.0.21,1,F,STANDARD", "[Washing Machines "
+    Link_Plant plant({"[Machines Configuration]", "COM1,9600", "H,2,127.0.0.21,1,F,STANDARD", "[Washing Machines "
                                                                                             "Configuration]",
-                      "W,1,10.0.0.31,1,F,X,0.1"});
+                      "W,1,127.0.0.31,1,F,X,0.1"});
     plant.panel.Set_Init_Result(Link_Error_Time_Out);
     Scripted_Prompts operator_script;
     operator_script.Expect_Message(Get_Text(494) + "2", Icon_Critical);
@@ -76,7 +76,7 @@ TEST(LinkOpening, a_panel_service_that_does_not_start_is_reported_with_its_last_
 
 TEST(LinkOpening, a_refused_modbus_protocol_object_or_time_out_disables_the_network_attached_machines) {
     for (const bool refuse_create : {true, false}) {
-        Link_Plant plant({"[Machines Configuration]", "COM1,9600", "Q,3,10.0.0.2,1,0456,QD"});
+        Link_Plant plant({"[Machines Configuration]", "COM1,9600", "Q,3,127.0.0.2,1,0456,QD"});
         if (refuse_create)
             plant.modbus.Set_Create_Result(Link_Error_Refused);
         else
@@ -89,7 +89,7 @@ TEST(LinkOpening, a_refused_modbus_protocol_object_or_time_out_disables_the_netw
         EXPECT_EQ(Sterilizers[1].Modbus_Status, 0);
         EXPECT_FALSE(Sterilizers[1].Enabled);
     }
-    Link_Plant plant({"[Machines Configuration]", "COM1,9600", "Q,3,10.0.0.2,1,0456,QD"});
+    Link_Plant plant({"[Machines Configuration]", "COM1,9600", "Q,3,127.0.0.2,1,0456,QD"});
     Scripted_Prompts no_message;
     Open_Modbus_Link();
     EXPECT_EQ(Modbus_Link_Result, 1);
@@ -101,8 +101,8 @@ TEST(StartMachinePolling, menus_and_lamps_follow_each_machines_link) {
     // The PCD line failed, the panel service and the Modbus object are up; a sterilizer numbered
     // 150 stands first and gets no entry, so the next entry keeps its own key.
     Link_Plant plant({"[Machines Configuration]", "COM2,9600", "Store,150,7,0,F", "P,1,5,1,F",
-                      "H,2,10.0.0.21,1,F,STANDARD", "Q,3,10.0.0.2,1,0456,QD", "[Washing Machines Configuration]",
-                      "W1,1,10.0.0.31,1,F,X,0.1", "W2,2,10.0.0.32,1,F,X,0.1", "[Machines Polling Time]", "10"});
+                      "H,2,127.0.0.21,1,F,STANDARD", "Q,3,127.0.0.2,1,0456,QD", "[Washing Machines Configuration]",
+                      "W1,1,127.0.0.31,1,F,X,0.1", "W2,2,127.0.0.32,1,F,X,0.1", "[Machines Polling Time]", "10"});
     plant.saia.Set_Open_Result(Link_Error_Unreachable);
     {
         Scripted_Prompts operator_script;
@@ -138,13 +138,13 @@ TEST(StartMachinePolling, families_without_machines_or_without_a_link_get_a_disa
         Lamp_Picture washer_lamp;
     } cases[] = {
         // Only washers, panel service ready.
-        {{"[Washing Machines Configuration]", "W1,1,10.0.0.31,1,F,X,0.1"}, Link_Ok, Lamp_Picture::None,
+        {{"[Washing Machines Configuration]", "W1,1,127.0.0.31,1,F,X,0.1"}, Link_Ok, Lamp_Picture::None,
          Lamp_Picture::Green},
         // Only washers, panel service failed: no entries, red lamp.
-        {{"[Washing Machines Configuration]", "W1,1,10.0.0.31,1,F,X,0.1"}, Link_Error_Time_Out, Lamp_Picture::None,
+        {{"[Washing Machines Configuration]", "W1,1,127.0.0.31,1,F,X,0.1"}, Link_Error_Time_Out, Lamp_Picture::None,
          Lamp_Picture::Red},
         // Only panel sterilizers, panel service failed: no link up.
-        {{"[Machines Configuration]", "COM1,9600", "H,2,10.0.0.21,1,F,STANDARD"}, Link_Error_Time_Out,
+        {{"[Machines Configuration]", "COM1,9600", "H,2,127.0.0.21,1,F,STANDARD"}, Link_Error_Time_Out,
          Lamp_Picture::Red, Lamp_Picture::None},
     };
     for (const Case& c : cases) {
@@ -181,7 +181,7 @@ TEST(StartMachinePolling, a_polling_time_outside_1_to_32_seconds_is_brought_to_t
     EXPECT_EQ(Polling_Interval_Of(0).Notice,
               "\"Machines Polling Time\" 0 is outside 1 to 32 seconds: the machines are polled every 1 second.");
 
-    Link_Plant plant({"[Washing Machines Configuration]", "W1,1,10.0.0.31,1,F,X,0.1", "[Machines Polling Time]", "60"});
+    Link_Plant plant({"[Washing Machines Configuration]", "W1,1,127.0.0.31,1,F,X,0.1", "[Machines Polling Time]", "60"});
     plant.Open_Links();
     Scripted_Prompts operator_script;
     operator_script.Expect_Message(
@@ -201,12 +201,12 @@ TEST(CloseLinks, each_configured_kinds_link_is_closed_and_the_polling_stops) {
     EXPECT_FALSE(plant.window.timer_on);
     std::array<int32_t, 1> value{};
     EXPECT_NE(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 1, value), 0);  // port closed
-    EXPECT_NE(HKEtn_ReadInternalMemory2(value, 1, 0, 1800, "10.0.0.21", -1), 1);
+    EXPECT_NE(HKEtn_ReadInternalMemory2(value, 1, 0, 1800, "127.0.0.21", -1), 1);
     EXPECT_NE(_mbusMaster_setTimeout(Modbus_Protocol, 1000), 0);  // object destroyed
 }
 
 TEST(CloseLinks, a_kind_that_is_not_configured_is_left_alone) {
-    Link_Plant plant({"[Washing Machines Configuration]", "W1,1,10.0.0.31,1,F,X,0.1"});
+    Link_Plant plant({"[Washing Machines Configuration]", "W1,1,127.0.0.31,1,F,X,0.1"});
     plant.Open_Links();
     const int32_t protocol = _mbusMaster_createTcpProtocol();
     Modbus_Protocol = protocol;
@@ -217,5 +217,5 @@ TEST(CloseLinks, a_kind_that_is_not_configured_is_left_alone) {
     EXPECT_EQ(_mbusMaster_setTimeout(protocol, 1000), 0);
     std::array<int32_t, 1> value{};
     EXPECT_EQ(PcdComClose(PCD_Channel), 0);  // still open until now
-    EXPECT_NE(HKEtn_ReadInternalMemory2(value, 1, 0, 1800, "10.0.0.31", 1), 1);
+    EXPECT_NE(HKEtn_ReadInternalMemory2(value, 1, 0, 1800, "127.0.0.31", 1), 1);
 }

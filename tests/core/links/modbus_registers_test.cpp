@@ -53,16 +53,16 @@ TEST(ModbusRegisters, bytes_and_registers_convert_both_ways_within_their_buffers
 TEST(ModbusRegisters, host_text_goes_out_as_zero_terminated_wide_characters) {
     std::array<uint8_t, 32> buffer;
     buffer.fill(0x55);
-    ASSERT_EQ(Text_To_Wide_Bytes("192.168.100.200", buffer), 0);
+    ASSERT_EQ(Text_To_Wide_Bytes("127.168.100.200", buffer), 0);
     EXPECT_EQ(buffer[0], '1');
     EXPECT_EQ(buffer[1], 0);
     EXPECT_EQ(buffer[28], '0');
     EXPECT_EQ(buffer[30], 0);
     EXPECT_EQ(buffer[31], 0);
-    EXPECT_EQ(Wide_Bytes_To_Text(buffer), "192.168.100.200");
+    EXPECT_EQ(Wide_Bytes_To_Text(buffer), "127.168.100.200");
 
     EXPECT_EQ(Text_To_Wide_Bytes("1234567890123456", buffer), 1);
     EXPECT_EQ(Wide_Bytes_To_Text(buffer), "");
     std::array<uint8_t, 16> small{};
-    EXPECT_EQ(Text_To_Wide_Bytes("10.0.0.1", small), 1);
+    EXPECT_EQ(Text_To_Wide_Bytes("127.0.0.1", small), 1);
 }

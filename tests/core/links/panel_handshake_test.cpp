@@ -66,8 +66,8 @@ struct Panel_Fixture {
     Sim_Machine& Machine() { return plant.Machine(k.Id); }
 
     const Panel_Kind& k;
-    Link_Plant plant{{"[Machines Configuration]", "COM1,9600", "Panel One,2,10.0.0.21,1,F002,STANDARD",
-                      "[Washing Machines Configuration]", "Washer One,1,10.0.0.31,1,W001,STANDARD,0.1"}};
+    Link_Plant plant{{"[Machines Configuration]", "COM1,9600", "Panel One,2,127.0.0.21,1,F002,STANDARD",
+                      "[Washing Machines Configuration]", "Washer One,1,127.0.0.31,1,W001,STANDARD,0.1"}};
     bool ready = (plant.Open_Links(), Make_Archive(plant), true);
     Scripted_Prompts script;
     Watching_Prompts prompts{script, plant.window.log};

@@ -16,9 +16,9 @@ constexpr double kDay = 86400.0;
 QStringList Panel_Plant(int sterilizer_handshake = 1, const QString& factor = "0.1") {
     return {"[Machines Configuration]",
             "COM1,9600",
-            QStringLiteral("Panel One,2,10.0.0.21,%1,F002,STANDARD").arg(sterilizer_handshake),
+            QStringLiteral("Panel One,2,127.0.0.21,%1,F002,STANDARD").arg(sterilizer_handshake),
             "[Washing Machines Configuration]",
-            "Washer One,1,10.0.0.31,1,W001,STANDARD," + factor};
+            "Washer One,1,127.0.0.31,1,W001,STANDARD," + factor};
 }
 
 // Live word `offset` of a panel (word 1800 + offset of area 0).

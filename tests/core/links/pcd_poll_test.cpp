@@ -148,7 +148,7 @@ TEST(PCDPoll, each_machine_is_addressed_by_its_own_station) {
 }
 
 TEST(PCDPoll, an_index_outside_the_table_or_of_another_kind_polls_nothing) {
-    Link_Plant plant({"[Machines Configuration]", "COM2,9600", "PCD One,1,5,1,F1", "H,2,10.0.0.21,1,F,STANDARD"});
+    Link_Plant plant({"[Machines Configuration]", "COM2,9600", "PCD One,1,5,1,F1", "H,2,127.0.0.21,1,F,STANDARD"});
     plant.Open_Links();
     for (const int16_t machine : {int16_t{0}, int16_t{2}, int16_t{3}, int16_t{11}, int16_t{-1}})
         Poll_PCD_Sterilizer(machine);

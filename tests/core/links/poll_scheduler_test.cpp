@@ -43,8 +43,8 @@ TEST(PollScheduler, the_only_enabled_sterilizer_is_polled_on_every_step) {
 }
 
 TEST(PollScheduler, sterilizers_numbered_100_or_more_are_never_polled_whatever_their_kind) {
-    Link_Plant plant({"[Machines Configuration]", "COM1,9600", "Big Panel,150,10.0.0.50,1,F,STANDARD",
-                      "Store,120,7,0,F", "A,1,1,1,F1", "Big QD,100,10.0.0.51,1,F,QD"});
+    Link_Plant plant({"[Machines Configuration]", "COM1,9600", "Big Panel,150,127.0.0.50,1,F,STANDARD",
+                      "Store,120,7,0,F", "A,1,1,1,F1", "Big QD,100,127.0.0.51,1,F,QD"});
     plant.Open_Links();
     for (int i = 1; i <= Sterilizer_Count; ++i)
         Sterilizers[i].Enabled = true;
@@ -79,8 +79,8 @@ TEST(PollScheduler, the_sterilizer_comes_first_and_the_washer_follows_in_the_sam
 }
 
 TEST(PollScheduler, a_panel_turn_while_a_panel_exchange_runs_is_spent) {
-    Link_Plant plant({"[Machines Configuration]", "COM1,9600", "H,1,10.0.0.21,1,F,STANDARD", "A,2,2,1,F2",
-                      "[Washing Machines Configuration]", "W1,1,10.0.0.31,1,F,X,0.1", "W2,2,10.0.0.32,1,F,X,0.1"});
+    Link_Plant plant({"[Machines Configuration]", "COM1,9600", "H,1,127.0.0.21,1,F,STANDARD", "A,2,2,1,F2",
+                      "[Washing Machines Configuration]", "W1,1,127.0.0.31,1,F,X,0.1", "W2,2,127.0.0.32,1,F,X,0.1"});
     plant.Open_Links();
     Panel_Link_Busy = true;
     EXPECT_EQ(Run_Steps(plant, 1), QStringList{""});
@@ -93,8 +93,8 @@ TEST(PollScheduler, a_panel_turn_while_a_panel_exchange_runs_is_spent) {
 TEST(PollScheduler, a_panel_service_that_failed_keeps_the_washers_out_and_opens_no_gate_of_its_own) {
     // The PCD line is up: the gate is open, and the panel sterilizer takes its turn with a red lamp.
     {
-        Link_Plant plant({"[Machines Configuration]", "COM1,9600", "A,1,1,1,F1", "H,2,10.0.0.21,1,F,STANDARD",
-                          "[Washing Machines Configuration]", "W1,1,10.0.0.31,1,F,X,0.1"});
+        Link_Plant plant({"[Machines Configuration]", "COM1,9600", "A,1,1,1,F1", "H,2,127.0.0.21,1,F,STANDARD",
+                          "[Washing Machines Configuration]", "W1,1,127.0.0.31,1,F,X,0.1"});
         plant.panel.Set_Init_Result(Link_Error_Time_Out);
         {
             Scripted_Prompts operator_script;
@@ -107,8 +107,8 @@ TEST(PollScheduler, a_panel_service_that_failed_keeps_the_washers_out_and_opens_
     }
     // Only panel machines: nothing is polled at all.
     {
-        Link_Plant plant({"[Machines Configuration]", "COM1,9600", "H,2,10.0.0.21,1,F,STANDARD",
-                          "[Washing Machines Configuration]", "W1,1,10.0.0.31,1,F,X,0.1"});
+        Link_Plant plant({"[Machines Configuration]", "COM1,9600", "H,2,127.0.0.21,1,F,STANDARD",
+                          "[Washing Machines Configuration]", "W1,1,127.0.0.31,1,F,X,0.1"});
         plant.panel.Set_Init_Result(Link_Error_Time_Out);
         {
             Scripted_Prompts operator_script;
@@ -121,7 +121,7 @@ TEST(PollScheduler, a_panel_service_that_failed_keeps_the_washers_out_and_opens_
 }
 
 TEST(PollScheduler, a_machine_whose_own_link_failed_takes_its_turn_once_another_family_opened_the_gate) {
-    Link_Plant plant({"[Machines Configuration]", "COM1,9600", "A,1,1,1,F1", "H,2,10.0.0.21,1,F,STANDARD"});
+    Link_Plant plant({"[Machines Configuration]", "COM1,9600", "A,1,1,1,F1", "H,2,127.0.0.21,1,F,STANDARD"});
     plant.saia.Set_Open_Result(Link_Error_Unreachable);
     {
         Scripted_Prompts operator_script;
@@ -137,8 +137,8 @@ TEST(PollScheduler, a_machine_whose_own_link_failed_takes_its_turn_once_another_
 }
 
 TEST(PollScheduler, a_nested_step_during_a_poll_goes_on_with_the_next_machines) {
-    Link_Plant plant({"[Machines Configuration]", "COM1,9600", "A,1,1,1,F1", "H,2,10.0.0.21,1,F,STANDARD",
-                      "B,3,3,1,F3", "[Washing Machines Configuration]", "W1,1,10.0.0.31,1,F,X,0.1"});
+    Link_Plant plant({"[Machines Configuration]", "COM1,9600", "A,1,1,1,F1", "H,2,127.0.0.21,1,F,STANDARD",
+                      "B,3,3,1,F3", "[Washing Machines Configuration]", "W1,1,127.0.0.31,1,F,X,0.1"});
     plant.Open_Links();
     // A tick arrives while the panel sterilizer's poll is under way (as in a modal box of it).
     bool nested = false;

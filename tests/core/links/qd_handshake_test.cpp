@@ -44,7 +44,7 @@ struct QD_Fixture {
                            "print events Graph"};
     }
 
-    Link_Plant plant{{"[Machines Configuration]", "COM1,9600", "QD One,3,10.0.0.2,1,0456,QD",
+    Link_Plant plant{{"[Machines Configuration]", "COM1,9600", "QD One,3,127.0.0.2,1,0456,QD",
                       "[QD Archive Directory]", "<app>/qd", "[QD Shared Folder]", "<app>/share"}};
     bool ready = (plant.Open_Links(), Make_Archive(plant), true);
     Pugi_Xml_Reader reader;

@@ -12,7 +12,7 @@ namespace {
 constexpr double kDay = 86400.0;
 
 QStringList QD_Plant() {
-    return {"[Machines Configuration]", "COM1,9600", "QD One,3,10.0.0.2,1,0456,QD"};
+    return {"[Machines Configuration]", "COM1,9600", "QD One,3,127.0.0.2,1,0456,QD"};
 }
 
 // Two characters a register, low byte first, from register `first`.
@@ -119,7 +119,7 @@ TEST(QDPoll, a_failed_connection_or_read_paints_the_lamp_red_and_keeps_the_field
 }
 
 TEST(QDPoll, a_machine_nobody_answers_for_or_an_address_too_long_for_the_library_fails_the_same_way) {
-    for (const QString& address : {QStringLiteral("10.0.0.99"), QStringLiteral("192.168.100.2000")}) {
+    for (const QString& address : {QStringLiteral("127.0.0.99"), QStringLiteral("127.168.100.2000")}) {
         Link_Plant plant(QD_Plant());
         plant.Open_Links();
         Sterilizers[1].IP_Address = address;
@@ -133,11 +133,11 @@ TEST(QDPoll, a_machine_nobody_answers_for_or_an_address_too_long_for_the_library
 }
 
 TEST(QDPoll, a_connection_left_open_by_someone_else_is_closed_before_the_machine_is_reached) {
-    Link_Plant plant({"[Machines Configuration]", "COM1,9600", "QD One,3,10.0.0.2,1,0456,QD",
-                      "QD Two,4,10.0.0.3,1,0457,QD"});
+    Link_Plant plant({"[Machines Configuration]", "COM1,9600", "QD One,3,127.0.0.2,1,0456,QD",
+                      "QD Two,4,127.0.0.3,1,0457,QD"});
     plant.Open_Links();
     std::array<uint8_t, 32> host{};
-    Text_To_Wide_Bytes("10.0.0.3", host);
+    Text_To_Wide_Bytes("127.0.0.3", host);
     ASSERT_EQ(_mbusMaster_openTcpProtocol(Modbus_Protocol, host), 0);
     plant.Poke("S1", "3248", 1210);
     plant.Poke("S2", "3248", 1340);

@@ -48,7 +48,7 @@ TEST(LoadSettings, malformed_machine_lines_and_numbers_fail_without_a_message) {
     }();
     const QList<QStringList> cases = {
         {"[Machines Configuration]", "COM1,9600", "A,1,5,1"},
-        {"[Washing Machines Configuration]", "Washer 1,1,192.168.0.40,1,W9,TUNNEL"},
+        {"[Washing Machines Configuration]", "Washer 1,1,127.168.0.40,1,W9,TUNNEL"},
         {"[Machines Configuration]", "COM1,9600", "A,40000,5,1,F"},
         {"[Machines Configuration]", "COM1,9600", "A,1,40000,1,F"},
         {"[Machines Polling Time]", "40000"},
@@ -123,11 +123,11 @@ TEST(LoadSettings, sterilizer_kinds_follow_address_number_and_kind_word) {
     Write_Settings(dir, {"[Machines Configuration]", "COM2, 9600",
                          "Pcd,5,10,1,F1",
                          "Store,150,10,0,F2",
-                         "Panel,6,192.168.1.20,1,F3,standard",
-                         "Qd,7,192.168.1.21,1,F4,QD",
-                         "Qd2,8,192.168.1.22,0,F5",
+                         "Panel,6,127.168.1.20,1,F3,standard",
+                         "Qd,7,127.168.1.21,1,F4,QD",
+                         "Qd2,8,127.168.1.22,0,F5",
                          "Odd,9,1.5,1,F6",
-                         "Big,100,192.168.1.23,1,F7,STANDARD"});
+                         "Big,100,127.168.1.23,1,F7,STANDARD"});
     ASSERT_EQ(Load_Settings(), 0);
     EXPECT_EQ(Com_Port, QStringLiteral("COM2"));
     EXPECT_EQ(Com_Baud, QStringLiteral(" 9600"));
@@ -138,7 +138,7 @@ TEST(LoadSettings, sterilizer_kinds_follow_address_number_and_kind_word) {
     EXPECT_FALSE(Sterilizers[1].Enabled);  // set when the serial link opens
     EXPECT_TRUE(Sterilizers[2].Enabled);
     EXPECT_TRUE(Sterilizers[7].Enabled);
-    EXPECT_EQ(Sterilizers[3].IP_Address, QStringLiteral("192.168.1.20"));
+    EXPECT_EQ(Sterilizers[3].IP_Address, QStringLiteral("127.168.1.20"));
     EXPECT_EQ(Sterilizers[3].Station_Address, 0);
     EXPECT_TRUE(Sterilizers[1].Handshake_Enabled);
     EXPECT_FALSE(Sterilizers[2].Handshake_Enabled);
@@ -159,12 +159,12 @@ TEST(LoadSettings, sterilizer_lines_as_the_technician_writes_them) {
         int count;
         int32_t kind_of_last;
     } cases[] = {
-        {{"Autoclave 1, 3 ,192.168.0.30, 1 ,A123"}, 1, Kind_QD},
-        {{"P,1,192.168.0.29,1,X,standard", "Autoclave 1, 3 ,192.168.0.30, 1 ,A123"}, 2, Kind_Hakko},
+        {{"Autoclave 1, 3 ,127.168.0.30, 1 ,A123"}, 1, Kind_QD},
+        {{"P,1,127.168.0.29,1,X,standard", "Autoclave 1, 3 ,127.168.0.30, 1 ,A123"}, 2, Kind_Hakko},
         {{"Autoclave 2,4,12,2,B7"}, 1, Kind_PCD},
         {{"Store,150,0,0,S1"}, 1, Kind_Unlinked},
         {{"A,1,1,1,F", "B,2,2,1,F", "   ", "C,3,3,1,F"}, 2, Kind_PCD},
-        {{"A,1,192.168.0.2,1,F,x,y"}, 1, Kind_QD},
+        {{"A,1,127.168.0.2,1,F,x,y"}, 1, Kind_QD},
     };
     for (const Case& c : cases) {
         Temp_App_Dir dir;
@@ -174,7 +174,7 @@ TEST(LoadSettings, sterilizer_lines_as_the_technician_writes_them) {
         EXPECT_EQ(Sterilizers[c.count].Kind, c.kind_of_last) << c.lines.join(" | ").toStdString();
     }
     Temp_App_Dir dir;
-    Write_Settings(dir, {"[Machines Configuration]", "COM1", "Autoclave 1, 3 ,192.168.0.30, 1 ,A123"});
+    Write_Settings(dir, {"[Machines Configuration]", "COM1", "Autoclave 1, 3 ,127.168.0.30, 1 ,A123"});
     ASSERT_EQ(Load_Settings(), 0);
     EXPECT_EQ(Sterilizers[1].Name, QStringLiteral("Autoclave 1"));
     EXPECT_EQ(Sterilizers[1].Number, 3);
@@ -188,13 +188,13 @@ TEST(LoadSettings, sterilizer_lines_as_the_technician_writes_them) {
 
 TEST(LoadSettings, washer_lines) {
     Temp_App_Dir dir;
-    Write_Settings(dir, {"[Washing Machines Configuration]", " Washer 1 ,1, 192.168.0.40 ,1, W9 ,TUNNEL,0.1",
-                         "Washer 2,2,192.168.0.41,0,W10,,1.5", ""});
+    Write_Settings(dir, {"[Washing Machines Configuration]", " Washer 1 ,1, 127.168.0.40 ,1, W9 ,TUNNEL,0.1",
+                         "Washer 2,2,127.168.0.41,0,W10,,1.5", ""});
     ASSERT_EQ(Load_Settings(), 0);
     ASSERT_EQ(Washer_Count, 2);
     EXPECT_TRUE(Has_Washers);
     EXPECT_EQ(Washers[1].Name, QStringLiteral("Washer 1"));
-    EXPECT_EQ(Washers[1].IP_Address, QStringLiteral("192.168.0.40"));
+    EXPECT_EQ(Washers[1].IP_Address, QStringLiteral("127.168.0.40"));
     EXPECT_EQ(Washers[1].Factory_Number, QStringLiteral("W9"));
     EXPECT_DOUBLE_EQ(Washers[1].Temperature_Factor, 0.1);
     EXPECT_TRUE(Washers[1].Handshake_Enabled);

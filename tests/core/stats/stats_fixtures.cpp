@@ -29,7 +29,7 @@ QStringList Panel_Cycle_Lines(const Panel_Cycle& cycle) {
 QStringList Washer_Lines(const Washer_Cycle_Lines& cycle) {
     QStringList lines{QStringLiteral("[053-Cycle data]"),
                       QStringLiteral("Factory number: ") + cycle.Factory,
-                      QStringLiteral("Address: 10.0.0.31"),
+                      QStringLiteral("Address: 127.0.0.31"),
                       QStringLiteral("Start date: ") + cycle.Date,
                       QStringLiteral("Start time: ") + cycle.Start,
                       QStringLiteral("End date: ") + cycle.Date,

@@ -45,7 +45,7 @@ protected:
 
 QStringList QD_Lines(int samples, const QStringList& events) {
     QStringList lines{QStringLiteral("[100-Cycle data]"), QStringLiteral("Factory number: 12345"),
-                      QStringLiteral("Address: 10.0.0.41"),  QStringLiteral("Start date: 010131"),
+                      QStringLiteral("Address: 127.0.0.41"),  QStringLiteral("Start date: 010131"),
                       QStringLiteral("Start time: 080000"),  QStringLiteral("End date: 010131"),
                       QStringLiteral("End time: 090000"),    QStringLiteral("Work order: ZZ1234500012"),
                       QStringLiteral("Cycle: 4 - Bowie"),    QStringLiteral("Operator: N.A."),

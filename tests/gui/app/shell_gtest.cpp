@@ -115,7 +115,7 @@ TEST_F(Shell, an_instance_lock_that_cannot_be_taken_is_told_and_ends_the_program
 }
 
 TEST_F(Shell, a_missing_preferences_file_ends_the_program_after_the_window_showed) {
-    Write_Settings({"[Language]", "INGLESE", "[Washing Machines Configuration]", "W,1,10.0.0.1,1,F,X,1"});
+    Write_Settings({"[Language]", "INGLESE", "[Washing Machines Configuration]", "W,1,127.0.0.1,1,F,X,1"});
     QFile::remove(dir.Path("PREFERENCES.INI"));
     Main main;
     Scripted_Prompts operator_script;
@@ -135,9 +135,9 @@ TEST_F(Shell, links_open_and_menus_enable_per_configured_family) {
         bool washer_entries;
     } cases[] = {
         {{"[Machines Configuration]", "COM1,9600", "Store,150,0,0,S1"}, {"Show_Splash"}, true, false},
-        {{"[Washing Machines Configuration]", "W,1,10.0.0.1,1,F,X,1"},
+        {{"[Washing Machines Configuration]", "W,1,127.0.0.1,1,F,X,1"},
          {"Show_Splash", "Open_Hakko_Link", "Start_Machine_Polling"}, false, true},
-        {{"[Machines Configuration]", "COM1,9600", "P,1,3,1,F", "Q,2,10.0.0.2,1,F,QD", "H,3,10.0.0.3,1,F,STANDARD"},
+        {{"[Machines Configuration]", "COM1,9600", "P,1,3,1,F", "Q,2,127.0.0.2,1,F,QD", "H,3,127.0.0.3,1,F,STANDARD"},
          {"Show_Splash", "Open_PCD_Link", "Open_Hakko_Link", "Open_Modbus_Link", "Start_Machine_Polling"}, true,
          false},
     };

@@ -149,8 +149,8 @@ TEST_F(Auto_Print, a_cycle_finished_on_a_linked_machine_prints_its_graph_and_eve
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        Link_Plant plant{{"[Machines Configuration]", "COM1,9600", "Panel One,2,10.0.0.21,1,F002,STANDARD",
-                          "[Washing Machines Configuration]", "Washer One,1,10.0.0.31,1,W001,STANDARD,0.1",
+        Link_Plant plant{{"[Machines Configuration]", "COM1,9600", "Panel One,2,127.0.0.21,1,F002,STANDARD",
+                          "[Washing Machines Configuration]", "Washer One,1,127.0.0.31,1,W001,STANDARD,0.1",
                           "[Auto Print Steril Graph]", "2", "[Auto Print Steril Events]", "1",
                           "[Auto Print Wash Graph]", "1", "[Auto Print Wash Events]", "1"}};
         plant.Open_Links();

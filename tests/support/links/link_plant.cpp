@@ -99,10 +99,10 @@ QStringList Mixed_Plant_Settings() {
     return {"[Machines Configuration]",
             "COM2,9600",
             "PCD One,1,5,1,F001",
-            "Panel One,2,10.0.0.21,1,F002,STANDARD",
-            "QD One,3,10.0.0.2,1,0456,QD",
+            "Panel One,2,127.0.0.21,1,F002,STANDARD",
+            "QD One,3,127.0.0.2,1,0456,QD",
             "[Washing Machines Configuration]",
-            "Washer One,1,10.0.0.31,1,W001,STANDARD,0.1",
+            "Washer One,1,127.0.0.31,1,W001,STANDARD,0.1",
             "[Machines Polling Time]",
             "2"};
 }

@@ -84,6 +84,6 @@ private:
 };
 
 // A sterilizer, washer and polling time layout used by several tests: S1 PCD station 5 on COM2,
-// S2 panel sterilizer 10.0.0.21, S3 network-attached 10.0.0.2 (factory number 0456), W1 washer
-// 10.0.0.31 with factor 0.1; all with the handshake on.
+// S2 panel sterilizer 127.0.0.21, S3 network-attached 127.0.0.2 (factory number 0456), W1 washer
+// 127.0.0.31 with factor 0.1; all with the handshake on.
 QStringList Mixed_Plant_Settings();
