@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 #include <algorithm>
+#include <memory>
 
 #include "archive_check.h"
 #include "core/archive/archive_paths.h"
@@ -22,6 +24,7 @@
 #include "plant_run.h"
 #include "road_check.h"
 #include "sim_run_log.h"
+#include "support/cups_scheduler.h"
 #include "tools/headless/poll_profile.h"
 
 namespace {
@@ -318,8 +321,35 @@ TEST(End_To_End, headless_runner_polls_the_demo_plant_and_closes_the_normal_way)
     EXPECT_TRUE(trace.readAll().contains("Vorandel3_KX Stopped"));
 }
 
-TEST(End_To_End, main_road_archives_reads_counts_and_finds_every_cycle_exactly_once) {
-    Plant_Run run(kRoad_Timing, 1);
+TEST(End_To_End, main_road_archives_reads_prints_counts_and_finds_every_cycle_exactly_once) {
+    // The program prints as the demo does, on a cups-pdf queue, but of a scheduler of the test's own
+    // under a name no other scheduler has; the washers' event lists are left out to see a switch that
+    // is off.
+    const QString queue = QStringLiteral("Vorandel_Road_PDF");
+    std::unique_ptr<Cups_Scheduler> printer;
+    const Auto_Print_Choice choice{true, true, true, false};
+    if (Cups_Scheduler::Can_Run()) {
+        printer = std::make_unique<Cups_Scheduler>();
+        QString error;
+        ASSERT_TRUE(printer->Start(error)) << Text(error);
+        ASSERT_TRUE(printer->Add_Pdf_Queue(queue, error)) << Text(error);
+    } else {
+        std::printf("note: not run as root, so no cups-pdf queue: the automatic printing is not followed\n");
+    }
+    const auto print_automatically = [&](QByteArray& settings) {
+        Set_Setting(settings, "[Auto Print Steril Graph]", choice.Sterilizer_Graph ? "1" : "0");
+        Set_Setting(settings, "[Auto Print Steril Events]", choice.Sterilizer_Events ? "1" : "0");
+        Set_Setting(settings, "[Auto Print Wash Graph]", choice.Washer_Graph ? "1" : "0");
+        Set_Setting(settings, "[Auto Print Wash Events]", choice.Washer_Events ? "1" : "0");
+    };
+    // cups-pdf names its files by job number, which a new scheduler counts from 1 again.
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    Plant_Run run(kRoad_Timing, 1, printer ? Settings_Edit(print_automatically) : Settings_Edit());
+    QFile preferences(run.Path(QStringLiteral("PREFERENCES.INI")));
+    ASSERT_TRUE(preferences.open(QIODevice::ReadWrite));
+    const QByteArray chosen = preferences.readAll().replace("Vorandel_PDF", queue.toLatin1());
+    ASSERT_TRUE(preferences.resize(0) && preferences.seek(0) && preferences.write(chosen) == chosen.size());
+    preferences.close();
     const Expected_Cycles expected(Machine_Timing_Of(kRoad_Timing), kRoad_Timing.Stagger, 8);
     QString error;
     ASSERT_TRUE(run.Start_Sim(error)) << Text(error);
@@ -366,6 +396,18 @@ TEST(End_To_End, main_road_archives_reads_counts_and_finds_every_cycle_exactly_o
     }
     const QStringList not_found = Check_Work_Order_Search(run.Archive(), verdict.Cycles);
     EXPECT_TRUE(not_found.isEmpty()) << Text(not_found.join(u'\n'));
+
+    // Every archived cycle came out of the queue as the settings ask, and nothing else did.
+    if (!printer) return;
+    ASSERT_TRUE(printer->Wait_Idle(kRoad_Wait_Ms)) << "the print queue still has jobs\n" << Text(printer->Error_Log());
+    const QStringList pdfs = Pdfs_Written_Since(Cups_Pdf_Folder(), started);
+    const Printout_Check printed = Check_Printouts(pdfs, verdict.Cycles, choice);
+    std::printf("printouts checked: %d graphs, %d event lists\n", printed.Graphs, printed.Event_Lists);
+    EXPECT_TRUE(printed.Problems.isEmpty()) << Text(printed.Problems.join(u'\n')) << "\n" << Text(run.Program_Log().right(4000));
+    EXPECT_EQ(printed.Graphs, verdict.Cycles.size());
+    // A failed check keeps the files for a person to look at.
+    if (printed.Problems.isEmpty())
+        for (const QString& pdf : pdfs) QFile::remove(pdf);
 }
 
 TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {

@@ -80,6 +80,15 @@ bool Wait_For(const std::function<bool()>& condition, int timeout_ms, int every_
     return condition();
 }
 
+void Set_Setting(QByteArray& settings, const QByteArray& section_line, const QByteArray& value) {
+    const qsizetype section = settings.indexOf(section_line);
+    if (section < 0) return;
+    const qsizetype line = settings.indexOf('\n', section) + 1;
+    const qsizetype end = settings.indexOf('\n', line);
+    const bool cr = end > line && settings.at(end - 1) == '\r';
+    settings.replace(line, end - line, value + (cr ? "\r" : ""));
+}
+
 void Copy_Demo_Plant(const Temp_App_Dir& dir, int polling_seconds, const Settings_Edit& edit) {
     const QDir demo(QStringLiteral(VORANDEL_DEMO_DIR));
     for (const QString& name : demo.entryList(QDir::Files)) {
@@ -90,21 +99,12 @@ void Copy_Demo_Plant(const Temp_App_Dir& dir, int polling_seconds, const Setting
     QFile in(demo.filePath(QStringLiteral("QUENVAR.INI.in")));
     QByteArray settings = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     settings.replace("@DEMO_DIR@", QFile::encodeName(QDir::cleanPath(dir.Path(QString()))));
-    // A value is the one line after its section line.
-    const auto set_value = [&settings](const QByteArray& section_line, const QByteArray& value) {
-        const qsizetype section = settings.indexOf(section_line);
-        if (section < 0) return;
-        const qsizetype line = settings.indexOf('\n', section) + 1;
-        const qsizetype end = settings.indexOf('\n', line);
-        const bool cr = end > line && settings.at(end - 1) == '\r';
-        settings.replace(line, end - line, value + (cr ? "\r" : ""));
-    };
-    set_value("[Machines Polling Time]", QByteArray::number(polling_seconds));
-    // The demo prints every downloaded cycle on its PDF queue; a run here follows the archive and
-    // must not hang on the machine's printers.
+    Set_Setting(settings, "[Machines Polling Time]", QByteArray::number(polling_seconds));
+    // The demo prints every downloaded cycle on its PDF queue; a run here prints only when it
+    // follows the printing, on a queue of its own.
     for (const char* section : {"[Auto Print Steril Graph]", "[Auto Print Steril Events]", "[Auto Print Wash Graph]",
                                 "[Auto Print Wash Events]"})
-        set_value(section, "0");
+        Set_Setting(settings, section, "0");
     if (edit) edit(settings);
     dir.Write(QStringLiteral("QUENVAR.INI"), settings);
     Load_Settings();

@@ -23,8 +23,11 @@ struct Plant_Timing {
 // The settings file's bytes, changed by a test before they are written.
 using Settings_Edit = std::function<void(QByteArray&)>;
 
-// Copies the demo folder into `dir` with its settings pointed at `dir`, the polling time given and
-// `edit` applied, makes its archive and share folders, and loads the settings into this process.
+// Sets the value of a setting in the settings file's bytes: the one line after its section line.
+void Set_Setting(QByteArray& settings, const QByteArray& section_line, const QByteArray& value);
+
+// Copies the demo folder into `dir` with its settings pointed at `dir`, the polling time given, the
+// automatic printing off and `edit` applied, makes its archive and share folders, and loads the settings into this process.
 void Copy_Demo_Plant(const Temp_App_Dir& dir, int polling_seconds, const Settings_Edit& edit = {});
 
 class Plant_Run {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <cmath>
 #include <string_view>
 
@@ -15,6 +16,7 @@
 #include "sim/qd_sterilizer_model.h"
 #include "sim/sterilizer_cycle.h"
 #include "sim/washer_model.h"
+#include "support/pdf_files.h"
 
 namespace {
 
@@ -223,4 +225,56 @@ QStringList Check_Work_Order_Search(const QString& archive, const QList<Archived
             problems << QStringLiteral("the search for %1 found [%2]").arg(cycle.Code, found.join(QStringLiteral(", ")));
     }
     return problems;
+}
+
+namespace {
+
+QString Simplified(const QString& text) { return text.simplified(); }
+
+bool Holds_Word(const QString& text, const QString& word) {
+    const QRegularExpression whole(QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(word)));
+    return whole.match(text).hasMatch();
+}
+
+}  // namespace
+
+Printout_Check Check_Printouts(const QStringList& pdfs, const QList<Archived_Cycle>& cycles, const Auto_Print_Choice& choice) {
+    Printout_Check check;
+    const QString events_title = Get_Text(347.5);
+    QMap<QString, int> graphs, event_lists;  // by work order
+    for (const QString& pdf : pdfs) {
+        const QString name = QFileInfo(pdf).fileName();
+        const QString text = Simplified(Pdf_Text(pdf));
+        const Archived_Cycle* cycle = nullptr;
+        int matches = 0;
+        for (const Archived_Cycle& candidate : cycles) {
+            if (!Holds_Word(text, candidate.Code)) continue;
+            cycle = &candidate;
+            ++matches;
+        }
+        if (matches != 1) {
+            check.Problems << QStringLiteral("%1 names %2 archived work orders: %3").arg(name).arg(matches).arg(text.left(300));
+            continue;
+        }
+        const bool events = text.contains(events_title);
+        ++(events ? event_lists : graphs)[cycle->Code];
+        ++(events ? check.Event_Lists : check.Graphs);
+        const QString what = QStringLiteral("%1 (%2 of %3)").arg(name, events ? QStringLiteral("event list") : QStringLiteral("graph"), cycle->Code);
+        if (const int pages = Pdf_Page_Count(pdf); pages != 1)
+            check.Problems << QStringLiteral("%1 has %2 pages").arg(what).arg(pages);
+        for (const QString& expected : {Simplified(cycle->Cycle_Name), cycle->Surname, Result_Text(cycle->Ok)})
+            if (!text.contains(expected)) check.Problems << QStringLiteral("%1 does not say \"%2\"").arg(what, expected);
+    }
+
+    for (const Archived_Cycle& cycle : cycles) {
+        const bool graph = cycle.Washer ? choice.Washer_Graph : choice.Sterilizer_Graph;
+        const bool events = cycle.Washer ? choice.Washer_Events : choice.Sterilizer_Events && cycle.File_Kind != 1;
+        if (graphs.value(cycle.Code) != (graph ? 1 : 0))
+            check.Problems << QStringLiteral("%1: %2 graph printouts, the settings ask for %3")
+                                  .arg(cycle.Code).arg(graphs.value(cycle.Code)).arg(graph ? 1 : 0);
+        if (event_lists.value(cycle.Code) != (events ? 1 : 0))
+            check.Problems << QStringLiteral("%1: %2 event list printouts, the settings ask for %3")
+                                  .arg(cycle.Code).arg(event_lists.value(cycle.Code)).arg(events ? 1 : 0);
+    }
+    return check;
 }

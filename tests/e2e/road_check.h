@@ -53,6 +53,27 @@ QStringList Check_Statistics(const Stats_Tool_Report& report, const QList<Archiv
 // cycle's code.
 QStringList Check_Work_Order_Search(const QString& archive, const QList<Archived_Cycle>& cycles);
 
+// What the settings ask the automatic printing to print of each downloaded cycle.
+struct Auto_Print_Choice {
+    bool Sterilizer_Graph = false;
+    bool Sterilizer_Events = false;  // the PCD controllers' cycles have no event list printed
+    bool Washer_Graph = false;
+    bool Washer_Events = false;
+};
+
+// What the printouts of a run came to.
+struct Printout_Check {
+    int Graphs = 0;
+    int Event_Lists = 0;
+    QStringList Problems;
+};
+
+// Holds the PDF files a run printed against the cycles it archived: each cycle's graph and event list
+// printed once where `choice` asks for them and not at all where it does not, each on one page (the
+// road's cycles are short) with the cycle's work order, cycle name, operator and result, and no file
+// that no archived cycle explains.
+Printout_Check Check_Printouts(const QStringList& pdfs, const QList<Archived_Cycle>& cycles, const Auto_Print_Choice& choice);
+
 // The cycle a file holds as the statistics must count it, from the record of what the machine ran:
 // `machine` is the settings' machine number of a sterilizer, the washer's of a washer.
 Archived_Cycle Ran_Sterilizer_Cycle(Cycle_Kind kind, const QString& path, int machine, const Sterilizer_Cycle& record);

@@ -132,29 +132,6 @@ QImage Render_Pdf_Page(const QString& path, int page) {
     return QImage(base + QStringLiteral(".pgm"));
 }
 
-namespace {
-
-QString Pdf_Info(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), {path});
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-}  // namespace
-
-int Pdf_Page_Count(const QString& path) {
-    static const QRegularExpression kPages(QStringLiteral("Pages:\\s+(\\d+)"));
-    const auto match = kPages.match(Pdf_Info(path));
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
-}
-
-double Pdf_Paper_Width(const QString& path) {
-    static const QRegularExpression kSize(QStringLiteral("Page size:\\s+([0-9.]+) x"));
-    const auto match = kSize.match(Pdf_Info(path));
-    return match.hasMatch() ? match.captured(1).toDouble() * 25.4 / 72 : 0;
-}
-
 QList<Pdf_Word> Words_Near(const QList<Pdf_Word>& words, int page, double top) {
     QList<Pdf_Word> line;
     for (const Pdf_Word& word : words)

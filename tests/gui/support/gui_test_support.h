@@ -12,6 +12,7 @@
 
 #include "core/common/prompts.h"
 #include "gui/printing/text_printer.h"
+#include "support/pdf_files.h"
 #include "support/temp_app_dir.h"
 
 #include <QPrinter>
@@ -76,10 +77,6 @@ QList<Pdf_Word> Read_Pdf_Words(const QString& path);
 // that failed.
 QImage Render_Pdf_Page(const QString& path, int page);
 inline constexpr double kRender_Dpi = 300;
-// The page count (pdfinfo); 0 when unreadable.
-int Pdf_Page_Count(const QString& path);
-// The paper width of the first page in millimetres (pdfinfo); 0 when unreadable.
-double Pdf_Paper_Width(const QString& path);
 // The words on one line of a page: those whose top lies within 0.5 mm of `top`.
 QList<Pdf_Word> Words_Near(const QList<Pdf_Word>& words, int page, double top);
 // The first word with this text (on any page when page is 0); a word with Page 0 when none.
