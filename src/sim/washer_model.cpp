@@ -52,8 +52,8 @@ Washer_Live Washer_Model::Live_At(double fraction, bool running, bool fails) con
     const double start = live.Step == 0 ? 0.0 : Step_End(live.Step - 1);
     const double share = (fraction - start) / (Step_End(live.Step) - start);
     live.Cycle_Mode = live.Step == 3 ? 3 : 2;
-    live.Impeller_Pressure = live.Step == 4 ? 0 : 1250;
-    live.Basket_Pressure = live.Step == 4 ? 0 : 830;
+    live.Impeller_Pressure = live.Step == 4 ? 0 : 125;  // hundredths of a bar: 1.25 bar
+    live.Basket_Pressure = live.Step == 4 ? 0 : 83;
     live.Conductivity = live.Step == 2 ? 12 : 180;
     switch (live.Step) {
         case 0:

@@ -148,3 +148,20 @@ TEST(Plant, a_network_attached_machine_counts_on_after_the_cycles_already_in_the
         EXPECT_EQ(qd.Peek({0, kQD_Finished_Register}), c.counted + 1);
     }
 }
+
+TEST(Plant, a_washer_runs_its_pumps_at_pressures_within_the_scales_of_its_views) {
+    Plant_Fixture f;
+    f.Step(10 + 100 + 1);
+    const auto* washer = dynamic_cast<const Washer_Model*>(f.plant.Find("W2"));
+    ASSERT_NE(washer, nullptr);
+    ASSERT_FALSE(washer->Last_Cycle().Samples.empty());
+    bool pumped = false;
+    for (const Washer_Live& sample : washer->Last_Cycle().Samples)
+        for (const double word : {sample.Impeller_Pressure, sample.Basket_Pressure}) {
+            // The live gauges read the word on 0 to 150, the cycle viewer word / 100 bar on 0 to 10.
+            EXPECT_GE(word, 0);
+            EXPECT_LE(word, 150);
+            pumped = pumped || word > 0;
+        }
+    EXPECT_TRUE(pumped);
+}
