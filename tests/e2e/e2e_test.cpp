@@ -545,7 +545,7 @@ TEST(End_To_End, empty_factory_number_files_the_reports_in_the_qd_archive_folder
     // number: its report copies go into the QD archive folder itself.
     const Plant_Timing timing{1, 20, 20, 1};
     Plant_Run run(timing, 1, [](QByteArray& settings) {
-        settings.replace("Autoclave 5,5,127.0.0.5,1,QD05,QD", "Autoclave 5,5,127.0.0.5,1,,QD");
+        settings.replace("Autoclave 5,5,127.0.0.5,1,0505,QD", "Autoclave 5,5,127.0.0.5,1,,QD");
     });
     ASSERT_TRUE(Sterilizers[5].Factory_Number.isEmpty()) << "the demo's settings line has changed";
     QString error;

@@ -286,7 +286,7 @@ TEST(Demo_Archive, the_earlier_cycles_of_the_demo_machines_are_read_and_counted_
     const QDir archive(dir.Path(QStringLiteral("archive")));
     QMap<int, QString> kinds_read;
     for (const QString& name : archive.entryList(QDir::Files)) {
-        EXPECT_TRUE(name.startsWith(u'H') || name.startsWith(u'K') || name.startsWith(QLatin1String("ZZQD055"))) << name.toStdString();
+        EXPECT_TRUE(name.startsWith(u'H') || name.startsWith(u'K') || name.startsWith(QLatin1String("ZZ050550"))) << name.toStdString();
         const QJsonObject json = Cycle_Tool_Json(archive.filePath(name));
         EXPECT_EQ(json.value(QStringLiteral("outcome")).toString(), QStringLiteral("read")) << name.toStdString();
         const int kind = name.endsWith(QLatin1String(".LAV")) ? 4 : json.value(QStringLiteral("File_Kind")).toInt();
@@ -296,7 +296,7 @@ TEST(Demo_Archive, the_earlier_cycles_of_the_demo_machines_are_read_and_counted_
         const Cycle_Kind checked = kind == 1 ? Cycle_Kind::PCD_Sterilizer : kind == 2 ? Cycle_Kind::Panel_Sterilizer
                                   : kind == 3 ? Cycle_Kind::QD_Sterilizer : Cycle_Kind::Washer;
         const QString factory = kind == 4 ? Washers[machine].Factory_Number
-                              : kind == 3 ? QStringLiteral("QD05") : Sterilizers[machine].Factory_Number;
+                              : kind == 3 ? QStringLiteral("0505") : Sterilizers[machine].Factory_Number;
         EXPECT_EQ(Check_Machine_Header(checked, archive.filePath(name), factory), QStringList()) << name.toStdString();
     }
     EXPECT_EQ(kinds_read.keys(), (QList<int>{1, 2, 3, 4}));
