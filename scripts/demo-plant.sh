@@ -148,9 +148,10 @@ stop_started() {
 }
 
 # Every way out of the script (its end, an error, Ctrl-C, a kill or a closed terminal) stops what it
-# started.
+# started. A second Ctrl-C while the program closes must not cut the stopping short: the simulator
+# would be left holding port 502.
 trap_every_way_out() {
-  trap stop_started EXIT
+  trap 'trap "" INT TERM HUP; stop_started' EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
   trap 'exit 129' HUP
