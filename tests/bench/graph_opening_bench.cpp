@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
         auto* graph = qobject_cast<Graph*>(Find_Form(kSterilizer_Viewer));
         shown = graph && graph->Result_Code == 0 && shown;
         if (!graph) return;
-        // Drawn: the plot paints what the load set up.
-        graph->Plot->Canvas()->replot(QCustomPlot::rpImmediateRefresh);
-        graph->Plot->grab();
+        // Drawn: whatever the opening left queued runs, and the window paints.
+        QCoreApplication::processEvents();
+        graph->grab();
         samples = graph->Cycle().Stored_Samples();
         Unload_Form(graph);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -99,7 +99,9 @@ void CyclePlot::Refresh() {
     canvas_->Draw(model_, model_.Shown_Time());
     canvas_->Settle();
     drawing_ = false;
-    canvas_->replot();
+    // Drawn from the event loop, once the window's layout has given the canvas its size: drawn now,
+    // a long cycle would be drawn twice, the second time at the size the layout gives.
+    canvas_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void CyclePlot::resizeEvent(QResizeEvent* event) {
