@@ -89,7 +89,13 @@ Print_Outcome CyclePlot::Print_Graph_240mmh(QPrinter& printer, const Graph_Page_
 void CyclePlot::Changed() {
     if (redraw_pending_) return;
     redraw_pending_ = true;
-    QMetaObject::invokeMethod(this, &CyclePlot::Refresh, Qt::QueuedConnection);
+    // A Refresh called before then has drawn it all.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (redraw_pending_) Refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 void CyclePlot::Refresh() {
@@ -100,8 +106,8 @@ void CyclePlot::Refresh() {
     canvas_->Settle();
     drawing_ = false;
     // Drawn from the event loop, once the window's layout has given the canvas its size: drawn now,
-    // a long cycle would be drawn twice, the second time at the size the layout gives.
-    canvas_->replot(QCustomPlot::rpQueuedReplot);
+    // a long cycle would be drawn again at the size the layout gives.
+    canvas_->Replot_Later();
 }
 
 void CyclePlot::resizeEvent(QResizeEvent* event) {

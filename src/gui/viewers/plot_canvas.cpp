@@ -4,6 +4,7 @@
 #include "gui/common/twips.h"
 
 #include <QFontMetricsF>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -58,6 +59,7 @@ double Fitting_Multiple(double spacing, double needed, std::initializer_list<dou
 }  // namespace
 
 Plot_Canvas::Plot_Canvas(const Plot_Look& look, QWidget* parent) : QCustomPlot(parent), look_(look) {
+    connect(this, &QCustomPlot::beforeReplot, this, [this] { replot_pending_ = false; });
     setNoAntialiasingOnDrag(true);
     // A long noisy cycle keeps thousands of joins per curve; stroked as one path they take the
     // screen half a second to draw.
@@ -241,8 +243,16 @@ void Plot_Canvas::Settle(QSize size) {
     updateLayout();
 }
 
+void Plot_Canvas::Replot_Later() {
+    if (replot_pending_) return;
+    replot_pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (replot_pending_) replot();
+    });
+}
+
 void Plot_Canvas::resizeEvent(QResizeEvent* event) {
+    // Laid out at the new size first: the base class then draws once, at once.
+    Settle(event->size());
     QCustomPlot::resizeEvent(event);
-    Settle();
-    replot(rpQueuedReplot);
 }

@@ -27,6 +27,9 @@ public:
     void Settle(QSize size = QSize());
     // The room for the vertical axes, in twips (0: what their labels need).
     void Set_Axis_Room(int twips);
+    // Draws from the event loop, unless something draws the canvas before then: a long cycle takes
+    // a while to draw, and a window being opened is resized and laid out in several steps.
+    void Replot_Later();
 
     QCPAxis* Time_Axis() const { return axisRect()->axis(QCPAxis::atBottom); }
     // The visible value axes, innermost first.
@@ -44,4 +47,5 @@ private:
 
     Plot_Look look_;
     int axis_room_twips_ = 0;
+    bool replot_pending_ = false;
 };

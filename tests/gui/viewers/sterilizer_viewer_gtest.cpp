@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -15,8 +16,10 @@
 
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
+#include "gui/common/main_window_link.h"
 #include "gui/common/window_helpers.h"
 #include "gui/viewers/cycle_plot.h"
+#include "gui/viewers/plot_canvas.h"
 #include "gui/viewers/sterilizer_viewer.h"
 #include "support/gui_test_support.h"
 #include "support/golden_files.h"
@@ -237,4 +240,35 @@ TEST_F(Graph_Window, UpdateRedrawsOnlyTheTickedChannels) {
     EXPECT_TRUE(window->Temp_Reg_Label->isVisible());
     EXPECT_FALSE(window->Temp_Contr_Label->isVisible());
     EXPECT_EQ(window->Press_Contr_Label->text(), "Y2");
+}
+
+TEST_F(Graph_Window, AnOpenedCycleIsDrawnOnceAtTheSizeItIsShownAt) {
+    Watching_Prompts prompts;
+    QWidget main;
+    Register_Main_Window(&main, new QMdiArea(&main), nullptr);
+    main.resize(1200, 900);
+    main.show();
+    int drawn = 0;
+    QSize drawn_at;
+    // Followed from the window's making, so that a drawing during the load counts too.
+    Register_File_Viewer("Graph", [&]() -> File_Viewer_Window* {
+        auto* graph = new Graph();
+        Plot_Canvas* canvas = graph->Plot->Canvas();
+        // The empty frame drawn while the file is read costs nothing; the curves are what count.
+        QObject::connect(canvas, &QCustomPlot::afterReplot, canvas, [&drawn, &drawn_at, canvas] {
+            if (canvas->graphCount() == 0 || canvas->graph(0)->dataCount() == 0) return;
+            ++drawn;
+            drawn_at = canvas->size();
+        });
+        return graph;
+    });
+    Graph* window = Open(dir.Write_Archive("ZZ0200001.VRK", Panel_Cycle()));
+    ASSERT_NE(window, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(drawn > 0, 5000);
+    QTest::qWait(100);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(drawn_at, window->Plot->Canvas()->size());
+    EXPECT_TRUE(window->isVisible());
+    Unload_Form(window);
+    Register_Main_Window(nullptr, nullptr, nullptr);
 }
