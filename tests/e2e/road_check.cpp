@@ -229,8 +229,6 @@ QStringList Check_Work_Order_Search(const QString& archive, const QList<Archived
 
 namespace {
 
-QString Simplified(const QString& text) { return text.simplified(); }
-
 bool Holds_Word(const QString& text, const QString& word) {
     const QRegularExpression whole(QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(word)));
     return whole.match(text).hasMatch();
@@ -244,7 +242,7 @@ Printout_Check Check_Printouts(const QStringList& pdfs, const QList<Archived_Cyc
     QMap<QString, int> graphs, event_lists;  // by work order
     for (const QString& pdf : pdfs) {
         const QString name = QFileInfo(pdf).fileName();
-        const QString text = Simplified(Pdf_Text(pdf));
+        const QString text = Pdf_Text(pdf).simplified();
         const Archived_Cycle* cycle = nullptr;
         int matches = 0;
         for (const Archived_Cycle& candidate : cycles) {
@@ -262,7 +260,7 @@ Printout_Check Check_Printouts(const QStringList& pdfs, const QList<Archived_Cyc
         const QString what = QStringLiteral("%1 (%2 of %3)").arg(name, events ? QStringLiteral("event list") : QStringLiteral("graph"), cycle->Code);
         if (const int pages = Pdf_Page_Count(pdf); pages != 1)
             check.Problems << QStringLiteral("%1 has %2 pages").arg(what).arg(pages);
-        for (const QString& expected : {Simplified(cycle->Cycle_Name), cycle->Surname, Result_Text(cycle->Ok)})
+        for (const QString& expected : {cycle->Cycle_Name.simplified(), cycle->Surname, Result_Text(cycle->Ok)})
             if (!text.contains(expected)) check.Problems << QStringLiteral("%1 does not say \"%2\"").arg(what, expected);
     }
 

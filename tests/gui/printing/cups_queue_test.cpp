@@ -2,8 +2,6 @@
 // printout's own code path, and the PDF file that cups-pdf writes, read back with pdftotext.
 
 #include <QDateTime>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QtTest>
 #include <memory>
@@ -67,17 +65,10 @@ void CupsQueueTest::a_printout_comes_out_of_the_queue_as_a_pdf_with_its_text() {
              0);
     QCOMPARE(prompts.Messages, QStringList{QStringLiteral("%1: %2").arg(Icon_Information).arg(Get_Text(275))});
 
-    // cups-pdf writes the file when the job has run through the filters; wait for it.
-    const QDeadlineTimer deadline(180000);
-    while (printed_.isEmpty() && !deadline.hasExpired()) {
-        for (const QString& file : Pdfs_Written_Since(folder, started)) {
-            if (Pdf_Text(file).contains(token)) {
-                printed_ = file;
-                break;
-            }
-        }
-        if (printed_.isEmpty()) QTest::qWait(200);
-    }
+    // cups-pdf writes the file when the job has run through the filters.
+    QVERIFY2(scheduler_->Wait_Idle(180000), qPrintable(scheduler_->Error_Log()));
+    for (const QString& file : Pdfs_Written_Since(folder, started))
+        if (Pdf_Text(file).contains(token)) printed_ = file;
     QVERIFY2(!printed_.isEmpty(), qPrintable(QStringLiteral("no PDF with the printout in ") + folder));
 
     const QList<Pdf_Word> words = Read_Pdf_Words(printed_);
