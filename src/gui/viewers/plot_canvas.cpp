@@ -251,6 +251,12 @@ void Plot_Canvas::Replot_Later() {
     });
 }
 
+void Plot_Canvas::paintEvent(QPaintEvent* event) {
+    // A drawing still waiting for the event loop would leave this paint showing the old canvas.
+    if (replot_pending_) replot(rpQueuedRefresh);
+    QCustomPlot::paintEvent(event);
+}
+
 void Plot_Canvas::resizeEvent(QResizeEvent* event) {
     // Laid out at the new size first: the base class then draws once, at once.
     Settle(event->size());

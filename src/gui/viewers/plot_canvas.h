@@ -38,6 +38,7 @@ public:
     bool Time_Labels_Upright() const;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -20,7 +21,9 @@
 #include "gui/common/window_helpers.h"
 #include "gui/viewers/cycle_plot.h"
 #include "gui/viewers/plot_canvas.h"
+#include "gui/viewers/file_viewer_opener.h"
 #include "gui/viewers/sterilizer_viewer.h"
+#include "gui/viewers/washing_graph.h"
 #include "support/gui_test_support.h"
 #include "support/golden_files.h"
 
@@ -248,27 +251,50 @@ TEST_F(Graph_Window, AnOpenedCycleIsDrawnOnceAtTheSizeItIsShownAt) {
     Register_Main_Window(&main, new QMdiArea(&main), nullptr);
     main.resize(1200, 900);
     main.show();
-    int drawn = 0;
-    QSize drawn_at;
-    // Followed from the window's making, so that a drawing during the load counts too.
-    Register_File_Viewer("Graph", [&]() -> File_Viewer_Window* {
-        auto* graph = new Graph();
-        Plot_Canvas* canvas = graph->Plot->Canvas();
-        // The empty frame drawn while the file is read costs nothing; the curves are what count.
-        QObject::connect(canvas, &QCustomPlot::afterReplot, canvas, [&drawn, &drawn_at, canvas] {
-            if (canvas->graphCount() == 0 || canvas->graph(0)->dataCount() == 0) return;
-            ++drawn;
-            drawn_at = canvas->size();
+    const struct {
+        QString viewer;
+        std::function<File_Viewer_Window*()> make;
+        std::function<CyclePlot*(QWidget*)> plot;
+        QString file;
+        QStringList lines;
+    } cases[] = {
+        {kSterilizer_Viewer, [] { return new Graph(); }, [](QWidget* w) { return qobject_cast<Graph*>(w)->Plot; },
+         "ZZ0200001.VRK", Panel_Cycle()},
+        {kWasher_Viewer, [] { return new Washing_Graph(); },
+         [](QWidget* w) { return qobject_cast<Washing_Graph*>(w)->Plot; }, "W0100001.LAV",
+         Read_Golden_Lines("washer_cycle.txt")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.viewer.toStdString());
+        int drawn = 0;
+        QSize drawn_at;
+        // Followed from the window's making, so that a drawing during the load counts too.
+        Register_File_Viewer(c.viewer, [&]() -> File_Viewer_Window* {
+            File_Viewer_Window* window = c.make();
+            Plot_Canvas* canvas = c.plot(dynamic_cast<QWidget*>(window))->Canvas();
+            // The empty frame drawn while the file is read costs nothing; the curves are what count.
+            QObject::connect(canvas, &QCustomPlot::afterReplot, canvas, [&drawn, &drawn_at, canvas] {
+                for (int i = 0; i < canvas->graphCount(); ++i)
+                    if (canvas->graph(i)->dataCount() > 0) {
+                        ++drawn;
+                        drawn_at = canvas->size();
+                        return;
+                    }
+            });
+            return window;
         });
-        return graph;
-    });
-    Graph* window = Open(dir.Write_Archive("ZZ0200001.VRK", Panel_Cycle()));
-    ASSERT_NE(window, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(drawn > 0, 5000);
-    QTest::qWait(100);
-    EXPECT_EQ(drawn, 1);
-    EXPECT_EQ(drawn_at, window->Plot->Canvas()->size());
-    EXPECT_TRUE(window->isVisible());
-    Unload_Form(window);
+        Open_File_Viewer(c.viewer, dir.Write_Archive(c.file, c.lines), Other_Cycle_Viewer::Keep_Open);
+        QWidget* window = Find_Form(c.viewer);
+        ASSERT_NE(window, nullptr);
+        // A picture taken after one pass of the events shows the curves.
+        QApplication::processEvents();
+        window->grab();
+        EXPECT_EQ(drawn, 1);
+        QTest::qWait(100);
+        EXPECT_EQ(drawn, 1);
+        EXPECT_EQ(drawn_at, c.plot(window)->Canvas()->size());
+        EXPECT_TRUE(window->isVisible());
+        Unload_Form(window);
+    }
     Register_Main_Window(nullptr, nullptr, nullptr);
 }
