@@ -27,7 +27,8 @@ int Ini_File_Image::Load(const QString& path) {
 
     int count = 0;
     bool skipping = false;
-    for (const QString& line : lines) {
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const QString& line = lines[index];
         if (line.isEmpty() || line.startsWith(u';')) continue;
         if (line.startsWith(u'[')) {
             if (line.size() == 1) return 1;
@@ -48,6 +49,7 @@ int Ini_File_Image::Load(const QString& path) {
         if (skipping) continue;
         if (count == 0) return 1;  // a value line before the first section
         entries_[count - 1].Lines.append(line);
+        entries_[count - 1].File_Lines.append(static_cast<int>(index + 1));
     }
     return 0;
 }

@@ -11,9 +11,13 @@
 struct Ini_Section {
     QString Name;
     QStringList Lines;  // value lines in file order; a section keeps all of them
+    // Where each line stands in the file it was read from (1-based), for messages that point at it.
+    QList<int> File_Lines;
 
     // Line n (1-based) or "" beyond the stored lines.
     QString Line(int n) const { return n >= 1 && n <= Lines.size() ? Lines[n - 1] : QString(); }
+    // The file's line number of line n, or 0 when the section was not read from a file.
+    int File_Line(int n) const { return n >= 1 && n <= File_Lines.size() ? File_Lines[n - 1] : 0; }
 };
 
 inline constexpr int kIni_Max_Sections = 1000;

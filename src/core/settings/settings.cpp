@@ -82,8 +82,11 @@ std::optional<QStringList> Split_Fields(const QString& line, int count) {
     return fields;
 }
 
-// Sterilizer lines of "Machines Configuration" (from line 2). false when the file is malformed.
-bool Load_Sterilizers(const Ini_Section& section) {
+// The loaders of the machine sections give 0, or the number of the section's line they could not
+// take (the whole load then fails).
+
+// Sterilizer lines of "Machines Configuration" (from line 2).
+int Load_Sterilizers(const Ini_Section& section) {
     const QString serial = section.Line(1);
     const qsizetype comma = serial.indexOf(u',');
     if (comma >= 0) {
@@ -99,7 +102,7 @@ bool Load_Sterilizers(const Ini_Section& section) {
         const QString line = section.Line(n);
         if (Trim_Blanks(line).isEmpty()) break;
         const auto fields = Split_Fields(line, 4);
-        if (!fields) return false;
+        if (!fields) return n;
         // Field 5 ends at the fifth comma; field 6, the kind word, is all that follows it.
         QString factory = fields->at(4);
         const qsizetype fifth = factory.indexOf(u',');
@@ -107,9 +110,9 @@ bool Load_Sterilizers(const Ini_Section& section) {
             kind_word = Trim_Blanks(factory.mid(fifth + 1));
             factory = factory.left(fifth);
         }
-        if (Sterilizer_Count == kMax_Machines) return false;
+        if (Sterilizer_Count == kMax_Machines) return n;
         const auto number = Text_To_Integer(fields->at(1));
-        if (!number) return false;
+        if (!number) return n;
 
         Sterilizer_Record& s = Sterilizers[Sterilizer_Count + 1];
         s = Sterilizer_Record{};
@@ -130,7 +133,7 @@ bool Load_Sterilizers(const Ini_Section& section) {
             s.Enabled = true;
         } else {
             const auto station = Text_To_Integer(address);
-            if (!station) return false;
+            if (!station) return n;
             s.Station_Address = *station;
             if (s.Number < 100) {
                 s.Kind = Kind_PCD;
@@ -144,20 +147,20 @@ bool Load_Sterilizers(const Ini_Section& section) {
         Has_Sterilizers = true;
         ++Sterilizer_Count;
     }
-    return true;
+    return 0;
 }
 
-bool Load_Washers(const Ini_Section& section) {
+int Load_Washers(const Ini_Section& section) {
     Washer_Count = 0;
     Has_Washers = false;
     for (int n = 1; n <= section.Lines.size(); ++n) {
         const QString line = section.Line(n);
         if (Trim_Blanks(line).isEmpty()) break;
         const auto fields = Split_Fields(line, 6);
-        if (!fields) return false;
-        if (Washer_Count == kMax_Machines) return false;
+        if (!fields) return n;
+        if (Washer_Count == kMax_Machines) return n;
         const auto number = Text_To_Integer(fields->at(1));
-        if (!number) return false;
+        if (!number) return n;
 
         Washer_Record& w = Washers[Washer_Count + 1];
         w = Washer_Record{};
@@ -170,20 +173,21 @@ bool Load_Washers(const Ini_Section& section) {
         Has_Washers = true;
         ++Washer_Count;
     }
-    return true;
+    return 0;
 }
 
-bool Load_Machine_Cycles(const Ini_Section& section) {
-    for (const QString& line : section.Lines) {
+int Load_Machine_Cycles(const Ini_Section& section) {
+    for (int n = 1; n <= section.Lines.size(); ++n) {
+        const QString line = section.Line(n);
         if (line.isEmpty()) break;
         const qsizetype first = line.indexOf(u',');
         if (first < 0) continue;
         const auto machine = Text_To_Integer(line.left(first));
-        if (!machine) return false;
+        if (!machine) return n;
         const qsizetype second = line.indexOf(u',', first + 1);
         if (second < 0) continue;
         const auto index = Text_To_Integer(line.mid(first + 1, second - first - 1));
-        if (!index) return false;
+        if (!index) return n;
         Cycle_Definition cycle;
         const qsizetype third = line.indexOf(u',', second + 1);
         if (third >= 0) {
@@ -196,7 +200,17 @@ bool Load_Machine_Cycles(const Ini_Section& section) {
             break;
         }
     }
-    return true;
+    return 0;
+}
+
+// Names the line of the settings file that made the load fail, so that the operator can mend it;
+// the start-up's own message follows. Always 1.
+int Refuse_Line(const QString& path, const Ini_Section& section, int n) {
+    Show_Message(Get_Text(641) + QStringLiteral(": ") + path + QStringLiteral("\r\n[") + section.Name +
+                     QStringLiteral("], ") + Get_Text(642) + u' ' + QString::number(section.File_Line(n)) +
+                     QStringLiteral(": '") + section.Line(n) + u'\'',
+                 kStyle_Critical);
+    return 1;
 }
 
 }  // namespace
@@ -245,21 +259,19 @@ int Load_Settings() {
     if (ReportData_Tag_Name.isEmpty()) ReportData_Tag_Name = QStringLiteral("ReportData");
 
     if (const auto machines = Section(QStringLiteral("Machines Configuration")))
-        if (!Load_Sterilizers(*machines)) return 1;
+        if (const int bad = Load_Sterilizers(*machines)) return Refuse_Line(path, *machines, bad);
     if (const auto washers = Section(QStringLiteral("Washing Machines Configuration")))
-        if (!Load_Washers(*washers)) return 1;
+        if (const int bad = Load_Washers(*washers)) return Refuse_Line(path, *washers, bad);
 
-    const QString polling = First_Line(QStringLiteral("Machines Polling Time")).value_or(QString());
-    if (polling.isEmpty()) {
-        Polling_Time = 10;
-    } else {
-        const auto seconds = Text_To_Integer(polling);
-        if (!seconds) return 1;
+    Polling_Time = 10;
+    if (const auto polling = Section(QStringLiteral("Machines Polling Time")); polling && !polling->Line(1).isEmpty()) {
+        const auto seconds = Text_To_Integer(polling->Line(1));
+        if (!seconds) return Refuse_Line(path, *polling, 1);
         Polling_Time = *seconds;
     }
 
     if (const auto cycles = Section(QStringLiteral("Machine Cycles")))
-        if (!Load_Machine_Cycles(*cycles)) return 1;
+        if (const int bad = Load_Machine_Cycles(*cycles)) return Refuse_Line(path, *cycles, bad);
 
     const QString steril_graph = First_Line(QStringLiteral("Auto Print Steril Graph")).value_or(QString());
     Auto_Print_Steril_Graph = steril_graph == QLatin1String("1") ? 1 : steril_graph == QLatin1String("2") ? 2 : 0;

@@ -40,26 +40,43 @@ TEST(LoadSettings, a_missing_archive_folder_is_reported) {
     EXPECT_EQ(Load_Settings(), 1);
 }
 
-TEST(LoadSettings, malformed_machine_lines_and_numbers_fail_without_a_message) {
+TEST(LoadSettings, a_line_that_cannot_be_taken_is_named_with_its_section_number_and_text) {
     const QStringList eleven = [] {
         QStringList lines{"[Machines Configuration]", "COM1,9600"};
         for (int i = 1; i <= 11; ++i) lines << QStringLiteral("S%1,%1,%1,1,F%1").arg(i);
         return lines;
     }();
-    const QList<QStringList> cases = {
-        {"[Machines Configuration]", "COM1,9600", "A,1,5,1"},
-        {"[Washing Machines Configuration]", "Washer 1,1,127.168.0.40,1,W9,TUNNEL"},
-        {"[Machines Configuration]", "COM1,9600", "A,40000,5,1,F"},
-        {"[Machines Configuration]", "COM1,9600", "A,1,40000,1,F"},
-        {"[Machines Polling Time]", "40000"},
-        {"[Machine Cycles]", "70000,1,X,1"},
-        eleven,
+    // The settings file begins with the archive folder's two lines; the line counted is the file's.
+    struct Case {
+        QStringList extra;
+        const char* section;
+        int file_line;
+        const char* text;
+    } cases[] = {
+        {{"[Machines Configuration]", "COM1,9600", "A,1,5,1"}, "Machines Configuration", 5, "A,1,5,1"},
+        {{"[Washing Machines Configuration]", "Washer 1,1,127.0.0.40,1,W9,TUNNEL,0.1",
+          "Washer 2,2,127.0.0.41,1,W9,TUNNEL"},
+         "Washing Machines Configuration", 5, "Washer 2,2,127.0.0.41,1,W9,TUNNEL"},
+        {{"[Machines Configuration]", "COM1,9600", "; a comment", "", "A,40000,5,1,F"}, "Machines Configuration", 7,
+         "A,40000,5,1,F"},
+        {{"[Machines Configuration]", "COM1,9600", "A,1,40000,1,F"}, "Machines Configuration", 5, "A,1,40000,1,F"},
+        {{"[Machines Polling Time]", "40000"}, "Machines Polling Time", 4, "40000"},
+        {{"[Machine Cycles]", "1,2,Fast,134", "70000,1,X,1"}, "Machine Cycles", 5, "70000,1,X,1"},
+        {{"[Machine Cycles]", "1,99999,X,1"}, "Machine Cycles", 4, "1,99999,X,1"},
+        {eleven, "Machines Configuration", 15, "S11,11,11,1,F11"},
     };
-    for (const QStringList& extra : cases) {
+    for (const Case& c : cases) {
         Temp_App_Dir dir;
-        Write_Settings(dir, extra);
-        Scripted_Prompts operator_script;  // no message expected
-        EXPECT_EQ(Load_Settings(), 1) << extra.join(" | ").toStdString();
+        Write_Settings(dir, c.extra);
+        Language = 1;
+        Scripted_Prompts operator_script;
+        operator_script.Expect_Message(QStringLiteral("Line not valid in the settings file: %1QUENVAR.INI\r\n[%2], line %3: '%4'")
+                                           .arg(App_Dir, c.section)
+                                           .arg(c.file_line)
+                                           .arg(c.text),
+                                       Icon_Critical);
+        EXPECT_EQ(Load_Settings(), 1) << c.extra.join(" | ").toStdString();
+        EXPECT_TRUE(operator_script.Done()) << c.extra.join(" | ").toStdString();
     }
 }
 
