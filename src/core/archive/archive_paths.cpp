@@ -37,10 +37,29 @@ std::optional<QString> QD_Machine_Folder(const QString& factory_number) {
     return Path_In_Folder(QD_Archive_Directory, factory_number);
 }
 
-std::optional<QString> Archive_File_Path(Archive_Kind kind, const QString& base_name) {
+namespace {
+
+std::optional<QString> Cycle_File_In(const QString& folder, Archive_Kind kind, const QString& base_name) {
     // The guard goes on the base name alone: the extension must not make a refused code pass.
     if (!Is_Plain_Base_Name(base_name)) return std::nullopt;
-    return Path_In_Folder(Commesse_Directory, base_name + Archive_Extension(kind));
+    return Path_In_Folder(folder, base_name + Archive_Extension(kind));
+}
+
+}  // namespace
+
+std::optional<QString> Archive_File_Path(Archive_Kind kind, const QString& base_name) {
+    return Cycle_File_In(Commesse_Directory, kind, base_name);
+}
+
+std::optional<QString> Find_Archive_File(Archive_Kind kind, const QString& code) {
+    if (!Archive_File_Path(kind, code)) return std::nullopt;
+    return Find_File_Ignoring_Case(Commesse_Directory, code + Archive_Extension(kind));
+}
+
+QString Unsaved_Folder() { return App_Dir.isEmpty() ? QString() : App_Dir + QLatin1String(kUnsaved_Folder); }
+
+std::optional<QString> Unsaved_File_Path(Archive_Kind kind, const QString& code) {
+    return Cycle_File_In(Unsaved_Folder(), kind, code);
 }
 
 QString QD_File_Base_Name(const QString& serial, int32_t cycle_number) {

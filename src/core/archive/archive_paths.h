@@ -21,6 +21,9 @@ QString Archive_Extension(Archive_Kind kind);
 // control character or NUL.
 bool Is_Plain_Base_Name(const QString& name);
 
+// What a refused name reports, as a file name the platform cannot open would.
+inline constexpr char kBad_File_Name[] = "Bad file name or number";
+
 // `folder` joined with `name` by "/"; nothing when the folder is empty or the name fails
 // Is_Plain_Base_Name. The one place where a path is built from outside text.
 std::optional<QString> Path_In_Folder(const QString& folder, const QString& name);
@@ -32,6 +35,18 @@ std::optional<QString> QD_Machine_Folder(const QString& factory_number);
 
 // The cycle file of a base name in Commesse_Directory; nothing when the name is refused.
 std::optional<QString> Archive_File_Path(Archive_Kind kind, const QString& base_name);
+
+// An existing cycle file of a code in Commesse_Directory, found as Find_File_Ignoring_Case finds
+// it; nothing when the code is refused or no such file is there.
+std::optional<QString> Find_Archive_File(Archive_Kind kind, const QString& code);
+
+// The folder beside the settings (App_Dir) that keeps the cycles the archive refused; "" while
+// App_Dir is not set.
+inline constexpr char kUnsaved_Folder[] = "UNSAVED";
+QString Unsaved_Folder();
+
+// The file of a code in Unsaved_Folder(), named as in the archive; nothing when the code is refused.
+std::optional<QString> Unsaved_File_Path(Archive_Kind kind, const QString& code);
 
 // The base name of a network-attached sterilizer's cycle file: "ZZ", the serial with "0" put in
 // front up to 4 characters, and the cycle number as "00000".

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "core/archive/scrambler.h"
+#include "core/archive/unsaved_cycles.h"
 #include "core/common/code_page.h"
 #include "core/common/formats.h"
 #include "core/common/prompts.h"
@@ -13,9 +14,6 @@
 #include "core/settings/settings.h"
 
 namespace {
-
-// What a refused code reports, as a file name the platform cannot open would.
-constexpr char kBad_File_Name[] = "Bad file name or number";
 
 const QString kLine_End = QStringLiteral("\r\n");
 
@@ -35,8 +33,6 @@ bool Append_Bytes(const QString& path, const QByteArray& bytes, QString& error) 
 bool Ask_Again(const QString& question) { return Ask_Yes_No(question, Icon_Critical, false); }
 
 bool Ask_Save_Again(const QString& failure) { return Ask_Save_Data_Again(failure); }
-
-int Give_Up() { return Report_Cycle_Not_Saved(); }
 
 }  // namespace
 
@@ -91,8 +87,16 @@ QByteArray Encode_Blocks(const QList<Archive_Block>& blocks) {
     return bytes;
 }
 
+bool Append_Blocks(const QString& path, const QList<Archive_Block>& blocks, QString& error) {
+    return Append_Bytes(path, Encode_Blocks(blocks), error);
+}
+
 int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks) {
     const bool must_exist = kind == Archive_Kind::Sterilizer_Work_Order && !Is_No_Work_Order_Code(kind, code);
+    const auto Give_Up = [&] {
+        Keep_Refused_Download(kind, code, blocks);
+        return Report_Cycle_Not_Saved();
+    };
     for (;;) {
         const auto path = Archive_File_Path(kind, code);
         if (!path) {
@@ -101,7 +105,7 @@ int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_
         }
         QString target = *path;
         if (must_exist) {
-            const auto found = Find_File_Ignoring_Case(Commesse_Directory, code + Archive_Extension(kind));
+            const auto found = Find_Archive_File(kind, code);
             if (!found) {
                 if (Ask_Again(Get_Text(246) + QStringLiteral(": '") + *path + u'\'' + kLine_End + Get_Text(244)))
                     continue;
@@ -111,7 +115,7 @@ int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_
         }
         // Scrambled afresh on every attempt: a retry builds the whole block again.
         QString error;
-        if (Append_Bytes(target, Encode_Blocks(blocks), error)) return 0;
+        if (Append_Blocks(target, blocks, error)) return 0;
         if (!Ask_Save_Again(error)) return Give_Up();
     }
 }

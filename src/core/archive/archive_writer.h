@@ -33,8 +33,13 @@ Archive_Block Section_Block(int number, const QStringList& lines);
 // followed by CR LF.
 QByteArray Encode_Blocks(const QList<Archive_Block>& blocks);
 
+// One synced append of the blocks to the file at `path` (created when missing); a failure leaves
+// the file as it was, and no file when the append would have made it. false with `error` set.
+bool Append_Blocks(const QString& path, const QList<Archive_Block>& blocks, QString& error);
+
 // Appends every block of one download to the cycle file of `code`, in one synced write. Result 0
-// once the bytes are on disk, 1 when nothing was written (the operator has been told).
+// once the bytes are on disk, 1 when nothing was written (the operator has been told, and the
+// download is handed to Keep_Refused_Download).
 //
 // A ".VRK" file whose code does not begin with "ZZ" is created by other software and must exist:
 // it is looked for ignoring case, and while it is missing the operator is asked Text 246 & ": '" &

@@ -21,9 +21,6 @@
 
 namespace {
 
-// What a refused name reports, as a file name the platform cannot open would.
-constexpr char kBad_File_Name[] = "Bad file name or number";
-
 // The window's steps up to the header block: connection, two copies, loading, reading, the block.
 constexpr int kHeader_Steps = 12;
 constexpr int kMax_Sample_Steps = 32000;

@@ -1,5 +1,6 @@
 #include "core/links/hand_over.h"
 
+#include "core/archive/unsaved_cycles.h"
 #include "core/common/prompts.h"
 #include "core/common/texts.h"
 #include "platform/link_silence.h"
@@ -28,4 +29,15 @@ bool Download_With_Retry(const std::function<int()>& download) {
         if (!again) return false;
     }
     return true;
+}
+
+bool Download_Finished_Cycle(const std::function<int()>& download) {
+    Refused_Download_Keeper keeper;
+    if (Download_With_Retry(download)) return true;
+    keeper.Save_Kept_Download();
+    return false;
+}
+
+bool Has_File_To_Print(bool downloaded, Archive_Kind kind, const QString& code) {
+    return downloaded || Find_Archive_File(kind, code).has_value();
 }

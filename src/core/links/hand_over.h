@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "core/archive/archive_paths.h"
+
 // Text `title` ("WORK ORDER ACCEPTED" or "REFUSED"), then the work-order code and the machine's
 // name, each on a line of its own, with the information icon.
 void Show_Work_Order_Notice(double title, const QString& code, const QString& machine_name);
@@ -16,3 +18,13 @@ void Show_Empty_Code_Notice();
 // Calls `download` (0 done, else failed) until it succeeds or the operator, asked Text 245 & " " &
 // Text 244 after each failure, answers No. True when it succeeded.
 bool Download_With_Retry(const std::function<int()>& download);
+
+// Download_With_Retry for a cycle of a PCD or panel sterilizer or a washer. When the operator gives
+// up, a download the archive refused meanwhile is saved in UNSAVED and the operator told where,
+// all before the caller resets the machine's handshake. True when the cycle went into the archive.
+bool Download_Finished_Cycle(const std::function<int()>& download);
+
+// Whether the automatic printing after a hand-over has a file to open: after a download, always;
+// after one given up, only when the work order's file exists, so that nobody is told of a file
+// that was never written.
+bool Has_File_To_Print(bool downloaded, Archive_Kind kind, const QString& code);

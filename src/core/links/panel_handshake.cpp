@@ -58,11 +58,11 @@ void Serve(Record& record, int16_t machine, const Panel_Handshake_Events& events
         record.Download_Failed_Request = false;
         const Polling_Timer_Pause pause;
         Delete_No_Work_Order_File(kind.Archive, code);
-        Download_With_Retry([&] { return kind.Download(machine, cycle_ok); });
+        const bool downloaded = Download_Finished_Cycle([&] { return kind.Download(machine, cycle_ok); });
         // Given up or not, the cycle is dealt with: the panel may go on, and the file prints as it is.
         reset(word);
         kind.Reset_Word(kPanel_Stored_Cycle_Word, machine, kPanel_Stored_Cycle_Area);
-        kind.Print(code);
+        if (Has_File_To_Print(downloaded, kind.Archive, code)) kind.Print(code);
     };
 
     if (events.Accepted) notice(kHandshake_Word_Accepted, 343);

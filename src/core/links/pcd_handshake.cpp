@@ -28,10 +28,11 @@ bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok) {
     }
     const Polling_Timer_Pause pause;
     Delete_No_Work_Order_File(Archive_Kind::Sterilizer_Work_Order, code);
-    Download_With_Retry([machine, cycle_ok] { return Download_PCD_Cycle(machine, cycle_ok); });
+    const bool downloaded =
+        Download_Finished_Cycle([machine, cycle_ok] { return Download_PCD_Cycle(machine, cycle_ok); });
     // Given up or not, the cycle is dealt with: the controller may go on, and the file prints as it is.
     Reset_PCD_Flag(flag, machine);
-    Auto_Print_PCD_Cycle(code);
+    if (Has_File_To_Print(downloaded, Archive_Kind::Sterilizer_Work_Order, code)) Auto_Print_PCD_Cycle(code);
     return true;
 }
 
