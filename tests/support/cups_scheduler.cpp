@@ -85,6 +85,7 @@ Cups_Scheduler::~Cups_Scheduler() {
         QFile stand_in(stand_in_);
         if (stand_in.open(QIODevice::ReadOnly) && stand_in.readAll() == stand_in_bytes_) QFile::remove(stand_in_);
     }
+    if (made_folder_) QDir().rmdir(QFileInfo(stand_in_).path());  // only when empty
     if (socket_.isEmpty()) return;
     if (had_server_)
         qputenv("CUPS_SERVER", previous_server_);
@@ -137,15 +138,14 @@ bool Cups_Scheduler::Start(QString& error) {
     }
 
     // A configuration of the queues' own, named after this scheduler, in the only folder cups-pdf
-    // reads; it is removed with the scheduler.
+    // reads; it is removed with the scheduler (one left by a test that was killed is taken over).
     static int schedulers = 0;
     instance_ = QStringLiteral("vorandel-test-%1-%2").arg(getpid()).arg(++schedulers);
     pdf_config_ = kPdf_Config_Folder + QStringLiteral("/cups-pdf-%1.conf").arg(instance_);
     QFile config(pdf_config_);
     const QByteArray config_text = Own_Pdf_Config(root);
-    if (!config.open(QIODevice::WriteOnly | QIODevice::NewOnly) || config.write(config_text) != config_text.size()) {
+    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate) || config.write(config_text) != config_text.size()) {
         error = QStringLiteral("cups-pdf's configuration %1 could not be written: %2").arg(pdf_config_, config.errorString());
-        if (config.error() == QFileDevice::OpenError) pdf_config_.clear();  // not ours
         return false;
     }
     config.close();
@@ -224,6 +224,7 @@ bool Cups_Scheduler::Print_First_Job(const QString& queue, QString& error) {
                                          "test's CUPS scheduler must not replace it.\n")
                               .arg(getpid())
                               .toUtf8();
+        made_folder_ = !QDir(folder).exists();
         if (!QDir().mkpath(folder) || !stand_in.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
             stand_in.write(stand_in_bytes_) != stand_in_bytes_.size()) {
             error = QStringLiteral("%1 could not be written: %2").arg(stand_in_, stand_in.errorString());
@@ -272,6 +273,8 @@ bool Cups_Scheduler::System_Folder_Untouched(QString& error) {
         QFile::remove(stand_in_);
         stand_in_ours_ = false;
     }
+    if (made_folder_) QDir().rmdir(QFileInfo(stand_in_).path());  // only when empty
+    made_folder_ = false;
     return true;
 }
 

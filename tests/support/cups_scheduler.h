@@ -49,6 +49,7 @@ private:
     QString stand_in_;    // the file standing for the first job in the system's cups-pdf folder
     QByteArray stand_in_bytes_;
     bool stand_in_ours_ = false;
+    bool made_folder_ = false;  // the system's cups-pdf folder did not exist before the stand-in
     QProcess scheduler_;
     QString socket_;
     QByteArray previous_server_;
