@@ -51,9 +51,9 @@ start_demo_printer() {
 # wait_for_print_queue: waits until the scheduler has no job left (at most print_queue_wait_seconds),
 # so that no printout of the demo stays behind in the spool.
 wait_for_print_queue() {
-  local waited=0 said=""
+  local said="" until=$(( SECONDS + print_queue_wait_seconds ))
   while [ -n "$(lpstat -o 2>/dev/null)" ]; do
-    if [ "$waited" -ge $(( print_queue_wait_seconds * 10 )) ]; then
+    if [ "$SECONDS" -ge "$until" ]; then
       echo "demo: printouts still in the queue after $print_queue_wait_seconds s; the scheduler prints them when it next starts" >&2
       return 1
     fi
@@ -61,7 +61,6 @@ wait_for_print_queue() {
       echo "demo: waiting for the last printouts to leave the print queue (at most $print_queue_wait_seconds s)"
       said=yes
     fi
-    sleep 0.1
-    waited=$(( waited + 1 ))
+    sleep 0.2
   done
 }

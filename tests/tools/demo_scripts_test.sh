@@ -61,7 +61,8 @@ wait_for_file() {
 }
 
 # A CUPS stand-in on PATH: lpstat answers for a scheduler that runs when cupsd.pid names a living
-# fake cupsd (or system-scheduler exists), with a job in its queue until the time in jobs-until.
+# fake cupsd (or system-scheduler exists), with a job in its queue for as many more looks at the
+# queue as jobs-left says.
 fake_cups() {
   mkdir -p "$work/bin"
   cat > "$work/bin/lpstat" <<FAKE
@@ -70,8 +71,11 @@ running() { [ -e "$work/system-scheduler" ] || { [ -s "$work/cupsd.pid" ] && kil
 case "\$1" in
   -r) running && echo "scheduler is running" || echo "scheduler is not running" ;;
   -o) running || exit 1
-      [ -s "$work/jobs-until" ] && [ "\$(date +%s%N)" -lt "\$(cat "$work/jobs-until")" ] &&
-        echo "Vorandel_PDF-1 root 1024 Mon 01 Jan 2024 10:00:00" ;;
+      left="\$(cat "$work/jobs-left" 2>/dev/null || echo 0)"
+      if [ "\$left" -gt 0 ]; then
+        echo \$(( left - 1 )) > "$work/jobs-left"
+        echo "Vorandel_PDF-1 root 1024 Mon 01 Jan 2024 10:00:00"
+      fi ;;
   -v) [ -e "$work/queue" ]; exit ;;
 esac
 exit 0
@@ -91,8 +95,9 @@ FAKE
   chmod +x "$work/bin/"*
 }
 
-# run_printer_script JOBS_FOR_SECONDS: a script that starts the demo's printer, has a printout in the
-# queue for that long from its end on, and ends normally; its output in printer.out.
+# run_printer_script LOOKS WAIT: a script that starts the demo's printer, ends normally with a
+# printout in the queue that leaves it after that many looks at the queue, and waits for it at most
+# WAIT seconds; its output in printer.out.
 run_printer_script() {
   cat > "$work/script.sh" <<SCRIPT
 set -euo pipefail
@@ -100,10 +105,10 @@ cd "$root"
 source scripts/demo-plant.sh
 source scripts/demo-printer.sh
 cups_run_dir="$work/run"
-print_queue_wait_seconds=2
+print_queue_wait_seconds=$2
 trap_every_way_out
 start_demo_printer
-echo \$(( \$(date +%s%N) + $1 * 1000000000 )) > "$work/jobs-until"
+echo $1 > "$work/jobs-left"
 SCRIPT
   local status=0
   PATH="$work/bin:$PATH" bash "$work/script.sh" >"$work/printer.out" 2>&1 || status=$?
@@ -163,6 +168,13 @@ SCRIPT
     bash "$work/script.sh" &
     script=$!
     wait_for_file "$work/program.pid"
+    # Each child has gone past its set-up and runs its command (sleep).
+    for name in plant display program; do
+      for _ in $(seq 1 100); do
+        [ "$(cat "/proc/$(cat "$work/$name.pid")/comm" 2>/dev/null)" = sleep ] && break
+        sleep 0.1
+      done
+    done
     kill -KILL "$script"
     wait "$script" 2>/dev/null || true
     for name in plant display program; do
@@ -172,7 +184,7 @@ SCRIPT
 
   printer-started)
     fake_cups
-    run_printer_script 1
+    run_printer_script 3 100
     [ -s "$work/cupsd.pid" ] || fail "no scheduler answered, yet none was started"
     [ -e "$work/queue" ] || fail "the demo's queue was not added"
     [ "$(cat "$work/queue-at-stop" 2>/dev/null)" = empty ] ||
@@ -183,7 +195,7 @@ SCRIPT
 
   printer-queue-stuck)
     fake_cups
-    run_printer_script 1000
+    run_printer_script 1000000 2
     [ "$(cat "$work/queue-at-stop" 2>/dev/null)" = busy ] || fail "the scheduler was not stopped after the bounded wait"
     wait_gone "$(cat "$work/cupsd.pid")" || fail "the scheduler the demo started outlived it"
     grep -q "still in the queue after 2 s" "$work/printer.out" || fail "the printouts left in the queue were not reported"
@@ -192,7 +204,7 @@ SCRIPT
   printer-already-running)
     fake_cups
     touch "$work/system-scheduler"
-    run_printer_script 0
+    run_printer_script 0 100
     if [ -e "$work/cupsd.pid" ]; then fail "a scheduler was started though one ran already"; fi
     [ -e "$work/queue" ] || fail "the demo's queue was not added"
     ;;
