@@ -69,25 +69,46 @@ demo_statistics() {
   done
 }
 
-# port_502_holders: the addresses at which something listens on TCP port 502, one a line.
-port_502_holders() {
-  local hex
-  awk 'NR > 1 && $4 == "0A" { split($2, at, ":"); if (at[2] == "01F6") print at[1] }' /proc/net/tcp |
-    while read -r hex; do
-      printf '%d.%d.%d.%d\n' "0x${hex:6:2}" "0x${hex:4:2}" "0x${hex:2:2}" "0x${hex:0:2}"
+# port_listeners PORT: one line for each socket listening on TCP port PORT: its address, then the
+# processes that hold it (process id, name and command line), so that a person can stop them.
+port_listeners() {
+  local port hex inode address holders fd pid
+  port="$(printf '%04X' "$1")"
+  awk -v port="$port" '$4 == "0A" { n = split($2, at, ":"); if (at[n] == port) print at[1], $10 }' \
+    /proc/net/tcp /proc/net/tcp6 2>/dev/null |
+    while read -r hex inode; do
+      if [ "${#hex}" = 8 ]; then
+        address="$(printf '%d.%d.%d.%d' "0x${hex:6:2}" "0x${hex:4:2}" "0x${hex:2:2}" "0x${hex:0:2}")"
+      else
+        address="an IPv6 address"
+      fi
+      holders=""
+      for fd in $(find /proc/[0-9]*/fd -lname "socket:\[$inode\]" 2>/dev/null); do
+        pid="${fd#/proc/}"
+        pid="${pid%%/*}"
+        holders+="; process $pid, $(cat "/proc/$pid/comm" 2>/dev/null) ($(tr '\0\n' '  ' <"/proc/$pid/cmdline" 2>/dev/null | sed 's/ *$//'))"
+      done
+      echo "$address${holders:-; held by a process this user cannot see}"
     done
+}
+
+# refuse_if_port_taken PORT: ends the script at once when something already listens on TCP port
+# PORT, naming what holds it.
+refuse_if_port_taken() {
+  local listeners
+  listeners="$(port_listeners "$1")"
+  if [ -n "$listeners" ]; then
+    echo "demo: port $1 is taken on this machine: another demo, a test or a Modbus server listens there:" >&2
+    sed 's/^/      at /' <<<"$listeners" >&2
+    echo "      Stop it first (kill PROCESS-ID); the network-attached sterilizer needs that port." >&2
+    exit 1
+  fi
 }
 
 # refuse_if_port_502_taken: ends the script at once when another plant (another demo, a test or a
 # Modbus server) already listens on port 502, where the network-attached sterilizer must be served.
 refuse_if_port_502_taken() {
-  local holders
-  holders="$(port_502_holders | tr '\n' ' ')"
-  if [ -n "$holders" ]; then
-    echo "demo: port 502 is taken on this machine (something listens at ${holders% }): another demo or" >&2
-    echo "      vorandel-sim runs already. Stop it first; its network-attached sterilizer needs that port." >&2
-    exit 1
-  fi
+  refuse_if_port_taken 502
   if [ "$(id -u)" -ne 0 ]; then
     echo "demo: the network-attached sterilizer is served on Modbus TCP port 502, which needs root." >&2
     exit 1
@@ -101,9 +122,8 @@ start_sim() {
   shift 2
   : > "$log"
   # In a session of its own: a Ctrl-C reaches the script, which ends the program before the plant.
-  setsid "$sim_bin" "$dir" --socket-dir "$sockets" "$@" >"$log" 2>&1 &
-  sim_pid=$!
-  started_pids+=("$sim_pid")
+  start_tied setsid "$sim_bin" "$dir" --socket-dir "$sockets" "$@" >"$log" 2>&1
+  sim_pid=$started_pid
   for _ in $(seq 1 100); do
     grep -q "vorandel-sim ready" "$log" && return 0
     if ! kill -0 "$sim_pid" 2>/dev/null; then
@@ -137,14 +157,30 @@ stop_pid() {
   wait "$pid" 2>/dev/null || true
 }
 
-# Every process a script starts is listed here; stop_started ends them, the last started first.
+# Every process a script starts is listed here; stop_started ends them, the last started first,
+# each after the wait that before_stop names for it, if any (a command, e.g. until a queue is empty).
 started_pids=()
+declare -gA before_stop=()
 stop_started() {
-  local i
+  local i pid
   for (( i = ${#started_pids[@]} - 1; i >= 0; i-- )); do
-    stop_pid "${started_pids[$i]}"
+    pid="${started_pids[$i]}"
+    if [ -n "${before_stop[$pid]:-}" ]; then
+      ${before_stop[$pid]} || true
+    fi
+    stop_pid "$pid"
   done
   started_pids=()
+  before_stop=()
+}
+
+# start_tied COMMAND [ARGUMENTS...]: starts COMMAND in the background and lists it in started_pids
+# (its id in started_pid). It gets a SIGTERM when the script's shell ends in a way no trap sees
+# (SIGKILL), so that nothing the script started is left behind, holding port 502.
+start_tied() {
+  setpriv --pdeathsig TERM -- "$@" &
+  started_pid=$!
+  started_pids+=("$started_pid")
 }
 
 # Every way out of the script (its end, an error, Ctrl-C, a kill or a closed terminal) stops what it

@@ -323,8 +323,8 @@ TEST(End_To_End, headless_runner_polls_the_demo_plant_and_closes_the_normal_way)
 
 TEST(End_To_End, main_road_archives_reads_prints_counts_and_finds_every_cycle_exactly_once) {
     // The program prints as the demo does, on a cups-pdf queue, but of a scheduler of the test's own
-    // under a name no other scheduler has; the washers' event lists are left out to see a switch that
-    // is off.
+    // under a name no other scheduler has, into the scheduler's own folder; the washers' event lists
+    // are left out to see a switch that is off.
     const QString queue = QStringLiteral("Vorandel_Road_PDF");
     std::unique_ptr<Cups_Scheduler> printer;
     const Auto_Print_Choice choice{true, true, true, false};
@@ -333,6 +333,7 @@ TEST(End_To_End, main_road_archives_reads_prints_counts_and_finds_every_cycle_ex
         QString error;
         ASSERT_TRUE(printer->Start(error)) << Text(error);
         ASSERT_TRUE(printer->Add_Pdf_Queue(queue, error)) << Text(error);
+        ASSERT_TRUE(printer->Print_First_Job(queue, error)) << Text(error);
     } else {
         std::printf("note: not run as root, so no cups-pdf queue: the automatic printing is not followed\n");
     }
@@ -342,7 +343,6 @@ TEST(End_To_End, main_road_archives_reads_prints_counts_and_finds_every_cycle_ex
         Set_Setting(settings, "[Auto Print Wash Graph]", choice.Washer_Graph ? "1" : "0");
         Set_Setting(settings, "[Auto Print Wash Events]", choice.Washer_Events ? "1" : "0");
     };
-    // cups-pdf names its files by job number, which a new scheduler counts from 1 again.
     const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
     Plant_Run run(kRoad_Timing, 1, printer ? Settings_Edit(print_automatically) : Settings_Edit());
     QFile preferences(run.Path(QStringLiteral("PREFERENCES.INI")));
@@ -400,14 +400,17 @@ TEST(End_To_End, main_road_archives_reads_prints_counts_and_finds_every_cycle_ex
     // Every archived cycle came out of the queue as the settings ask, and nothing else did.
     if (!printer) return;
     ASSERT_TRUE(printer->Wait_Idle(kRoad_Wait_Ms)) << "the print queue still has jobs\n" << Text(printer->Error_Log());
-    const QStringList pdfs = Pdfs_Written_Since(Cups_Pdf_Folder(), started);
+    const QStringList pdfs = Pdfs_Written_Since(printer->Pdf_Folder(), started);
     const Printout_Check printed = Check_Printouts(pdfs, verdict.Cycles, choice);
     std::printf("printouts checked: %d graphs, %d event lists\n", printed.Graphs, printed.Event_Lists);
     EXPECT_TRUE(printed.Problems.isEmpty()) << Text(printed.Problems.join(u'\n')) << "\n" << Text(run.Program_Log().right(4000));
     EXPECT_EQ(printed.Graphs, verdict.Cycles.size());
+    EXPECT_TRUE(printer->System_Folder_Untouched(error)) << Text(error);
     // A failed check keeps the files for a person to look at.
-    if (printed.Problems.isEmpty())
-        for (const QString& pdf : pdfs) QFile::remove(pdf);
+    if (!printed.Problems.isEmpty()) {
+        printer->Keep_Folder();
+        std::printf("the printouts are kept in %s\n", qPrintable(printer->Pdf_Folder()));
+    }
 }
 
 TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {

@@ -20,6 +20,41 @@ bool Write_File(const QString& path, const QString& text) {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// cups-pdf reads its configuration only from this folder: cups-pdf.conf for the device cups-pdf:/,
+// cups-pdf-NAME.conf for cups-pdf:/NAME.
+const QString kPdf_Config_Folder = QStringLiteral("/etc/cups");
+
+QByteArray System_Pdf_Config() {
+    QFile conf(kPdf_Config_Folder + QStringLiteral("/cups-pdf.conf"));
+    return conf.open(QIODevice::ReadOnly) ? conf.readAll() : QByteArray();
+}
+
+// The value of `key` in a cups-pdf configuration (its last line "key value"), or `otherwise`.
+QString Pdf_Setting(const QByteArray& config, const QString& key, const QString& otherwise) {
+    QString value = otherwise;
+    for (const QByteArray& raw : config.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.section(u' ', 0, 0) == key || line.section(u'\t', 0, 0) == key) value = line.mid(key.size()).trimmed();
+    }
+    return value;
+}
+
+// The system's configuration with the folders cups-pdf writes in moved under `root`. Every other
+// line stays where it stands: cups-pdf's file names depend on what it read last, so the test's PDF
+// files are named as the system's would be.
+QByteArray Own_Pdf_Config(const QString& root) {
+    const QStringList moved = {QStringLiteral("Out"), QStringLiteral("Spool"), QStringLiteral("Log"),
+                               QStringLiteral("AnonDirName")};
+    QByteArray config = QStringLiteral("Out %1/pdf\nSpool %1/pdf-spool\nLog %1/log\nAnonDirName %1/pdf-anonymous\n")
+                            .arg(root)
+                            .toUtf8();
+    for (const QByteArray& line : System_Pdf_Config().split('\n')) {
+        const QString key = QString::fromUtf8(line.simplified()).section(u' ', 0, 0);
+        config += (moved.contains(key) ? "#" + line : line) + '\n';
+    }
+    return config;
+}
+
 bool Socket_Answers(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     sockaddr_un address{};
@@ -45,6 +80,12 @@ Cups_Scheduler::~Cups_Scheduler() {
             scheduler_.waitForFinished(5000);
         }
     }
+    if (!pdf_config_.isEmpty()) QFile::remove(pdf_config_);
+    if (stand_in_ours_) {
+        QFile stand_in(stand_in_);
+        if (stand_in.open(QIODevice::ReadOnly) && stand_in.readAll() == stand_in_bytes_) QFile::remove(stand_in_);
+    }
+    if (made_folder_) QDir().rmdir(QFileInfo(stand_in_).path());  // only when empty
     if (socket_.isEmpty()) return;
     if (had_server_)
         qputenv("CUPS_SERVER", previous_server_);
@@ -96,6 +137,19 @@ bool Cups_Scheduler::Start(QString& error) {
         return false;
     }
 
+    // A configuration of the queues' own, named after this scheduler, in the only folder cups-pdf
+    // reads; it is removed with the scheduler (one left by a test that was killed is taken over).
+    static int schedulers = 0;
+    instance_ = QStringLiteral("vorandel-test-%1-%2").arg(getpid()).arg(++schedulers);
+    pdf_config_ = kPdf_Config_Folder + QStringLiteral("/cups-pdf-%1.conf").arg(instance_);
+    QFile config(pdf_config_);
+    const QByteArray config_text = Own_Pdf_Config(root);
+    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate) || config.write(config_text) != config_text.size()) {
+        error = QStringLiteral("cups-pdf's configuration %1 could not be written: %2").arg(pdf_config_, config.errorString());
+        return false;
+    }
+    config.close();
+
     had_server_ = qEnvironmentVariableIsSet("CUPS_SERVER");
     previous_server_ = qgetenv("CUPS_SERVER");
     socket_ = socket;
@@ -125,7 +179,7 @@ bool Cups_Scheduler::Add_Pdf_Queue(const QString& name, QString& error) {
     // pdftocairo keeps the text through the queue's PostScript step (the default loses it).
     const QString output = Run(QStringLiteral("lpadmin"),
                                {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-                                QStringLiteral("cups-pdf:/"), QStringLiteral("-m"),
+                                QStringLiteral("cups-pdf:/") + instance_, QStringLiteral("-m"),
                                 QStringLiteral("lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"), QStringLiteral("-o"),
                                 QStringLiteral("pdftops-renderer-default=pdftocairo")},
                                &code);
@@ -144,6 +198,89 @@ bool Cups_Scheduler::Wait_Idle(int timeout_ms) {
         QThread::msleep(200);
     }
 }
+
+bool Cups_Scheduler::Print_First_Job(const QString& queue, QString& error) {
+    // A title of letters, digits and "_" only, as long as cups-pdf's longest name or longer, so that
+    // cups-pdf names the file by its first characters alone, whatever else it read before.
+    const QByteArray system = System_Pdf_Config();
+    const int longest = Pdf_Setting(system, QStringLiteral("Truncate"), QStringLiteral("64")).toInt();
+    QString title = QStringLiteral("Vorandel_test_first_job_of_scheduler_%1_written_into_its_own_folder_only")
+                        .arg(QString(instance_).replace(u'-', u'_'));
+    while (title.size() < longest) title += QStringLiteral("_only");
+    title.truncate(longest);
+    const QString label = Pdf_Setting(system, QStringLiteral("Label"), QStringLiteral("2"));
+    const QString name = (label == QLatin1String("1")   ? QStringLiteral("job_1-") + title
+                          : label == QLatin1String("0") ? title
+                                                        : title + QStringLiteral("-job_1")) +
+                         QStringLiteral(".") + Pdf_Setting(system, QStringLiteral("OutExtension"), QStringLiteral("pdf"));
+
+    const QString folder = Cups_Pdf_Folder();
+    stand_in_ = QDir(folder).filePath(name);
+    QFile stand_in(stand_in_);
+    if (stand_in.open(QIODevice::ReadOnly)) {
+        stand_in_bytes_ = stand_in.readAll();
+    } else {
+        stand_in_bytes_ = QStringLiteral("Put here by a test of Vorandel (process %1), which removes it: a printout of the "
+                                         "test's CUPS scheduler must not replace it.\n")
+                              .arg(getpid())
+                              .toUtf8();
+        made_folder_ = !QDir(folder).exists();
+        if (!QDir().mkpath(folder) || !stand_in.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+            stand_in.write(stand_in_bytes_) != stand_in_bytes_.size()) {
+            error = QStringLiteral("%1 could not be written: %2").arg(stand_in_, stand_in.errorString());
+            return false;
+        }
+        stand_in_ours_ = true;
+    }
+    stand_in.close();
+
+    const QString page = base_.filePath(QStringLiteral("first-job.txt"));
+    int code = 0;
+    const QString output =
+        Write_File(page, QStringLiteral("The first job of a test's CUPS scheduler.\n"))
+            ? Run(QStringLiteral("lp"), {QStringLiteral("-d"), queue, QStringLiteral("-t"), title, page}, &code)
+            : QStringLiteral("no page to print");
+    if (code != 0 || !output.contains(QStringLiteral("%1-1 ").arg(queue))) {
+        error = QStringLiteral("the first job was not queued as job 1: ") + output;
+        return false;
+    }
+    if (!Wait_Idle(180000)) {
+        error = QStringLiteral("the first job did not leave the queue\n") + Error_Log();
+        return false;
+    }
+    const QString printed = QDir(Pdf_Folder()).filePath(name);
+    if (!QFile::exists(printed)) {
+        error = QStringLiteral("the first job did not come out as %1; %2 holds: %3\n%4")
+                    .arg(printed, Pdf_Folder(), QDir(Pdf_Folder()).entryList(QDir::Files).join(u' '), Error_Log());
+        return false;
+    }
+    QFile::remove(printed);
+    return true;
+}
+
+bool Cups_Scheduler::System_Folder_Untouched(QString& error) {
+    QFile stand_in(stand_in_);
+    if (stand_in_.isEmpty() || !stand_in.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1 is gone").arg(stand_in_);
+        return false;
+    }
+    if (stand_in.readAll() != stand_in_bytes_) {
+        error = QStringLiteral("%1 was replaced").arg(stand_in_);
+        return false;
+    }
+    stand_in.close();
+    if (stand_in_ours_) {
+        QFile::remove(stand_in_);
+        stand_in_ours_ = false;
+    }
+    if (made_folder_) QDir().rmdir(QFileInfo(stand_in_).path());  // only when empty
+    made_folder_ = false;
+    return true;
+}
+
+QString Cups_Scheduler::Pdf_Folder() const { return base_.filePath(QStringLiteral("pdf")); }
+
+void Cups_Scheduler::Keep_Folder() { base_.setAutoRemove(false); }
 
 QString Cups_Scheduler::Error_Log() const {
     QFile log(base_.path() + QStringLiteral("/log/error_log"));

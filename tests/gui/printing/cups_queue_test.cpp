@@ -1,5 +1,6 @@
-// A printout through a real CUPS queue: a scheduler of the test's own, a cups-pdf queue, the
-// printout's own code path, and the PDF file that cups-pdf writes, read back with pdftotext.
+// A printout through a real CUPS queue: a scheduler of the test's own, a cups-pdf queue that writes
+// into the scheduler's own folder and leaves the user's printouts alone, the printout's own code
+// path, and the PDF file that cups-pdf writes, read back with pdftotext.
 
 #include <QDateTime>
 #include <QFile>
@@ -40,19 +41,18 @@ void CupsQueueTest::initTestCase() {
     QString error;
     QVERIFY2(scheduler_->Start(error), qPrintable(error));
     QVERIFY2(scheduler_->Add_Pdf_Queue(kQueue, error), qPrintable(error));
+    QVERIFY2(scheduler_->Print_First_Job(kQueue, error), qPrintable(error));
 }
 
-void CupsQueueTest::cleanupTestCase() {
-    if (!printed_.isEmpty()) QFile::remove(printed_);
-    scheduler_.reset();
-}
+void CupsQueueTest::cleanupTestCase() { scheduler_.reset(); }
 
 void CupsQueueTest::a_printout_comes_out_of_the_queue_as_a_pdf_with_its_text() {
     Gui_Test_Dir dir;
     Recording_Prompts prompts;
+    QString error;
     QVERIFY2(Installed_Printers().contains(kQueue), qPrintable(Installed_Printers().join(u',')));
 
-    const QString folder = Cups_Pdf_Folder();
+    const QString folder = scheduler_->Pdf_Folder();
     const QDateTime started = QDateTime::currentDateTime().addSecs(-2);
     const QString token = QStringLiteral("CUPSCHECK%1X%2").arg(QCoreApplication::applicationPid()).arg(started.toSecsSinceEpoch());
     Text_Printer = kQueue;
@@ -70,6 +70,7 @@ void CupsQueueTest::a_printout_comes_out_of_the_queue_as_a_pdf_with_its_text() {
     for (const QString& file : Pdfs_Written_Since(folder, started))
         if (Pdf_Text(file).contains(token)) printed_ = file;
     QVERIFY2(!printed_.isEmpty(), qPrintable(QStringLiteral("no PDF with the printout in ") + folder));
+    QVERIFY2(scheduler_->System_Folder_Untouched(error), qPrintable(error));
 
     const QList<Pdf_Word> words = Read_Pdf_Words(printed_);
     QCOMPARE(Pdf_Page_Count(printed_), 1);

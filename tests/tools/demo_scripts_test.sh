@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# The demo scripts stop everything they started, in every way out, and say what is in their way.
+# Every case runs the scripts' own functions on stand-ins (sleeping processes, a fake simulator, a
+# fake CUPS), inside a temporary folder of its own.
+#
+#   bash tests/tools/demo_scripts_test.sh CASE PROJECT_ROOT
+#
+# Cases:
+#   second-ctrl-c           a second Ctrl-C while the script stops what it started (the program takes
+#                           a while to close) does not cut the stopping short
+#   sigkill                 a SIGKILL of the script, which no trap sees, still ends its children
+#   printer-started         a CUPS scheduler the demo started is stopped at its end, after its queue
+#                           has emptied
+#   printer-queue-stuck     ... and after the bounded wait when the queue does not empty
+#   printer-already-running a scheduler that ran before the demo is left alone
+#   port-taken              the refusal to start names the process that holds the port
+set -euo pipefail
+case_name="$1"
+root="$(cd "$2" && pwd)"
+work="$(mktemp -d)"
+chmod 755 "$work"
+
+# alive PID: the process exists and is not a zombie waiting for its parent.
+alive() {
+  local stat state
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  state="${stat##*) }"
+  [ "${state%% *}" != Z ]
+}
+# wait_gone PID...: true when each has ended within 10 s.
+wait_gone() {
+  local pid end=$(( SECONDS + 10 ))
+  while [ "$SECONDS" -lt "$end" ]; do
+    for pid in "$@"; do alive "$pid" && break; pid=""; done
+    [ -z "$pid" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+clean_up() {
+  local file
+  for file in "$work"/*.pid; do
+    [ -s "$file" ] && kill -KILL "$(cat "$file")" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap clean_up EXIT
+failed=0
+fail() {
+  echo "FAILED: $*"
+  failed=1
+}
+wait_for_file() {
+  local _
+  for _ in $(seq 1 100); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "the script did not get as far as writing $1"
+  exit 1
+}
+
+# A CUPS stand-in on PATH: lpstat answers for a scheduler that runs when cupsd.pid names a living
+# fake cupsd (or system-scheduler exists), with a job in its queue for as many more looks at the
+# queue as jobs-left says.
+fake_cups() {
+  mkdir -p "$work/bin"
+  cat > "$work/bin/lpstat" <<FAKE
+#!/usr/bin/env bash
+running() { [ -e "$work/system-scheduler" ] || { [ -s "$work/cupsd.pid" ] && kill -0 "\$(cat "$work/cupsd.pid")" 2>/dev/null; }; }
+case "\$1" in
+  -r) running && echo "scheduler is running" || echo "scheduler is not running" ;;
+  -o) running || exit 1
+      left="\$(cat "$work/jobs-left" 2>/dev/null || echo 0)"
+      if [ "\$left" -gt 0 ]; then
+        echo \$(( left - 1 )) > "$work/jobs-left"
+        echo "Vorandel_PDF-1 root 1024 Mon 01 Jan 2024 10:00:00"
+      fi ;;
+  -v) [ -e "$work/queue" ]; exit ;;
+esac
+exit 0
+FAKE
+  cat > "$work/bin/lpadmin" <<FAKE
+#!/usr/bin/env bash
+touch "$work/queue"
+echo "lpadmin: Printer drivers are deprecated and will stop working in a future version of CUPS." >&2
+FAKE
+  cat > "$work/bin/cupsd" <<FAKE
+#!/usr/bin/env bash
+[ "\$1" = -f ] || exit 2
+echo \$\$ > "$work/cupsd.pid"
+trap '[ -n "\$(lpstat -o)" ] && echo busy > "$work/queue-at-stop" || echo empty > "$work/queue-at-stop"; exit 0' TERM
+while :; do sleep 0.1; done
+FAKE
+  chmod +x "$work/bin/"*
+}
+
+# run_printer_script LOOKS WAIT: a script that starts the demo's printer, ends normally with a
+# printout in the queue that leaves it after that many looks at the queue, and waits for it at most
+# WAIT seconds; its output in printer.out.
+run_printer_script() {
+  cat > "$work/script.sh" <<SCRIPT
+set -euo pipefail
+cd "$root"
+source scripts/demo-plant.sh
+source scripts/demo-printer.sh
+cups_run_dir="$work/run"
+print_queue_wait_seconds=$2
+trap_every_way_out
+start_demo_printer
+echo $1 > "$work/jobs-left"
+SCRIPT
+  local status=0
+  PATH="$work/bin:$PATH" bash "$work/script.sh" >"$work/printer.out" 2>&1 || status=$?
+  [ "$status" = 0 ] || fail "the script ended with $status: $(cat "$work/printer.out")"
+  ! grep -q "deprecated" "$work/printer.out" || fail "CUPS' warning about drivers reached the terminal"
+}
+
+case "$case_name" in
+  second-ctrl-c)
+    cat > "$work/script.sh" <<SCRIPT
+cd "$root"
+source scripts/demo-plant.sh
+trap_every_way_out
+# The plant, in a session of its own as start_sim starts it.
+start_tied setsid sleep 1000
+echo "\$started_pid" > "$work/plant.pid"
+# The program: it ends a second after it is asked to.
+start_tied bash -c 'trap "sleep 1; exit 0" TERM; while :; do sleep 0.1; done'
+echo "\$started_pid" > "$work/program.pid"
+wait "\$started_pid"
+SCRIPT
+    # Job control, so that the script is started with Ctrl-C not ignored, as from a terminal.
+    set -m
+    bash "$work/script.sh" &
+    script=$!
+    wait_for_file "$work/program.pid"
+    sleep 0.2  # the program's trap is set
+    kill -INT "$script"
+    sleep 0.3
+    kill -INT "$script"  # while the program is still closing
+    status=0
+    wait "$script" || status=$?
+    [ "$status" = 130 ] || fail "the script ended with $status, not 130 (Ctrl-C)"
+    if alive "$(cat "$work/program.pid")"; then fail "the program was left running"; fi
+    if alive "$(cat "$work/plant.pid")"; then fail "the plant was left running after the second Ctrl-C"; fi
+    ;;
+
+  sigkill)
+    printf '#!/usr/bin/env bash\necho "vorandel-sim ready"\nexec sleep 1000\n' > "$work/fake-sim"
+    chmod +x "$work/fake-sim"
+    cat > "$work/script.sh" <<SCRIPT
+set -euo pipefail
+cd "$root"
+source scripts/demo-plant.sh
+trap_every_way_out
+sim_bin="$work/fake-sim"
+sockets="$work/sock"
+mkdir -p "\$sockets"
+start_sim "$work" "$work/sim.log"
+echo "\$sim_pid" > "$work/plant.pid"
+start_tied setsid sleep 1000 >/dev/null 2>&1
+echo "\$started_pid" > "$work/display.pid"
+start_tied sleep 1000
+echo "\$started_pid" > "$work/program.pid"
+wait "\$started_pid"
+SCRIPT
+    bash "$work/script.sh" &
+    script=$!
+    wait_for_file "$work/program.pid"
+    # Each child has gone past its set-up and runs its command (sleep).
+    for name in plant display program; do
+      for _ in $(seq 1 100); do
+        [ "$(cat "/proc/$(cat "$work/$name.pid")/comm" 2>/dev/null)" = sleep ] && break
+        sleep 0.1
+      done
+    done
+    kill -KILL "$script"
+    wait "$script" 2>/dev/null || true
+    for name in plant display program; do
+      wait_gone "$(cat "$work/$name.pid")" || fail "the $name (process $(cat "$work/$name.pid")) outlived the killed script"
+    done
+    ;;
+
+  printer-started)
+    fake_cups
+    run_printer_script 3 100
+    [ -s "$work/cupsd.pid" ] || fail "no scheduler answered, yet none was started"
+    [ -e "$work/queue" ] || fail "the demo's queue was not added"
+    [ "$(cat "$work/queue-at-stop" 2>/dev/null)" = empty ] ||
+      fail "the scheduler was not stopped once its queue had emptied: $(cat "$work/queue-at-stop" 2>/dev/null)"
+    wait_gone "$(cat "$work/cupsd.pid")" || fail "the scheduler the demo started outlived it"
+    grep -q "waiting for the last printouts" "$work/printer.out" || fail "the wait was not announced"
+    ;;
+
+  printer-queue-stuck)
+    fake_cups
+    run_printer_script 1000000 2
+    [ "$(cat "$work/queue-at-stop" 2>/dev/null)" = busy ] || fail "the scheduler was not stopped after the bounded wait"
+    wait_gone "$(cat "$work/cupsd.pid")" || fail "the scheduler the demo started outlived it"
+    grep -q "still in the queue after 2 s" "$work/printer.out" || fail "the printouts left in the queue were not reported"
+    ;;
+
+  printer-already-running)
+    fake_cups
+    touch "$work/system-scheduler"
+    run_printer_script 0 100
+    if [ -e "$work/cupsd.pid" ]; then fail "a scheduler was started though one ran already"; fi
+    [ -e "$work/queue" ] || fail "the demo's queue was not added"
+    ;;
+
+  port-taken)
+    perl -MIO::Socket::INET -e '
+      my $socket = IO::Socket::INET->new(LocalAddr => "127.0.0.1", LocalPort => 0, Listen => 1) or die "$!";
+      open(my $out, ">", $ARGV[0]) or die "$!";
+      print $out $socket->sockport, "\n";
+      close $out;
+      sleep 1000;' "$work/port" &
+    echo "$!" > "$work/listener.pid"
+    disown
+    wait_for_file "$work/port"
+    status=0
+    (cd "$root" && source scripts/demo-plant.sh && refuse_if_port_taken "$(cat "$work/port")") \
+      >"$work/refusal" 2>&1 || status=$?
+    [ "$status" = 1 ] || fail "the script went on (status $status) though the port was taken"
+    grep -q "at 127.0.0.1; process $(cat "$work/listener.pid"), perl (perl -MIO::Socket::INET" "$work/refusal" ||
+      fail "the refusal does not name the process that holds the port"
+    cat "$work/refusal"
+    ;;
+
+  *)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
+[ "$failed" != 0 ] || echo "$case_name: as expected"
+exit "$failed"
