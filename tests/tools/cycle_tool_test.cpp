@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include "core/archive/archive_writer.h"
 #include "support/golden_files.h"
@@ -24,7 +25,8 @@ QJsonObject Json_Of(const QString& out) {
 
 // Runs the tool from a folder without settings; its JSON and exit code.
 QJsonObject Tool_Json(const QStringList& arguments, int* exit_code = nullptr) {
-    const Tool_Run run = Run_Tool(QStringLiteral(VORANDEL_CYCLE), arguments, QDir::tempPath());
+    const QTemporaryDir bare;
+    const Tool_Run run = Run_Tool(QStringLiteral(VORANDEL_CYCLE), arguments, bare.path());
     if (exit_code) *exit_code = run.Exit;
     return Json_Of(run.Out);
 }
