@@ -36,7 +36,7 @@ prepare_demo_plant() {
   sed "s#@DEMO_DIR@#$dir#g" demo/QUENVAR.INI.in > "$dir/QUENVAR.INI"
   if [ -n "$new" ]; then
     echo "demo: the archive starts with $earlier_days days of earlier cycles:"
-    "$tools_dir/vorandel-archive-gen" "$dir" --plant --days "$earlier_days"
+    "$tools_dir/vorandel-archive-gen" "$dir" --plant --force --days "$earlier_days"
   fi
 
   first_order=1

@@ -2,28 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+#include <QTemporaryDir>
 
 #include "core/archive/archive_writer.h"
 #include "support/golden_files.h"
 #include "support/temp_app_dir.h"
+#include "tool_run.h"
 
 namespace {
 
-// Runs the tool; its JSON and exit code.
-QJsonObject Run_Tool(const QStringList& arguments, int* exit_code = nullptr) {
-    QProcess tool;
-    tool.start(QStringLiteral(VORANDEL_CYCLE), arguments);
-    EXPECT_TRUE(tool.waitForFinished(60000));
-    if (exit_code) *exit_code = tool.exitCode();
+QJsonObject Json_Of(const QString& out) {
     QJsonParseError error;
-    const QJsonDocument json = QJsonDocument::fromJson(tool.readAllStandardOutput(), &error);
+    const QJsonDocument json = QJsonDocument::fromJson(out.toUtf8(), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
     return json.object();
+}
+
+// Runs the tool from a folder without settings; its JSON and exit code.
+QJsonObject Tool_Json(const QStringList& arguments, int* exit_code = nullptr) {
+    const QTemporaryDir bare;
+    const Tool_Run run = Run_Tool(QStringLiteral(VORANDEL_CYCLE), arguments, bare.path());
+    if (exit_code) *exit_code = run.Exit;
+    return Json_Of(run.Out);
 }
 
 QString Path_Of(const QJsonObject& json, const QString& path) {
@@ -58,12 +63,12 @@ TEST(Cycle_Tool, prints_the_golden_downloads_as_the_readers_read_them) {
     for (const Case& c : cases) {
         app.Write(QLatin1String(c.file), Encode_Blocks({Archive_Block{Read_Golden_Lines(QLatin1String(c.golden))}}));
         int exit_code = -1;
-        const QJsonObject json = Run_Tool({app.Path(QLatin1String(c.file))}, &exit_code);
+        const QJsonObject json = Tool_Json({app.Path(QLatin1String(c.file))}, &exit_code);
         EXPECT_EQ(exit_code, 0) << c.golden;
         for (const auto& [path, value] : c.values)
             EXPECT_EQ(Path_Of(json, QLatin1String(path)), QString::fromUtf8(value)) << c.golden << " " << path;
     }
-    const QJsonObject washer = Run_Tool({app.Path(QStringLiteral("W0100001.LAV"))});
+    const QJsonObject washer = Tool_Json({app.Path(QStringLiteral("W0100001.LAV"))});
     const QJsonArray rows = washer.value(QStringLiteral("consumption_rows")).toArray();
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[0].toObject().value(QStringLiteral("cells")).toArray()[12].toString(), QStringLiteral("10"));
@@ -78,18 +83,96 @@ TEST(Cycle_Tool, its_last_cycle_option_prints_a_file_s_second_cycle) {
     second.removeAt(20);  // one sample fewer
     app.Write(QStringLiteral("AB12.VRK"), Encode_Blocks({Archive_Block{first}, Archive_Block{second}}));
     const QString path = app.Path(QStringLiteral("AB12.VRK"));
-    const QJsonObject shown = Run_Tool({path});
-    const QJsonObject printed = Run_Tool({path, QStringLiteral("--last")});
+    const QJsonObject shown = Tool_Json({path});
+    const QJsonObject printed = Tool_Json({path, QStringLiteral("--last")});
     EXPECT_EQ(Path_Of(shown, QStringLiteral("header.Cycle_Operator")), QStringLiteral("ANNA BIANCHI"));
     EXPECT_EQ(Path_Of(shown, QStringLiteral("Sample_Count")), QStringLiteral("101"));
     EXPECT_EQ(Path_Of(printed, QStringLiteral("header.Cycle_Operator")), QStringLiteral("MARIO ROSSI"));
     EXPECT_EQ(Path_Of(printed, QStringLiteral("Sample_Count")), QStringLiteral("100"));
 }
 
-TEST(Cycle_Tool, a_file_it_cannot_read_says_so_and_fails) {
-    Temp_App_Dir app;
-    int exit_code = 0;
-    const QJsonObject json = Run_Tool({app.Path(QStringLiteral("missing.VRK"))}, &exit_code);
-    EXPECT_EQ(json.value(QStringLiteral("outcome")).toString(), QStringLiteral("not opened"));
-    EXPECT_EQ(exit_code, 1);
+TEST(Cycle_Tool, a_path_that_shows_no_cycle_gets_one_line_on_stderr_and_fails) {
+    Temp_App_Dir app;  // the tool's folder too: no settings there, English texts
+    QDir().mkpath(app.Path(QStringLiteral("folder.VRK")));
+    app.Write(QStringLiteral("notes.VRK"), "Shopping list\r\nmilk\r\n");
+    app.Write(QStringLiteral("notes.LAV"), "Shopping list\r\nmilk\r\n");
+    const QStringList sterilizer = Read_Golden_Lines(QStringLiteral("panel_sterilizer_cycle.txt"));
+    const QStringList washer = Read_Golden_Lines(QStringLiteral("washer_cycle.txt"));
+    app.Write(QStringLiteral("good.VRK"), Encode_Blocks({Archive_Block{sterilizer}}));
+    // The header and one sample.
+    app.Write(QStringLiteral("short.VRK"), Encode_Blocks({Archive_Block{sterilizer.mid(0, 14)}}));
+    app.Write(QStringLiteral("short.LAV"), Encode_Blocks({Archive_Block{washer.mid(0, 18)}}));
+    struct Case {
+        const char* file;
+        int exit;
+        const char* outcome;  // of the JSON printed; nullptr: none printed
+        const char* error;    // the stderr line before the path; nullptr: nothing on stderr
+    } cases[] = {
+        {"missing.VRK", 1, nullptr, "No such file:"},
+        {"folder.VRK", 1, nullptr, "This is a folder, not a cycle file:"},
+        {"notes.VRK", 1, nullptr, "No cycle in the file:"},
+        {"notes.LAV", 1, nullptr, "No cycle in the file:"},
+        {"short.VRK", 1, "no usable cycle", "Too few samples to show the cycle (at least 3):"},
+        {"short.LAV", 1, "no usable cycle", "Too few samples to show the cycle (at least 3):"},
+        {"good.VRK", 0, "read", nullptr},
+    };
+    for (const Case& c : cases) {
+        const QString path = app.Path(QLatin1String(c.file));
+        const Tool_Run run = Run_Tool(QStringLiteral(VORANDEL_CYCLE), {path}, app.Path(QString()));
+        EXPECT_EQ(run.Exit, c.exit) << c.file;
+        EXPECT_EQ(run.Err, c.error ? QString::fromUtf8(c.error) + u' ' + path + u'\n' : QString()) << c.file;
+        if (!c.outcome) {
+            EXPECT_EQ(run.Out, QString()) << c.file;
+            continue;
+        }
+        const QJsonObject json = Json_Of(run.Out);
+        EXPECT_EQ(json.value(QStringLiteral("outcome")).toString(), QLatin1String(c.outcome)) << c.file;
+        EXPECT_EQ(json.value(QStringLiteral("header")).toObject().value(QStringLiteral("Cycle_Operator")).toString(),
+                  QStringLiteral("ANNA BIANCHI"))
+            << c.file;
+    }
+}
+
+TEST(Cycle_Tool, follows_the_installation_s_language_unless_told_another) {
+    Temp_App_Dir french;
+    french.Write(QStringLiteral("QUENVAR.INI"), Tool_Settings("FRANCESE", french.Path(QStringLiteral("archive"))));
+    Temp_App_Dir bare;  // no settings
+    const QString missing = bare.Path(QStringLiteral("missing.VRK"));
+    struct Case {
+        QStringList options;
+        const Temp_App_Dir* from;  // the tool's current folder
+        int exit;
+        QString error;
+    } cases[] = {
+        {{"--app-dir", french.Path(QString())}, &bare, 1, "Fichier inexistant : " + missing + '\n'},
+        {{}, &french, 1, "Fichier inexistant : " + missing + '\n'},
+        {{"--app-dir", french.Path(QString()), "--language", "1"}, &bare, 1, "No such file: " + missing + '\n'},
+        {{"--language", "3"}, &bare, 1, QString::fromUtf8("Nincs ilyen fájl: ") + missing + '\n'},
+        {{"--language", "9"}, &french, 2,
+         "vorandel-cycle: --language takes 0 to 4 (0 Italian, 1 English, 2 French, 3 Hungarian, 4 Dutch), not \"9\"\n"},
+        {{"--app-dir", bare.Path(QString())}, &french, 2,
+         "vorandel-cycle: No QUENVAR.INI in " + QDir(bare.Path(QString())).absolutePath() +
+             ": not an installation folder\n"},
+    };
+    for (const Case& c : cases) {
+        const Tool_Run run = Run_Tool(QStringLiteral(VORANDEL_CYCLE), QStringList{missing} + c.options, c.from->Path(QString()));
+        EXPECT_EQ(run.Exit, c.exit) << c.options.join(' ').toStdString();
+        EXPECT_EQ(run.Err, c.error) << c.options.join(' ').toStdString();
+        EXPECT_EQ(run.Out, QString()) << c.options.join(' ').toStdString();
+    }
+
+    // The report record's captions follow it too.
+    bare.Write(QStringLiteral("good.VRK"),
+               Encode_Blocks({Archive_Block{Read_Golden_Lines(QStringLiteral("panel_sterilizer_cycle.txt"))}}));
+    const QString good = bare.Path(QStringLiteral("good.VRK"));
+    const Tool_Run in_french =
+        Run_Tool(QStringLiteral(VORANDEL_CYCLE), {good, QStringLiteral("--app-dir"), french.Path(QString())});
+    const Tool_Run in_english = Run_Tool(QStringLiteral(VORANDEL_CYCLE), {good}, bare.Path(QString()));
+    ASSERT_EQ(in_french.Exit, 0) << in_french.Err.toStdString();
+    ASSERT_EQ(in_english.Exit, 0) << in_english.Err.toStdString();
+    const auto Caption = [](const Tool_Run& run) {
+        return Json_Of(run.Out).value(QStringLiteral("report")).toObject().value(QStringLiteral("Work_Order_Caption")).toString();
+    };
+    EXPECT_EQ(Caption(in_english), QStringLiteral("Work Order"));
+    EXPECT_EQ(Caption(in_french), QStringLiteral("Ordre de travail"));
 }

@@ -1,5 +1,6 @@
 // vorandel-archive-gen: writes a plant's settings and a generated cycle archive into a folder, or
-// (--plant) the earlier cycles of an installation's own machines into its archive.
+// (--plant) the earlier cycles of an installation's own machines into its archive. Every cycle names
+// "GENERATED" as its operator's first name. Exit 0 written, 1 refused or failed, 2 bad options.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -28,7 +29,10 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption until(QStringLiteral("until"),
                                    QStringLiteral("With --plant: the days end before this date, yyyy-mm-dd (default: today)."),
                                    QStringLiteral("date"));
-    parser.addOptions({files, seed, folders, plant, days, until});
+    const QCommandLineOption force(QStringLiteral("force"),
+                                   QStringLiteral("Write even into a folder that holds QUENVAR.INI or cycle files (without "
+                                                  "--plant), or an archive that holds cycle files (with --plant)."));
+    parser.addOptions({files, seed, folders, plant, days, until, force});
     parser.process(application);
     if (parser.positionalArguments().size() != 1) parser.showHelp(2);
 
@@ -39,6 +43,7 @@ int main(int argc, char* argv[]) {
     options.Sub_Folders = parser.value(folders).toInt();
     options.Plant = parser.isSet(plant);
     options.Days = parser.value(days).toInt();
+    options.Force = parser.isSet(force);
     if (parser.isSet(until)) {
         options.Until = QDateTime(QDate::fromString(parser.value(until), Qt::ISODate), QTime(0, 0));
         if (!options.Until.isValid()) {
@@ -49,7 +54,7 @@ int main(int argc, char* argv[]) {
     Generated_Archive archive;
     QString error;
     if (!Generate_Archive(options, archive, error)) {
-        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+        std::fprintf(stderr, "vorandel-archive-gen: %s\n", error.toUtf8().constData());
         return 1;
     }
     std::printf("%s: %lld sterilizer and %lld washer files, %lld bytes\n", archive.Archive_Dir.toUtf8().constData(),

@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include "core/archive/archive_writer.h"
@@ -20,6 +22,7 @@
 #include "core/settings/settings.h"
 #include "sim/qd_sterilizer_model.h"
 #include "sim/washer_program_table.h"
+#include "tools/common/tool_settings.h"
 
 namespace {
 
@@ -60,7 +63,11 @@ Washer 2,2,127.0.0.42,1,W302,STANDARD,0.1
 5,4,Prion 134,134
 )";
 
-const char* const kOperators[] = {"Anna Rossi", "Bruno Verdi", "Carla Neri", "Dario Galli", "Elena Fabbri"};
+// The operator's first name of every generated cycle. With the longest surname it fills the
+// narrowest operator field, the PCD's 16 characters (which the PCD's reading joins without the
+// blank); the panels keep 12 for each part.
+constexpr char kGenerated_Mark[] = "GENERATED";
+const char* const kSurnames[] = {"Rossi", "Verdi", "Neri", "Galli", "Fabbri"};
 const char* const kWasher_Programs[] = {"Instruments", "Anaesthesia", "Containers"};
 const char* const kWasher_Steps[] = {"Prewash", "Washing", "Rinse", "Thermal disinfection", "Drying"};
 const char* const kQD_Alarms[] = {"Door not locked", "Low steam pressure", "Vacuum leak"};
@@ -170,7 +177,7 @@ Cycle_Plan Generator::Plan_At(const QDateTime& start, int programs) {
     plan.Seconds = Pick(options_.Min_Minutes * 60, options_.Max_Minutes * 60);
     plan.Ok = Chance(85);
     plan.Program = Pick(1, programs);
-    plan.Operator = QString::fromLatin1(kOperators[Pick(0, 4)]);
+    plan.Operator = QLatin1String(kGenerated_Mark) + u' ' + QLatin1String(kSurnames[Pick(0, 4)]);
     plan.Alarms = plan.Ok ? (Chance(20) ? 1 : 0) : Pick(1, 3);
     return plan;
 }
@@ -363,6 +370,16 @@ QList<Archive_Block> Generator::Washer_Cycle(const Cycle_Plan& plan, int16_t mac
     return {data, events_block, Washer_Consumptions_Section(machine)};
 }
 
+// The first cycle file in `folder` (and its sub-folders with `deep`), or "".
+QString First_Cycle_File(const QString& folder, bool deep) {
+    QDirIterator files(folder, {QStringLiteral("*.VRK"), QStringLiteral("*.QD"), QStringLiteral("*.LAV")},
+                       QDir::Files | QDir::Hidden,
+                       deep ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    return files.hasNext() ? files.next() : QString();
+}
+
+QString Refusal(const QString& what) { return what + QStringLiteral(" (--force writes there anyway)"); }
+
 bool Write_Blocks(const QString& path, const QList<Archive_Block>& blocks, int64_t& bytes, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -381,6 +398,17 @@ bool Write_Blocks(const QString& path, const QList<Archive_Block>& blocks, int64
 bool Generator::Run(Generated_Archive& archive, QString& error) {
     const QString app_dir = QDir(options_.App_Dir).absolutePath() + u'/';
     archive.Archive_Dir = app_dir + QStringLiteral("archive");
+    if (!options_.Force) {
+        const QString settings = app_dir + QLatin1String(kSettings_File);
+        QString found = QFileInfo::exists(settings) ? settings : First_Cycle_File(app_dir, false);
+        if (found.isEmpty()) found = First_Cycle_File(archive.Archive_Dir, true);
+        if (!found.isEmpty()) {
+            error = Refusal(QStringLiteral("%1 is there: generated settings and cycles go only into a folder "
+                                           "without settings or cycle files")
+                                .arg(QDir::toNativeSeparators(found)));
+            return false;
+        }
+    }
     folders_ << archive.Archive_Dir;
     for (int f = 0; f < options_.Sub_Folders; ++f)
         folders_ << (f % 3 == 2 ? folders_.last() : archive.Archive_Dir) + QStringLiteral("/%1").arg(2025 + f);
@@ -446,12 +474,15 @@ bool Generator::Run(Generated_Archive& archive, QString& error) {
 // A working day of each machine: loaded from about half past six, again some minutes after each
 // cycle, until half past seven in the evening.
 bool Generator::Run_Plant(Generated_Archive& archive, QString& error) {
-    App_Dir = QDir(options_.App_Dir).absolutePath() + u'/';
-    if (Load_Settings() != 0) {
-        error = QStringLiteral("The settings of %1 do not load").arg(App_Dir);
-        return false;
-    }
+    if (!Load_Tool_Settings(options_.App_Dir, error)) return false;
     archive.Archive_Dir = Commesse_Directory;
+    if (!options_.Force)
+        if (const QString found = First_Cycle_File(archive.Archive_Dir, true); !found.isEmpty()) {
+            error = Refusal(QStringLiteral("the archive %1 already holds cycle files (%2): generated cycles go only "
+                                           "into an archive without them")
+                                .arg(QDir::toNativeSeparators(archive.Archive_Dir), QDir::toNativeSeparators(found)));
+            return false;
+        }
     if (!QDir().mkpath(archive.Archive_Dir)) {
         error = QStringLiteral("Cannot create ") + archive.Archive_Dir;
         return false;

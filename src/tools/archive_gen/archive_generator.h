@@ -8,6 +8,11 @@
 // For a demo plant the generator fills an installation's own archive instead: the machines its
 // settings name get the cycles of a few days before a given time, under their own factory numbers,
 // one cycle a file, with codes that the plant's work orders never take.
+//
+// Every generated cycle names "GENERATED" and a surname as its operator, so that the viewers, the
+// printouts and an operator search of the statistics tell it from a real cycle. The generator
+// refuses, unless forced, a folder that holds settings or cycle files (they would be overwritten or
+// mixed with generated ones) and, for a plant, an archive that already holds cycle files.
 
 #include <QDateTime>
 #include <QMap>
@@ -26,6 +31,7 @@ struct Archive_Generator_Options {
     bool Plant = false;
     int Days = 3;
     QDateTime Until;
+    bool Force = false;  // write over settings and beside cycle files that are there
 };
 
 struct Generated_Archive {
@@ -36,5 +42,6 @@ struct Generated_Archive {
     QMap<QString, int64_t> Machine_Cycles;  // cycles written by machine name
 };
 
-// false with `error` set when a file cannot be written or the settings do not load.
+// false with `error` set when a file cannot be written, the settings do not load, or the folder is
+// refused.
 bool Generate_Archive(const Archive_Generator_Options& options, Generated_Archive& archive, QString& error);

@@ -1,8 +1,10 @@
 #include "tools/cycle/cycle_json.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 
 #include "core/common/archive_dates.h"
+#include "core/common/texts.h"
 #include "core/viewers/cycle_report.h"
 #include "core/viewers/washer_cycle.h"
 
@@ -160,4 +162,18 @@ QJsonObject Cycle_Json(const QString& path, Cycle_Choice which) {
                                                                                : Sterilizer_Json(request);
     json.insert(QStringLiteral("file"), path);
     return json;
+}
+
+std::optional<Cycle_Read_Failure> Cycle_Failure(const QString& path, const QJsonObject& json) {
+    const QString outcome = json.value(QStringLiteral("outcome")).toString();
+    if (outcome == QLatin1String("read")) return std::nullopt;
+    const QFileInfo file(path);
+    // A data section found counts one sample at least.
+    const bool header = json.value(QStringLiteral("Sample_Count")).toInt() > 0;
+    const bool no_cycle = outcome == QLatin1String("no usable cycle");
+    const QString text = no_cycle ? (header ? Get_Text(628) : Get_Text(627))
+                         : !file.exists() ? Get_Text(625)
+                         : file.isDir()   ? Get_Text(626)
+                                          : Get_Text(211);
+    return Cycle_Read_Failure{text + u' ' + path, no_cycle && header};
 }

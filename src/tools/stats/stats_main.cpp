@@ -1,17 +1,21 @@
 // vorandel-stats: a statistics run of either family over an archive folder with an installation's
 // settings and the criteria the statistics windows offer; prints the job rows and every grid as
-// tab-separated text, then the run time.
+// tab-separated text, then the run time. Exit 0 after a run; 2 (with one English line on stderr)
+// when no run could start: a bad option, settings that do not load, an archive folder that is not
+// there.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <cstdio>
 
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
 #include "core/stats/statistics_run.h"
+#include "tools/common/tool_settings.h"
 #include "tools/stats/stats_report.h"
 
 namespace {
@@ -21,6 +25,11 @@ std::optional<QDate> Date_Option(const QCommandLineParser& parser, const QString
     const QDate date = QDate::fromString(parser.value(name), QStringLiteral("dd/MM/yyyy"));
     if (!date.isValid()) bad = true;
     return date;
+}
+
+int Refused(const QString& error) {
+    std::fprintf(stderr, "vorandel-stats: %s\n", error.toUtf8().constData());
+    return 2;
 }
 
 }  // namespace
@@ -49,12 +58,16 @@ int main(int argc, char* argv[]) {
     Option("language", "Language 0 to 4 instead of the settings' one.", "number");
     parser.process(application);
 
-    App_Dir = QDir(parser.isSet(QStringLiteral("app-dir")) ? parser.value(QStringLiteral("app-dir"))
-                                                           : QDir::currentPath())
-                  .absolutePath() +
-              u'/';
-    if (Load_Settings() != 0) return 2;
-    if (parser.isSet(QStringLiteral("language"))) Language = static_cast<uint8_t>(parser.value(QStringLiteral("language")).toInt());
+    QString error;
+    std::optional<uint8_t> language;
+    if (parser.isSet(QStringLiteral("language")) &&
+        !(language = Tool_Language(parser.value(QStringLiteral("language")), error)))
+        return Refused(error);
+    if (!Load_Tool_Settings(parser.isSet(QStringLiteral("app-dir")) ? parser.value(QStringLiteral("app-dir"))
+                                                                   : QDir::currentPath(),
+                            error))
+        return Refused(error);
+    if (language) Language = *language;
 
     Statistics_Criteria criteria;
     criteria.Machine = parser.value(QStringLiteral("machine"));
@@ -66,14 +79,15 @@ int main(int argc, char* argv[]) {
     bool bad_date = false;
     criteria.From = Date_Option(parser, QStringLiteral("from"), bad_date);
     criteria.To = Date_Option(parser, QStringLiteral("to"), bad_date);
-    if (bad_date) {
-        std::fprintf(stderr, "A date must read dd/mm/yyyy.\n");
-        return 2;
-    }
+    if (bad_date) return Refused(QStringLiteral("A date must read dd/mm/yyyy."));
     const Statistics_Family family =
         parser.isSet(QStringLiteral("washers")) ? Statistics_Family::Washers : Statistics_Family::Sterilizers;
     const QString folder =
         parser.isSet(QStringLiteral("folder")) ? parser.value(QStringLiteral("folder")) : Commesse_Directory;
+    if (!QFileInfo(folder).isDir())
+        return Refused(QStringLiteral("No folder %1: the archive folder named by %2")
+                           .arg(folder, parser.isSet(QStringLiteral("folder")) ? QStringLiteral("--folder")
+                                                                               : QStringLiteral("the settings' Commesse Directory")));
 
     Statistics_Sink sink;
     std::atomic_bool stop{false};

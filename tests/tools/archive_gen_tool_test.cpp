@@ -1,0 +1,131 @@
+// vorandel-archive-gen keeps off an installation's settings and archive unless forced, and marks
+// every cycle it writes as generated.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QRegularExpression>
+
+#include "support/temp_app_dir.h"
+#include "tool_run.h"
+
+namespace {
+
+const QByteArray kMine = "[Language]\r\nITALIANO\r\n";
+
+// Every file under `folder`, by its path inside it, with its bytes.
+QMap<QString, QByteArray> Files_Under(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile file(it.next());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        files.insert(QDir(folder).relativeFilePath(file.fileName()), file.readAll());
+    }
+    return files;
+}
+
+Tool_Run Generate(const QString& folder, QStringList options) {
+    return Run_Tool(QStringLiteral(VORANDEL_ARCHIVE_GEN), QStringList{folder} + options);
+}
+
+}  // namespace
+
+TEST(Archive_Gen_Tool, refuses_a_folder_that_holds_settings_or_cycle_files_unless_forced) {
+    struct Case {
+        const char* name;
+        bool settings;           // a QUENVAR.INI of the installation is there
+        const char* cycle_file;  // a cycle file is there
+        bool force;
+    } cases[] = {
+        {"an empty folder", false, nullptr, false},
+        {"settings", true, nullptr, false},
+        {"a cycle file in the folder", false, "C0100001.VRK", false},
+        {"a cycle file deep in the archive", false, "archive/2025/old/c0100001.lav", false},
+        {"settings, forced", true, nullptr, true},
+        {"a cycle file in the archive, forced", false, "archive/C0100001.QD", true},
+    };
+    for (const Case& c : cases) {
+        Temp_App_Dir dir;
+        if (c.settings) dir.Write(QStringLiteral("QUENVAR.INI"), kMine);
+        if (c.cycle_file) dir.Write(QLatin1String(c.cycle_file), "kept");
+        const QMap<QString, QByteArray> before = Files_Under(dir.Path(QString()));
+        QStringList options{"--files", "2", "--sub-folders", "0"};
+        if (c.force) options << "--force";
+        const Tool_Run run = Generate(dir.Path(QString()), options);
+        const bool refused = !c.force && (c.settings || c.cycle_file);
+        if (refused) {
+            EXPECT_EQ(run.Exit, 1) << c.name;
+            EXPECT_TRUE(run.Err.startsWith("vorandel-archive-gen: ")) << c.name << run.Err.toStdString();
+            EXPECT_TRUE(run.Err.contains("--force")) << c.name << run.Err.toStdString();
+            EXPECT_EQ(Files_Under(dir.Path(QString())), before) << c.name;
+            continue;
+        }
+        EXPECT_EQ(run.Exit, 0) << c.name << run.Err.toStdString();
+        EXPECT_TRUE(dir.Read(QStringLiteral("QUENVAR.INI")).contains("[Machines Configuration]")) << c.name;
+        if (c.cycle_file) EXPECT_EQ(dir.Read(QLatin1String(c.cycle_file)), "kept") << c.name;
+    }
+}
+
+TEST(Archive_Gen_Tool, a_plant_s_archive_that_holds_cycles_is_refused_unless_forced) {
+    Temp_App_Dir dir;
+    const Tool_Run plant = Generate(dir.Path(QString()), {"--files", "2", "--sub-folders", "0"});
+    ASSERT_EQ(plant.Exit, 0) << plant.Err.toStdString();
+    const QString archive = dir.Path(QStringLiteral("archive"));
+    const QMap<QString, QByteArray> before = Files_Under(archive);
+    ASSERT_EQ(before.size(), 2);
+
+    const QStringList options{"--plant", "--days", "1", "--until", "2026-12-15"};
+    const Tool_Run refused = Generate(dir.Path(QString()), options);
+    EXPECT_EQ(refused.Exit, 1);
+    EXPECT_TRUE(refused.Err.startsWith("vorandel-archive-gen: the archive " + QDir::toNativeSeparators(archive) +
+                                       " already holds cycle files"))
+        << refused.Err.toStdString();
+    EXPECT_TRUE(refused.Err.contains("--force")) << refused.Err.toStdString();
+    EXPECT_EQ(Files_Under(archive), before);
+
+    const Tool_Run forced = Generate(dir.Path(QString()), options + QStringList{"--force"});
+    EXPECT_EQ(forced.Exit, 0) << forced.Err.toStdString();
+    const QMap<QString, QByteArray> after = Files_Under(archive);
+    EXPECT_GT(after.size(), before.size());
+    for (auto file = before.cbegin(); file != before.cend(); ++file) EXPECT_EQ(after.value(file.key()), file.value());
+}
+
+TEST(Archive_Gen_Tool, every_generated_cycle_reads_as_generated_in_the_viewers_and_the_statistics) {
+    Temp_App_Dir dir;
+    const Tool_Run generated = Generate(dir.Path(QString()), {"--files", "16", "--sub-folders", "0"});
+    ASSERT_EQ(generated.Exit, 0) << generated.Err.toStdString();
+    QMap<QString, int> kinds;  // files read by kind
+    qsizetype sterilizer_files = 0;
+    for (QDirIterator it(dir.Path(QStringLiteral("archive")), QDir::Files); it.hasNext();) {
+        const QString path = it.next();
+        const Tool_Run read = Run_Tool(QStringLiteral(VORANDEL_CYCLE), {path, QStringLiteral("--language"), QStringLiteral("1")});
+        ASSERT_EQ(read.Exit, 0) << path.toStdString() << read.Err.toStdString();
+        const QJsonObject json = QJsonDocument::fromJson(read.Out.toUtf8()).object();
+        const QString kind = json.value(QStringLiteral("kind")).toString() + json.value(QStringLiteral("File_Kind")).toVariant().toString();
+        ++kinds[kind];
+        if (!path.endsWith(QLatin1String(".LAV"))) ++sterilizer_files;
+        const QString operator_name = json.value(QStringLiteral("header")).toObject().value(QStringLiteral("Cycle_Operator")).toString();
+        // A PCD's texts lose their blanks: "GENERATEDRossi".
+        EXPECT_TRUE(operator_name.startsWith(QLatin1String("GENERATED"))) << path.toStdString() << " " << operator_name.toStdString();
+        if (json.contains(QStringLiteral("report")))
+            EXPECT_EQ(json.value(QStringLiteral("report")).toObject().value(QStringLiteral("Operator")).toString(), operator_name);
+    }
+    // The PCD, panel and network-attached sterilizers' files and the washers'.
+    EXPECT_EQ(kinds.keys(), (QStringList{"sterilizer1", "sterilizer2", "sterilizer3", "washer"})) << kinds.size();
+
+    // An operator search of the statistics finds every sterilizer cycle.
+    const auto Jobs = [&](const QStringList& criteria) {
+        const Tool_Run stats =
+            Run_Tool(QStringLiteral(VORANDEL_STATS), QStringList{"--app-dir", dir.Path(QString())} + criteria);
+        EXPECT_EQ(stats.Exit, 0) << stats.Err.toStdString();
+        return stats.Out.count(QRegularExpression(QStringLiteral("^J\t"), QRegularExpression::MultilineOption));
+    };
+    const qsizetype all = Jobs({});
+    EXPECT_GE(all, sterilizer_files);
+    EXPECT_GT(sterilizer_files, 0);
+    EXPECT_EQ(Jobs({"--operator", "generated"}), all);
+}

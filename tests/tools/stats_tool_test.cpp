@@ -1,0 +1,64 @@
+// vorandel-stats refuses, in English, a run it cannot make.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "support/temp_app_dir.h"
+#include "tool_run.h"
+
+TEST(Stats_Tool, a_run_it_cannot_make_gets_one_english_line_and_no_grids) {
+    Temp_App_Dir install;
+    QDir().mkpath(install.Path(QStringLiteral("archive")));
+    install.Write(QStringLiteral("QUENVAR.INI"), Tool_Settings("ITALIANO", install.Path(QStringLiteral("archive"))));
+    Temp_App_Dir moved;  // its archive folder is gone
+    moved.Write(QStringLiteral("QUENVAR.INI"), Tool_Settings("ITALIANO", moved.Path(QStringLiteral("archive"))));
+    Temp_App_Dir bare;
+    const QString install_dir = install.Path(QString());
+    const QString nowhere = install.Path(QStringLiteral("nowhere"));
+    struct Case {
+        QStringList options;
+        const Temp_App_Dir* from;  // the tool's current folder
+        QString error;             // "": the run is made
+    } cases[] = {
+        {{"--app-dir", install_dir}, &bare, ""},
+        {{}, &install, ""},
+        {{"--app-dir", install_dir, "--folder", nowhere}, &bare,
+         "No folder " + nowhere + ": the archive folder named by --folder"},
+        {{"--app-dir", moved.Path(QString()), "--washers"}, &bare,
+         "No folder " + moved.Path(QStringLiteral("archive")) + ": the archive folder named by the settings' Commesse Directory"},
+        {{"--app-dir", install_dir, "--language", "9"}, &bare,
+         "--language takes 0 to 4 (0 Italian, 1 English, 2 French, 3 Hungarian, 4 Dutch), not \"9\""},
+        {{"--app-dir", install_dir, "--language", "English"}, &bare,
+         "--language takes 0 to 4 (0 Italian, 1 English, 2 French, 3 Hungarian, 4 Dutch), not \"English\""},
+        {{"--app-dir", bare.Path(QString())}, &install,
+         "No QUENVAR.INI in " + QDir(bare.Path(QString())).absolutePath() + ": not an installation folder"},
+        {{}, &bare, "No QUENVAR.INI in " + QDir(bare.Path(QString())).absolutePath() + ": not an installation folder"},
+    };
+    for (const Case& c : cases) {
+        const QString name = c.options.join(u' ') + " from " + c.from->Path(QString());
+        const Tool_Run run = Run_Tool(QStringLiteral(VORANDEL_STATS), c.options, c.from->Path(QString()));
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(run.Exit, 0) << name.toStdString() << run.Err.toStdString();
+            EXPECT_TRUE(run.Out.contains("G\tCicli_Grid\n")) << name.toStdString();
+            EXPECT_EQ(run.Err, QString()) << name.toStdString();
+            continue;
+        }
+        EXPECT_EQ(run.Exit, 2) << name.toStdString();
+        EXPECT_EQ(run.Err, "vorandel-stats: " + c.error + '\n') << name.toStdString();
+        EXPECT_EQ(run.Out, QString()) << name.toStdString();
+    }
+}
+
+TEST(Stats_Tool, settings_that_do_not_load_are_reported_in_english) {
+    Temp_App_Dir install;
+    // A value line before the first section: the file fails before it names its language.
+    install.Write(QStringLiteral("QUENVAR.INI"), "stray line\r\n" + Tool_Settings("ITALIANO", install.Path(QString())));
+    const Tool_Run run = Run_Tool(QStringLiteral(VORANDEL_STATS), {QStringLiteral("--app-dir"), install.Path(QString())});
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_EQ(run.Out, QString());
+    const QString path = QDir(install.Path(QString())).absolutePath() + QStringLiteral("/QUENVAR.INI");
+    EXPECT_TRUE(run.Err.contains("Errors on opening file " + path + '\n')) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.endsWith("vorandel-stats: The settings in " + path + " do not load\n")) << run.Err.toStdString();
+    EXPECT_FALSE(run.Err.contains("Errore")) << run.Err.toStdString();
+}
