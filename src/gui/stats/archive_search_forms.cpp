@@ -11,7 +11,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +22,7 @@
 
 #include "core/common/prompts.h"
 #include "core/common/texts.h"
+#include "core/settings/settings.h"
 #include "core/stats/archive_search.h"
 #include "gui/app/shell_hooks.h"
 #include "gui/app/shutdown.h"
@@ -82,6 +85,7 @@ QString Listing_Failure(const QString& path) {
 QTreeWidgetItem* New_Folder_Item(const QString& name, const QString& path) {
     auto* item = new QTreeWidgetItem(QStringList(name));
     item->setData(0, kPath_Role, path);
+    item->setToolTip(0, path);
     item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     return item;
 }
@@ -150,8 +154,10 @@ Archive_Search_Form::Archive_Search_Form(const char* object_name, QWidget* paren
     Exit_Command->setText(Get_Text(156));
 
     Drive1->addItems(Mount_Points());
-    // The tree opens on the process's current folder and the drive list on its file system.
-    if (!Set_Dir1_Path(QDir::currentPath())) Set_Dir1_Path(QStringLiteral("/"));
+    // The tree opens on the archive folder and the drive list on its file system (the process's
+    // current folder when the archive folder cannot be listed).
+    const bool archive_shown = !Commesse_Directory.isEmpty() && Set_Dir1_Path(QDir(Commesse_Directory).absolutePath());
+    if (!archive_shown && !Set_Dir1_Path(QDir::currentPath())) Set_Dir1_Path(QStringLiteral("/"));
     Last_Drive = Drive1->currentText();
 
     connect(Drive1, &QComboBox::currentIndexChanged, this, [this] { Drive1_Change(); });
@@ -209,7 +215,18 @@ bool Archive_Search_Form::Set_Dir1_Path(const QString& path) {
     }
     Dir1->setCurrentItem(item);
     Dir1->scrollToItem(item);
+    // Sideways too, once the tree has its width: the chosen folder's name stands whole in view.
+    QTimer::singleShot(0, Dir1, [this] { Show_Current_Folder_Name(); });
     return true;
+}
+
+void Archive_Search_Form::Show_Current_Folder_Name() {
+    const QTreeWidgetItem* item = Dir1->currentItem();
+    if (!item) return;
+    QScrollBar* across = Dir1->horizontalScrollBar();
+    const int left = Dir1->visualItemRect(item).left() + across->value();
+    const int end = left + Dir1->fontMetrics().horizontalAdvance(item->text(0)) + Dir1->fontMetrics().averageCharWidth();
+    across->setValue(std::min(left, std::max(0, end - Dir1->viewport()->width())));
 }
 
 void Archive_Search_Form::Drive1_Change() {
@@ -293,7 +310,11 @@ void Archive_Search_Form::Show_Current(const QString& text) {
     Current_Text->repaint();
 }
 
-void Archive_Search_Form::Add_Found(const QString& path) { Esito_List->addItem(Listed_Path(path)); }
+void Archive_Search_Form::Add_Found(const QString& path) {
+    // The list shows a long path's end; its tooltip holds the whole path.
+    auto* item = new QListWidgetItem(Listed_Path(path), Esito_List);
+    item->setToolTip(path);
+}
 
 // ---- search by work-order code
 

@@ -67,6 +67,7 @@ protected:
 
 private:
     void Drive1_Change();
+    void Show_Current_Folder_Name();
     void Fill_Folder(QTreeWidgetItem* item);
     void Set_Busy(bool busy);
 

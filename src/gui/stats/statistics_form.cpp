@@ -25,6 +25,7 @@
 #include "gui/common/colors.h"
 #include "gui/common/twips.h"
 #include "gui/common/window_helpers.h"
+#include "gui/stats/cut_text_tips.h"
 #include "gui/stats/job_grid_model.h"
 #include "gui/stats/statistics_report.h"
 
@@ -64,6 +65,7 @@ QTableWidget* New_Statistics_Grid(QWidget* parent, const char* name) {
     grid->horizontalHeader()->setHighlightSections(false);
     grid->verticalHeader()->setDefaultSectionSize(To_Pixels(240));
     grid->setWordWrap(false);
+    Show_Cut_Texts_In_Tooltips(grid);
     return grid;
 }
 

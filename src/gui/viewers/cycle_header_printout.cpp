@@ -99,8 +99,9 @@ void Print_Cycle_Header(Print_Surface& page, const Cycle_Report& report, const Q
     // The bars come from the code itself; the record holds it between its "*" start and stop.
     const QString code = report.Barcode.mid(1, report.Barcode.size() - 2);
     page.CurrentY = y1 + 1;
-    if (Print_Code39(page, code, kBarcode_Left, right, page.CurrentY, kModule, kBar_Height))
-        page.CurrentY += kBarcode_Line;
+    // The bars' room is kept when Code 39 cannot carry the code, so the rows below keep their places.
+    Print_Code39(page, code, kBarcode_Left, right, page.CurrentY, kModule, kBar_Height);
+    page.CurrentY += kBarcode_Line;
     Font(page, kCourier, 9, false);
     page.CurrentX = Center_Text_X(page, kBarcode_Left, right, code);
     page.Print(code);

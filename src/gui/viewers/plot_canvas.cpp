@@ -39,7 +39,17 @@ protected:
 
 // The time axis: Origin is the time of day at second 0, labels are times of day.
 class Clock_Ticker final : public Multiple_Ticker {
+public:
+    // True when no multiple of the step falls in the span, which then shows its two ends instead: a
+    // zoomed or short cycle still says what time it covers.
+    bool Ends_Only(const QCPRange& range) { return Multiple_Ticker::createTickVector(Step, range).isEmpty(); }
+
 protected:
+    QVector<double> createTickVector(double step, const QCPRange& range) override {
+        QVector<double> ticks = Multiple_Ticker::createTickVector(step, range);
+        if (ticks.isEmpty() && range.size() > 0) ticks = {range.lower, range.upper};
+        return ticks;
+    }
     QString getTickLabel(double tick, const QLocale&, QChar, int) override { return Clock_Text(Origin + tick, Format); }
 };
 
@@ -222,6 +232,8 @@ void Plot_Canvas::Fit_Ticks() {
             else multiple = Fitting_Multiple(spacing, across, {2, 5, 10, 15, 30, 60, 120, 180, 360, 720});
         }
         ticker->Step = ticker->Base_Step * multiple;
+        // Upright, the labels of the two ends stand within the room beside the plot.
+        if (ticker->Ends_Only(clock->range())) rotation = -90;
         clock->setTickLabelRotation(rotation);
     }
     for (QCPAxis* axis : axisRect()->axes(QCPAxis::atLeft)) {

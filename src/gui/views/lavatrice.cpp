@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QPushButton>
+#include <algorithm>
 
 #include "core/common/texts.h"
 #include "core/settings/machine_tables.h"
@@ -125,6 +126,10 @@ void Build_Gauge_Frame(QWidget* parent, const Gauge_Frame& g, int back_index, Pa
         ->setText(QLatin1String(g.max_caption));
     if (g.mark) {
         QLabel* mark = Gauge_Label(frame, g.mark, 240, below, 375, t);
+        // As wide as a set point of three digits and a decimal needs in its font, where the design's
+        // 375 twips cut "120.0" on both sides; the repaint centres it on the same point.
+        const int needed = mark->fontMetrics().horizontalAdvance(QStringLiteral("000.0")) + 2 * mark->frameWidth() + 4;
+        mark->resize(std::max(mark->width(), needed), mark->height());
         mark->setText(QStringLiteral("---"));
         QPalette palette = mark->palette();
         palette.setColor(QPalette::WindowText, Bgr_Color(kColor_Red));
@@ -205,7 +210,8 @@ void Lavatrice::Build() {
 
     Hidden_Label->installEventFilter(this);
     connect(ON_OFF_Slider, &QSlider::valueChanged, this, [this](int position) { Switch_Polling(position == 1, Nome_Macchina_Label); });
-    connect(TabStrip1, &QTabBar::tabBarClicked, this, [this](int index) { Show_Page(index + 1); });
+    // A click, an arrow key on the strip or the wheel: every change of tab shows its page.
+    connect(TabStrip1, &QTabBar::currentChanged, this, [this](int index) { Show_Page(index + 1); });
     connect(Exit_Command, &QPushButton::clicked, this, [this] { Unload_Form(this); });
 }
 
@@ -243,6 +249,9 @@ Washer_Window_State Lavatrice::Window_State_Now() const {
         state.Gauges[g].Min_Caption = Label_Text(kScales[g][0]);
         state.Gauges[g].Max_Caption = Label_Text(kScales[g][1]);
     }
+    for (size_t m = 0; m < state.Marks.size(); ++m)
+        if (const QWidget* mark = target_.Control(QLatin1String(Washer_Marks()[m].Mark_Label)))
+            state.Marks[m].Mark_Width = To_Twips(mark->width());
     return state;
 }
 

@@ -124,6 +124,13 @@ void Overview_Grid::Fill_Grid() {
     for (int c = 0; c < 5; ++c) Macchine_Grid->setColumnWidth(c, To_Pixels(widths[c]));
     Macchine_Grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Macchine_Grid->horizontalHeader()->setFixedHeight(To_Pixels(400));
+    // Rows as tall as their text, as the design's grid had them: ten machines show at the load size.
+    const int row_height = Macchine_Grid->fontMetrics().height() + 1;
+    Macchine_Grid->verticalHeader()->setMinimumSectionSize(row_height);
+    Macchine_Grid->verticalHeader()->setDefaultSectionSize(row_height);
+    // The last column takes the room the others leave, and gives up what a vertical scroll bar takes,
+    // so no sideways bar comes with it.
+    Macchine_Grid->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     rows_ = sterilizers ? Sterilizer_Grid_Machines() : Washer_Grid_Machines();
     Macchine_Grid->setRowCount(static_cast<int>(rows_.size()));
     const QColor neutral = Bgr_Color(kGrid_Neutral);

@@ -24,11 +24,11 @@ void Bring_Forward(QWidget* form) {
     form->activateWindow();
 }
 
-// Puts a new form in a frame of the main window's area (a window of its own without one).
-void Show_In_Frame(QWidget* form, bool resizable) {
+// Puts a new form in a frame of the main window's area (a window of its own without one), not shown yet.
+void Put_In_Frame(QWidget* form, bool resizable) {
     form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    Show_In_Main_Area(form, !resizable);
+    Add_To_Main_Area(form, !resizable);
 }
 
 }  // namespace
@@ -42,11 +42,14 @@ QWidget* Show_Overview_Grid(Machine_Family family) {
     }
     Overview_Grid* grid = sterilizers ? static_cast<Overview_Grid*>(new Sterilizzatori_Form)
                                       : static_cast<Overview_Grid*>(new Lavatrici_Form);
-    Show_In_Frame(grid, true);
+    Put_In_Frame(grid, true);
+    // Sized before it is centred, so that its own width, not the frame's first guess, is centred.
     grid->Resize_To(11535, 4620);
+    Center_Form(grid);
     // The two grids open one above the other.
     QWidget* frame = Form_Frame(grid);
     frame->move(frame->x(), To_Pixels(sterilizers ? 60 : 4680));
+    frame->show();
     return grid;
 }
 
@@ -67,7 +70,9 @@ QWidget* Open_Live_Window(QChar family, int machine, bool bring_open_forward) {
     }
     QWidget* window = sterilizers ? static_cast<QWidget*>(new Sterilizzatore(static_cast<int16_t>(machine)))
                                   : static_cast<QWidget*>(new Lavatrice(static_cast<int16_t>(machine)));
-    Show_In_Frame(window, false);
+    Put_In_Frame(window, false);
+    Center_Form(window);
+    Form_Frame(window)->show();
     return window;
 }
 

@@ -15,6 +15,7 @@
 
 #include "core/archive/scrambler.h"
 #include "core/common/texts.h"
+#include "core/settings/settings.h"
 #include "gui/app/shell_hooks.h"
 #include "gui/app/shutdown.h"
 #include "gui/common/main_window_link.h"
@@ -97,6 +98,14 @@ TEST(Search_Archived_Comm, a_start_folder_in_small_letters_is_searched_and_view_
     const QString vrk = tree.Path(long_folder + QStringLiteral("/W0815.VRK"));
     EXPECT_EQ(form->Found_Files()[0], vrk);
     EXPECT_EQ(Entries(form->Esito_List)[0], QStringLiteral("...") + vrk.right(52));
+    // The whole path in the entry's tooltip, and the list scrolls sideways to the end of its entry.
+    EXPECT_EQ(form->Esito_List->item(0)->toolTip(), vrk);
+    QApplication::processEvents();
+    const QListWidgetItem* entry = form->Esito_List->item(0);
+    const int entry_width = form->Esito_List->fontMetrics().horizontalAdvance(entry->text());
+    EXPECT_GE(form->Esito_List->visualItemRect(entry).width(), entry_width);
+    if (entry_width > form->Esito_List->viewport()->width())
+        EXPECT_GT(form->Esito_List->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(form->Esito_List->currentRow(), 0);
     EXPECT_TRUE(form->View_Command->isEnabled());
     EXPECT_FALSE(form->Abort_Command->isEnabled());
@@ -196,6 +205,39 @@ TEST(Search_Archived_Comm, the_menu_shows_one_window) {
     EXPECT_EQ(Show_Search_Archived_Comm(), first);
     EXPECT_EQ(first->objectName(), QStringLiteral("Search_Archived_Comm"));
     delete first;
+}
+
+// The folder tree opens on the archive folder, its name in view; without an archive folder that can
+// be listed, on the process's current folder.
+TEST(Search_Archived_Comm, the_folder_tree_opens_on_the_archive_folder_with_its_name_in_view) {
+    Gui_Test_Dir dir;
+    Recording_Prompts prompts;
+    Tree tree;
+    const QString archive = tree.Path(QStringLiteral("a-long-folder-of-the-hospital/Commesse-archive-folder"));
+    QDir().mkpath(archive);
+    const struct {
+        QString setting;
+        QString opened;
+    } cases[] = {{archive, archive},
+                 {archive + QStringLiteral("/"), archive},
+                 {tree.Path(QStringLiteral("missing")), QDir::currentPath()},
+                 {QString(), QDir::currentPath()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting.toStdString());
+        Commesse_Directory = c.setting;
+        Search_Archived_Comm form;
+        form.show();
+        QApplication::processEvents();
+        EXPECT_EQ(form.Dir1_Path(), c.opened);
+        const QTreeWidgetItem* item = form.Dir1->currentItem();
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->toolTip(0), c.opened);
+        const QRect shown = form.Dir1->visualItemRect(item);
+        EXPECT_GE(shown.left(), 0);
+        EXPECT_LE(shown.left() + form.Dir1->fontMetrics().horizontalAdvance(item->text(0)),
+                  form.Dir1->viewport()->width());
+    }
+    Commesse_Directory.clear();
 }
 
 TEST(Search_Archived_Comm, a_deep_folder_keeps_its_whole_name_in_the_folder_tree_and_the_tree_scrolls_sideways) {

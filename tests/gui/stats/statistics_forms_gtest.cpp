@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include "core/common/formats.h"
@@ -360,6 +361,41 @@ TEST_P(Statistics_Forms, the_statistics_view_opens_on_its_first_tab_and_esc_clos
         EXPECT_FALSE(Is_Form_Loaded(QStringLiteral("Statistiche_Sterilizzatori")));
         delete form.data();
     }
+}
+
+// The alarm column keeps its printed width; a text it cuts shows whole in a tooltip, a text it
+// holds shows none.
+TEST_P(Statistics_Forms, a_long_alarm_text_keeps_its_column_and_shows_whole_in_a_tooltip) {
+    const QString alarm = QStringLiteral("Chamber pressure too low during the second vacuum pulse");
+    Panel_Cycle cycle;
+    cycle.Events = {QStringLiteral("0001-") + alarm + QStringLiteral(": 10:20:00 020.0 01.00"),
+                    QStringLiteral("0002-Low level: 10:21:00 020.0 01.00")};
+    Write_Archive_File(archive, QStringLiteral("W0001.VRK"), Panel_Cycle_Lines(cycle));
+    auto form = Open(Statistics_Family::Sterilizers);
+    QTableWidget* grid = form->Allarmi_Grid;
+    const int designed = grid->columnWidth(0);
+    form->Search_Command->click();
+    form->Statistiche_Command->click();
+    form->TabStrip1->setCurrentIndex(1);
+    ASSERT_TRUE(grid->isVisible());
+    EXPECT_EQ(grid->columnWidth(0), designed);
+    const auto find = [grid](const QString& text) {
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 0) && grid->item(r, 0)->text() == text) return grid->item(r, 0);
+        return static_cast<QTableWidgetItem*>(nullptr);
+    };
+    const auto tip_over = [grid](QTableWidgetItem* item) {
+        const QPoint at = grid->visualItemRect(item).center();
+        QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QTableWidgetItem* short_alarm = find(QStringLiteral("Low level"));
+    QTableWidgetItem* long_alarm = find(alarm);
+    ASSERT_TRUE(short_alarm && long_alarm);
+    EXPECT_EQ(tip_over(short_alarm), QString());
+    EXPECT_EQ(tip_over(long_alarm), alarm);
+    QToolTip::hideText();
 }
 
 TEST_P(Statistics_Forms, enter_moves_by_the_tab_order_and_not_into_the_hidden_progress_frame) {

@@ -132,6 +132,22 @@ QImage Render_Pdf_Page(const QString& path, int page) {
     return QImage(base + QStringLiteral(".pgm"));
 }
 
+QStringList Read_Barcodes(const QString& path, int page) {
+    const QString base = path + QStringLiteral(".scan");
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                              QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(page),
+                                              QStringLiteral("-l"), QString::number(page), path, base});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0) return {QStringLiteral("<pdftoppm failed>")};
+    QProcess reader;
+    reader.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), base + QStringLiteral(".png")});
+    if (!reader.waitForFinished(60000)) return {QStringLiteral("<zbarimg did not finish>")};
+    // zbarimg ends with 4 when it found no symbol.
+    if (reader.exitStatus() != QProcess::NormalExit || (reader.exitCode() != 0 && reader.exitCode() != 4))
+        return {QStringLiteral("<zbarimg failed: %1>").arg(QString::fromLocal8Bit(reader.readAllStandardError()))};
+    return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
 QList<Pdf_Word> Words_Near(const QList<Pdf_Word>& words, int page, double top) {
     QList<Pdf_Word> line;
     for (const Pdf_Word& word : words)

@@ -77,6 +77,9 @@ QList<Pdf_Word> Read_Pdf_Words(const QString& path);
 // that failed.
 QImage Render_Pdf_Page(const QString& path, int page);
 inline constexpr double kRender_Dpi = 300;
+// The barcodes a barcode reader (zbarimg) reads from one page rendered at 300 dots per inch, one text
+// per symbol; a text in angle brackets when a tool failed.
+QStringList Read_Barcodes(const QString& path, int page);
 // The words on one line of a page: those whose top lies within 0.5 mm of `top`.
 QList<Pdf_Word> Words_Near(const QList<Pdf_Word>& words, int page, double top);
 // The first word with this text (on any page when page is 0); a word with Page 0 when none.

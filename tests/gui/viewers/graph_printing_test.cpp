@@ -107,6 +107,7 @@ private slots:
     void a_3_hour_cycle_at_240_mm_per_hour_fills_as_many_pages_as_its_length_needs();
     void after_a_240_mm_per_hour_printout_a_page_printout_has_no_time_scale();
     void a_printer_that_cannot_open_the_document_is_reported();
+    void a_span_without_a_2_minute_mark_prints_the_times_of_its_ends();
 };
 
 void GraphPrintingTest::a_page_printout_holds_the_whole_cycle_under_the_texts() {
@@ -257,6 +258,40 @@ void GraphPrintingTest::a_printer_that_cannot_open_the_document_is_reported() {
     QCOMPARE(outcome.Code, 1);
     QVERIFY(!outcome.Error.isEmpty());
     QVERIFY(!QFile::exists(pdf.path));
+}
+
+void GraphPrintingTest::a_span_without_a_2_minute_mark_prints_the_times_of_its_ends() {
+    Gui_Test_Dir dir;
+    const struct {
+        const char* what;
+        int mode;
+        int seconds;
+        const char* start;
+        double from, to;  // the window shown; to <= from: the whole cycle
+        int first, last;  // the times of day the printout must name
+    } cases[] = {
+        {"zoomed window", kPrint_Window, 3601, "10:00:00", 1230, 1290, 10 * 3600 + 20 * 60 + 30, 10 * 3600 + 21 * 60 + 30},
+        {"zoomed washer window", kPrint_Window_Washer, 3601, "10:00:00", 1230, 1290, 10 * 3600 + 20 * 60 + 30,
+         10 * 3600 + 21 * 60 + 30},
+        {"short cycle", kPrint_Page, 100, "10:00:10", 0, 0, 10 * 3600 + 10, 10 * 3600 + 10 + 99},
+        {"short washer cycle", kPrint_Page_Washer, 100, "10:00:10", 0, 0, 10 * 3600 + 10, 10 * 3600 + 10 + 99},
+    };
+    for (const auto& c : cases) {
+        CyclePlot plot;
+        plot.resize(800, 400);
+        Set_Up_Cycle(plot, c.seconds, QString::fromLatin1(c.start));
+        if (c.to > c.from) plot.Canvas()->Time_Axis()->setRange(c.from, c.to);
+        Pdf_Printer pdf(dir.Path(QStringLiteral("%1.pdf").arg(QLatin1String(c.what))));
+        QCOMPARE(plot.Print_Graph(c.mode, pdf.printer, Cycle_Texts(QString())).Code, 0);
+        Keep_Printout(pdf.path, QStringLiteral("time_axis_%1.pdf").arg(QString::fromLatin1(c.what).replace(u' ', u'_')));
+        const std::vector<Clock_Label> labels = Clock_Labels(Read_Pdf_Words(pdf.path), 1);
+        QVERIFY2(labels.size() == 2, c.what);
+        QVERIFY2(labels.front().Seconds == c.first, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.what)).arg(labels.front().Seconds)));
+        QVERIFY2(std::abs(labels.back().Seconds - c.last) <= 1,
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.what)).arg(labels.back().Seconds)));
+        // The two labels stand at the ends of the axis, the first left of the last.
+        QVERIFY2(labels.back().Centre - labels.front().Centre > 100, c.what);
+    }
 }
 
 QTEST_MAIN(GraphPrintingTest)

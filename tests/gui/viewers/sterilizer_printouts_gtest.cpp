@@ -230,3 +230,41 @@ TEST_F(Sterilizer_Printouts, TheHeaderBarsAreZintsCentredBetween82MmAndTheRightE
     // The plain code is centred the same way.
     EXPECT_NEAR((plain.Left + plain.Right) / 2, (left + right) / 2, 1.0);
 }
+
+// A barcode reader reads the header's bars back as the work-order code; a code Code 39 cannot carry
+// gets no bars but keeps their room, so every row below stands where it stands under bars.
+TEST_F(Sterilizer_Printouts, TheHeaderBarsReadBackAsTheCodeAndACodeWithoutBarsKeepsTheirRoom) {
+    Pdf_Printer_Provider printers({kQueue}, dir.Path(QString()));
+    struct Printed {
+        QString code;
+        QStringList read;
+        double code_top = 0, tc_top = 0, tr_top = 0;
+    };
+    QList<Printed> printed;
+    for (const QString code : {QStringLiteral("ZZ123400017"), QStringLiteral("AB_12")}) {
+        SCOPED_TRACE(code.toStdString());
+        Graph* window = Open(code + QStringLiteral(".VRK"));
+        ASSERT_NE(window, nullptr);
+        window->Verbose = false;
+        window->Print_Events_Command_Click();
+        const QString pdf = printers.Output(kQueue);
+        Keep_Printout(pdf, QStringLiteral("sterilizer_header_%1.pdf").arg(code));
+        const QList<Pdf_Word> words = Read_Pdf_Words(pdf);
+        Printed p{code, Read_Barcodes(pdf, 1)};
+        for (const Pdf_Word& word : words) {
+            if (word.Page != 1) continue;
+            if (word.Text == code && word.Left > 82) p.code_top = word.Top;
+            if (word.Text.startsWith(QStringLiteral("Tc:")) && p.tc_top == 0) p.tc_top = word.Top;
+            if (word.Text.startsWith(QStringLiteral("Tr:")) && p.tr_top == 0) p.tr_top = word.Top;
+        }
+        ASSERT_GT(p.code_top, 0);
+        ASSERT_GT(p.tc_top, 0);
+        printed << p;
+        Unload_Form(window);
+    }
+    EXPECT_EQ(printed[0].read, QStringList{printed[0].code});
+    EXPECT_EQ(printed[1].read, QStringList());
+    EXPECT_NEAR(printed[1].code_top, printed[0].code_top, 0.1);
+    EXPECT_NEAR(printed[1].tc_top, printed[0].tc_top, 0.1);
+    EXPECT_NEAR(printed[1].tr_top, printed[0].tr_top, 0.1);
+}

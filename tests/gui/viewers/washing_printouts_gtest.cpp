@@ -314,3 +314,38 @@ TEST_F(Washing_Printouts, a_long_event_list_goes_on_over_pages_and_a_refused_pag
     EXPECT_TRUE(prompts.Messages[0].startsWith(QStringLiteral("1: ") + kDevelopers + QStringLiteral("B14/")))
         << prompts.Messages[0].toStdString();
 }
+
+// A barcode reader reads the header's bars back as the job code; a code Code 39 cannot carry gets
+// no bars but keeps their room, so the rows below stand where they stand under bars.
+TEST_F(Washing_Printouts, the_header_bars_read_back_as_the_code_and_a_code_without_bars_keeps_their_room) {
+    const Washer_Cycle_State cycle = Washer_Cycle();
+    QList<double> tops[2];
+    QStringList read[2];
+    const QString codes[2] = {QStringLiteral("MM0001"), QStringLiteral("AB_12")};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(codes[k].toStdString());
+        Washing_Report report = Report_Of(cycle);
+        report.Job_Code = codes[k];
+        report.Barcode = u'*' + codes[k] + u'*';
+        ASSERT_EQ(Print_Washing_Events(report, cycle.Machine_Cycle_Counter, cycle.Events_Text, false), 0);
+        Keep_Printout(Pdf(), QStringLiteral("washer_header_%1.pdf").arg(codes[k]));
+        read[k] = Read_Barcodes(Pdf(), 1);
+        const QList<Pdf_Word> words = Read_Pdf_Words(Pdf());
+        Pdf_Word under_bars;
+        for (const Pdf_Word& word : words)
+            if (word.Page == 1 && word.Text == codes[k] && word.Left > 100) under_bars = word;
+        ASSERT_EQ(under_bars.Page, 1);
+        tops[k] << under_bars.Top;
+        for (const QString& text : {QStringLiteral("Disinfecting"), QStringLiteral("03000"), QStringLiteral("0101-Door")})
+        {
+            const Pdf_Word word = Find_Word(words, text, 1);
+            EXPECT_EQ(word.Page, 1) << text.toStdString();
+            tops[k] << word.Top;
+        }
+        QFile::remove(Pdf());
+    }
+    EXPECT_EQ(read[0], QStringList{codes[0]});
+    EXPECT_EQ(read[1], QStringList());
+    ASSERT_EQ(tops[0].size(), tops[1].size());
+    for (qsizetype i = 0; i < tops[0].size(); ++i) EXPECT_NEAR(tops[1][i], tops[0][i], 0.1) << i;
+}

@@ -4,7 +4,11 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
+#include <QWheelEvent>
+#include <functional>
 
 #include "core/common/texts.h"
 #include "core/links/link_busy.h"
@@ -15,6 +19,7 @@
 #include "gui/app/main_window.h"
 #include "gui/app/shell_commands.h"
 #include "gui/app/shell_hooks.h"
+#include "gui/common/main_window_link.h"
 #include "gui/common/twips.h"
 #include "gui/common/window_helpers.h"
 #include "gui/views/lavatrice.h"
@@ -206,14 +211,50 @@ TEST_F(Live_Views, the_washer_slider_switches_polling_and_the_tabs_switch_pages)
     EXPECT_EQ(Text(washer, "Stato_Comunicazione_Text"), "DISABLED machine");
     EXPECT_EQ(Cell(grid, 0, 1), "Connection OK");
 
+}
+
+// Every way the strip's tab changes shows that tab's page: an arrow key on the strip, the wheel over
+// it, a click.
+TEST_F(Live_Views, the_washer_tab_strip_turns_the_page_by_key_wheel_and_click) {
+    auto* washer = qobject_cast<Lavatrice*>(Open_Live_Window(u'L', 1, false));
+    ASSERT_NE(washer, nullptr);
+    QTabBar* strip = washer->TabStrip1;
     auto shown = [washer](const char* frame) { return !washer->findChild<QWidget*>(QLatin1String(frame))->isHidden(); };
-    EXPECT_TRUE(shown("Temp_Vasca_Frame"));
-    EXPECT_FALSE(shown("Conducibilita_Frame"));
-    washer->Show_Page(2);
-    EXPECT_FALSE(shown("Temp_Vasca_Frame"));
-    EXPECT_FALSE(shown("A0_Frame"));
-    for (const char* frame : {"Temp_Boiler_Frame", "Press_Giranti_Frame", "Press_Cesti_Frame", "Conducibilita_Frame"})
-        EXPECT_TRUE(shown(frame)) << frame;
+    auto page = [&]() {
+        const bool first = shown("Temp_Vasca_Frame") && shown("Temp_Asciugatura_Frame") && shown("A0_Frame");
+        const bool second = shown("Temp_Boiler_Frame") && shown("Press_Giranti_Frame") && shown("Press_Cesti_Frame") &&
+                            shown("Conducibilita_Frame");
+        const bool first_hidden = !shown("Temp_Vasca_Frame") && !shown("Temp_Asciugatura_Frame") && !shown("A0_Frame");
+        const bool second_hidden = !shown("Temp_Boiler_Frame") && !shown("Press_Giranti_Frame") &&
+                                   !shown("Press_Cesti_Frame") && !shown("Conducibilita_Frame");
+        return first && second_hidden ? 1 : second && first_hidden ? 2 : 0;
+    };
+    auto wheel = [strip](int delta) {
+        const QPointF at = strip->rect().center();
+        QWheelEvent event(at, strip->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip, &event);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int page;
+    };
+    const Step steps[] = {
+        {"opened", [] {}, 1},
+        {"right arrow", [strip] { QTest::keyClick(strip, Qt::Key_Right); }, 2},
+        {"left arrow", [strip] { QTest::keyClick(strip, Qt::Key_Left); }, 1},
+        {"wheel down", [&] { wheel(-120); }, 2},
+        {"wheel up", [&] { wheel(120); }, 1},
+        {"click on tab 2", [strip] { QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(1).center()); }, 2},
+        {"click on tab 1", [strip] { QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(0).center()); }, 1},
+    };
+    strip->setFocus();
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(strip->currentIndex(), step.page - 1) << step.what;
+        EXPECT_EQ(page(), step.page) << step.what;
+    }
 }
 
 TEST_F(Live_Views, the_hidden_download_asks_then_sets_the_request_the_machine_answers) {
@@ -360,6 +401,110 @@ TEST_F(Live_Views, grid_resize_moves_the_buttons_and_hides_a_narrow_close_button
     grid->Resize_To(8500, 2900);
     EXPECT_EQ(grid->Enable_All_Command->y(), To_Pixels(3045));
     EXPECT_FALSE(grid->Exit_Command->isVisibleTo(grid));
+}
+
+// Sized, then centred across the main window, the sterilizer grid on top and the washer grid under
+// it, each wholly inside the main window's area from 1024 x 768 up.
+TEST_F(Live_Views, the_two_grids_open_centred_one_above_the_other_and_wholly_visible) {
+    const QSize sizes[] = {{1024, 768}, {1280, 1024}, {1920, 1080}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        main->resize(size);
+        QApplication::processEvents();
+        const QRect area(QPoint(0, 0), Main_Mdi_Area()->viewport()->size());
+        const struct {
+            Machine_Family family;
+            int top;
+        } grids[] = {{Machine_Family::Sterilizers, 60}, {Machine_Family::Washers, 4680}};
+        for (const auto& expected : grids) {
+            Overview_Grid* grid = Grid(expected.family);
+            ASSERT_NE(grid, nullptr);
+            QApplication::processEvents();
+            const QWidget* frame = Form_Frame(grid);
+            EXPECT_EQ(frame->size(), QSize(To_Pixels(11535), To_Pixels(4620)));
+            EXPECT_EQ(frame->x(), (main->frameGeometry().width() - frame->width()) / 2);
+            EXPECT_EQ(frame->y(), To_Pixels(expected.top));
+            EXPECT_TRUE(area.contains(frame->geometry())) << frame->x() << "," << frame->y();
+            const QRect close(grid->Exit_Command->mapTo(frame, QPoint(0, 0)), grid->Exit_Command->size());
+            EXPECT_TRUE(frame->rect().contains(close));
+            Unload_Form(grid);
+        }
+    }
+}
+
+// Rows as tall as their text: at the load size the most machines a grid lists (ten) show without a
+// scroll bar; a lower window brings the vertical bar alone.
+TEST_F(Live_Views, the_grid_shows_ten_machines_at_its_load_size_and_scrolls_only_down) {
+    Sterilizer_Count = kMax_Machines;
+    for (int i = 1; i <= kMax_Machines; ++i) {
+        Sterilizers[i].Name = QStringLiteral("Steri %1").arg(i);
+        Sterilizers[i].Number = static_cast<int16_t>(i);
+    }
+    Overview_Grid* grid = Grid(Machine_Family::Sterilizers);
+    ASSERT_NE(grid, nullptr);
+    QApplication::processEvents();
+    QTableWidget* table = grid->Macchine_Grid;
+    ASSERT_EQ(table->rowCount(), kMax_Machines);
+    EXPECT_LE(table->visualItemRect(table->item(kMax_Machines - 1, 4)).bottom(), table->viewport()->height());
+    EXPECT_GE(table->rowHeight(0), table->fontMetrics().height());
+    EXPECT_FALSE(table->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+    grid->Resize_To(11535, 3600);
+    QApplication::processEvents();
+    EXPECT_TRUE(table->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+}
+
+// A set-point mark is as wide as its value and centred on the set point's place on the bar.
+TEST_F(Live_Views, the_washer_set_point_marks_show_their_whole_value_centred_on_the_set_point) {
+    Washers[1].Cycle_Mode = 2;
+    Washers[1].Tank_Temp_Set = 60;        // half of 0-120
+    Washers[1].Drying_Temp_Set = 120.5f;  // 3 digits
+    Washers[1].Boiler_Temp_Set = 75;      // half of 0-150
+    auto* washer = qobject_cast<Lavatrice*>(Open_Live_Window(u'L', 1, false));
+    ASSERT_NE(washer, nullptr);
+    const struct {
+        const char* mark;
+        const char* text;
+        int centre;  // twips inside the frame
+    } cases[] = {{"SP_Temp_Vasca_Label", "60.0", 240 + 4755 / 2},
+                 {"SP_Temp_Asciugatura_Label", "120.5", 240 + 4755 * 1205 / 1500},
+                 {"SP_Temp_Boiler_Label", "75.0", 240 + 4755 / 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mark);
+        auto* mark = washer->findChild<QLabel*>(QLatin1String(c.mark));
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->text(), QLatin1String(c.text));
+        EXPECT_LE(mark->fontMetrics().horizontalAdvance(QStringLiteral("120.0")), mark->contentsRect().width());
+        EXPECT_NEAR(mark->x() + mark->width() / 2.0, To_Pixels(c.centre), 1.5);
+    }
+}
+
+// The sterilizer's programmed values stand whole in their labels, in every language.
+TEST_F(Live_Views, the_sterilizer_programmed_values_show_whole_in_every_language) {
+    Sterilizers[1].Status_Code = 28;
+    Sterilizers[1].Chamber_Temp_Set = 134.5f;
+    Sterilizers[1].Chamber_Pressure_Set = -0.85f;
+    Sterilizers[1].Jacket_Temp_Set = 138.5f;
+    for (int language = 0; language < kLanguage_Count; ++language) {
+        SCOPED_TRACE(language);
+        Language = static_cast<uint8_t>(language);
+        auto* steri = qobject_cast<Sterilizzatore*>(Open_Live_Window(u'S', 1, false));
+        ASSERT_NE(steri, nullptr);
+        for (const char* name : {"Temp_Camera_Progr_Label", "Pressione_Camera_Progr_Label", "Temp_Intercapedine_Progr_Label"}) {
+            auto* label = steri->findChild<QLabel*>(QLatin1String(name));
+            ASSERT_NE(label, nullptr);
+            EXPECT_TRUE(label->text().endsWith(QStringLiteral("34.5")) || label->text().endsWith(QStringLiteral("0.85")) ||
+                        label->text().endsWith(QStringLiteral("38.5")))
+                << label->text().toStdString();
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                << name << " " << label->text().toStdString();
+            const QWidget* box = label->parentWidget();
+            EXPECT_LE(label->geometry().right(), box->contentsRect().right()) << name;
+        }
+        Unload_Form(steri);
+        QApplication::processEvents();
+    }
 }
 
 }  // namespace
