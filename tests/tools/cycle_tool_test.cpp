@@ -120,7 +120,8 @@ TEST(Cycle_Tool, a_path_that_shows_no_cycle_gets_one_line_on_stderr_and_fails) {
         const QString path = app.Path(QLatin1String(c.file));
         const Tool_Run run = Run_Tool(QStringLiteral(VORANDEL_CYCLE), {path}, app.Path(QString()));
         EXPECT_EQ(run.Exit, c.exit) << c.file;
-        EXPECT_EQ(run.Err, c.error ? QString::fromUtf8(c.error) + u' ' + path + u'\n' : QString()) << c.file;
+        EXPECT_EQ(run.Err, c.error ? "vorandel-cycle: " + QString::fromUtf8(c.error) + u' ' + path + u'\n' : QString())
+            << c.file;
         if (!c.outcome) {
             EXPECT_EQ(run.Out, QString()) << c.file;
             continue;
@@ -144,10 +145,10 @@ TEST(Cycle_Tool, follows_the_installation_s_language_unless_told_another) {
         int exit;
         QString error;
     } cases[] = {
-        {{"--app-dir", french.Path(QString())}, &bare, 1, "Fichier inexistant : " + missing + '\n'},
-        {{}, &french, 1, "Fichier inexistant : " + missing + '\n'},
-        {{"--app-dir", french.Path(QString()), "--language", "1"}, &bare, 1, "No such file: " + missing + '\n'},
-        {{"--language", "3"}, &bare, 1, QString::fromUtf8("Nincs ilyen fájl: ") + missing + '\n'},
+        {{"--app-dir", french.Path(QString())}, &bare, 1, "vorandel-cycle: Fichier inexistant : " + missing + '\n'},
+        {{}, &french, 1, "vorandel-cycle: Fichier inexistant : " + missing + '\n'},
+        {{"--app-dir", french.Path(QString()), "--language", "1"}, &bare, 1, "vorandel-cycle: No such file: " + missing + '\n'},
+        {{"--language", "3"}, &bare, 1, QString::fromUtf8("vorandel-cycle: Nincs ilyen fájl: ") + missing + '\n'},
         {{"--language", "9"}, &french, 2,
          "vorandel-cycle: --language takes 0 to 4 (0 Italian, 1 English, 2 French, 3 Hungarian, 4 Dutch), not \"9\"\n"},
         {{"--app-dir", bare.Path(QString())}, &french, 2,

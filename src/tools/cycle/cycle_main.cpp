@@ -69,6 +69,6 @@ int main(int argc, char** argv) {
         std::fputs(QJsonDocument(json).toJson(QJsonDocument::Indented).constData(), stdout);
     if (!failure) return 0;
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", failure->Line.toUtf8().constData());
+    std::fprintf(stderr, "vorandel-cycle: %s\n", failure->Line.toUtf8().constData());
     return 1;
 }
