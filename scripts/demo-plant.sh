@@ -28,12 +28,13 @@ prepare_demo_plant() {
   mkdir -p "$dir/archive" "$dir/qd-archive" "$dir/qd-share"
   for file in demo/*; do
     case "$(basename "$file")" in
-      QUENVAR.INI.in) ;;
+      *.in) ;;
       PREFERENCES.INI) [ -e "$dir/PREFERENCES.INI" ] || cp "$file" "$dir/" ;;  # the printers chosen
       *) cp "$file" "$dir/" ;;
     esac
   done
   sed "s#@DEMO_DIR@#$dir#g" demo/QUENVAR.INI.in > "$dir/QUENVAR.INI"
+  sed "s#@DEMO_DIR@#$dir#g" demo/INSTALLATION.INI.in > "$dir/INSTALLATION.INI"
   if [ -n "$new" ]; then
     echo "demo: the archive starts with $earlier_days days of earlier cycles:"
     "$tools_dir/vorandel-archive-gen" "$dir" --plant --force --days "$earlier_days"
@@ -115,14 +116,15 @@ refuse_if_port_502_taken() {
   fi
 }
 
-# start_sim DIR LOG [vorandel-sim options]: starts the simulator on DIR with its sockets in DIR's
-# socket folder, waits until it is ready and sets sim_pid (stop_started ends it).
+# start_sim DIR LOG [vorandel-sim options]: starts the simulator on DIR with its sockets and its PCD
+# line (the COM1 of DIR's INSTALLATION.INI) in DIR's socket folder, waits until it is ready and
+# sets sim_pid (stop_started ends it).
 start_sim() {
   local dir="$1" log="$2"
   shift 2
   : > "$log"
   # In a session of its own: a Ctrl-C reaches the script, which ends the program before the plant.
-  start_tied setsid "$sim_bin" "$dir" --socket-dir "$sockets" "$@" >"$log" 2>&1
+  start_tied setsid "$sim_bin" "$dir" --socket-dir "$sockets" --pcd-line "COM1=$sockets/COM1" "$@" >"$log" 2>&1
   sim_pid=$started_pid
   for _ in $(seq 1 100); do
     grep -q "vorandel-sim ready" "$log" && return 0

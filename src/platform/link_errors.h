@@ -1,5 +1,5 @@
 #pragma once
-// Error codes of the link stand-ins and the Modbus master. The Saia calls return them as their
+// Error codes of the links and the Modbus master. The Saia calls return them as their
 // result, the panel service through HKEtn_GetLastError, the Modbus calls as their result.
 
 #include <cstdint>
@@ -12,4 +12,5 @@ enum Link_Error : int32_t {
     Link_Error_Refused = 4,      // the machine answered with an error (unknown station, address, value)
     Link_Error_Argument = 5,     // a count, type, address or buffer the call cannot serve
     Link_Error_Dropped = 6,      // the connection closed, or the answer was malformed
+    Link_Error_Checksum = 7,     // the answer's CRC does not match its bytes
 };

@@ -88,8 +88,6 @@ std::optional<QByteArray> Frame_Reader::Next() {
     return body;
 }
 
-QString Com_Socket_Name(int com_number) { return QStringLiteral("com%1").arg(com_number); }
-
 std::optional<QString> Panel_Socket_Name(const QString& ip_address) {
     if (ip_address.isEmpty() || ip_address.size() > 15) return std::nullopt;
     for (QChar c : ip_address)
@@ -97,21 +95,6 @@ std::optional<QString> Panel_Socket_Name(const QString& ip_address) {
     in_addr parsed{};
     if (inet_pton(AF_INET, ip_address.toLatin1().constData(), &parsed) != 1) return std::nullopt;
     return QStringLiteral("panel-") + ip_address;
-}
-
-Link_Request Saia_Read_Request(int32_t op, int32_t station, int32_t address, int32_t count) {
-    Link_Request request;
-    request.Op = op;
-    request.Unit = station;
-    request.Address = address;
-    request.Count = count;
-    return request;
-}
-
-Link_Request Saia_Write_Flags_Request(int32_t station, int32_t first, const std::vector<int32_t>& values) {
-    Link_Request request = Saia_Read_Request(Op_Write_Flags, station, first, static_cast<int32_t>(values.size()));
-    request.Values = values;
-    return request;
 }
 
 Link_Request Panel_Read_Request(int32_t area, int32_t address, int32_t count, int32_t mode) {

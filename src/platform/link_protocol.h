@@ -1,6 +1,6 @@
 #pragma once
-// The request/response protocol between the Saia and panel stand-ins and the simulated plant
-// (see link_protocol.txt). One request and one reply per connection to a local socket.
+// The request/response protocol between the panel stand-in and the simulated plant (see
+// link_protocol.txt). One request and one reply per connection to a local socket.
 
 #include <QByteArray>
 #include <QString>
@@ -12,11 +12,7 @@ inline constexpr int kLink_Max_Values = 1000;
 inline constexpr int32_t kLink_Max_Frame = 8 + 4 * (6 + kLink_Max_Values);
 
 enum Link_Op : int32_t {
-    Op_Read_Flags = 1,  // Saia: unit = station
-    Op_Write_Flags = 2,
-    Op_Read_Registers = 3,
-    Op_Read_Data_Block = 4,  // address = block number
-    Op_Read_Words = 17,      // panel: unit = area
+    Op_Read_Words = 17,  // panel: unit = area
     Op_Write_Words = 18,
 };
 
@@ -35,11 +31,8 @@ struct Link_Reply {
     std::vector<int32_t> Values;  // the values read
 };
 
-// The requests of the driver and panel calls, built alike by the socket stand-ins and the
-// in-process transports of the tests. `op` of a Saia read is Op_Read_Flags, Op_Read_Registers or
-// Op_Read_Data_Block.
-Link_Request Saia_Read_Request(int32_t op, int32_t station, int32_t address, int32_t count);
-Link_Request Saia_Write_Flags_Request(int32_t station, int32_t first, const std::vector<int32_t>& values);
+// The requests of the panel calls, built alike by the socket stand-in and the in-process
+// transport of the tests.
 Link_Request Panel_Read_Request(int32_t area, int32_t address, int32_t count, int32_t mode);
 Link_Request Panel_Write_Request(int32_t area, int32_t address, const std::vector<int16_t>& words, int32_t mode);
 
@@ -64,8 +57,7 @@ private:
     bool broken_ = false;
 };
 
-// Names of the sockets: "com1" to "com4" for the Saia serial lines, "panel-" & address for a panel.
-QString Com_Socket_Name(int com_number);
+// Names of the sockets: "panel-" & address for a panel.
 // Nothing when the address is not a dotted IPv4 address (so no text can reach the file system).
 std::optional<QString> Panel_Socket_Name(const QString& ip_address);
 inline constexpr char kControl_Socket_Name[] = "control";

@@ -2,45 +2,16 @@
 
 #include <array>
 
+#include "platform/link_protocol.h"
 #include "platform/link_silence.h"
-#include "platform/link_socket.h"
-
-int32_t Saia_Read_Op(Pcd_Space space) {
-    return space == Pcd_Space::Flags       ? Op_Read_Flags
-           : space == Pcd_Space::Registers ? Op_Read_Registers
-                                           : Op_Read_Data_Block;
-}
+#include "platform/sbus_telegram.h"
+#include "platform/serial_port_line.h"
 
 namespace {
 
-// The stand-in: every call is one exchange with the simulated serial line "comN".
-class Saia_Socket_Transport final : public Saia_Transport {
-public:
-    int32_t Open_Port(int32_t) override { return Link_Ok; }  // the serial port itself is always there
-    void Close_Port(int32_t) override {}
-
-    int32_t Read(int32_t port_index, int32_t station, Pcd_Space space, int32_t address, int32_t count,
-                 std::vector<int32_t>& values) override {
-        const Link_Request request = Saia_Read_Request(Saia_Read_Op(space), station, address, count);
-        Link_Reply reply;
-        const Link_Error error = Exchange_Link_Request(Com_Socket_Name(port_index + 1), request, reply);
-        if (error != Link_Ok) return error;
-        if (reply.Status != Link_Ok) return reply.Status;
-        values = std::move(reply.Values);
-        return Link_Ok;
-    }
-
-    int32_t Write_Flags(int32_t port_index, int32_t station, int32_t first,
-                        const std::vector<int32_t>& values) override {
-        const Link_Request request = Saia_Write_Flags_Request(station, first, values);
-        Link_Reply reply;
-        const Link_Error error = Exchange_Link_Request(Com_Socket_Name(port_index + 1), request, reply);
-        return error != Link_Ok ? error : reply.Status;
-    }
-};
-
-Saia_Socket_Transport socket_transport;
-Saia_Transport* active = &socket_transport;
+Serial_Port_Line serial_ports;
+Sbus_Transport sbus_transport(serial_ports);
+Saia_Transport* active = &sbus_transport;
 std::array<bool, kPcd_Port_Count> port_open{};
 
 // The channel's port when it has been opened, else -1.
@@ -52,11 +23,16 @@ int32_t Open_Port_Of(const PCD_Channel_Block& channel) {
 
 QString Machine_Key(int32_t port, int32_t station) { return QStringLiteral("pcd %1/%2").arg(port).arg(station); }
 
+bool Station_Fits(const PCD_Channel_Block& channel) {
+    return Channel_Station(channel) >= 0 && Channel_Station(channel) <= kSbus_Max_Station;
+}
+
 // Fewer or more values than asked for is a broken answer (a data block may deliver fewer).
 int32_t Checked_Read(const PCD_Channel_Block& channel, Pcd_Space space, int32_t address, int32_t count,
                      std::vector<int32_t>& values) {
     const int32_t port = Open_Port_Of(channel);
     if (port < 0) return Link_Error_Not_Open;
+    if (!Station_Fits(channel)) return Link_Error_Argument;
     const QString key = Machine_Key(port, Channel_Station(channel));
     if (const int32_t silence = Link_Silence_Of(key); silence != Link_Ok) return silence;
     values.clear();
@@ -77,17 +53,21 @@ bool Count_Fits(int32_t count, size_t buffer_size) {
 
 Saia_Transport& Active_Saia_Transport() { return *active; }
 
-void Set_Saia_Transport(Saia_Transport* transport) { active = transport ? transport : &socket_transport; }
+void Set_Saia_Transport(Saia_Transport* transport) { active = transport ? transport : &sbus_transport; }
 
 void Reset_Saia_Driver() {
-    active = &socket_transport;
+    for (int32_t port = 0; port < kPcd_Port_Count; ++port)
+        serial_ports.Close(port);
+    active = &sbus_transport;
     port_open.fill(false);
 }
 
 int32_t PcdComOpen(PCD_Channel_Block& channel) {
     const int32_t port = Channel_Port_Index(channel);
     if (port < 0 || port >= kPcd_Port_Count) return Link_Error_Argument;
-    const int32_t result = active->Open_Port(port);
+    int32_t baud_index = 0;
+    Get_Buffer_Long(channel, 13, baud_index);
+    const int32_t result = active->Open_Port(port, baud_index);
     if (result == Link_Ok) port_open[static_cast<size_t>(port)] = true;
     return result;
 }
@@ -124,6 +104,7 @@ int32_t PcdWrOF(PCD_Channel_Block& channel, int32_t type, int32_t flag, int32_t 
     if (type != kPcd_Type_Flag || !Count_Fits(count, buffer.size())) return Link_Error_Argument;
     const int32_t port = Open_Port_Of(channel);
     if (port < 0) return Link_Error_Not_Open;
+    if (!Station_Fits(channel)) return Link_Error_Argument;
     const QString key = Machine_Key(port, Channel_Station(channel));
     if (const int32_t silence = Link_Silence_Of(key); silence != Link_Ok) return silence;
     std::vector<int32_t> values(static_cast<size_t>(count));

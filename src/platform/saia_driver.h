@@ -1,7 +1,7 @@
 #pragma once
 // The Saia PCD driver calls the system makes, with their buffers and results (0 = success).
-// Behind them sits an exchangeable transport: the stand-in that reaches the simulated serial line
-// over a local socket, or in-process simulated machines in tests.
+// Behind them sits an exchangeable transport: S-Bus on the serial ports (Sbus_Transport over the
+// termios devices), which tests also run over an in-memory line to in-process machines.
 
 #include <cstdint>
 #include <span>
@@ -18,17 +18,16 @@ inline constexpr int kPcd_Port_Count = 4;          // COM1 to COM4
 // before a transport sees a request.
 enum class Pcd_Space { Flags, Registers, Data_Block };
 
-// The socket protocol's read operation of a space.
-int32_t Saia_Read_Op(Pcd_Space space);
-
 class Saia_Transport {
 public:
     virtual ~Saia_Transport() = default;
-    // 0 when the port (0 to 3 for COM1 to COM4) can be used, else a Link_Error.
-    virtual int32_t Open_Port(int32_t port_index) = 0;
+    // 0 when the port (0 to 3 for COM1 to COM4) can be used at the rate of `baud_index` (0 to 9
+    // for 110 to 38400 baud), else a Link_Error.
+    virtual int32_t Open_Port(int32_t port_index, int32_t baud_index) = 0;
     virtual void Close_Port(int32_t port_index) = 0;
-    // Reads `count` items from `address` (for a data block: its number) of a station. 0 with
-    // `values` filled (a data block may deliver fewer than asked), else a Link_Error.
+    // Reads `count` items from `address` (for a data block: its number, read from its start) of a
+    // station. 0 with `values` filled (a data block may deliver fewer than asked), else a
+    // Link_Error and `values` as they were.
     virtual int32_t Read(int32_t port_index, int32_t station, Pcd_Space space, int32_t address, int32_t count,
                          std::vector<int32_t>& values) = 0;
     // Writes flags (each 0 or 1) from `first`. 0 when written, else a Link_Error.
@@ -36,13 +35,14 @@ public:
                                 const std::vector<int32_t>& values) = 0;
 };
 
-// The active transport (the socket stand-in until another is installed).
+// The active transport (S-Bus on the serial ports until another is installed).
 Saia_Transport& Active_Saia_Transport();
 void Set_Saia_Transport(Saia_Transport* transport);
-// The stand-in again, with every port closed.
+// S-Bus on the serial ports again, with every port closed.
 void Reset_Saia_Driver();
 
-// Opens the port named by the channel's port index. Calls on a port not opened fail.
+// Opens the port named by the channel's port index at its Baud_Index rate. Calls on a port not
+// opened fail; so does every call to a station outside 0 to 253, before anything is sent.
 int32_t PcdComOpen(PCD_Channel_Block& channel);
 int32_t PcdComClose(PCD_Channel_Block& channel);
 int32_t PcdComUnloadDrv(int32_t unused);

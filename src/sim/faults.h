@@ -1,6 +1,7 @@
 #pragma once
 // Faults a simulated machine can be told to show, for tests: fail one call or every call, answer
-// too late, drop the connection, refuse every write, or give a wrong value on one read only.
+// too late, drop the connection, refuse every write, or give a wrong value on one read only; on
+// the PCD line also no answer, noise, a wrong CRC or an answer shortly before the time-out.
 
 #include <QString>
 #include <cstdint>
@@ -11,10 +12,13 @@ enum class Delivery {
     Now,     // the answer goes out at once
     Late,    // the answer goes out after the caller's time-out
     Drop,    // the connection is closed without an answer
-    Silent,  // no answer at all (a station or panel that is not there)
+    Silent,   // no answer at all (a station or panel that is not there)
+    Near,     // the answer goes out shortly before the caller's time-out
+    Garbage,  // noise on the line instead of the answer (elsewhere: a drop)
+    Bad_Crc,  // the answer with a wrong CRC (elsewhere: a drop)
 };
 
-enum class Call_Fault_Kind { Fail, Late, Drop };
+enum class Call_Fault_Kind { Fail, Late, Drop, Silent, Garbage, Bad_Crc, Near_Late };
 
 // A place in a machine's memory: for a PCD sterilizer the type letter ("F" 70, "R" 82) or a data
 // block number with the value's position in the block; for a panel the area; for a

@@ -2,27 +2,54 @@
 
 int32_t Error_Of_Answer(const Sim_Answer& answer) {
     switch (answer.How) {
-        case Delivery::Now: return answer.Status;
+        case Delivery::Now:
+        case Delivery::Near: return answer.Status;
         case Delivery::Late:
         case Delivery::Silent: return Link_Error_Time_Out;
-        case Delivery::Drop: return Link_Error_Dropped;
+        case Delivery::Drop:
+        case Delivery::Garbage:
+        case Delivery::Bad_Crc: return Link_Error_Dropped;
     }
     return Link_Error_Dropped;
 }
 
-int32_t Sim_Saia_Transport::Read(int32_t port_index, int32_t station, Pcd_Space space, int32_t address, int32_t count,
-                                 std::vector<int32_t>& values) {
-    const Link_Request request = Saia_Read_Request(Saia_Read_Op(space), station, address, count);
-    Sim_Answer answer = plant_.Serial_Request(port_index + 1, request);
-    const int32_t error = Error_Of_Answer(answer);
-    if (error == Link_Ok) values = std::move(answer.Values);
-    return error;
+Sim_Saia_Line::Port* Sim_Saia_Line::Open_Port(int32_t port_index) {
+    if (port_index < 0 || port_index >= kPcd_Port_Count) return nullptr;
+    Port& port = ports_[static_cast<size_t>(port_index)];
+    return port.Slave ? &port : nullptr;
 }
 
-int32_t Sim_Saia_Transport::Write_Flags(int32_t port_index, int32_t station, int32_t first,
-                                        const std::vector<int32_t>& values) {
-    const Link_Request request = Saia_Write_Flags_Request(station, first, values);
-    return Error_Of_Answer(plant_.Serial_Request(port_index + 1, request));
+int32_t Sim_Saia_Line::Open(int32_t port_index, int) {
+    if (port_index < 0 || port_index >= kPcd_Port_Count) return Link_Error_Argument;
+    if (open_result_ != Link_Ok) return open_result_;
+    ports_[static_cast<size_t>(port_index)] = Port{std::make_unique<Sbus_Slave>(plant_, port_index + 1), {}, {}};
+    return Link_Ok;
+}
+
+void Sim_Saia_Line::Close(int32_t port_index) {
+    if (Port* port = Open_Port(port_index)) *port = Port{};
+}
+
+void Sim_Saia_Line::Discard_Input(int32_t port_index) {
+    if (Port* port = Open_Port(port_index)) port->Input.clear();
+}
+
+bool Sim_Saia_Line::Send(int32_t port_index, const QByteArray& bytes) {
+    Port* port = Open_Port(port_index);
+    if (!port) return false;
+    Sent += bytes;
+    for (const Sbus_Slave_Output& output : port->Slave->Take(bytes))
+        (output.How == Delivery::Late ? port->After_Time_Out : port->Input) += output.Bytes;
+    return true;
+}
+
+QByteArray Sim_Saia_Line::Receive(int32_t port_index, Clock::time_point) {
+    Port* port = Open_Port(port_index);
+    if (!port) return {};
+    QByteArray bytes = std::exchange(port->Input, QByteArray());
+    if (bytes.isEmpty()) port->Input = std::exchange(port->After_Time_Out, QByteArray());
+    Received += bytes;
+    return bytes;
 }
 
 int32_t Sim_Panel_Transport::Read_Words(const QString& ip_address, int32_t area, int32_t address, int32_t count,

@@ -36,7 +36,9 @@ const char kUsage[] =
     "  --machine-work-orders  every sterilizer cycle without a ward work order (\"ZZ\" codes)\n"
     "  --fail-every N      every Nth cycle of a machine fails (default 5)\n"
     "  --stagger N         seconds between the machines' first work orders (default 6, stepped 0)\n"
-    "  --late-ms N         how late a late answer comes (default 5000)\n";
+    "  --late-ms N         how late a late answer comes (default 5000)\n"
+    "  --near-ms N         how late an answer near the time-out comes on a PCD line (default 700)\n"
+    "  --pcd-line COMn=PATH  a symbolic link at PATH to the pseudo-terminal of PCD line COMn\n";
 
 std::optional<double> Number_After(const QStringList& args, int& i, double minimum = 0) {
     if (i + 1 >= args.size()) return std::nullopt;
@@ -74,6 +76,18 @@ int main(int argc, char** argv) {
             options.Socket_Dir = args[++i];
             continue;
         }
+        if (arg == QLatin1String("--pcd-line") && i + 1 < args.size()) {
+            const QString line = args[++i];
+            const qsizetype eq = line.indexOf(u'=');
+            bool ok = false;
+            const int com = line.startsWith(QLatin1String("COM")) && eq > 3 ? line.mid(3, eq - 3).toInt(&ok) : 0;
+            if (!ok || com < 1 || com > 4 || eq + 1 >= line.size()) {
+                std::fprintf(stderr, "vorandel-sim: --pcd-line takes COM1 to COM4, \"=\" and a path\n");
+                return 2;
+            }
+            options.Pcd_Lines[com] = line.mid(eq + 1);
+            continue;
+        }
         if (arg == QLatin1String("--clock") && i + 1 < args.size()) {
             const QString kind = args[++i];
             if (kind != QLatin1String("demo") && kind != QLatin1String("stepped")) break;
@@ -100,6 +114,8 @@ int main(int argc, char** argv) {
             stagger = *value;
         } else if (arg == QLatin1String("--late-ms") && (value = Number_After(args, i))) {
             options.Late_Ms = static_cast<int>(*value);
+        } else if (arg == QLatin1String("--near-ms") && (value = Number_After(args, i))) {
+            options.Near_Ms = static_cast<int>(*value);
         } else if (!arg.startsWith(QLatin1String("--")) && folder.isEmpty()) {
             folder = arg;
         } else {

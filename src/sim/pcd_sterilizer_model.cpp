@@ -44,34 +44,43 @@ void Pcd_Sterilizer_Model::Set_Cycle_Store(std::vector<int32_t> values) {
     store_ = std::move(values);
 }
 
-Sim_Answer Pcd_Sterilizer_Model::Serve(const Link_Request& request) {
-    if (auto fault = Fault_For_Call(request.Op == Op_Write_Flags)) return *fault;
+Sim_Answer Pcd_Sterilizer_Model::Serve(const Sbus_Request& request) {
+    const auto fault = Fault_For_Call(request.Command == Sbus_Write_Flags);
+    // An answer shortly before the time-out, or one damaged on the line, is the machine's answer.
+    if (fault && fault->How != Delivery::Near && fault->How != Delivery::Bad_Crc) return *fault;
+    Sim_Answer answer = Answer(request);
+    if (fault) answer.How = fault->How;
+    return answer;
+}
+
+Sim_Answer Pcd_Sterilizer_Model::Answer(const Sbus_Request& request) {
     Sim_Answer answer;
-    switch (request.Op) {
-        case Op_Read_Flags:
-            if (!Flags_Exist(request.Address, request.Count)) break;
-            for (int32_t f = request.Address; f < request.Address + request.Count; ++f)
+    const int32_t first = request.Address;
+    switch (request.Command) {
+        case Sbus_Read_Flags:
+            if (!Flags_Exist(first, request.Count)) break;
+            for (int32_t f = first; f < first + request.Count; ++f)
                 answer.Values.push_back(Read_Value({kPcd_Type_Flag, f}, Flag(f)));
             return answer;
-        case Op_Write_Flags:
-            if (!Flags_Exist(request.Address, static_cast<int64_t>(request.Values.size()))) break;
+        case Sbus_Write_Flags:
+            if (!Flags_Exist(first, static_cast<int64_t>(request.Flags.size()))) break;
             if (Faults().Refuses_Writes()) break;
-            for (size_t k = 0; k < request.Values.size(); ++k)
-                Flag(request.Address + static_cast<int>(k)) = request.Values[k] != 0 ? 1 : 0;
+            for (size_t k = 0; k < request.Flags.size(); ++k)
+                Flag(first + static_cast<int>(k)) = request.Flags[k] ? 1 : 0;
             return answer;
-        case Op_Read_Registers:
-            if (!Registers_Exist(request.Address, request.Count)) break;
-            for (int32_t r = request.Address; r < request.Address + request.Count; ++r) {
+        case Sbus_Read_Registers:
+            if (!Registers_Exist(first, request.Count)) break;
+            for (int32_t r = first; r < first + request.Count; ++r) {
                 const int32_t value = r == kPcd_Count_Register ? static_cast<int32_t>(store_.size()) : Register(r);
                 answer.Values.push_back(Read_Value({kPcd_Type_Register, r}, value));
             }
             return answer;
-        case Op_Read_Data_Block:
-            if (!Block_Exists(request.Address) || request.Count < 1 || request.Count > kPcd_Block_Values) break;
-            for (int32_t j = 0; j < request.Count; ++j) {
-                const size_t at = static_cast<size_t>(request.Address - kPcd_First_Block) * kPcd_Block_Values +
-                                  static_cast<size_t>(j);
-                answer.Values.push_back(Read_Value({request.Address, j}, at < store_.size() ? store_[at] : 0));
+        case Sbus_Read_Data_Block:
+            if (!Block_Exists(first) || request.Count < 1 || request.Element + request.Count > kPcd_Block_Values) break;
+            for (int32_t j = request.Element; j < request.Element + request.Count; ++j) {
+                const size_t at =
+                    static_cast<size_t>(first - kPcd_First_Block) * kPcd_Block_Values + static_cast<size_t>(j);
+                answer.Values.push_back(Read_Value({first, j}, at < store_.size() ? store_[at] : 0));
             }
             return answer;
         default: break;

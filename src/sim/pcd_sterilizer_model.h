@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/link_protocol.h"
+#include "platform/sbus_telegram.h"
 #include "sim/sterilizer_cycle.h"
 
 inline constexpr int kPcd_First_Flag = 900;
@@ -29,8 +29,9 @@ public:
     int Com_Number() const { return com_number_; }
     int Station() const { return station_; }
 
-    // One request of the serial line addressed to this station.
-    Sim_Answer Serve(const Link_Request& request);
+    // One S-Bus request of the serial line addressed to this station. A data block read may
+    // start anywhere in the block's 96 values but not run past them.
+    Sim_Answer Serve(const Sbus_Request& request);
 
     // The values of the last cycle's record: R2050 gives their number, the data blocks hold them.
     const std::vector<int32_t>& Cycle_Store() const { return store_; }
@@ -51,6 +52,7 @@ protected:
     bool Waiting_For_Host() const override;
 
 private:
+    Sim_Answer Answer(const Sbus_Request& request);
     int32_t& Flag(int number) { return flags_[static_cast<size_t>(number - kPcd_First_Flag)]; }
     int32_t& Register(int number) { return registers_[static_cast<size_t>(number - kPcd_First_Register)]; }
     void Put_Text(int first_register, int register_count, const QString& text);

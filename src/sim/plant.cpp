@@ -173,9 +173,9 @@ Pcd_Sterilizer_Model* Sim_Plant::Find_Station(int com_number, int station) const
     return nullptr;
 }
 
-Sim_Answer Sim_Plant::Serial_Request(int com_number, const Link_Request& request) {
+Sim_Answer Sim_Plant::Serial_Request(int com_number, const Sbus_Request& request) {
     Update();
-    if (Pcd_Sterilizer_Model* pcd = Find_Station(com_number, request.Unit)) return pcd->Serve(request);
+    if (Pcd_Sterilizer_Model* pcd = Find_Station(com_number, request.Station)) return pcd->Serve(request);
     Sim_Answer silent;
     silent.How = Delivery::Silent;
     return silent;

@@ -40,7 +40,7 @@ public:
 
     // The requests of the links; each first brings the machines up to the clock's time. A station
     // that is not on the line stays silent, as on a real serial line.
-    Sim_Answer Serial_Request(int com_number, const Link_Request& request);
+    Sim_Answer Serial_Request(int com_number, const Sbus_Request& request);
     // Nothing when no panel has that address.
     std::optional<Sim_Answer> Panel_Request(const QString& ip_address, const Link_Request& request);
     Pcd_Sterilizer_Model* Find_Station(int com_number, int station) const;

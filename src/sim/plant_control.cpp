@@ -80,6 +80,14 @@ QString Sim_Plant::Control(const QString& command, Stepped_Clock* stepped) {
             machine->Faults().Add_Call_Fault(Call_Fault_Kind::Late, *call, writes_only);
         else if (how == QLatin1String("drop"))
             machine->Faults().Add_Call_Fault(Call_Fault_Kind::Drop, *call, writes_only);
+        else if (how == QLatin1String("silent"))
+            machine->Faults().Add_Call_Fault(Call_Fault_Kind::Silent, *call, writes_only);
+        else if (how == QLatin1String("garbage"))
+            machine->Faults().Add_Call_Fault(Call_Fault_Kind::Garbage, *call, writes_only);
+        else if (how == QLatin1String("bad-crc"))
+            machine->Faults().Add_Call_Fault(Call_Fault_Kind::Bad_Crc, *call, writes_only);
+        else if (how == QLatin1String("near-late"))
+            machine->Faults().Add_Call_Fault(Call_Fault_Kind::Near_Late, *call, writes_only);
         else
             return Error(QStringLiteral("unknown fault ") + kind);
         return QStringLiteral("ok");

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <modbus/modbus.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -80,6 +82,7 @@ Plant_Server::~Plant_Server() {
     }
     for (const auto& listener : listeners_) {
         close(listener->Fd);
+        if (listener->Line_Peer >= 0) close(listener->Line_Peer);
         if (!listener->Path.isEmpty()) unlink(listener->Path.constData());
         if (listener->Modbus_Mapping) modbus_mapping_free(static_cast<modbus_mapping_t*>(listener->Modbus_Mapping));
     }
@@ -89,7 +92,7 @@ bool Plant_Server::Start(QString& error, QStringList& notes) {
     if (!Prepare_Folder(QFile::encodeName(options_.Socket_Dir), error)) return false;
     if (!Listen_Local(QString::fromLatin1(kControl_Socket_Name), Kind::Control, 0, QString(), error)) return false;
     for (int com : plant_.Serial_Lines())
-        if (!Listen_Local(Com_Socket_Name(com), Kind::Serial, com, QString(), error)) return false;
+        if (!Open_Line(com, error, notes)) return false;
     int qd_index = 0;
     for (const auto& machine : plant_.Machines()) {
         if (auto* panel = dynamic_cast<Panel_Machine_Model*>(machine.get())) {
@@ -138,6 +141,70 @@ bool Plant_Server::Listen_Local(const QString& name, Kind what, int com, const Q
     return true;
 }
 
+bool Plant_Server::Open_Line(int com, QString& error, QStringList& notes) {
+    termios raw{};
+    cfmakeraw(&raw);
+    raw.c_cflag |= CLOCAL | CREAD;
+    cfsetspeed(&raw, B9600);
+    int line = -1;
+    int peer = -1;
+    char name[256] = {};
+    if (openpty(&line, &peer, name, &raw, nullptr) != 0) {
+        error = QStringLiteral("COM%1: cannot open a pseudo-terminal: %2").arg(com).arg(strerror(errno));
+        return false;
+    }
+    fcntl(line, F_SETFD, FD_CLOEXEC);
+    fcntl(peer, F_SETFD, FD_CLOEXEC);
+    fcntl(line, F_SETFL, fcntl(line, F_GETFL) | O_NONBLOCK);
+    auto listener = std::make_unique<Listener>();
+    listener->Fd = line;
+    listener->Line_Peer = peer;
+    listener->What = Kind::Serial;
+    listener->Com = com;
+    listener->Slave = std::make_unique<Sbus_Slave>(plant_, com);
+    QString where = QString::fromLocal8Bit(name);
+    if (const auto link = options_.Pcd_Lines.find(com); link != options_.Pcd_Lines.end()) {
+        const QByteArray path = QFile::encodeName(link->second);
+        struct stat info {};
+        if (lstat(path.constData(), &info) == 0 && !S_ISLNK(info.st_mode)) {
+            error = QStringLiteral("COM%1: %2 is there and is not a symbolic link").arg(com).arg(link->second);
+            close(line);
+            close(peer);
+            return false;
+        }
+        unlink(path.constData());
+        if (symlink(name, path.constData()) != 0) {
+            error = QStringLiteral("COM%1: cannot make the link %2: %3").arg(com).arg(link->second, strerror(errno));
+            close(line);
+            close(peer);
+            return false;
+        }
+        listener->Path = path;
+        where = QStringLiteral("%1 (%2)").arg(link->second, where);
+    }
+    notes << QStringLiteral("COM%1: PCD stations answer S-Bus on %2").arg(com).arg(where);
+    listeners_.push_back(std::move(listener));
+    return true;
+}
+
+void Plant_Server::Serve_Line(const Listener& line) {
+    char chunk[4096];
+    const ssize_t n = read(line.Fd, chunk, sizeof(chunk));
+    if (n <= 0) return;
+    // A station answers only the latest request: an answer still held back is dropped.
+    std::erase_if(line_pending_, [&](const Line_Pending& pending) { return pending.Line == &line; });
+    for (const Sbus_Slave_Output& output : line.Slave->Take(QByteArrayView(chunk, n))) {
+        if (output.How == Delivery::Now) {
+            if (write(line.Fd, output.Bytes.constData(), static_cast<size_t>(output.Bytes.size())) < 0) {
+                // Nobody reads the line and its buffer is full: the answer is lost, as on a wire.
+            }
+            continue;
+        }
+        const int delay_ms = output.How == Delivery::Late ? options_.Late_Ms : options_.Near_Ms;
+        line_pending_.push_back({Clock::now() + std::chrono::milliseconds(delay_ms), &line, output.Bytes});
+    }
+}
+
 bool Plant_Server::Listen_Modbus(QD_Sterilizer_Model* machine, int index, QString& error, QStringList& notes) {
     auto try_listen = [&](const QString& ip, int& fd) {
         modbus_t* context = modbus_new_tcp(ip.toLatin1().constData(), kModbus_Tcp_Port);
@@ -183,10 +250,14 @@ void Plant_Server::Run(const volatile std::sig_atomic_t& stop) {
 
 void Plant_Server::Serve_Once(int max_wait_ms) {
     int wait_ms = max_wait_ms;
-    for (const Pending& pending : pending_) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(pending.Due - Clock::now()).count();
+    auto wait_for = [&](Clock::time_point due) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
         wait_ms = std::min<int>(wait_ms, left > 0 ? static_cast<int>(left) : 0);
-    }
+    };
+    for (const Pending& pending : pending_)
+        wait_for(pending.Due);
+    for (const Line_Pending& pending : line_pending_)
+        wait_for(pending.Due);
     std::vector<pollfd> entries;
     for (const auto& listener : listeners_)
         entries.push_back({listener->Fd, POLLIN, 0});
@@ -198,8 +269,13 @@ void Plant_Server::Serve_Once(int max_wait_ms) {
     const int ready = poll(entries.data(), entries.size(), wait_ms);
     Send_Due();
     if (ready > 0) {
-        for (size_t i = 0; i < listeners_.size(); ++i)
-            if (entries[i].revents & POLLIN) Accept(*listeners_[i]);
+        for (size_t i = 0; i < listeners_.size(); ++i) {
+            if (!(entries[i].revents & POLLIN)) continue;
+            if (listeners_[i]->What == Kind::Serial)
+                Serve_Line(*listeners_[i]);
+            else
+                Accept(*listeners_[i]);
+        }
         for (size_t i = 0; i < serials.size(); ++i) {
             if (!(entries[listeners_.size() + i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             for (Client& client : clients_)
@@ -240,7 +316,7 @@ void Plant_Server::Accept(const Listener& listener) {
 void Plant_Server::Serve_Client(Client& client) {
     if (client.Fd < 0) return;
     switch (client.What) {
-        case Kind::Serial:
+        case Kind::Serial: break;  // a PCD line is no socket
         case Kind::Panel: Serve_Link(client); break;
         case Kind::Control: Serve_Control(client); break;
         case Kind::Modbus: Serve_Modbus(client); break;
@@ -267,15 +343,12 @@ void Plant_Server::Serve_Link(Client& client) {
         Close(client);
         return;
     }
-    Sim_Answer answer;
-    if (client.What == Kind::Serial) {
-        answer = plant_.Serial_Request(client.From->Com, *request);
-    } else {
-        answer = plant_.Panel_Request(client.From->IP, *request).value_or(Sim_Answer{Delivery::Silent, 0, {}});
-    }
+    const Sim_Answer answer =
+        plant_.Panel_Request(client.From->IP, *request).value_or(Sim_Answer{Delivery::Silent, 0, {}});
     const QByteArray reply = Encode_Reply(Link_Reply{answer.Status, answer.Values});
     switch (answer.How) {
         case Delivery::Now:
+        case Delivery::Near:
             Send_All(client.Fd, reply);
             Close(client);
             break;
@@ -284,7 +357,9 @@ void Plant_Server::Serve_Link(Client& client) {
             pending_.push_back(
                 {Clock::now() + std::chrono::milliseconds(options_.Late_Ms), client.Serial, reply, {}, 0, {}});
             break;
-        case Delivery::Drop: Close(client); break;
+        case Delivery::Drop:
+        case Delivery::Garbage:
+        case Delivery::Bad_Crc: Close(client); break;
         case Delivery::Silent: client.Answered = true; break;
     }
 }
@@ -346,7 +421,8 @@ void Plant_Server::Serve_Modbus(Client& client) {
         return;
     }
     switch (answer.How) {
-        case Delivery::Now: Reply_Modbus(client, query, length, answer); break;
+        case Delivery::Now:
+        case Delivery::Near: Reply_Modbus(client, query, length, answer); break;
         case Delivery::Late:
             client.Answered = true;
             pending_.push_back({Clock::now() + std::chrono::milliseconds(options_.Late_Ms),
@@ -356,7 +432,9 @@ void Plant_Server::Serve_Modbus(Client& client) {
                                 length,
                                 answer});
             break;
-        case Delivery::Drop: Close(client); break;
+        case Delivery::Drop:
+        case Delivery::Garbage:
+        case Delivery::Bad_Crc: Close(client); break;
         case Delivery::Silent: client.Answered = true; break;
     }
 }
@@ -388,6 +466,16 @@ void Plant_Server::Reply_Modbus(Client& client, const uint8_t* query, int length
 
 void Plant_Server::Send_Due() {
     const auto now = Clock::now();
+    for (auto it = line_pending_.begin(); it != line_pending_.end();) {
+        if (it->Due > now) {
+            ++it;
+            continue;
+        }
+        if (write(it->Line->Fd, it->Bytes.constData(), static_cast<size_t>(it->Bytes.size())) < 0) {
+            // lost, as above
+        }
+        it = line_pending_.erase(it);
+    }
     std::vector<Pending> due;
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (it->Due <= now) {

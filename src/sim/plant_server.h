@@ -1,21 +1,27 @@
 #pragma once
-// vorandel-sim's side of the links: a local socket per serial line and per panel, Modbus TCP on
-// port 502 of each network-attached sterilizer's address, and a control socket, all served from
-// one thread by a poll loop. Late answers are held back without stopping the others.
+// vorandel-sim's side of the links: an S-Bus slave on a pseudo-terminal per PCD serial line, a
+// local socket per panel, Modbus TCP on port 502 of each network-attached sterilizer's address,
+// and a control socket, all served from one thread by a poll loop. Late answers are held back
+// without stopping the others.
 
 #include <QString>
 #include <QStringList>
 #include <chrono>
 #include <csignal>
 #include <list>
+#include <map>
 #include <memory>
 
 #include "platform/link_protocol.h"
 #include "sim/plant.h"
+#include "sim/sbus_slave.h"
 
 struct Server_Options {
     QString Socket_Dir;
     int Late_Ms = 5000;  // how late a late answer comes: well past every caller's time-out
+    int Near_Ms = 700;   // how late an answer "near the time-out" comes on a PCD line
+    // Where a symbolic link to the pseudo-terminal of PCD line COMn is made, by n.
+    std::map<int, QString> Pcd_Lines;
 };
 
 class Plant_Server {
@@ -25,8 +31,8 @@ public:
     Plant_Server(const Plant_Server&) = delete;
     Plant_Server& operator=(const Plant_Server&) = delete;
 
-    // Makes the socket folder and every listener. false with `error` when one cannot be made;
-    // `notes` tells where each network-attached sterilizer listens.
+    // Makes the socket folder, every listener and every PCD line. false with `error` when one
+    // cannot be made; `notes` tells where each PCD line and network-attached sterilizer is.
     bool Start(QString& error, QStringList& notes);
     // Serves until `stop` is set (by a signal).
     void Run(const volatile std::sig_atomic_t& stop);
@@ -42,7 +48,9 @@ private:
         Kind What = Kind::Control;
         int Com = 0;
         QString IP;
-        QByteArray Path;  // local sockets: removed at the end
+        QByteArray Path;  // local sockets and a PCD line's symbolic link: removed at the end
+        int Line_Peer = -1;  // a PCD line: its terminal side, held open so the line outlives the program's
+        std::unique_ptr<Sbus_Slave> Slave;
         QD_Sterilizer_Model* QD = nullptr;
         void* Modbus_Mapping = nullptr;  // modbus_mapping_t of the machine's registers
     };
@@ -66,7 +74,15 @@ private:
         Sim_Answer Answer;
     };
 
+    struct Line_Pending {
+        Clock::time_point Due;
+        const Listener* Line = nullptr;
+        QByteArray Bytes;
+    };
+
     bool Listen_Local(const QString& name, Kind what, int com, const QString& ip, QString& error);
+    bool Open_Line(int com, QString& error, QStringList& notes);
+    void Serve_Line(const Listener& line);
     bool Listen_Modbus(QD_Sterilizer_Model* machine, int index, QString& error, QStringList& notes);
     void Accept(const Listener& listener);
     void Serve_Client(Client& client);
@@ -84,5 +100,6 @@ private:
     std::vector<std::unique_ptr<Listener>> listeners_;
     std::list<Client> clients_;
     std::vector<Pending> pending_;
+    std::vector<Line_Pending> line_pending_;
     uint64_t next_serial_ = 1;
 };

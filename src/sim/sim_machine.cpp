@@ -125,6 +125,10 @@ std::optional<Sim_Answer> Sim_Machine::Fault_For_Call(bool write) {
         case Call_Fault_Kind::Fail: answer.Status = Link_Error_Refused; break;
         case Call_Fault_Kind::Late: answer.How = Delivery::Late; break;
         case Call_Fault_Kind::Drop: answer.How = Delivery::Drop; break;
+        case Call_Fault_Kind::Silent: answer.How = Delivery::Silent; break;
+        case Call_Fault_Kind::Garbage: answer.How = Delivery::Garbage; break;
+        case Call_Fault_Kind::Bad_Crc: answer.How = Delivery::Bad_Crc; break;
+        case Call_Fault_Kind::Near_Late: answer.How = Delivery::Near; break;
     }
     return answer;
 }

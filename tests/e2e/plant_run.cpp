@@ -92,9 +92,13 @@ void Set_Setting(QByteArray& settings, const QByteArray& section_line, const QBy
 void Copy_Demo_Plant(const Temp_App_Dir& dir, int polling_seconds, const Settings_Edit& edit) {
     const QDir demo(QStringLiteral(VORANDEL_DEMO_DIR));
     for (const QString& name : demo.entryList(QDir::Files)) {
-        if (name == QLatin1String("QUENVAR.INI.in")) continue;
+        if (name.endsWith(QLatin1String(".in"))) continue;
         QFile::copy(demo.filePath(name), dir.Path(name));
     }
+    QFile installation(demo.filePath(QStringLiteral("INSTALLATION.INI.in")));
+    if (installation.open(QIODevice::ReadOnly))
+        dir.Write(QStringLiteral("INSTALLATION.INI"),
+                  installation.readAll().replace("@DEMO_DIR@", QFile::encodeName(QDir::cleanPath(dir.Path(QString())))));
     for (const char* folder : {"archive", "qd-archive", "qd-share"}) QDir().mkpath(dir.Path(folder));
     QFile in(demo.filePath(QStringLiteral("QUENVAR.INI.in")));
     QByteArray settings = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
@@ -133,7 +137,8 @@ bool Plant_Run::Start_Sim(QString& error) {
                   QStringLiteral("stepped"), QStringLiteral("--first-start"), QString::number(timing_.First_Start),
                   QStringLiteral("--cycle-seconds"), QString::number(timing_.Cycle_Seconds),
                   QStringLiteral("--idle-seconds"), QString::number(timing_.Idle_Seconds), QStringLiteral("--stagger"),
-                  QString::number(timing_.Stagger), QStringLiteral("--fail-every"), QString::number(timing_.Fail_Every)},
+                  QString::number(timing_.Stagger), QStringLiteral("--fail-every"), QString::number(timing_.Fail_Every),
+                  QStringLiteral("--pcd-line"), QStringLiteral("COM1=") + socket_dir_ + QStringLiteral("/COM1")},
                  dir_.Path(QStringLiteral("sim.out")));
     bool ended = false;
     Wait_For([&] { return Sim_Log().contains(QLatin1String("vorandel-sim ready")) || (ended = Wait_Exit(sim_, 0).has_value()); },

@@ -1,10 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <pty.h>
+#include <thread>
+#include <unistd.h>
 
 #include "core/links/pcd_channel.h"
+#include "core/settings/settings.h"
+#include "platform/link_socket.h"
+#include "platform/platform_links.h"
 #include "platform/saia_driver.h"
+#include "platform/sbus_telegram.h"
 #include "platform/sim_process.h"
 
 namespace {
@@ -33,8 +44,9 @@ protected:
         PCD_Link_Params.Port_Index = 1;  // COM2
         PCD_Link_Params.Constant_1 = 1;
         PCD_Link_Params.Station = 5;
+        PCD_Link_Params.Baud_Index = 7;  // 9600
         Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
-        ASSERT_EQ(PcdComOpen(PCD_Channel), 0);
+        ASSERT_EQ(PcdComOpen(PCD_Channel), 0) << sim_->Output().toStdString();
     }
     void TearDown() override { sim_.reset(); }
 
@@ -77,6 +89,7 @@ TEST_F(SaiaLink, writing_zero_to_a_flag_resets_it_on_the_machine) {
 }
 
 TEST_F(SaiaLink, failures_of_the_line_and_the_machine_fail_the_call) {
+    // The reply's time-out: the 300 ms allowance and 26 registers at 9600 baud (225 ms).
     std::array<int32_t, 32> area{};
     struct Case {
         const char* fault;
@@ -85,11 +98,15 @@ TEST_F(SaiaLink, failures_of_the_line_and_the_machine_fail_the_call) {
         int32_t result;
         double at_least, below;  // seconds
     } cases[] = {
-        {nullptr, 5, 926, Link_Error_Refused, 0, 0.2},      // R926 is not a register of the machine
-        {nullptr, 7, 900, Link_Error_Time_Out, 0.25, 0.6},  // no station 7 on the line: silence
-        {"fault S1 fail 1", 5, 900, Link_Error_Refused, 0, 0.2},
-        {"fault S1 late 1", 5, 900, Link_Error_Time_Out, 0.25, 0.6},
-        {"fault S1 drop 1", 5, 900, Link_Error_Dropped, 0, 0.2},
+        {nullptr, 5, 926, Link_Error_Refused, 0, 0.3},      // R926 is not a register of the machine: NAK
+        {nullptr, 7, 900, Link_Error_Time_Out, 0.5, 2},     // no station 7 on the line: silence
+        {"fault S1 fail 1", 5, 900, Link_Error_Refused, 0, 0.3},
+        {"fault S1 late 1", 5, 900, Link_Error_Time_Out, 0.5, 2},
+        {"fault S1 drop 1", 5, 900, Link_Error_Dropped, 0, 0.3},
+        {"fault S1 silent 1", 5, 900, Link_Error_Time_Out, 0.5, 2},
+        {"fault S1 garbage 1", 5, 900, Link_Error_Time_Out, 0.5, 2},
+        {"fault S1 bad-crc 1", 5, 900, Link_Error_Checksum, 0, 0.3},
+        {"fault S1 near-late 1", 5, 900, Link_Ok, 0.15, 0.5},  // 150 ms late, inside the time-out
     };
     for (const Case& c : cases) {
         if (c.fault) {
@@ -103,7 +120,9 @@ TEST_F(SaiaLink, failures_of_the_line_and_the_machine_fail_the_call) {
         const double seconds = Seconds_Since(start);
         EXPECT_GE(seconds, c.at_least) << (c.fault ? c.fault : "");
         EXPECT_LT(seconds, c.below) << (c.fault ? c.fault : "");
-        EXPECT_EQ(area[0], 0x55);
+        if (c.result != Link_Ok) {
+            EXPECT_EQ(area[0], 0x55) << (c.fault ? c.fault : "");
+        }
     }
     PCD_Link_Params.Station = 5;
     Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
@@ -128,13 +147,18 @@ TEST_F(SaiaLink, a_stopped_simulator_fails_at_once_and_a_paused_one_after_the_ti
     sim_->Stop();
     start = Clock::now();
     EXPECT_EQ(Read_Flags(flags), Link_Error_Unreachable);
-    EXPECT_LT(Seconds_Since(start), 0.1);
+    EXPECT_LT(Seconds_Since(start), 0.2);
     EXPECT_EQ(flags, (std::array<uint8_t, 5>{}));
 }
 
 TEST_F(SaiaLink, calls_that_do_not_fit_their_buffer_or_port_fail_without_a_request) {
     std::array<int32_t, 10> small{};
     EXPECT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 26, small), Link_Error_Argument);
+    PCD_Link_Params.Station = 254;
+    Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
+    EXPECT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 1, small), Link_Error_Argument);
+    PCD_Link_Params.Station = 5;
+    Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
     EXPECT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Flag, 900, 5, small), Link_Error_Argument);
     int32_t count = 96;
     EXPECT_EQ(PcdRdDB(PCD_Channel, 4100, count, small), Link_Error_Argument);
@@ -151,4 +175,135 @@ TEST_F(SaiaLink, calls_that_do_not_fit_their_buffer_or_port_fail_without_a_reque
     Put_Buffer_Long(4, other, 1);
     EXPECT_EQ(PcdComOpen(other), Link_Error_Argument);
     EXPECT_EQ(PcdComUnloadDrv(0), 0);
+}
+
+namespace {
+
+// A serial line on a pseudo-terminal pair whose far end the test plays: COM1 of INSTALLATION.INI.
+class Scripted_Pty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        termios raw{};
+        cfmakeraw(&raw);
+        char name[256] = {};
+        ASSERT_EQ(openpty(&far_, &near_, name, &raw, nullptr), 0);
+        fcntl(far_, F_SETFL, fcntl(far_, F_GETFL) | O_NONBLOCK);
+        dir_.Write_Lines("INSTALLATION.INI", {"[Serial Ports]", QStringLiteral("COM1=") + QString::fromLocal8Bit(name)});
+        Set_Link_Time_Out_Ms(200);
+        PCD_Link_Params = PCD_Params_Record{};
+        PCD_Link_Params.Station = 5;
+        PCD_Link_Params.Baud_Index = 9;
+        Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
+        ASSERT_EQ(PcdComOpen(PCD_Channel), 0);
+    }
+    void TearDown() override {
+        Reset_Platform_Links();
+        close(far_);
+        close(near_);
+    }
+
+    // Plays the station for `requests` requests: `answer` gives the bytes to send back for the
+    // request's payload and its number (from 0); the far end's part of a call runs beside it.
+    template <typename Call>
+    auto Serve(int requests, const std::function<QByteArray(int, const QByteArray&)>& answer, Call call) {
+        std::thread station([&] {
+            Sbus_Deframer deframer;
+            const auto give_up = Clock::now() + std::chrono::seconds(10);
+            for (int served = 0; served < requests && Clock::now() < give_up;) {
+                pollfd entry{far_, POLLIN, 0};
+                if (poll(&entry, 1, 50) <= 0) continue;
+                char chunk[512];
+                const ssize_t n = read(far_, chunk, sizeof(chunk));
+                if (n <= 0) continue;
+                deframer.Append(QByteArrayView(chunk, n));
+                while (const auto telegram = deframer.Next(-1)) {
+                    const QByteArray reply = answer(served++, telegram->Payload);
+                    if (!reply.isEmpty()) {
+                        ASSERT_EQ(write(far_, reply.constData(), reply.size()), reply.size());
+                    }
+                }
+            }
+        });
+        auto result = call();
+        station.join();
+        return result;
+    }
+    QByteArray Registers(std::vector<int32_t> values) {
+        return Sbus_Serial_Frame(Sbus_Response_Payload(Sbus_Read_Registers, values));
+    }
+
+    Temp_App_Dir dir_;
+    int far_ = -1;
+    int near_ = -1;
+};
+
+}  // namespace
+
+TEST_F(Scripted_Pty, a_silent_line_times_out_and_leaves_the_buffer_alone) {
+    std::array<int32_t, 2> area{0x55, 0x55};
+    const auto start = Clock::now();
+    EXPECT_EQ(Serve(1, [](int, const QByteArray&) { return QByteArray(); },
+                    [&] { return PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 2, area); }),
+              Link_Error_Time_Out);
+    EXPECT_GE(Seconds_Since(start), 0.2);
+    EXPECT_EQ(area, (std::array<int32_t, 2>{0x55, 0x55}));
+}
+
+TEST_F(Scripted_Pty, the_lines_echo_of_the_request_is_skipped) {
+    std::array<int32_t, 2> area{};
+    EXPECT_EQ(Serve(1, [&](int, const QByteArray& request) { return Sbus_Serial_Frame(request) + Registers({7, -8}); },
+                    [&] { return PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 2, area); }),
+              Link_Ok);
+    EXPECT_EQ(area, (std::array<int32_t, 2>{7, -8}));
+}
+
+TEST_F(Scripted_Pty, a_reply_after_the_time_out_is_not_taken_for_the_next_ones) {
+    std::array<int32_t, 2> area{};
+    ASSERT_EQ(Serve(1, [](int, const QByteArray&) { return QByteArray(); },
+                    [&] { return PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 2, area); }),
+              Link_Error_Time_Out);
+    const QByteArray late = Registers({111, 111});
+    ASSERT_EQ(write(far_, late.constData(), late.size()), late.size());
+    EXPECT_EQ(Serve(1, [&](int, const QByteArray&) { return Registers({222, 222}); },
+                    [&] { return PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 2, area); }),
+              Link_Ok);
+    EXPECT_EQ(area, (std::array<int32_t, 2>{222, 222}));
+}
+
+TEST_F(Scripted_Pty, a_96_value_read_whose_second_telegram_fails_leaves_the_buffer_untouched) {
+    std::array<int32_t, 96> area{};
+    area.fill(0x55);
+    int32_t count = 96;
+    const auto answer = [&](int served, const QByteArray&) {
+        QByteArray reply = Sbus_Serial_Frame(Sbus_Response_Payload(Sbus_Read_Data_Block, std::vector<int32_t>(32, 1)));
+        if (served == 1) reply[reply.size() - 1] = static_cast<char>(reply.back() ^ 0x10);  // a wrong CRC
+        return reply;
+    };
+    EXPECT_EQ(Serve(2, answer, [&] { return PcdRdDB(PCD_Channel, 4100, count, area); }), Link_Error_Checksum);
+    EXPECT_EQ(count, 96);
+    EXPECT_TRUE(std::all_of(area.begin(), area.end(), [](int32_t v) { return v == 0x55; }));
+}
+
+TEST_F(Scripted_Pty, a_station_outside_0_to_253_is_refused_before_anything_is_sent) {
+    PCD_Link_Params.Station = 254;
+    Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
+    std::array<int32_t, 1> area{};
+    EXPECT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 1, area), Link_Error_Argument);
+    const std::array<uint8_t, 2> zero{'0', 0};
+    EXPECT_EQ(PcdWrOF(PCD_Channel, kPcd_Type_Flag, 901, 1, zero), Link_Error_Argument);
+    pollfd entry{far_, POLLIN, 0};
+    EXPECT_EQ(poll(&entry, 1, 100), 0);
+}
+
+TEST(SaiaPort, a_port_that_cannot_be_opened_gives_the_error_and_names_the_device_in_the_trace) {
+    Temp_App_Dir dir;
+    Debug = true;
+    dir.Write_Lines("INSTALLATION.INI", {"[Serial Ports]", "COM3=" + dir.Path("no-such-device")});
+    PCD_Link_Params = PCD_Params_Record{};
+    PCD_Link_Params.Port_Index = 2;
+    PCD_Link_Params.Baud_Index = 7;
+    Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
+    EXPECT_EQ(PcdComOpen(PCD_Channel), Link_Error_Unreachable);
+    EXPECT_TRUE(QString::fromLatin1(dir.Read("QUENVAR.LOG")).contains(dir.Path("no-such-device")));
+    Reset_Platform_Links();
 }

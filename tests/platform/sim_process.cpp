@@ -17,6 +17,7 @@
 #include "platform/platform_links.h"
 
 void Write_Plant_Settings(const Temp_App_Dir& dir) {
+    dir.Write_Lines("INSTALLATION.INI", {"[Serial Ports]", "COM2=" + dir.Path("COM2")});
     dir.Write_Lines("QUENVAR.INI", {"[Commesse Directory]", dir.Path("archive"), "[Machines Configuration]",
                                     "COM2,9600", "PCD One,1,5,1,F001,PCD", "Panel One,2,127.0.0.21,1,F002,STANDARD",
                                     "QD One,3,127.0.0.2,1,0456,QD", "QD Two,4,127.0.0.3,1,0789,QD",
@@ -29,6 +30,7 @@ Sim_Process::Sim_Process(const Temp_App_Dir& dir, const QString& socket_dir)
     const QByteArray folder = QFile::encodeName(dir.Path(""));
     const QByteArray sockets = QFile::encodeName(socket_dir_);
     const QByteArray output = QFile::encodeName(dir.Path("sim.out"));
+    const QByteArray line = "COM2=" + QFile::encodeName(dir.Path("COM2"));
     pid_ = fork();
     if (pid_ == 0) {
         const int fd = open(output.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -36,7 +38,7 @@ Sim_Process::Sim_Process(const Temp_App_Dir& dir, const QString& socket_dir)
         dup2(fd, STDERR_FILENO);
         execl(program.constData(), program.constData(), folder.constData(), "--socket-dir", sockets.constData(),
               "--clock", "stepped", "--first-start", "10", "--cycle-seconds", "100", "--idle-seconds", "20",
-              static_cast<char*>(nullptr));
+              "--pcd-line", line.constData(), "--near-ms", "150", static_cast<char*>(nullptr));
         _exit(127);
     }
     Set_Link_Socket_Dir(socket_dir_);

@@ -1,6 +1,7 @@
 #pragma once
-// vorandel-sim started for one test: it reads the test's QUENVAR.INI, runs on a stepped clock and
-// keeps its sockets in the test's folder, where the link stand-ins are pointed too.
+// vorandel-sim started for one test: it reads the test's QUENVAR.INI, runs on a stepped clock,
+// keeps its sockets in the test's folder, where the panel stand-in is pointed too, and serves its
+// PCD line on a pseudo-terminal linked as "COM2" in that folder, where INSTALLATION.INI maps COM2.
 
 #include <QString>
 #include <QStringList>
@@ -9,13 +10,14 @@
 #include "support/temp_app_dir.h"
 
 // Settings with one machine of each kind: S1 PCD station 5 on COM2, S2 panel sterilizer at
-// 127.0.0.21, S3 and S4 network-attached at 127.0.0.2 and 127.0.0.3, W1 washer at 127.0.0.31.
+// 127.0.0.21, S3 and S4 network-attached at 127.0.0.2 and 127.0.0.3, W1 washer at 127.0.0.31; and
+// the port map of INSTALLATION.INI.
 void Write_Plant_Settings(const Temp_App_Dir& dir);
 
 class Sim_Process {
 public:
-    // Starts the simulator on `dir` (first work order at 10 s, cycles of 100 s, 20 s idle) and
-    // waits until it is ready; the link stand-ins are pointed at its sockets, in `socket_dir` or
+    // Starts the simulator on `dir` (first work order at 10 s, cycles of 100 s, 20 s idle; an
+    // answer near the time-out 150 ms late) and waits until it is ready; the link stand-ins are pointed at its sockets, in `socket_dir` or
     // by default the folder "sock" of `dir`.
     explicit Sim_Process(const Temp_App_Dir& dir, const QString& socket_dir = QString());
     ~Sim_Process();

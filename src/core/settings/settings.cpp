@@ -58,6 +58,20 @@ QString Default_Share_Credential() {
     return section ? section->Line(1) : QString();
 }
 
+}  // namespace
+
+QString Serial_Device_Of(int port_index) {
+    const QString fallback = QStringLiteral("/dev/ttyS%1").arg(port_index);
+    Ini_File_Image installation;
+    if (installation.Load(App_Dir + QLatin1String(kInstallation_File)) != 0) return fallback;
+    const Ini_Section* section = installation.Find(QStringLiteral("Serial Ports"));
+    if (!section) return fallback;
+    const QString device = Get_Ini_Key(QStringLiteral("COM%1").arg(port_index + 1), *section);
+    return device.isEmpty() ? fallback : device;
+}
+
+namespace {
+
 uint8_t Language_Of(const QString& word) {
     const QString upper = word.toUpper();
     if (upper == QLatin1String("ITALIANO")) return 0;

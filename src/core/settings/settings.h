@@ -31,8 +31,13 @@ extern QString Large_BarCode_Printer;
 inline constexpr char kSettings_File[] = "QUENVAR.INI";
 inline constexpr char kPreferences_File[] = "PREFERENCES.INI";
 // The installation's own file: holds the default share credential ("Default Share Credential",
-// line 1), used as user name and password when "QD Shared Credentials" is missing.
+// line 1), used as user name and password when "QD Shared Credentials" is missing, and the serial
+// devices of the ports ("Serial Ports", lines such as "COM1=/dev/ttyUSB0").
 inline constexpr char kInstallation_File[] = "INSTALLATION.INI";
+
+// The device of serial port 0 to 3 (COM1 to COM4): the one INSTALLATION.INI maps the port to,
+// else /dev/ttyS0 to /dev/ttyS3.
+QString Serial_Device_Of(int port_index);
 
 // Reads "QUENVAR.INI" into the settings and the machine tables. 0 = loaded, 1 = failed (the
 // messages of an unreadable file and of a missing archive folder are shown here).

@@ -42,7 +42,7 @@ private:
 class Recording_Saia_Transport final : public Saia_Transport {
 public:
     explicit Recording_Saia_Transport(Saia_Transport& inner) : inner_(inner) {}
-    int32_t Open_Port(int32_t port) override { return inner_.Open_Port(port); }
+    int32_t Open_Port(int32_t port, int32_t baud) override { return inner_.Open_Port(port, baud); }
     void Close_Port(int32_t port) override { inner_.Close_Port(port); }
     int32_t Read(int32_t port_index, int32_t station, Pcd_Space space, int32_t address, int32_t count,
                  std::vector<int32_t>& values) override;

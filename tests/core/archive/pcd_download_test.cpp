@@ -185,14 +185,16 @@ TEST(PCD_Download, an_empty_record_is_done_without_a_window_or_a_file) {
 
 TEST(PCD_Download, a_read_failing_at_any_point_leaves_the_file_as_it_was_and_a_retry_writes_one_copy) {
     const QByteArray before = Stored_Lines({"[028-Set]", "01 SET-A", ""});
-    // Reads: R2050, then DB 4100 to 4105.
-    for (int failing_read = 1; failing_read <= 7; ++failing_read) {
+    // Reads: R2050, then DB 4100 to 4105. The machine counts S-Bus telegrams: one for R2050, three
+    // for each block of 96 values and one for the last block's 20.
+    for (int failing_telegram = 1; failing_telegram <= 17; ++failing_telegram) {
+        const int failing_read = failing_telegram == 1 ? 1 : 2 + (failing_telegram - 2) / 3;
         Download_Plant plant;
         Download_Operator operator_;
         Store(plant, Steady_Record(500));
         Sterilizers[kPcd_Sterilizer].Codice_Commessa = QStringLiteral("AB12");
         plant.Write_File("AB12.VRK", before);
-        plant.Pcd().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, failing_read);
+        plant.Pcd().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, failing_telegram);
 
         EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), 1) << failing_read;
         EXPECT_EQ(plant.File_Bytes("AB12.VRK"), before) << failing_read;

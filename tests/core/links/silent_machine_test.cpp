@@ -27,7 +27,7 @@ struct Call_Count {
 class Counting_Saia final : public Saia_Transport {
 public:
     Counting_Saia(Saia_Transport& inner, Call_Count& count) : inner_(inner), count_(count) {}
-    int32_t Open_Port(int32_t port) override { return inner_.Open_Port(port); }
+    int32_t Open_Port(int32_t port, int32_t baud) override { return inner_.Open_Port(port, baud); }
     void Close_Port(int32_t port) override { inner_.Close_Port(port); }
     int32_t Read(int32_t port, int32_t station, Pcd_Space space, int32_t address, int32_t count,
                  std::vector<int32_t>& values) override {

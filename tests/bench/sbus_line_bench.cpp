@@ -1,0 +1,152 @@
+// The PCD line's cost: bytes on the line for a live poll of one PCD sterilizer and for the
+// download of a cycle of 3,000 samples, the time those bytes need at 9,600 and 38,400 baud (the
+// serial line's physical floor: 10 bits a byte, no pauses), and a live poll's measured time over a
+// pseudo-terminal to the simulated station. Usage: bench_sbus_line [--polls N]
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <thread>
+#include <unistd.h>
+
+#include "core/common/text_file.h"
+#include "core/links/pcd_channel.h"
+#include "core/settings/settings.h"
+#include "platform/link_socket.h"
+#include "platform/platform_links.h"
+#include "platform/saia_driver.h"
+#include "sim/in_process_links.h"
+
+namespace {
+
+bool Write_Lines(const QString& path, const QStringList& lines) {
+    QString error;
+    return Write_File_Atomically(path, lines.join(QStringLiteral("\r\n")).toLatin1() + "\r\n", error);
+}
+
+constexpr int kSamples = 3000;
+constexpr int kRecord_Extra = 12;  // the record's header, phase and end values beside the samples
+
+struct Line_Bytes {
+    qsizetype Sent = 0;
+    qsizetype Received = 0;
+    qsizetype Total() const { return Sent + Received; }
+};
+
+void Open_Com1(int baud_index) {
+    PCD_Link_Params = PCD_Params_Record{};
+    PCD_Link_Params.Station = 5;
+    PCD_Link_Params.Baud_Index = baud_index;
+    Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
+    PcdComOpen(PCD_Channel);
+}
+
+bool Live_Poll() {
+    std::array<uint8_t, 5> flags{};
+    std::array<int32_t, 26> registers{};
+    return PcdRdIOF(PCD_Channel, kPcd_Type_Flag, 900, 5, flags) == 0 &&
+           PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 26, registers) == 0;
+}
+
+// As the download reads a record: its length from R2050, then blocks of 96 from DB 4100.
+bool Download() {
+    std::array<int32_t, 96> values{};
+    if (PcdRdRTC(PCD_Channel, kPcd_Type_Register, 2050, 1, values) != 0) return false;
+    const int32_t total = values[0];
+    for (int32_t done = 0, block = 4100; done < total; done += 96, ++block) {
+        int32_t count = std::min(96, total - done);
+        if (PcdRdDB(PCD_Channel, block, count, values) != 0) return false;
+    }
+    return true;
+}
+
+double Floor_Ms(qsizetype bytes, int baud) { return 1000.0 * 10.0 * static_cast<double>(bytes) / baud; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    int polls = 200;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--polls") polls = std::max(1, QByteArray(argv[++i]).toInt());
+
+    QTemporaryDir dir;
+    App_Dir = dir.path() + u'/';
+    Write_Lines(App_Dir + QStringLiteral("QUENVAR.INI"), {"[Commesse Directory]", dir.path(), "[Machines Configuration]",
+                                                         "COM1,38400", "PCD One,1,5,1,F001,PCD"});
+    if (Load_Settings() != 0) return 1;
+    Stepped_Clock clock;
+    Sim_Plant plant(clock);
+    QStringList notes;
+    plant.Build_From_Settings(Machine_Timing{}, 0, notes);
+    auto* pcd = plant.Find_Station(1, 5);
+    pcd->Set_Cycle_Store(std::vector<int32_t>(kSamples + kRecord_Extra, 1234));
+
+    // Bytes on the line, counted on the in-memory line.
+    Line_Bytes poll_bytes;
+    Line_Bytes download_bytes;
+    {
+        Sim_Saia_Transport saia(plant);
+        Scoped_Saia_Transport scope(saia);
+        Open_Com1(9);
+        if (!Live_Poll()) return 1;
+        poll_bytes = {saia.Line().Sent.size(), saia.Line().Received.size()};
+        const Line_Bytes before{saia.Line().Sent.size(), saia.Line().Received.size()};
+        if (!Download()) return 1;
+        download_bytes = {saia.Line().Sent.size() - before.Sent, saia.Line().Received.size() - before.Received};
+    }
+
+    // A live poll over a pseudo-terminal, the station served by the simulator's S-Bus slave.
+    termios raw{};
+    cfmakeraw(&raw);
+    int far = -1;
+    int near = -1;
+    char name[256] = {};
+    if (openpty(&far, &near, name, &raw, nullptr) != 0) return 1;
+    Write_Lines(App_Dir + QStringLiteral("INSTALLATION.INI"),
+                {"[Serial Ports]", QStringLiteral("COM1=") + QString::fromLocal8Bit(name)});
+    std::atomic<bool> stop{false};
+    std::thread station([&] {
+        Sbus_Slave slave(plant, 1);
+        while (!stop) {
+            pollfd entry{far, POLLIN, 0};
+            if (poll(&entry, 1, 20) <= 0) continue;
+            char chunk[512];
+            const ssize_t n = read(far, chunk, sizeof(chunk));
+            if (n <= 0) continue;
+            for (const Sbus_Slave_Output& output : slave.Take(QByteArrayView(chunk, n)))
+                if (write(far, output.Bytes.constData(), output.Bytes.size()) < 0) return;
+        }
+    });
+    Open_Com1(9);
+    QElapsedTimer timer;
+    timer.start();
+    int ok = 0;
+    for (int i = 0; i < polls; ++i) ok += Live_Poll() ? 1 : 0;
+    const double poll_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6 / polls;
+    stop = true;
+    station.join();
+    Reset_Platform_Links();
+    close(far);
+    close(near);
+
+    std::printf("S-Bus serial data mode, one PCD sterilizer\n");
+    std::printf("live poll (5 flags, 26 registers): %lld bytes on the line (%lld sent, %lld received)\n",
+                static_cast<long long>(poll_bytes.Total()), static_cast<long long>(poll_bytes.Sent),
+                static_cast<long long>(poll_bytes.Received));
+    std::printf("  floor at 9600 baud: %.1f ms, at 38400 baud: %.1f ms\n", Floor_Ms(poll_bytes.Total(), 9600),
+                Floor_Ms(poll_bytes.Total(), 38400));
+    std::printf("cycle of %d samples (%d values): %lld bytes on the line (%lld sent, %lld received)\n", kSamples,
+                kSamples + kRecord_Extra, static_cast<long long>(download_bytes.Total()),
+                static_cast<long long>(download_bytes.Sent), static_cast<long long>(download_bytes.Received));
+    std::printf("  floor at 9600 baud: %.2f s, at 38400 baud: %.2f s\n", Floor_Ms(download_bytes.Total(), 9600) / 1000,
+                Floor_Ms(download_bytes.Total(), 38400) / 1000);
+    std::printf("live poll over a pseudo-terminal: %.3f ms (mean of %d, %d answered); %.3f of the 38400 baud floor\n",
+                poll_ms, polls, ok, poll_ms / Floor_Ms(poll_bytes.Total(), 38400));
+    return ok == polls ? 0 : 1;
+}
