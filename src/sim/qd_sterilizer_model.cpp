@@ -43,7 +43,7 @@ QD_Sim_Event Event_Of(const QDateTime& time, int id, const Sterilizer_Live& live
     event.Phase = live.Phase;
     event.TE22 = live.Chamber_Temp;
     event.PT11 = Absolute_Millibar(live.Chamber_Pressure);
-    event.Fo_Control = f0;
+    event.Fo_Control = std::round(f0 * 10) / 10;  // as the controller shows it
     return event;
 }
 

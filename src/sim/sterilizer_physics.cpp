@@ -91,7 +91,9 @@ Sterilizer_Live Sterilizer_At(double fraction, bool running, bool fails, double 
         live.Phase = 4;
         live.Phase_Name = QStringLiteral("DRYING");
         const double share = (fraction - 0.75) / 0.20;
-        live.Chamber_Temp = Between(fails ? failed_temp : set_point, 95.0, share);
+        // The exhaust has cooled the chamber below its set point by the first second of drying, so
+        // the plateau ends with the sterilization phase.
+        live.Chamber_Temp = Between(fails ? failed_temp : set_point - 0.5, 95.0, share);
         // The chamber is exhausted from its plateau pressure into the drying vacuum.
         live.Chamber_Pressure =
             Between(fails ? failed_pressure : plateau_pressure, kDrying_Vacuum, std::min(1.0, share * 2));

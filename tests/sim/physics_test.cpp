@@ -70,7 +70,7 @@ TEST(Sterilizer_Physics, saturated_steam_is_at_the_gauge_pressure_of_the_steam_t
     for (const auto& c : cases) EXPECT_NEAR(Saturated_Steam_Gauge(c.celsius), c.gauge_bar, 0.005) << c.celsius;
 }
 
-TEST(Sterilizer_Physics, each_program_holds_its_set_point_in_saturated_steam_and_its_plateau_starts_where_its_events_say) {
+TEST(Sterilizer_Physics, each_program_holds_its_set_point_in_saturated_steam_and_its_plateau_is_where_its_events_say) {
     const struct {
         const char* temperature;  // the settings' sterilizing temperature of every program
         int set_tenths;           // chamber set point, degrees C x 10
@@ -126,6 +126,8 @@ TEST(Sterilizer_Physics, each_program_holds_its_set_point_in_saturated_steam_and
         }
         ASSERT_GT(plateau.Plateau_Start, 0);
         EXPECT_EQ(plateau.Plateau_Start_Time, start.Time);
+        // The last second of the plateau is the last before the end of sterilization.
+        EXPECT_EQ(plateau.Plateau_Stop_Time + 1, Event_Of(cycle.Events_Text, 84).Time);
         EXPECT_FLOAT_EQ(cycle.Tc_Values[static_cast<size_t>(plateau.Plateau_Start - 1)], start.Temperature);
         EXPECT_FLOAT_EQ(plateau.Plateau_Tc_Max, c.plateau_tenths / 10.0f);
     }
