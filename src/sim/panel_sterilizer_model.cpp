@@ -45,7 +45,7 @@ void Panel_Sterilizer_Model::On_Finished(bool ok) {
 
 void Panel_Sterilizer_Model::On_Second() {
     const bool running = State() == Cycle_State::Running;
-    const Sterilizer_Live live = Sterilizer_At(Fraction(), running, Order().Fails);
+    const Sterilizer_Live live = Sterilizer_At(Fraction(), running, Order().Fails, programs_.Set_Point(Order().Program));
     if (running) Record_Sterilizer_Second(running_, live, Clock_Time());
     Put_Live(0, Panel_Alarm_Word(live.Alarm, State(), Fraction()));
     Put_Live(5, running ? 2 : 0);

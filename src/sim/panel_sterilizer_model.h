@@ -13,6 +13,8 @@ public:
 
     QString Kind_Name() const override { return QStringLiteral("panel sterilizer"); }
     const Sterilizer_Cycle& Last_Cycle() const { return last_cycle_; }
+    // The sterilizing temperatures of its programs, which its plateaus hold.
+    void Set_Program_Temperatures(Program_Temperatures programs) { programs_ = std::move(programs); }
     // Puts a cycle into the store as if the machine had just run it (tests give exact values).
     void Store_Cycle(const Sterilizer_Cycle& cycle);
 
@@ -22,6 +24,7 @@ protected:
     void On_Finished(bool ok) override;
 
 private:
+    Program_Temperatures programs_;
     Sterilizer_Cycle running_;
     Sterilizer_Cycle last_cycle_;
 };

@@ -181,7 +181,7 @@ void Pcd_Sterilizer_Model::Put_Text(int first_register, int register_count, cons
 
 void Pcd_Sterilizer_Model::On_Second() {
     const bool running = State() == Cycle_State::Running;
-    const Sterilizer_Live live = Sterilizer_At(Fraction(), running, Order().Fails);
+    const Sterilizer_Live live = Sterilizer_At(Fraction(), running, Order().Fails, programs_.Set_Point(Order().Program));
     if (running) Record_Sterilizer_Second(running_, live, Clock_Time());
     flags_[0] = running ? 1 : 0;
     Register(900) = live.Alarm ? 1 : Pcd_State(State(), Fraction());

@@ -37,6 +37,8 @@ public:
     const std::vector<int32_t>& Cycle_Store() const { return store_; }
     void Set_Cycle_Store(std::vector<int32_t> values);
     const Sterilizer_Cycle& Last_Cycle() const { return last_cycle_; }
+    // The sterilizing temperatures of its programs, which its plateaus hold.
+    void Set_Program_Temperatures(Program_Temperatures programs) { programs_ = std::move(programs); }
     // Puts a cycle into the data blocks as if the machine had just run it (tests give exact values).
     void Store_Cycle(const Sterilizer_Cycle& cycle);
 
@@ -62,6 +64,7 @@ private:
     std::array<int32_t, kPcd_Flag_Count> flags_{};
     std::array<int32_t, kPcd_Register_Count> registers_{};
     std::vector<int32_t> store_;
+    Program_Temperatures programs_;
     Sterilizer_Cycle running_;
     Sterilizer_Cycle last_cycle_;
 };

@@ -46,6 +46,13 @@ int32_t Highest_Archived_QD_Cycle(const QString& factory_number) {
     return highest;
 }
 
+// The sterilizing temperatures the settings give the machine's programs.
+Program_Temperatures Programs_Of(const Sterilizer_Record& sterilizer) {
+    Program_Temperatures programs;
+    for (const Cycle_Definition& cycle : sterilizer.Cycles) programs.By_Program.push_back(cycle.Sterilizing_Temperature);
+    return programs;
+}
+
 }  // namespace
 
 void Sim_Plant::Build_From_Settings(const Machine_Timing& timing, double stagger, QStringList& notes) {
@@ -65,23 +72,27 @@ void Sim_Plant::Build_From_Settings(const Machine_Timing& timing, double stagger
         const Sterilizer_Record& s = Sterilizers[i];
         const QString id = QStringLiteral("S%1").arg(i);
         switch (s.Kind) {
-            case Kind_PCD:
+            case Kind_PCD: {
                 if (Find_Station(com_number, s.Station_Address)) {
                     notes << QStringLiteral("%1: station %2 is already on the line; not simulated")
                                  .arg(id)
                                  .arg(s.Station_Address);
                     break;
                 }
-                Add(std::make_unique<Pcd_Sterilizer_Model>(id, s.Name, s.Number, s.Handshake_Enabled, staggered(),
-                                                           com_number, s.Station_Address),
-                    s.Factory_Number);
+                auto pcd = std::make_unique<Pcd_Sterilizer_Model>(id, s.Name, s.Number, s.Handshake_Enabled,
+                                                                  staggered(), com_number, s.Station_Address);
+                pcd->Set_Program_Temperatures(Programs_Of(s));
+                Add(std::move(pcd), s.Factory_Number);
                 break;
-            case Kind_Hakko:
+            }
+            case Kind_Hakko: {
                 if (address_taken(s.IP_Address, id)) break;
-                Add(std::make_unique<Panel_Sterilizer_Model>(id, s.Name, s.Number, s.Handshake_Enabled, staggered(),
-                                                             s.IP_Address),
-                    s.Factory_Number);
+                auto panel = std::make_unique<Panel_Sterilizer_Model>(id, s.Name, s.Number, s.Handshake_Enabled,
+                                                                      staggered(), s.IP_Address);
+                panel->Set_Program_Temperatures(Programs_Of(s));
+                Add(std::move(panel), s.Factory_Number);
                 break;
+            }
             case Kind_QD: {
                 if (address_taken(s.IP_Address, id)) break;
                 // Set up before it runs: a cycle it finishes at once already has its reports.

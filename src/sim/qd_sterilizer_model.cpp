@@ -20,6 +20,10 @@ Sim_Answer Refused() {
 }
 
 constexpr double kMillibar_Per_Bar = 1000.0;
+
+// The machine measures its pressures against vacuum, not against the air.
+double Absolute(double gauge_bar) { return gauge_bar + kAtmosphere_Bar; }
+double Absolute_Millibar(double gauge_bar) { return std::round(Absolute(gauge_bar) * kMillibar_Per_Bar); }
 constexpr int kEvent_Change_Of_Phase = 3;
 constexpr int kEvent_Timing_Ended = 8;
 constexpr int kEvent_Alarm = 9;
@@ -38,8 +42,8 @@ QD_Sim_Event Event_Of(const QDateTime& time, int id, const Sterilizer_Live& live
     event.Phase_Group = Phase_Group(live.Phase);
     event.Phase = live.Phase;
     event.TE22 = live.Chamber_Temp;
-    event.PT11 = live.Chamber_Pressure * kMillibar_Per_Bar;
-    event.Fo_Control = f0;
+    event.PT11 = Absolute_Millibar(live.Chamber_Pressure);
+    event.Fo_Control = std::round(f0 * 10) / 10;  // as the controller shows it
     return event;
 }
 
@@ -73,8 +77,8 @@ QD_Sim_Cycle Reported_Cycle(const Sterilizer_Cycle& cycle, const QString& serial
         }
         phase = live.Phase;
         alarm = live.Alarm;
-        report.Samples.append({time, live.Chamber_Temp, live.Chamber_Pressure * kMillibar_Per_Bar, live.Recorder_Temp,
-                               live.Recorder_Pressure * kMillibar_Per_Bar});
+        report.Samples.append({time, live.Chamber_Temp, Absolute_Millibar(live.Chamber_Pressure), live.Recorder_Temp,
+                               Absolute_Millibar(live.Recorder_Pressure)});
     }
     const Sterilizer_Live last = cycle.Samples.empty() ? Sterilizer_Live{} : cycle.Samples.back();
     report.Events.append(Event_Of(cycle.End, kEvent_Timing_Ended, last, f0));
@@ -170,7 +174,7 @@ void QD_Sterilizer_Model::Put_Text(int first_register, int register_count, const
 
 void QD_Sterilizer_Model::On_Second() {
     const bool running = State() == Cycle_State::Running;
-    const Sterilizer_Live live = Sterilizer_At(Fraction(), running, Order().Fails);
+    const Sterilizer_Live live = Sterilizer_At(Fraction(), running, Order().Fails, QD_Sim_Program_Temperature(Order().Program));
     if (running) Record_Sterilizer_Second(running_, live, Clock_Time());
     Put(3201, Order().Number);
     Put(3202, Order().Program);
@@ -179,13 +183,13 @@ void QD_Sterilizer_Model::On_Second() {
     Put_Text(3234, 13, live.Phase_Name);
     Put(3247, live.Alarm ? 1 : 0);
     Put(3248, std::lround(live.Chamber_Temp * 10));
-    Put(3249, std::lround(live.Chamber_Pressure * 100));
+    Put(3249, std::lround(Absolute(live.Chamber_Pressure) * 100));
     Put(3250, std::lround(live.Jacket_Temp * 10));
     Put(3251, std::lround(live.Recorder_Temp * 10));
-    Put(3252, std::lround(live.Recorder_Pressure * 100));
+    Put(3252, std::lround(Absolute(live.Recorder_Pressure) * 100));
     Put(3253, std::lround(live.Chamber_Temp_Set * 10));
     Put(3254, std::lround(live.Jacket_Temp_Set * 10));
-    Put(3255, std::lround(live.Chamber_Pressure_Set * 100));
+    Put(3255, std::lround(Absolute(live.Chamber_Pressure_Set) * 100));
     Put(3256, std::lround(Timing().Cycle_Seconds));
     Put(3257, std::lround(Remaining()));
     Put_Text(3258, 10, Order().First_Name + u' ' + Order().Surname);

@@ -1,5 +1,6 @@
 #pragma once
-// A network-attached sterilizer: holding registers 3201 to 3325 over Modbus TCP, unit 1. Register
+// A network-attached sterilizer: holding registers 3201 to 3325 over Modbus TCP, unit 1; its
+// pressures, live and in its reports, are absolute (the others' are gauge). Register
 // 3268 counts the cycles the machine has finished; the host writes the number of each cycle it has
 // dealt with into 3269, the only register it may write. Any other register is refused. When given a
 // folder, the machine leaves there the report and sample files of every cycle it finishes, before
@@ -17,8 +18,13 @@ inline constexpr int kQD_Finished_Register = 3268;
 inline constexpr int kQD_Acknowledged_Register = 3269;
 inline constexpr int kQD_Unit = 1;
 
+// The sterilizing temperature of program `program` of the simulated network-attached sterilizer:
+// its second program is for rubber at 121 degrees C, every other one at 134.
+inline int QD_Sim_Program_Temperature(int program) { return program == 2 ? 121 : 134; }
 // The name the simulated network-attached sterilizer gives program `program`.
-inline QString QD_Sim_Program_Name(int program) { return QStringLiteral("PROGRAM %1 134C").arg(program); }
+inline QString QD_Sim_Program_Name(int program) {
+    return QStringLiteral("PROGRAM %1 %2C").arg(program).arg(QD_Sim_Program_Temperature(program));
+}
 
 class QD_Sterilizer_Model final : public Sim_Machine {
 public:

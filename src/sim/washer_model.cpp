@@ -14,6 +14,9 @@ double Between(double from, double to, double share) { return from + (to - from)
 double Step_End(int step) { return kSim_Washer_Program[static_cast<size_t>(step)].End; }
 
 constexpr int kDisinfection_Step = 3;
+// The tank holds its disinfection set point once heated: on a demo cycle of 180 s that is 36 s at
+// 93 degrees C, an A0 well above 600.
+constexpr double kDisinfection_Heating_Share = 0.2;
 
 }  // namespace
 
@@ -69,15 +72,15 @@ Washer_Live Washer_Model::Live_At(double fraction, bool running, bool fails) con
             live.Tank_Temp = Between(55, 45, share);
             break;
         case 3:
-            live.Tank_Temp_Set = 90;
-            live.Tank_Temp = Between(45, 91, std::min(1.0, share * 3));
+            live.Tank_Temp_Set = kSim_Washer_Program[kDisinfection_Step].Temperature;
+            live.Tank_Temp = Between(45, live.Tank_Temp_Set, std::min(1.0, share / kDisinfection_Heating_Share));
             if (fails && share > 0.5) {
                 live.Tank_Temp = 84.0;
                 live.Alarm = true;
             }
             break;
         default:
-            live.Tank_Temp = Between(91, 60, share);
+            live.Tank_Temp = Between(kSim_Washer_Program[kDisinfection_Step].Temperature, 60, share);
             live.Drying_Temp_Set = 110;
             live.Drying_Temp = Between(40, 110, std::min(1.0, share * 2));
             live.Alarm = fails;

@@ -128,11 +128,11 @@ TEST(Washer, disinfects_with_a_rising_a0_and_shows_it_in_its_live_block) {
     ASSERT_EQ(Copy_Longs_To_Words(Panel_Words, Panel_Read_Buffer, 0, 1, 24), 0);
     EXPECT_EQ(Panel_Words.Get(5), 3);
     EXPECT_EQ(Panel_Words.Get(31), 3);
-    EXPECT_EQ(Panel_Words.Get(38), 910);  // 91.0 degrees with factor 0.1
+    EXPECT_EQ(Panel_Words.Get(38), 930);  // 93.0 degrees with factor 0.1
     EXPECT_GT(Panel_Words.Get(45), 100);
     ASSERT_EQ(HKEtn_ReadInternalMemory2(Panel_Read_Buffer.Elements(), 47, 0, 1800, "127.0.0.32", 1), 1);
     ASSERT_EQ(Copy_Longs_To_Words(Panel_Words, Panel_Read_Buffer, 0, 1, 24), 0);
-    EXPECT_EQ(Panel_Words.Get(38), 182);  // the same 91.0 degrees with factor 0.5
+    EXPECT_EQ(Panel_Words.Get(38), 186);  // the same 93.0 degrees with factor 0.5
 }
 
 TEST(QdSterilizer, counts_finished_cycles_and_keeps_what_the_host_acknowledges) {

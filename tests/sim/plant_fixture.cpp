@@ -4,7 +4,7 @@
 
 #include "core/settings/settings.h"
 
-Plant_Fixture::Plant_Fixture(const QStringList& extra_sterilizers) {
+Plant_Fixture::Plant_Fixture(const QStringList& extra_sterilizers, const QStringList& extra_sections) {
     QStringList lines{"[Commesse Directory]",       dir.Path("archive"),
                       "[Machines Configuration]",   "COM2,9600",
                       "PCD One,1,5,1,F001,PCD",     "Panel One,2,127.0.0.21,1,F002,STANDARD",
@@ -12,6 +12,7 @@ Plant_Fixture::Plant_Fixture(const QStringList& extra_sterilizers) {
     lines += extra_sterilizers;
     lines += QStringList{"[Washing Machines Configuration]", "Washer One,1,127.0.0.31,1,W001,x,0.1",
                          "Washer Two,2,127.0.0.32,0,W002,x,0.5"};
+    lines += extra_sections;
     dir.Write_Lines("QUENVAR.INI", lines);
     EXPECT_EQ(Load_Settings(), 0);
     Machine_Timing timing;

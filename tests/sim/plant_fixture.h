@@ -13,8 +13,9 @@ class Plant_Fixture {
 public:
     // Settings: S1 PCD station 5 on COM2, S2 panel sterilizer 127.0.0.21, S3 network-attached
     // 127.0.0.2, W1 washer 127.0.0.31 (factor 0.1), W2 washer 127.0.0.32 without handshake, plus
-    // `extra_sterilizers` after S3. First work order at 10 s, cycles of 100 s, 20 s idle.
-    explicit Plant_Fixture(const QStringList& extra_sterilizers = {});
+    // `extra_sterilizers` after S3, and `extra_sections` at the end. First work order at 10 s,
+    // cycles of 100 s, 20 s idle.
+    explicit Plant_Fixture(const QStringList& extra_sterilizers = {}, const QStringList& extra_sections = {});
 
     void Step(double seconds) {
         clock.Advance(seconds);

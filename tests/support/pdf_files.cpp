@@ -25,6 +25,12 @@ int Pdf_Page_Count(const QString& path) {
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
+QString Pdf_Title(const QString& path) {
+    static const QRegularExpression kTitle(QStringLiteral("^Title:[ \\t]*(.*)$"), QRegularExpression::MultilineOption);
+    const auto match = kTitle.match(Pdf_Info(path));
+    return match.hasMatch() ? match.captured(1).trimmed() : QString();
+}
+
 double Pdf_Paper_Width(const QString& path) {
     static const QRegularExpression kSize(QStringLiteral("Page size:\\s+([0-9.]+) x"));
     const auto match = kSize.match(Pdf_Info(path));

@@ -56,7 +56,7 @@ TEST(Cycle_Tool, prints_the_golden_downloads_as_the_readers_read_them) {
           {"report.Tr_Start", "N.A."}, {"report.F0", "N.A."}}},
         {"washer_cycle.txt", "W0100001.LAV",
          {{"kind", "washer"}, {"outcome", "read"}, {"header.Cycle_Machine", "W001"}, {"header.Cycle_Date", "15/03/24"},
-          {"header.Cycle_Stop_Time", "08:01:50"}, {"header.Cycle_A0_Control", "259"}, {"header.Has_Pressures", "true"},
+          {"header.Cycle_Stop_Time", "08:01:50"}, {"header.Cycle_A0_Control", "474"}, {"header.Has_Pressures", "true"},
           {"Sample_Count", "100"}, {"channels.Tank_Temp_Values.first", "35"},
           {"channels.Conductivity_Values.last", "180"}, {"event_lines", "6"}}},
     };

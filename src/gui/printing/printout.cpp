@@ -25,6 +25,9 @@ int Run_Printer_Printout(const Printout_Options& options, const std::function<QS
         return 1;
     }
 
+    // A back end that prints to files names each file after the job; a "/" would cut the name short.
+    printer->setDocName(QString(options.Document_Name).replace(u'/', u'-').replace(u'\\', u'-'));
+
     QString error;
     {
         Show_Fast_Message(Get_Text(4), Get_Text(225), options.Steps, Icon_Printer, kProgress_Min_Width);

@@ -10,6 +10,9 @@ class Print_Surface;
 class QPrinter;
 
 struct Printout_Options {
+    // The print job's name, by which a person finds it in the queue or among printed files: what
+    // it prints of which work order, such as "C0300001 Cycle events".
+    QString Document_Name;
     int Steps = 1;             // steps of the progress window; the frame takes the last one
     bool Report_Done = true;   // Text 275 "Printing carried out" after a printout that went out
     // The notice of a failure from its description (for example a printout's own prefix and step

@@ -138,6 +138,9 @@ Print_Grid_Source Grid_Print_Source(const Statistics_Grid& grid) {
 
 int Print_Statistics_Report(const Statistics_Report& report) {
     Printout_Options options;
+    // The statistics of which machines over which dates.
+    options.Document_Name = Strip_Ampersands(Get_Text(report.Family == Statistics_Family::Washers ? 179.5 : 178.5)) +
+                            u' ' + report.Start_Date + QStringLiteral(" - ") + report.End_Date;
     options.Steps = report.Family == Statistics_Family::Washers ? 6 : 5;
     options.Report_Done = false;
     options.Error_Text = [](const QString& description) {

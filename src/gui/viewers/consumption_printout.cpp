@@ -144,6 +144,7 @@ void Draw_Consumption_Table(Print_Surface& page, const Washing_Report& report, c
 int Print_Consumption_Table(const Washing_Report& report, const QString& machine_cycle_number,
                             const std::vector<Consumption_Row>& rows, bool verbose) {
     Printout_Options options;
+    options.Document_Name = report.Job_Code + u' ' + Strip_Ampersands(Get_Text(348.5));
     options.Steps = 4;
     options.Report_Done = verbose;
     options.Error_Text = [](const QString& description) {

@@ -2,6 +2,7 @@
 
 #include <QPrinter>
 
+#include "core/common/strings.h"
 #include "core/common/texts.h"
 #include "core/viewers/cycle_report.h"
 #include "gui/common/twips.h"
@@ -54,6 +55,7 @@ Graph_Page_Texts Sterilizer_Graph_Texts(const Cycle_Report& report) {
 int Print_Sterilizer_Graph(const CyclePlot& plot, Cycle_Report& report, Sterilizer_Graph_Printout which,
                            bool verbose) {
     Printout_Options options;
+    options.Document_Name = report.Work_Order + u' ' + Strip_Ampersands(Get_Text(533));
     options.Report_Done = verbose || which == Sterilizer_Graph_Printout::Window;
     return Run_Printer_Printout(options, [&](QPrinter& printer) {
         report.Time_Scale =
@@ -70,6 +72,7 @@ int Print_Sterilizer_Graph(const CyclePlot& plot, Cycle_Report& report, Steriliz
 
 int Print_Sterilizer_Events(const Cycle_Report& report, const QString& events_text, bool verbose) {
     Printout_Options options;
+    options.Document_Name = report.Work_Order + u' ' + Get_Text(347.5);
     options.Steps = 2;
     options.Report_Done = verbose;
     // The printout has no step codes of its own: the note reads "developers: " then " / ".

@@ -3,6 +3,7 @@
 #include <QPrinter>
 #include <QStringList>
 
+#include "core/common/strings.h"
 #include "core/common/texts.h"
 #include "gui/common/twips.h"
 #include "gui/printing/event_list_printout.h"
@@ -42,6 +43,7 @@ Graph_Page_Texts Washing_Page_Texts(const Washing_Report& report) {
 
 int Print_Washing_Graph(const CyclePlot& plot, int mode, const Washing_Report& report, bool report_done) {
     Printout_Options options;
+    options.Document_Name = report.Job_Code + u' ' + Strip_Ampersands(Get_Text(533));
     options.Report_Done = report_done;
     return Run_Printer_Printout(options, [&](QPrinter& printer) {
         const Print_Outcome outcome = plot.Print_Graph(mode, printer, Washing_Page_Texts(report));
@@ -54,6 +56,7 @@ int Print_Washing_Events(const Washing_Report& report, const QString& machine_cy
                          bool verbose) {
     QString step;
     Printout_Options options;
+    options.Document_Name = report.Job_Code + u' ' + Get_Text(347.5);
     options.Steps = 2;
     options.Report_Done = verbose;
     options.Error_Text = [&step](const QString& description) {

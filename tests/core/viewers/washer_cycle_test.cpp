@@ -207,10 +207,10 @@ TEST(Washer_Cycle_Reader, the_golden_download_reads_back) {
     EXPECT_EQ(cycle.Cycle_Start_Time, 8 * 3600 + 10);
     EXPECT_EQ(cycle.Cycle_Stop_Time, 8 * 3600 + 60 + 50);
     EXPECT_EQ(cycle.Cycle_Description, QStringLiteral("ANAESTHESIA"));
-    EXPECT_EQ(cycle.Disinfection_Temperature, 91);
-    EXPECT_EQ(cycle.Disinfection_Time, 16);
-    EXPECT_EQ(cycle.Cycle_A0_Control, 259);
-    EXPECT_EQ(cycle.Cycle_A0_Recorder, 254);
+    EXPECT_EQ(cycle.Disinfection_Temperature, 93);
+    EXPECT_EQ(cycle.Disinfection_Time, 20);
+    EXPECT_EQ(cycle.Cycle_A0_Control, 474);
+    EXPECT_EQ(cycle.Cycle_A0_Recorder, 464);
     EXPECT_TRUE(cycle.Has_Pressures);
     EXPECT_TRUE(cycle.Has_Conductivity);
     EXPECT_EQ(cycle.Sample_Count, 100);

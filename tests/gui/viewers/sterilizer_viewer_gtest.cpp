@@ -169,7 +169,7 @@ TEST_F(Graph_Window, EachTabShowsItsOwnPrintButtons) {
     EXPECT_EQ(shown(), "Print_Events_Command");
     // The acquired data under their heading, the heading in large type, the caret at the start.
     EXPECT_TRUE(window->RichTextBox1->toPlainText().startsWith(Get_Text(532)));
-    EXPECT_TRUE(window->RichTextBox1->toPlainText().contains("08:00:10 01 062.0 01.00 061.8 00.99"));
+    EXPECT_TRUE(window->RichTextBox1->toPlainText().contains("08:00:10 01 062.0 00.00 061.8 -00.01"));
     QTextCursor heading(window->RichTextBox1->document());
     heading.setPosition(1);
     EXPECT_EQ(heading.charFormat().font().pointSizeF(), 18);
