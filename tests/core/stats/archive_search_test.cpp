@@ -304,13 +304,14 @@ TEST(Set_Search, an_abort_before_a_file_reads_no_further_file) {
 
 TEST(Set_Search, a_huge_line_holds_neither_the_search_nor_its_abort) {
     Tree tree;
-    // A set line that goes on for 300 MB without an end (zeros past its first bytes, a sparse
-    // file), then a file holding the code after it in name order.
+    // A set line that goes on for 1 GB without an end (zeros past its first bytes, a sparse
+    // file: long enough that reading it takes more than the reader's interval between questions),
+    // then a file holding the code after it in name order.
     tree.File("A.VRK", Stored({"[028-Sets]", "01 SET0000000011"}).chopped(2));
     {
         QFile file(tree.Path("A.VRK"));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.resize(qint64(300) << 20));
+        ASSERT_TRUE(file.resize(qint64(1) << 30));
     }
     tree.File("B.VRK", Stored({"[028-Sets]", "01 SET0000000012"}));
     Scripted_Prompts prompts;

@@ -314,8 +314,9 @@ TEST_F(Statistics_Run_Test, the_progress_counts_on_past_32767_files) {
 }
 
 TEST_F(Statistics_Run_Test, a_huge_line_holds_neither_the_run_nor_its_stop) {
-    // A damaged file: a washer cycle whose first event line goes on for 300 MB without an end
-    // (zeros past its first bytes, a sparse file), between two good files.
+    // A damaged file: a washer cycle whose first event line goes on for 1 GB without an end
+    // (zeros past its first bytes, a sparse file), between two good files: long enough that reading
+    // it takes more than the reader's interval between questions on any machine.
     Washer_File("A.LAV");
     Washer_File("C.LAV");
     Washer_Cycle_Lines damaged;
@@ -326,7 +327,7 @@ TEST_F(Statistics_Run_Test, a_huge_line_holds_neither_the_run_nor_its_stop) {
     {
         QFile file(dir.Path("archive/B.LAV"));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.resize(file.size() - 2 + (qint64(300) << 20)));  // its line end gone
+        ASSERT_TRUE(file.resize(file.size() - 2 + (qint64(1) << 30)));  // its line end gone
     }
     QElapsedTimer whole;
     whole.start();
