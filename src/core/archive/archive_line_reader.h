@@ -1,10 +1,11 @@
 #pragma once
 // Stored lines of an archive file read in large blocks, for readers that pass over a whole archive
-// (the statistics): no line is copied or decoded until the reader asks for it, and a test on a
-// line unscrambles only the bytes it looks at. Lines end as Split_Lines ends them (CR LF, LF or CR
-// alone; a last line without an end still counts). A damaged file may hold one line of hundreds of
-// megabytes: only its first kMax_Stored_Line bytes are kept, the rest is passed over block by block,
-// and the reader asks its caller between blocks whether to go on, so a stop is answered at once.
+// (the statistics and the set search): no line is copied or decoded until the reader asks for it,
+// and a test on a line unscrambles only the bytes it looks at. Lines end as Split_Lines ends them
+// (CR LF, LF or CR alone; a last line without an end still counts). A damaged file may hold one
+// line of hundreds of megabytes: only its first kMax_Stored_Line bytes are kept, the rest is passed
+// over block by block, and the reader asks its caller between blocks whether to go on, so a stop
+// is answered at once.
 
 #include <QByteArray>
 #include <QByteArrayView>
