@@ -1,9 +1,13 @@
 #include "core/archive/archive_line_reader.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "core/archive/scrambler.h"
 #include "core/common/code_page.h"
+#include "core/common/native_paths.h"
 
 namespace {
 
@@ -11,36 +15,55 @@ constexpr qsizetype kBlock_Size = 256 * 1024;
 
 bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 
+QString Failure_Text(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
 }  // namespace
 
 bool Archive_Line_Reader::Open(const QString& path) {
     Close();
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        error_ = file_.errorString();
+    fd_ = ::open(Native_Path(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        error_ = Failure_Text(errno);
         return false;
     }
     if (buffer_.size() < kBlock_Size) buffer_.resize(kBlock_Size);
+    last_asked_ = std::chrono::steady_clock::now();
     return true;
 }
 
 void Archive_Line_Reader::Close() {
-    if (file_.isOpen()) file_.close();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     start_ = end_ = 0;
-    at_end_ = skip_lf_ = false;
+    at_end_ = skip_lf_ = cut_ = false;
     error_.clear();
 }
 
 bool Archive_Line_Reader::Fill() {
-    if (at_end_ || !file_.isOpen()) return false;
+    if (at_end_ || fd_ < 0) return false;
+    if (going_on_) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_asked_ >= ask_interval_) {
+            const bool go_on = going_on_();
+            last_asked_ = std::chrono::steady_clock::now();
+            if (!go_on) {
+                start_ = end_;
+                at_end_ = true;
+                return false;
+            }
+        }
+    }
     const qsizetype kept = end_ - start_;
     if (kept > 0 && start_ > 0) std::memmove(buffer_.data(), buffer_.constData() + start_, static_cast<size_t>(kept));
     start_ = 0;
     end_ = kept;
     if (buffer_.size() - end_ < kBlock_Size / 2) buffer_.resize(buffer_.size() * 2);
-    const qint64 got = file_.read(buffer_.data() + end_, buffer_.size() - end_);
+    ssize_t got;
+    do {
+        got = ::read(fd_, buffer_.data() + end_, static_cast<size_t>(buffer_.size() - end_));
+    } while (got < 0 && errno == EINTR);
     if (got < 0) {
-        error_ = file_.errorString();
+        error_ = Failure_Text(errno);
         at_end_ = true;
         return false;
     }
@@ -62,27 +85,38 @@ bool Archive_Line_Reader::Next(QByteArrayView& stored) {
         const qsizetype available = end_ - start_;
         if (available > 0) {
             const char* first = base + start_;
-            const auto* lf = static_cast<const char*>(std::memchr(first, '\n', static_cast<size_t>(available)));
-            const qsizetype scan = lf ? lf - first : available;
+            // A kept line ends within its first kMax_Stored_Line + 1 bytes; the rest of a cut one
+            // anywhere.
+            const qsizetype limit = cut_ ? available : std::min(available, kMax_Stored_Line + 1);
+            const auto* lf = static_cast<const char*>(std::memchr(first, '\n', static_cast<size_t>(limit)));
+            const qsizetype scan = lf ? lf - first : limit;
             // A stored line never holds CR, so one inside the line ends it on its own.
             const auto* cr = static_cast<const char*>(std::memchr(first, '\r', static_cast<size_t>(scan)));
-            if (cr) {
-                const qsizetype length = cr - first;
-                if (cr + 1 < base + end_) {
+            if (cr || lf) {
+                const qsizetype length = cr ? cr - first : scan;
+                if (!cr) {
+                    start_ += length + 1;
+                } else if (cr + 1 < base + end_) {
                     start_ += length + (cr[1] == '\n' ? 2 : 1);
                 } else {
                     start_ = end_;
                     skip_lf_ = true;
                 }
+                if (cut_) {
+                    cut_ = false;
+                    continue;
+                }
                 stored = QByteArrayView(first, length);
                 return true;
             }
-            if (lf) {
-                start_ += scan + 1;
-                stored = QByteArrayView(first, scan);
+            if (cut_) {
+                start_ = end_;
+            } else if (available > kMax_Stored_Line) {
+                start_ += kMax_Stored_Line;
+                cut_ = true;
+                stored = QByteArrayView(first, kMax_Stored_Line);
                 return true;
-            }
-            if (at_end_) {
+            } else if (at_end_) {
                 start_ = end_;
                 stored = QByteArrayView(first, available);
                 return true;
@@ -102,9 +136,11 @@ char First_Plain_Byte(QByteArrayView stored) {
 int Stored_Section_Number(QByteArrayView stored) {
     if (stored.size() < 6) return -1;
     const int key = static_cast<unsigned char>(stored[0]);
+    // Most lines are no section line: their first byte tells.
+    if (Unscramble_Byte(static_cast<unsigned char>(stored[1]), key) != '[') return -1;
     char c[5];
-    for (int i = 0; i < 5; ++i) c[i] = Unscramble_Byte(static_cast<unsigned char>(stored[i + 1]), key);
-    if (c[0] != '[' || c[4] != '-' || !Is_Digit(c[1]) || !Is_Digit(c[2]) || !Is_Digit(c[3])) return -1;
+    for (int i = 1; i < 5; ++i) c[i] = Unscramble_Byte(static_cast<unsigned char>(stored[i + 1]), key);
+    if (c[4] != '-' || !Is_Digit(c[1]) || !Is_Digit(c[2]) || !Is_Digit(c[3])) return -1;
     return (c[1] - '0') * 100 + (c[2] - '0') * 10 + (c[3] - '0');
 }
 

@@ -1,36 +1,62 @@
 #pragma once
 // Stored lines of an archive file read in large blocks, for readers that pass over a whole archive
-// (the statistics): no line is copied or decoded until the reader asks for it, and a test on a
-// line unscrambles only the bytes it looks at. Lines end as Split_Lines ends them (CR LF, LF or CR
-// alone; a last line without an end still counts).
+// (the statistics and the set search): no line is copied or decoded until the reader asks for it,
+// and a test on a line unscrambles only the bytes it looks at. Lines end as Split_Lines ends them
+// (CR LF, LF or CR alone; a last line without an end still counts). A damaged file may hold one
+// line of hundreds of megabytes: only its first kMax_Stored_Line bytes are kept, the rest is passed
+// over block by block, and the reader asks its caller between blocks whether to go on, so a stop
+// is answered at once.
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QFile>
 #include <QString>
+#include <chrono>
+#include <functional>
+
+inline constexpr qsizetype kMax_Stored_Line = 1024 * 1024;
 
 class Archive_Line_Reader {
 public:
-    // false with Error() set when the file cannot be opened.
+    Archive_Line_Reader() = default;
+    Archive_Line_Reader(const Archive_Line_Reader&) = delete;
+    Archive_Line_Reader& operator=(const Archive_Line_Reader&) = delete;
+    ~Archive_Line_Reader() { Close(); }
+
+    // false with Error() set when the file cannot be opened. The path is opened by its bytes
+    // (Native_Path), so a name that is not valid UTF-8 opens too.
     bool Open(const QString& path);
     void Close();
 
-    // The next stored line, valid until the next call; false at the end of the file or when a
-    // read failed (Failed() then tells which).
+    // The next stored line, valid until the next call; false at the end of the file, when a read
+    // failed (Failed() then tells which) or when the caller said not to go on. A longer line than
+    // kMax_Stored_Line gives its first kMax_Stored_Line bytes.
     bool Next(QByteArrayView& stored);
     bool Failed() const { return !error_.isEmpty(); }
     const QString& Error() const { return error_; }
 
+    // Asked before a block is read when `interval` has passed since the file was opened or the
+    // last question: the caller lets its window's events in; false ends the file there.
+    static constexpr std::chrono::milliseconds kAsk_Interval{50};
+    void Set_Going_On(std::function<bool()> going_on, std::chrono::milliseconds interval = kAsk_Interval) {
+        going_on_ = std::move(going_on);
+        ask_interval_ = interval;
+    }
+
 private:
     bool Fill();
+    bool Pass_Over_Rest_Of_Line();
 
-    QFile file_;
+    int fd_ = -1;
     QByteArray buffer_;
     qsizetype start_ = 0;  // first byte not yet returned
     qsizetype end_ = 0;    // bytes held
     bool at_end_ = false;
     bool skip_lf_ = false;  // the last line ended with a CR at the block's end
+    bool cut_ = false;      // the last line was longer than kMax_Stored_Line: its rest is still unread
     QString error_;
+    std::function<bool()> going_on_;
+    std::chrono::milliseconds ask_interval_ = kAsk_Interval;
+    std::chrono::steady_clock::time_point last_asked_;
 };
 
 // A stored line's plain text is empty (a stored line of its key alone reads empty too).

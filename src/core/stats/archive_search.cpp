@@ -1,9 +1,8 @@
 #include "core/stats/archive_search.h"
 
-#include <QFile>
-
-#include "core/archive/archive_reader.h"
+#include "core/archive/archive_line_reader.h"
 #include "core/archive/scrambler.h"
+#include "core/common/native_paths.h"
 #include "core/common/prompts.h"
 #include "core/stats/archive_walk.h"
 #include "core/stats/name_pattern.h"
@@ -17,7 +16,7 @@ const QString kToo_Many_Files = QStringLiteral("(Search_File) - ONLY 2000 FILES 
 const QString kToo_Many_Folders = QStringLiteral("(Search_File) - ONLY 1000 SUB FOLDERS ARE ALLOWED ...");
 
 // The searches' folders join with "/" and a name; the root folder is "" in that form.
-QByteArray Native_Folder(const QString& folder) { return QFile::encodeName(folder.isEmpty() ? QStringLiteral("/") : folder); }
+QByteArray Native_Folder(const QString& folder) { return Native_Path(folder.isEmpty() ? QStringLiteral("/") : folder); }
 
 }  // namespace
 
@@ -40,11 +39,10 @@ QString Search_Folder_Base(const QString& folder) {
 
 QStringList List_Matching_Files(const QString& folder, const QString& pattern) {
     QStringList names;
-    const auto matches = [&pattern](QByteArrayView name) {
-        return Matches_Name_Pattern(QFile::decodeName(name.toByteArray()), pattern);
-    };
-    List_Walk_Folder(Native_Folder(folder), matches, [&](Walk_Entry type, QByteArrayView name, const QByteArray&) {
-        if (type == Walk_Entry::File && matches(name)) names.append(QFile::decodeName(name.toByteArray()));
+    List_Walk_Folder(Native_Folder(folder), [&](Walk_Entry type, QByteArrayView name, const QByteArray&) {
+        if (type != Walk_Entry::File) return true;
+        const QString text = Path_Text(name);
+        if (Matches_Name_Pattern(text, pattern)) names.append(text);
         return true;
     });
     return names;
@@ -53,9 +51,8 @@ QStringList List_Matching_Files(const QString& folder, const QString& pattern) {
 QStringList List_Sub_Folders(const QString& folder, int max_folders) {
     QStringList names;
     if (max_folders <= 0) return names;
-    const auto no_links = [](QByteArrayView) { return false; };
-    List_Walk_Folder(Native_Folder(folder), no_links, [&](Walk_Entry type, QByteArrayView name, const QByteArray&) {
-        if (type == Walk_Entry::Folder) names.append(QFile::decodeName(name.toByteArray()));
+    List_Walk_Folder(Native_Folder(folder), [&](Walk_Entry type, QByteArrayView name, const QByteArray&) {
+        if (type == Walk_Entry::Folder) names.append(Path_Text(name));
         return names.size() < max_folders;
     });
     return names;
@@ -64,13 +61,17 @@ QStringList List_Sub_Folders(const QString& folder, int max_folders) {
 void Work_Order_Search::Run(const QString& code, const QString& start_folder, bool include_sub_folders) {
     aborted_ = false;
     found_.clear();
-    for (const QString& pattern : Work_Order_File_Specs(code)) Search_File(pattern, start_folder, include_sub_folders);
+    for (const QString& pattern : Work_Order_File_Specs(code)) {
+        visited_.Clear();
+        Search_File(pattern, start_folder, include_sub_folders);
+    }
 }
 
 void Work_Order_Search::Search_File(const QString& file_spec, QString folder, bool include_sub_folders) {
     if (events_.Process_Events) events_.Process_Events();
     if (aborted_ || found_.size() >= kMax_Found_Files) return;
     folder = Search_Folder_Base(folder);
+    if (!visited_.First_Visit(Native_Folder(folder))) return;
     if (events_.Show_Current) events_.Show_Current(folder + u'/');
 
     for (const QString& name : List_Matching_Files(folder, file_spec)) {
@@ -87,34 +88,38 @@ void Work_Order_Search::Search_File(const QString& file_spec, QString folder, bo
     for (const QString& name : sub_folders) Search_File(file_spec, folder + u'/' + name, true);
 }
 
-bool File_Holds_Set_Code(const QString& path, const QByteArray& code) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+bool File_Holds_Set_Code(Archive_Line_Reader& reader, const QString& path, QByteArrayView code) {
+    if (!reader.Open(path)) return false;
+    QByteArrayView stored;
+    QByteArray line;
     bool after_set_line = false;
-    while (!file.atEnd()) {
-        QByteArray chunk = file.readLine();
-        if (chunk.isEmpty()) return false;  // a read that failed
-        if (chunk.endsWith('\n')) chunk.chop(1);
-        if (chunk.endsWith('\r')) chunk.chop(1);
-        // A lone CR ends a line too; the scrambler never writes one inside a stored line.
-        for (const QByteArray& stored : chunk.split('\r')) {
-            const QByteArray line = Unscramble_Line(stored);
-            if (after_set_line) {
-                after_set_line = false;
-                if (line.startsWith("01") && line.contains(code)) return true;
-                continue;  // the line after a set-section line is never a section line itself
-            }
-            after_set_line = Section_Number(QString::fromLatin1(line.left(5))) == kSet_Section;
+    while (reader.Next(stored)) {
+        if (after_set_line) {
+            // The line after a set-section line is never a section line itself.
+            after_set_line = false;
+            if (Unscramble_Prefix(stored, 2) != "01") continue;
+            Unscramble_Line_Into(stored, line);
+            if (line.contains(code)) return true;
+            continue;
         }
+        after_set_line = Stored_Section_Number(stored) == kSet_Section;
     }
     return false;
+}
+
+bool File_Holds_Set_Code(const QString& path, QByteArrayView code) {
+    Archive_Line_Reader reader;
+    return File_Holds_Set_Code(reader, path, code);
 }
 
 void Set_Search::Run(const QString& code, const QString& start_folder, bool include_sub_folders) {
     aborted_ = false;
     found_.clear();
+    visited_.Clear();
     code_ = code.toLatin1();
+    reader_.Set_Going_On([this] { return Let_Events_In(); });
     Search_File(QStringLiteral("*.VRK"), start_folder, include_sub_folders);
+    reader_.Close();
 }
 
 bool Set_Search::Let_Events_In() {
@@ -125,12 +130,13 @@ bool Set_Search::Let_Events_In() {
 void Set_Search::Search_File(const QString& file_spec, QString folder, bool include_sub_folders) {
     if (!Let_Events_In() || !found_.isEmpty()) return;
     folder = Search_Folder_Base(folder);
+    if (!visited_.First_Visit(Native_Folder(folder))) return;
 
     for (const QString& name : List_Matching_Files(folder, file_spec)) {
         if (!Let_Events_In()) return;
         const QString path = folder + u'/' + name;
         if (events_.Show_Current) events_.Show_Current(path);
-        if (File_Holds_Set_Code(path, code_)) {
+        if (File_Holds_Set_Code(reader_, path, code_)) {
             found_ = path;
             if (events_.Found) events_.Found(path);
             return;

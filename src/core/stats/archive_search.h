@@ -1,15 +1,16 @@
 #pragma once
 // The two archive searches: archived cycle files found by work-order code (their names), and the
 // sterilizer work-order file that lists an instrument-set code (its set sections). Both walk a
-// folder tree depth-first, a folder's own files first, then each sub-folder's tree in turn; names are
-// taken from the folder listing as they are, a dot-name is hidden and a symbolic link to a folder is
-// never followed.
+// folder tree depth-first, a folder's own files first, then each sub-folder's tree in turn, as the
+// statistics walk does (archive_walk.h): name order, names opened by their bytes and kept as
+// Path_Text, dot-names hidden, links followed and each real folder searched once per walk.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
+#include "core/archive/archive_line_reader.h"
 #include "core/stats/archive_walk.h"
 
 inline constexpr int kMax_Found_Files = 2000;
@@ -33,7 +34,7 @@ QString Listed_Path(const QString& path);
 QStringList Work_Order_File_Specs(const QString& code);
 
 // Files directly in `folder` whose names match `pattern` (Matches_Name_Pattern), and the folder's
-// sub-folders up to `max_folders`, each in listing order as names. A folder that cannot be listed
+// sub-folders up to `max_folders`, each in listing order as names (Path_Text). A folder that cannot be listed
 // gives nothing; a listing that fails part-way ends there.
 QStringList List_Matching_Files(const QString& folder, const QString& pattern);
 QStringList List_Sub_Folders(const QString& folder, int max_folders);
@@ -56,12 +57,15 @@ private:
     Search_Events events_;
     bool aborted_ = false;
     QStringList found_;
+    Visited_Folders visited_;
 };
 
 // True when the line after one of the file's set-section lines (section 028) begins with "01" and
 // holds `code` (letter case counts). A file that cannot be read holds nothing; a read that fails
-// part-way ends the reading there.
-bool File_Holds_Set_Code(const QString& path, const QByteArray& code);
+// part-way, or that the reader's caller ends, ends the reading there. Only the bytes a test needs
+// are unscrambled. The reader is kept from file to file so its block buffer is made once.
+bool File_Holds_Set_Code(Archive_Line_Reader& reader, const QString& path, QByteArrayView code);
+bool File_Holds_Set_Code(const QString& path, QByteArrayView code);
 
 // The search by instrument-set code: every ".VRK" file of the tree is read until the first that
 // holds the code.
@@ -84,6 +88,9 @@ private:
     bool aborted_ = false;
     QByteArray code_;
     QString found_;
+    Visited_Folders visited_;
+    // Asks between blocks of a long file whether to go on, so an abort is answered at once.
+    Archive_Line_Reader reader_;
 };
 
 // The folder as the searches use it: a trailing "/" removed ("/" itself becomes ""), so that

@@ -1,10 +1,13 @@
 #include "core/stats/statistics_run.h"
 
-#include <QFile>
+#include <algorithm>
+#include <limits>
 
 #include "core/common/archive_dates.h"
+#include "core/common/native_paths.h"
 #include "core/common/prompts.h"
 #include "core/common/texts.h"
+#include "core/common/trace_log.h"
 #include "core/stats/archive_walk.h"
 #include "core/stats/file_analysis.h"
 #include "core/stats/sterilization_analysis.h"
@@ -15,23 +18,49 @@ namespace {
 // A number in a message, as the system writes one: a blank where a sign would stand.
 QString Message_Number(int64_t n) { return n < 0 ? QString::number(n) : u' ' + QString::number(n); }
 
-// Shows the first failure of a run at once; later ones are counted and told together at the end,
-// so a lost share gives two boxes and not one per file.
+QString Failure_Line(const QString& what, const QString& failure) { return what + QStringLiteral(" (") + failure + u')'; }
+
+// Shows the first failure of a run at once; later ones are told together at the end, so a lost
+// share gives two boxes and not one per file. The trace log gets every one.
 class Failure_Notices {
 public:
     void Failed(const QString& what, const QString& failure) {
-        if (count_++ == 0) Show_Message(what + QStringLiteral(" (") + failure + u')', Icon_Critical);
+        const QString line = Failure_Line(what, failure);
+        TraceLog(QStringLiteral("Statistics - not read: ") + line);
+        if (count_++ == 0) {
+            Show_Message(line, Icon_Critical);
+        } else if (later_.size() < kNamed_Later_Failures) {
+            later_ << line;
+        }
     }
     void Finish() const {
-        if (count_ > 1) Show_Message(Get_Text(616) + Message_Number(count_ - 1), Icon_Critical);
+        if (count_ > 1) Show_Message(Later_Failures_Text(later_, count_ - 1), Icon_Critical);
     }
     int64_t Count() const { return count_; }
 
 private:
     int64_t count_ = 0;
+    QStringList later_;
 };
 
 }  // namespace
+
+QString Later_Failures_Text(const QStringList& named, int64_t count) {
+    QString text = Get_Text(616) + Message_Number(count);
+    for (const QString& line : named) text += u'\n' + line;
+    if (count > named.size())
+        text += u'\n' + Get_Text(616.5).replace(QLatin1String("%s"), QString::number(count - named.size()));
+    return text;
+}
+
+Progress_Bar_Position Progress_Bar_At(int64_t value, int64_t maximum) {
+    constexpr int64_t kBar_Top = std::numeric_limits<int>::max();
+    maximum = std::max<int64_t>(maximum, 1);
+    value = std::clamp<int64_t>(value, 0, maximum);
+    // Both scaled alike only past the bar's own range, so the bar still ends full.
+    const int64_t divisor = (maximum - 1) / kBar_Top + 1;
+    return {static_cast<int>(value / divisor), static_cast<int>(maximum / divisor)};
+}
 
 QStringList Job_Row::Cells(Statistics_Family family, QChar date_separator) const {
     QStringList cells{Code, Long_Date_Text(Date, date_separator), Cycle, Folder};
@@ -63,13 +92,17 @@ QList<Statistics_Grid> Statistics_Grids(Statistics_Family family, Statistics_Tab
 Statistics_Results Run_Statistics(Statistics_Family family, const QString& root, const Statistics_Criteria& criteria,
                                   Statistics_Sink& sink, const std::atomic_bool& stop) {
     Statistics_Results results;
-    const QByteArray root_path = QFile::encodeName(root);
+    const QByteArray root_path = Native_Path(root);
     sink.Status(QStringLiteral("Enumering files..."));
     results.Files_Count = Count_Files(family, root_path, criteria.Sub_Folders);
     const int64_t maximum = std::max<int64_t>(results.Files_Count, 1);
     sink.Progress(0, maximum);
 
     Analysis_Context context(family, criteria, results.Tables, results.Jobs, sink);
+    context.Reader.Set_Going_On([&] {
+        sink.Reading_On();
+        return !stop.load(std::memory_order_relaxed);
+    });
     Failure_Notices failures;
     Scan_Handlers handlers;
     handlers.Stopped = [&] { return stop.load(std::memory_order_relaxed); };
@@ -80,11 +113,11 @@ Statistics_Results Run_Statistics(Statistics_Family family, const QString& root,
                      48);
     };
     handlers.Listing_Failed = [&](const QByteArray& folder, const QString& failure) {
-        failures.Failed(QFile::decodeName(folder), failure);
+        failures.Failed(Path_Text(folder), failure);
     };
     handlers.Archive_File = [&](const QByteArray& folder_bytes, const QByteArray& name_bytes) {
-        const QString name = QFile::decodeName(name_bytes);
-        const QString folder = QFile::decodeName(folder_bytes);
+        const QString name = Path_Text(name_bytes);
+        const QString folder = Path_Text(folder_bytes);
         ++results.Files_Analysed;
         sink.Progress(std::min(results.Files_Analysed, maximum), maximum);
         sink.Status(QStringLiteral("Analizing file ") + QString::number(results.Files_Analysed) + u'/' +

@@ -57,6 +57,8 @@ public:
     // After every directory entry of the scan: the window handles its pending events here (its stop
     // command among them).
     virtual void Entry_Handled() {}
+    // The same about every 50 ms while one long file is read, so a stop is answered at once.
+    virtual void Reading_On() {}
 };
 
 struct Statistics_Results {
@@ -74,9 +76,24 @@ struct Statistics_Results {
 
 // The whole run over `root`: count, scan with the analyses, then the tables sorted, written into
 // their grids and the groups ordered. The first file or folder that cannot be read is told at once
-// (critical icon), later ones only counted and told together at the end.
+// (critical icon), later ones together at the end (Later_Failures_Text); with Debug on, the trace
+// log names every one with its reason. A stop ends the file being read too.
 Statistics_Results Run_Statistics(Statistics_Family family, const QString& root, const Statistics_Criteria& criteria,
                                   Statistics_Sink& sink, const std::atomic_bool& stop);
+
+// The closing box of a run with more than one failure: Text 616 and the number of failures after
+// the first, then those named one a line (at most kNamed_Later_Failures, as a box shows them whole
+// on a 768-pixel screen) and Text 616.5 with the number not named.
+inline constexpr int kNamed_Later_Failures = 15;
+QString Later_Failures_Text(const QStringList& named, int64_t count);
+
+// Where a progress bar (its numbers are int) stands after `value` files of `maximum`: the numbers
+// themselves while they fit, so the bar runs to its end with the status line's count.
+struct Progress_Bar_Position {
+    int Value = 0;
+    int Maximum = 1;
+};
+Progress_Bar_Position Progress_Bar_At(int64_t value, int64_t maximum);
 
 // The grids of a run's tables: sorted, filled with W, groups ordered and (washers) units added.
 QList<Statistics_Grid> Statistics_Grids(Statistics_Family family, Statistics_Tables& tables, int32_t work_orders);

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int64_t kProgress_Bar_Max = 32767;
-
 int runs_under_way = 0;
 
 }  // namespace
@@ -39,12 +37,12 @@ public:
         changed_ = true;
     }
     void Progress(int64_t value, int64_t maximum) override {
-        value_ = std::min(value, kProgress_Bar_Max);
-        maximum_ = std::min(std::max<int64_t>(maximum, 1), kProgress_Bar_Max);
+        bar_ = Progress_Bar_At(value, maximum);
         changed_ = true;
     }
     void Job_Found(const Job_Row& row) override { pending_ << row; }
     void Entry_Handled() override { QApplication::processEvents(); }
+    void Reading_On() override { QApplication::processEvents(); }
 
     // The progress and the work orders found since the last time, shown now.
     void Show() {
@@ -55,8 +53,8 @@ public:
         }
         if (!changed_) return;
         changed_ = false;
-        if (form_->Search_ProgressBar->maximum() != maximum_) form_->Search_ProgressBar->setMaximum(static_cast<int>(maximum_));
-        form_->Search_ProgressBar->setValue(static_cast<int>(value_));
+        if (form_->Search_ProgressBar->maximum() != bar_.Maximum) form_->Search_ProgressBar->setMaximum(bar_.Maximum);
+        form_->Search_ProgressBar->setValue(bar_.Value);
         if (form_->Status_Text->text() != status_) form_->Status_Text->setText(status_);
         form_->Progress_Frame->update();
     }
@@ -70,8 +68,7 @@ private:
     Statistics_Form* form_;
     QTimer timer_;
     QString status_;
-    int64_t value_ = 0;
-    int64_t maximum_ = 1;
+    Progress_Bar_Position bar_;
     bool changed_ = false;
     QList<Job_Row> pending_;
 };

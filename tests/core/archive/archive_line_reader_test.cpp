@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 
+#include <chrono>
+
 #include "core/archive/archive_line_reader.h"
 #include "core/archive/scrambler.h"
 #include "core/common/text_file.h"
@@ -62,5 +64,53 @@ TEST(Archive_Line_Reader, tests_on_a_stored_line_read_only_its_first_bytes) {
         EXPECT_EQ(Unscramble_Prefix(stored, 2), QByteArray("01"));
         EXPECT_EQ(Unscramble_Prefix(stored, 99), Unscramble_Line(stored));
         EXPECT_EQ(Plain_Line(stored), QStringLiteral("01 134.0 \u00b0C"));
+    }
+}
+
+TEST(Archive_Line_Reader, a_line_past_the_bound_keeps_its_first_bytes_and_the_next_line_reads_whole) {
+    Temp_App_Dir dir;
+    const auto line = [](qsizetype size) {
+        QByteArray bytes(size, 'x');
+        for (qsizetype i = 0; i < size; i += 4099) bytes[i] = static_cast<char>('a' + i % 26);
+        return bytes;
+    };
+    const QByteArray at_bound = line(kMax_Stored_Line), past = line(3 * kMax_Stored_Line + 5);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QList<QByteArray> lines;
+    } cases[] = {
+        {"at the bound", at_bound + "\r\nnext\r\n", {at_bound, "next"}},
+        {"past it, CR LF", past + "\r\nnext\r\n", {past.left(kMax_Stored_Line), "next"}},
+        {"past it, CR", past + "\rnext", {past.left(kMax_Stored_Line), "next"}},
+        {"past it, at the end", "first\n" + past, {"first", past.left(kMax_Stored_Line)}},
+        {"one past it", at_bound + "y\n\n", {at_bound, ""}},
+    };
+    for (const auto& c : cases) {
+        dir.Write(QStringLiteral("a.VRK"), c.bytes);
+        EXPECT_EQ(Read_All(dir.Path(QStringLiteral("a.VRK"))), c.lines) << c.what;
+    }
+}
+
+TEST(Archive_Line_Reader, a_long_read_asks_its_caller_and_ends_when_told) {
+    Temp_App_Dir dir;
+    dir.Write(QStringLiteral("a.VRK"), QByteArray(8 * 1024 * 1024, 'x') + "\r\nnext\r\n");
+    for (const bool go_on : {true, false}) {
+        Archive_Line_Reader reader;
+        int asked = 0;
+        // Asked before every block.
+        reader.Set_Going_On(
+            [&] {
+                ++asked;
+                return go_on;
+            },
+            std::chrono::milliseconds(0));
+        ASSERT_TRUE(reader.Open(dir.Path(QStringLiteral("a.VRK"))));
+        QList<QByteArray> lines;
+        QByteArrayView stored;
+        while (reader.Next(stored)) lines << stored.first(4).toByteArray();
+        EXPECT_FALSE(reader.Failed());
+        EXPECT_EQ(lines, go_on ? QList<QByteArray>({"xxxx", "next"}) : QList<QByteArray>()) << go_on;
+        EXPECT_EQ(go_on ? asked > 1 : asked == 1, true) << asked;
     }
 }

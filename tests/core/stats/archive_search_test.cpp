@@ -3,9 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/archive/scrambler.h"
+#include "core/common/native_paths.h"
 #include "core/stats/archive_search.h"
 #include "core/stats/name_pattern.h"
 #include "support/scripted_prompts.h"
@@ -124,15 +128,46 @@ TEST(Archive_Search, without_sub_folders_only_the_start_folder_is_searched) {
     EXPECT_EQ(search.Found_Files(), QStringList(tree.Path("A.VRK")));
 }
 
-TEST(Archive_Search, a_symbolic_link_to_a_folder_is_not_followed) {
+TEST(Archive_Search, a_linked_folder_is_searched_once_and_a_loop_ends) {
     Tree tree;
     tree.File("real/A.VRK");
-    ASSERT_EQ(symlink(tree.Path("real").toLocal8Bit().constData(), tree.Path("link").toLocal8Bit().constData()), 0);
-    ASSERT_EQ(symlink(tree.Root().toLocal8Bit().constData(), tree.Path("real/loop").toLocal8Bit().constData()), 0);
+    tree.File("outside/B/A.VRK");
+    tree.Folder("start");
+    ASSERT_EQ(symlink(tree.Path("real").toLocal8Bit().constData(), tree.Path("start/link").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(symlink(tree.Path("real").toLocal8Bit().constData(), tree.Path("start/link2").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(symlink(tree.Path("start").toLocal8Bit().constData(), tree.Path("real/loop").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(symlink(tree.Path("outside/B").toLocal8Bit().constData(), tree.Path("start/share").toLocal8Bit().constData()), 0);
     Scripted_Prompts prompts;
     Work_Order_Search search({});
-    search.Run(QStringLiteral("A.VRK"), tree.Root(), true);
-    EXPECT_EQ(search.Found_Files(), QStringList(tree.Path("real/A.VRK")));
+    search.Run(QStringLiteral("A.VRK"), tree.Path("start"), true);
+    EXPECT_EQ(Relative(search.Found_Files(), tree.Root()), (QStringList{"start/link/A.VRK", "start/share/A.VRK"}));
+    Set_Search set_search({});
+    set_search.Run(QStringLiteral("SET0000000012"), tree.Path("start"), true);
+    EXPECT_TRUE(set_search.Found_File().isEmpty());
+}
+
+TEST(Archive_Search, names_that_are_not_utf8_are_found_under_paths_that_open) {
+    Tree tree;
+    const QByteArray root = QFile::encodeName(tree.Root());
+    const QByteArray folder = root + "/d\xE9p";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray holding = Stored({"[028-Sets]", "01 SET0000000012"});
+    for (const QByteArray& name : {QByteArray("caf\xC9.VRK"), QByteArray("s\xE9t.VRK")}) {
+        QFile file;
+        const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        file.write(name.startsWith('s') ? holding : QByteArray());
+    }
+    Scripted_Prompts prompts;
+    Work_Order_Search search({});
+    search.Run(QStringLiteral("CAF*"), tree.Root(), true);
+    ASSERT_EQ(search.Found_Files().size(), 1);
+    EXPECT_EQ(Native_Path(search.Found_Files()[0]), folder + "/caf\xC9.VRK");
+
+    Set_Search set_search({});
+    set_search.Run(QStringLiteral("SET0000000012"), tree.Root(), true);
+    EXPECT_EQ(Native_Path(set_search.Found_File()), folder + "/s\xE9t.VRK");
 }
 
 TEST(Archive_Search, the_root_folder_joins_without_a_doubled_separator) {
@@ -154,6 +189,22 @@ TEST(Archive_Search, exactly_2000_files_are_listed_with_one_message) {
     Work_Order_Search search({});
     search.Run(QStringLiteral("ZZ*"), tree.Root(), true);
     EXPECT_EQ(search.Found_Files().size(), 2000);
+    EXPECT_TRUE(prompts.Done());
+}
+
+TEST(Archive_Search, the_2000_files_listed_are_the_first_in_name_order) {
+    Tree tree;
+    // Upper-cased, "ZZA..." comes before "ZZ_..." (41 before 5F); by bytes "ZZa..." would come after.
+    QStringList expected;
+    for (int i = 0; i < 1001; ++i) expected << QStringLiteral("ZZa%1.VRK").arg(i, 4, 10, QChar(u'0'));
+    for (int i = 0; i < 1000; ++i) expected << QStringLiteral("ZZ_%1.VRK").arg(i, 4, 10, QChar(u'0'));
+    for (qsizetype i = expected.size() - 1; i >= 0; --i) tree.File(expected[i]);
+    expected.removeLast();
+    Scripted_Prompts prompts;
+    prompts.Expect_Message(kFiles_Limit, Icon_Exclamation);
+    Work_Order_Search search({});
+    search.Run(QStringLiteral("ZZ*.VRK"), tree.Root(), false);
+    EXPECT_EQ(Relative(search.Found_Files(), tree.Root()), expected);
     EXPECT_TRUE(prompts.Done());
 }
 
@@ -249,4 +300,48 @@ TEST(Set_Search, an_abort_before_a_file_reads_no_further_file) {
     EXPECT_TRUE(search.Aborted());
     EXPECT_EQ(read.size(), 1);
     EXPECT_TRUE(search.Found_File().isEmpty());
+}
+
+TEST(Set_Search, a_huge_line_holds_neither_the_search_nor_its_abort) {
+    Tree tree;
+    // A set line that goes on for 1 GB without an end (zeros past its first bytes, a sparse
+    // file: long enough that reading it takes more than the reader's interval between questions),
+    // then a file holding the code after it in name order.
+    tree.File("A.VRK", Stored({"[028-Sets]", "01 SET0000000011"}).chopped(2));
+    {
+        QFile file(tree.Path("A.VRK"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(qint64(1) << 30));
+    }
+    tree.File("B.VRK", Stored({"[028-Sets]", "01 SET0000000012"}));
+    Scripted_Prompts prompts;
+    QElapsedTimer whole;
+    whole.start();
+    Set_Search search({});
+    search.Run(QStringLiteral("SET0000000012"), tree.Root(), false);
+    EXPECT_LT(whole.elapsed(), 30'000);
+    EXPECT_EQ(search.Found_File(), tree.Path("B.VRK"));
+
+    // Abort pressed at the first chance the window gets while the long file is read.
+    QElapsedTimer since_a, since_abort;
+    qint64 asked_after = -1;
+    Set_Search* running = nullptr;
+    Set_Search aborted({[&] {
+                            if (!since_a.isValid() || since_abort.isValid()) return;
+                            asked_after = since_a.elapsed();
+                            running->Abort();
+                            since_abort.start();
+                        },
+                        [&](const QString& current) {
+                            if (current.endsWith(QLatin1String("A.VRK"))) since_a.start();
+                        },
+                        {}});
+    running = &aborted;
+    aborted.Run(QStringLiteral("SET0000000012"), tree.Root(), false);
+    const qint64 answered_after = since_abort.isValid() ? since_abort.elapsed() : -1;
+    EXPECT_GE(asked_after, 0);
+    EXPECT_LT(asked_after, 1000);
+    EXPECT_GE(answered_after, 0);
+    EXPECT_LT(answered_after, 1000);
+    EXPECT_TRUE(aborted.Found_File().isEmpty());
 }

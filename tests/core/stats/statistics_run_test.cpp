@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/archive/archive_line_reader.h"
 #include "core/common/formats.h"
+#include "core/common/native_paths.h"
+#include "core/common/text_file.h"
 #include "core/common/texts.h"
+#include "core/settings/settings.h"
 #include "core/settings/machine_tables.h"
 #include "stats_fixtures.h"
 #include "support/scripted_prompts.h"
@@ -48,7 +57,7 @@ const QString kWarning = QStringLiteral("Warning - ONLY  1000 SUB FOLDERS ARE AL
 
 }  // namespace
 
-TEST_F(Statistics_Run_Test, names_are_tested_exactly_and_hidden_or_linked_folders_are_not_read) {
+TEST_F(Statistics_Run_Test, names_are_tested_exactly_hidden_entries_are_not_read_and_links_are_followed) {
     criteria.Sub_Folders = true;
     Washer_File("A.LAV");
     Washer_File("B.lav");
@@ -64,9 +73,46 @@ TEST_F(Statistics_Run_Test, names_are_tested_exactly_and_hidden_or_linked_folder
                         dir.Path("archive/H.LAV").toLocal8Bit().constData()),
               0);
     const Statistics_Results results = Run_On(dir, Statistics_Family::Washers, criteria, sink);
-    EXPECT_EQ(Codes(results), (QStringList{"X.LAV/E", "archive/A", "archive/H", "real/G"}));
+    // The linked folder is read once, by the name met first.
+    EXPECT_EQ(Codes(results), (QStringList{"X.LAV/E", "archive/A", "archive/H", "link/G"}));
     EXPECT_EQ(results.Files_Count, 4);
     EXPECT_EQ(results.Files_Analysed, 4);
+}
+
+TEST_F(Statistics_Run_Test, work_orders_come_in_name_order_folder_by_folder) {
+    criteria.Sub_Folders = true;
+    for (const char* name : {"Sub2/0.LAV", "b2.LAV", "sub/A.LAV", "_x.LAV", "B1.LAV", "a.LAV", "sub/_.LAV"})
+        Washer_File(name);
+    const Statistics_Results results = Run_On(dir, Statistics_Family::Washers, criteria, sink);
+    QStringList codes;
+    for (const Job_Row& row : results.Jobs) codes << QDir(row.Folder).dirName() + u'/' + row.Code;
+    EXPECT_EQ(codes, (QStringList{"archive/a", "archive/B1", "archive/b2", "archive/_x", "sub/A", "sub/_", "Sub2/0"}));
+}
+
+TEST_F(Statistics_Run_Test, names_that_are_not_utf8_are_counted_read_and_kept_openable) {
+    criteria.Sub_Folders = true;
+    const QByteArray archive = QFile::encodeName(dir.Path("archive"));
+    // Windows-1252 names, as another system may have written them on a share.
+    for (const QByteArray& name : {QByteArray("caf\xC9.LAV"), QByteArray("d\xE9p/W\xFC.LAV")}) {
+        Washer_File("plain.LAV");
+        const QByteArray target = archive + '/' + name;
+        if (name.contains('/')) {
+            ASSERT_EQ(::mkdir(target.left(target.lastIndexOf('/')).constData(), 0755), 0);
+        }
+        ASSERT_EQ(::rename((archive + "/plain.LAV").constData(), target.constData()), 0);
+    }
+    const Statistics_Results results = Run_On(dir, Statistics_Family::Washers, criteria, sink);
+    EXPECT_EQ(results.Files_Count, 2);
+    EXPECT_EQ(results.Failures, 0);
+    ASSERT_EQ(results.Jobs.size(), 2);
+    QList<QByteArray> opened;
+    for (const Job_Row& row : results.Jobs) {
+        Archive_Line_Reader reader;
+        EXPECT_TRUE(reader.Open(row.Path)) << qPrintable(row.Path);
+        opened << Native_Path(row.Path).mid(archive.size() + 1);
+    }
+    EXPECT_EQ(opened, (QList<QByteArray>{"caf\xC9.LAV", "d\xE9p/W\xFC.LAV"}));
+    EXPECT_TRUE(prompts.Done());
 }
 
 TEST_F(Statistics_Run_Test, sterilizer_files_end_in_VRK_or_QD) {
@@ -95,13 +141,20 @@ TEST_F(Statistics_Run_Test, exactly_1000_sub_folders_are_all_read_with_the_warni
     EXPECT_TRUE(prompts.Done());
 }
 
-TEST_F(Statistics_Run_Test, the_1001st_sub_folder_is_neither_counted_nor_read) {
+TEST_F(Statistics_Run_Test, the_1001st_sub_folder_in_name_order_is_neither_counted_nor_read) {
     criteria.Sub_Folders = true;
-    for (int i = 0; i < 1001; ++i) Washer_File(QString::number(i) + QStringLiteral("/A.LAV"));
+    // "f_..." after "F1..." in name order (5F after 31), though before "f1..." by bytes.
+    for (int i = 0; i < 1000; ++i) Washer_File(QStringLiteral("F%1/A.LAV").arg(i, 4, 10, QChar(u'0')));
+    Washer_File("f_last/A.LAV");
+    Washer_File("f0000x/A.LAV");
     prompts.Expect_Message(kWarning, Icon_Exclamation);
     const Statistics_Results results = Run_On(dir, Statistics_Family::Washers, criteria, sink);
     EXPECT_EQ(results.Files_Count, 1000);
-    EXPECT_EQ(results.Jobs.size(), 1000);
+    QStringList codes = Codes(results);
+    EXPECT_EQ(codes.size(), 1000);
+    EXPECT_TRUE(codes.contains("f0000x/A"));
+    EXPECT_FALSE(codes.contains("f_last/A"));
+    EXPECT_FALSE(codes.contains("F0999/A"));
     EXPECT_TRUE(prompts.Done());
 }
 
@@ -146,20 +199,81 @@ TEST_F(Statistics_Run_Test, an_unreadable_file_costs_only_itself) {
     EXPECT_TRUE(prompts.Done());
 }
 
-TEST_F(Statistics_Run_Test, ten_unreadable_files_give_two_messages) {
-    for (int i = 0; i < 10; ++i) Washer_File(QStringLiteral("BAD%1.LAV").arg(i));
-    Washer_File("GOOD.LAV");
-    sink.On_Status = [&](const QString& text) {
-        const qsizetype quote = text.indexOf(u'\'');
-        const QString name = text.mid(quote + 1).chopped(1);
-        if (name.startsWith(QStringLiteral("BAD"))) QFile::remove(dir.Path("archive/" + name));
+TEST_F(Statistics_Run_Test, unreadable_files_give_two_messages_that_name_them_and_the_trace_log_lists_all) {
+    const QString missing = QString::fromLocal8Bit(std::strerror(ENOENT));
+    const QString archive = dir.Path("archive");
+    const struct {
+        int bad;
+        int named_in_closing_box;
+        const char* closing_line;  // the box's last line
+    } cases[] = {
+        {1, 0, nullptr},
+        {10, 9, nullptr},
+        {16, 15, nullptr},
+        {20, 15, "... and 4 more"},
     };
-    prompts.Expect_Message_Starting(dir.Path("archive/BAD"), Icon_Critical)
-        .Expect_Message(QStringLiteral("Other files that could not be read: 9"), Icon_Critical);
-    const Statistics_Results results = Run_On(dir, Statistics_Family::Washers, criteria, sink);
-    EXPECT_EQ(Codes(results), QStringList{"archive/GOOD"});
-    EXPECT_EQ(results.Failures, 10);
-    EXPECT_TRUE(prompts.Done());
+    for (const auto& c : cases) {
+        QDir(archive).removeRecursively();
+        QFile::remove(dir.Path("QUENVAR.LOG"));
+        for (int i = 0; i < c.bad; ++i) Washer_File(QStringLiteral("BAD%1.LAV").arg(i, 2, 10, QChar(u'0')));
+        Washer_File("GOOD.LAV");
+        sink.On_Status = [&](const QString& text) {
+            const qsizetype quote = text.indexOf(u'\'');
+            const QString name = text.mid(quote + 1).chopped(1);
+            if (name.startsWith(QStringLiteral("BAD"))) QFile::remove(archive + u'/' + name);
+        };
+        const auto line = [&](int i) { return archive + QStringLiteral("/BAD%1.LAV (").arg(i, 2, 10, QChar(u'0')) + missing + u')'; };
+        prompts.Expect_Message(line(0), Icon_Critical);
+        if (c.bad > 1) {
+            QStringList box{QStringLiteral("Other files that could not be read: %1").arg(c.bad - 1)};
+            for (int i = 1; i <= c.named_in_closing_box; ++i) box << line(i);
+            if (c.closing_line) box << QString::fromUtf8(c.closing_line);
+            prompts.Expect_Message(box.join(u'\n'), Icon_Critical);
+        }
+        Debug = true;
+        const Statistics_Results results = Run_On(dir, Statistics_Family::Washers, criteria, sink);
+        Debug = false;
+        EXPECT_EQ(Codes(results), QStringList{"archive/GOOD"}) << c.bad;
+        EXPECT_EQ(results.Failures, c.bad);
+        EXPECT_TRUE(prompts.Done()) << c.bad;
+        const QList<QByteArray> log = Split_Lines(dir.Read("QUENVAR.LOG"));
+        ASSERT_EQ(log.size(), c.bad);
+        for (int i = 0; i < c.bad; ++i) EXPECT_TRUE(log[i].endsWith(line(i).toLocal8Bit())) << log[i].constData();
+    }
+}
+
+TEST(Statistics_Closing_Box, the_files_not_named_are_counted_in_every_language) {
+    const char* more[kLanguage_Count] = {"... e altri 7", "... and 7 more", "... et 7 de plus", "... és még 7", "... en nog 7"};
+    for (int language = 0; language < kLanguage_Count; ++language) {
+        Language = static_cast<uint8_t>(language);
+        const QStringList lines = Later_Failures_Text({QStringLiteral("a (x)"), QStringLiteral("b (y)")}, 9).split(u'\n');
+        EXPECT_EQ(lines.size(), 4);
+        EXPECT_EQ(lines.first(), Get_Text(616) + QStringLiteral(" 9"));
+        EXPECT_EQ(lines.last(), QString::fromUtf8(more[language]));
+    }
+    Reset_Texts();
+}
+
+TEST(Statistics_Progress_Bar, runs_to_its_end_past_32767_files) {
+    const int top = std::numeric_limits<int>::max();
+    const struct {
+        int64_t value, maximum;
+        int bar_value, bar_maximum;
+    } cases[] = {
+        {33500, 33500, 33500, 33500},
+        {32767, 33500, 32767, 33500},
+        {40000, 33500, 33500, 33500},  // files added after the count
+        {0, 0, 0, 1},
+        {-1, 10, 0, 10},
+        {int64_t(top), int64_t(top), top, top},
+        {3'000'000'000, 6'000'000'000, 1'000'000'000, 2'000'000'000},
+        {6'000'000'000, 6'000'000'000, 2'000'000'000, 2'000'000'000},
+    };
+    for (const auto& c : cases) {
+        const Progress_Bar_Position bar = Progress_Bar_At(c.value, c.maximum);
+        EXPECT_EQ(bar.Value, c.bar_value) << c.value << "/" << c.maximum;
+        EXPECT_EQ(bar.Maximum, c.bar_maximum) << c.value << "/" << c.maximum;
+    }
 }
 
 TEST_F(Statistics_Run_Test, a_folder_that_cannot_be_listed_is_told_and_the_run_goes_on) {
@@ -197,4 +311,52 @@ TEST_F(Statistics_Run_Test, the_progress_counts_on_past_32767_files) {
     EXPECT_EQ(sink.Last_Value, 32770);
     EXPECT_EQ(sink.Last_Maximum, 32770);
     EXPECT_TRUE(sink.Statuses.last().startsWith(QStringLiteral("Analizing file 32770/32770 '")));
+}
+
+TEST_F(Statistics_Run_Test, a_huge_line_holds_neither_the_run_nor_its_stop) {
+    // A damaged file: a washer cycle whose first event line goes on for 1 GB without an end
+    // (zeros past its first bytes, a sparse file), between two good files: long enough that reading
+    // it takes more than the reader's interval between questions on any machine.
+    Washer_File("A.LAV");
+    Washer_File("C.LAV");
+    Washer_Cycle_Lines damaged;
+    damaged.Events = {QStringLiteral("0001 Door open: 10:00:00")};
+    QStringList lines = Washer_Lines(damaged);
+    lines = lines.mid(0, lines.indexOf(damaged.Events.first()) + 1);
+    Write_Archive_File(dir, "B.LAV", lines);
+    {
+        QFile file(dir.Path("archive/B.LAV"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() - 2 + (qint64(1) << 30)));  // its line end gone
+    }
+    QElapsedTimer whole;
+    whole.start();
+    Statistics_Results results = Run_On(dir, Statistics_Family::Washers, criteria, sink);
+    EXPECT_LT(whole.elapsed(), 30'000);
+    EXPECT_EQ(results.Files_Analysed, 3);
+    EXPECT_EQ(results.Jobs.size(), 3);
+    EXPECT_EQ(results.Failures, 0);
+    EXPECT_GT(sink.Readings, 0);
+
+    // Stop pressed at the first chance the window gets while the damaged file is read.
+    std::atomic_bool stop{false};
+    QElapsedTimer since_b, since_stop;
+    qint64 asked_after = -1;
+    sink.On_Status = [&](const QString& text) {
+        if (text.endsWith(QStringLiteral("'B.LAV'"))) since_b.start();
+    };
+    sink.On_Reading = [&] {
+        if (stop || !since_b.isValid()) return;
+        asked_after = since_b.elapsed();
+        stop = true;
+        since_stop.start();
+    };
+    results = Run_Statistics(Statistics_Family::Washers, dir.Path("archive"), criteria, sink, stop);
+    const qint64 answered_after = since_stop.isValid() ? since_stop.elapsed() : -1;
+    EXPECT_GE(asked_after, 0);
+    EXPECT_LT(asked_after, 1000);
+    EXPECT_GE(answered_after, 0);
+    EXPECT_LT(answered_after, 1000);
+    EXPECT_EQ(results.Files_Analysed, 2);
+    EXPECT_TRUE(results.Stopped);
 }

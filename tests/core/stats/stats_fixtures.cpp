@@ -65,6 +65,11 @@ void Recording_Sink::Job_Found(const Job_Row& row) { Jobs << row; }
 
 void Recording_Sink::Entry_Handled() { ++Entries; }
 
+void Recording_Sink::Reading_On() {
+    ++Readings;
+    if (On_Reading) On_Reading();
+}
+
 Statistics_Results Run_On(const Temp_App_Dir& dir, Statistics_Family family, const Statistics_Criteria& criteria,
                           Recording_Sink& sink) {
     std::atomic_bool stop{false};

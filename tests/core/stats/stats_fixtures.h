@@ -49,13 +49,16 @@ public:
     void Progress(int64_t value, int64_t maximum) override;
     void Job_Found(const Job_Row& row) override;
     void Entry_Handled() override;
+    void Reading_On() override;
 
     QStringList Statuses;
     QList<Job_Row> Jobs;
     int64_t Last_Value = -1;
     int64_t Last_Maximum = -1;
     int64_t Entries = 0;
+    int64_t Readings = 0;
     std::function<void(const QString&)> On_Status;
+    std::function<void()> On_Reading;
 };
 
 // A run on the archive folder of `dir` with English texts.

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include "core/archive/archive_writer.h"
 #include "core/common/formats.h"
 #include "core/common/texts.h"
 #include "core/links/polling_window.h"
@@ -229,11 +231,10 @@ TEST_P(Statistics_Forms, a_run_lists_the_work_orders_and_fills_the_grids_with_co
     form->Search_Command->click();
     EXPECT_EQ(form->Results_Count_Text->text(), QStringLiteral("3"));
     ASSERT_EQ(form->Jobs().size(), 3);
-    // The rows come in the order the folders list their files, which differs between file systems.
-    QStringList codes;
-    for (int row = 1; row <= 3; ++row) codes << form->Job_Cells(row).value(0);
-    codes.sort();
-    EXPECT_EQ(codes, QStringList({"W0000", "W0000", "W0002"}));
+    // A folder's own files in name order, then its sub-folders'.
+    QStringList rows;
+    for (int row = 1; row <= 3; ++row) rows << QDir(form->Job_Cells(row).value(3)).dirName() + u'/' + form->Job_Cells(row).value(0);
+    EXPECT_EQ(rows, QStringList({"archive/W0000", "archive/W0002", "sub/W0000"}));
     EXPECT_EQ(form->Job_Cells(1).value(1), QStringLiteral("14/03/2026"));
     EXPECT_EQ(form->Job_Cells(1).value(4), QStringLiteral("STANDARD"));
     EXPECT_TRUE(form->Status_Text->text().startsWith(QStringLiteral("Analizing file 5/5 '")));
@@ -295,6 +296,31 @@ TEST_P(Statistics_Forms, closing_is_refused_during_a_run_and_stop_ends_it) {
     Handle_Form_KeyPress(kKey_Esc, form);
     EXPECT_FALSE(Is_Form_Loaded(QStringLiteral("Statistiche_Sterilizzatori")));
     delete form.data();
+}
+
+TEST_P(Statistics_Forms, stop_is_answered_inside_a_line_of_a_gigabyte) {
+    // A damaged file whose first line runs for 1 GB (zeros, a sparse file) before a good cycle,
+    // listed first; a good file after it.
+    const QString damaged = archive.Path(QStringLiteral("archive/A.VRK"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(1) << 30));
+        ASSERT_TRUE(file.seek(file.size()));
+        file.write("\r\n" + Encode_Blocks({Archive_Block{Panel_Cycle_Lines(Panel_Cycle{})}}));
+    }
+    Sterilizer_Files(1);
+    auto form = Open(Statistics_Family::Sterilizers);
+    // Pressed on the first turn of the event loop the run gives, inside the long line.
+    When([&] { return form->Searching(); }, [&] { form->Stop_Search_Command->click(); });
+    QElapsedTimer timer;
+    timer.start();
+    form->Search_Command->click();
+    EXPECT_LT(timer.elapsed(), 10'000);
+    EXPECT_TRUE(form->Search_Stopped);
+    // The damaged file was left inside its first line, before its cycle; the next one never read.
+    EXPECT_TRUE(form->Jobs().isEmpty());
+    EXPECT_TRUE(form->Search_Command->isEnabled());
 }
 
 TEST_P(Statistics_Forms, a_double_click_during_the_scan_opens_the_listed_file_in_its_own_viewer) {
