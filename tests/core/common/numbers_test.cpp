@@ -48,7 +48,7 @@ TEST(Numbers, long_digit_runs_read_as_strtod_reads_them) {
                            "99999999999999999999.5", "0.0000000000000000001", "1234567890.1234567890"};
     for (const char* text : texts) {
         const double expected = std::strtod(text, nullptr);
-        EXPECT_DOUBLE_EQ(Leading_Decimal(QLatin1String(text)), expected) << text;
+        EXPECT_DOUBLE_EQ(Leading_Decimal(QString::fromLatin1(text)), expected) << text;
         EXPECT_DOUBLE_EQ(Leading_Number(QLatin1String(text)), expected) << text;
         EXPECT_DOUBLE_EQ(Text_Value(QLatin1String(text)), expected) << text;
     }
