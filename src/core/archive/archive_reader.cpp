@@ -8,9 +8,6 @@
 #include "core/common/code_page.h"
 #include "core/common/text_file.h"
 
-namespace {
-
-// Sections a download writes after its data section, in their order.
 QList<int> Sections_After(int data_section) {
     switch (data_section) {
         case 51: return {52};
@@ -19,6 +16,8 @@ QList<int> Sections_After(int data_section) {
         default: return {};
     }
 }
+
+namespace {
 
 bool Is_Digit(QChar c) { return c >= u'0' && c <= u'9'; }
 

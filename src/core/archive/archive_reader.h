@@ -33,6 +33,9 @@ struct Archive_Section {
     QStringList Lines;
 };
 
+// The sections a download writes right after data section `data_section`, in their order.
+QList<int> Sections_After(int data_section);
+
 // A cycle as one download wrote it: its data section and the sections that follow it directly
 // and belong to it (051: 052; 053: 054, 055; 100: 101; 050 has none), in file order.
 struct Archive_Cycle {

@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int kExact_Digits = 15;
+
 bool Is_Ignored(QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; }
 
 double Radix_Value(const QString& digits, int radix) {
@@ -36,13 +38,14 @@ double Number_At(QStringView s, qsizetype i, bool d_exponent, bool exponent = tr
     if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
     bool point = false;
     // Up to 15 digits make an exact integer, and one division by an exact power of ten rounds as
-    // strtod does: the archive's sample values are read that way, without strtod.
+    // strtod does: the archive's sample values are read that way, without strtod. Longer runs go
+    // to strtod, so their digits are not gathered (they would overflow).
     int64_t mantissa = 0;
     int count = 0, decimals = 0;
     for (; i < s.size(); ++i) {
         const QChar c = s[i];
         if (c >= u'0' && c <= u'9') {
-            mantissa = mantissa * 10 + (c.unicode() - u'0');
+            if (count < kExact_Digits) mantissa = mantissa * 10 + (c.unicode() - u'0');
             ++count;
             decimals += point;
         } else if ((c == u'.' || (comma_is_point && c == u',')) && !point) {
@@ -55,7 +58,7 @@ double Number_At(QStringView s, qsizetype i, bool d_exponent, bool exponent = tr
     const qsizetype end = i;
     const QChar marker = i < s.size() ? s[i].toUpper() : QChar();
     const bool has_exponent = exponent && (marker == u'E' || (d_exponent && marker == u'D'));
-    if (!has_exponent && count <= 15) {
+    if (!has_exponent && count <= kExact_Digits) {
         static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         const double value = double(mantissa) / kPowers[decimals];

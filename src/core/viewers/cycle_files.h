@@ -2,10 +2,13 @@
 // What the two cycle file readers share: which file a viewer reads, how a read ends, the progress
 // window of a read, the sample times and the one-value-a-second filling of gaps.
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
-#include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 
 #include "core/archive/archive_paths.h"
 #include "core/common/prompts.h"
@@ -22,10 +25,15 @@ struct Cycle_Request {
     Cycle_Choice Which = Cycle_Choice::First;
 };
 
+// A cycle file larger than this is refused before anything is read. Ten cycles of 24,575 samples
+// take under 20 MB, and the reading then holds under 3 times the file.
+inline constexpr qint64 kCycle_File_Limit_MB = 32;
+
 // How a read ends. The viewers turn every outcome but Read into Result_Code 1.
 enum class Read_Outcome {
     Source_Not_Valid,  // nothing done, nothing to show
     Not_Opened,        // Text 248 with the path tried
+    Too_Large,         // Text 617 with the path tried and the limit
     No_Usable_Cycle,   // Text 249
     Read,
 };
@@ -34,23 +42,49 @@ enum class Read_Outcome {
 QString Read_Failure_Message(Read_Outcome outcome, const QString& path_tried);
 int Read_Failure_Icon(Read_Outcome outcome);
 
-// The plain lines of the file a request names. `path_tried` is set for every Source 0 or 1 (the
+// The stored bytes of the file a request names. `path_tried` is set for every Source 0 or 1 (the
 // file found for the code, or the path that failed). Source 0 looks up the code's file in the
 // archive folder ignoring case; a refused code opens nothing.
-Read_Outcome Open_Cycle_File(const Cycle_Request& request, Archive_Kind kind, QStringList& lines,
-                             QString& path_tried, qint64& file_size);
+Read_Outcome Open_Cycle_File(const Cycle_Request& request, Archive_Kind kind, QByteArray& bytes, QString& path_tried);
 
 // A read of a cycle file into a new viewer's state: the file the request names, then
-// `read_lines(lines, file_size, which, cycle)` on its lines.
-template <typename Cycle, typename Read_Lines>
-Read_Outcome Read_Cycle_File(const Cycle_Request& request, Archive_Kind kind, Cycle& cycle, Read_Lines read_lines) {
+// `read_bytes(bytes, which, cycle)` on its stored bytes.
+template <typename Cycle, typename Read_Bytes>
+Read_Outcome Read_Cycle_File(const Cycle_Request& request, Archive_Kind kind, Cycle& cycle, Read_Bytes read_bytes) {
     cycle = Cycle();
-    QStringList lines;
-    qint64 file_size = 0;
-    const Read_Outcome opened = Open_Cycle_File(request, kind, lines, cycle.Path, file_size);
+    QByteArray bytes;
+    const Read_Outcome opened = Open_Cycle_File(request, kind, bytes, cycle.Path);
     if (opened != Read_Outcome::Read) return opened;
-    return read_lines(lines, file_size, request.Which, cycle);
+    return read_bytes(bytes, request.Which, cycle);
 }
+
+// The stored lines of a file's bytes from an offset on, ended as For_Each_Line ends them; nothing
+// is copied or unscrambled.
+class Stored_Lines {
+public:
+    explicit Stored_Lines(QByteArrayView bytes, qsizetype from = 0) : bytes_(bytes), next_(from) {}
+    bool Next(QByteArrayView& stored);
+    qsizetype Line_Start() const { return start_; }  // where the line last returned starts
+
+private:
+    QByteArrayView bytes_;
+    qsizetype next_;
+    qsizetype start_ = 0;
+    qsizetype next_cr_ = -1, next_lf_ = -1;  // where the next CR and LF lie, once looked for
+};
+
+// The length of a stored line's plain text.
+inline qsizetype Plain_Length(QByteArrayView stored) { return stored.size() > 1 ? stored.size() - 1 : 0; }
+
+// Where a cycle lies in a file's bytes: from its data section line up to the first line that does
+// not belong to it (the rules of First_Cycle and Last_Cycle). A read keeps the file's bytes and
+// this span, from which the texts are built when they are asked for.
+struct Stored_Cycle {
+    int Number = -1;
+    qsizetype Begin = 0, End = 0;
+    QByteArrayView In(const QByteArray& bytes) const;
+};
+std::optional<Stored_Cycle> Find_Stored_Cycle(QByteArrayView bytes, std::span<const int> data_sections, Cycle_Choice which);
 
 // The progress window of one read: Text 4, Text 531, a bar of 100 steps. Every 100th line read it
 // sets the bar to the share of the file's bytes counted so far.

@@ -1,5 +1,6 @@
 #include "core/viewers/sterilizer_cycle.h"
 
+#include "core/archive/archive_line_reader.h"
 #include "core/archive/archive_reader.h"
 #include "core/common/numbers.h"
 #include "core/common/texts.h"
@@ -24,10 +25,19 @@ std::optional<QStringView> Value(QStringView line) {
     return colon + 2 <= line.size() ? line.mid(colon + 2) : QStringView();
 }
 
-void Read_Header_Line(int n, const QString& line, const Header_Layout& layout, Sterilizer_Cycle_State& cycle) {
+// The text from `at` to the end of a line no longer needed, taken in place: a long damaged line
+// is then never held twice.
+QString Rest_Of(QString&& line, qsizetype at) {
+    QString rest = std::move(line);
+    rest.remove(0, at);
+    return rest;
+}
+
+// `line` is not used after this.
+void Read_Header_Line(int n, QString& line, const Header_Layout& layout, Sterilizer_Cycle_State& cycle) {
     const auto value = Value(line);
     if (n == layout.Machine) {
-        cycle.Cycle_Machine = value ? value->toString() : QStringLiteral("???");
+        cycle.Cycle_Machine = value ? Rest_Of(std::move(line), line.size() - value->size()) : QStringLiteral("???");
     } else if (n == layout.Date) {
         Header_Parts parts;
         if (value)
@@ -38,9 +48,9 @@ void Read_Header_Line(int n, const QString& line, const Header_Layout& layout, S
     } else if (n == layout.Cycle) {
         const qsizetype colon = line.indexOf(u':');
         const qsizetype dash = colon < 0 ? -1 : line.indexOf(u'-', colon + 1);
-        cycle.Cycle_Description = dash < 0 ? QString() : line.mid(dash + 1).trimmed();
+        cycle.Cycle_Description = dash < 0 ? QString() : Rest_Of(std::move(line), dash + 1).trimmed();
     } else if (n == layout.Operator) {
-        cycle.Cycle_Operator = value ? value->trimmed().toString() : QString();
+        cycle.Cycle_Operator = value ? Rest_Of(std::move(line), line.size() - value->size()).trimmed() : QString();
     } else if (n == layout.Result) {
         cycle.Cycle_Result = !value ? 0 : value->startsWith(u'1') ? 1 : 2;
     } else if (n == layout.Temperature) {
@@ -125,89 +135,134 @@ private:
 
 }  // namespace
 
-Read_Outcome Read_Sterilizer_Lines(const QStringList& lines, qint64 file_size, Cycle_Choice which,
-                                   Sterilizer_Cycle_State& cycle) {
-    Read_Progress progress(file_size);
-    const auto found = which == Cycle_Choice::First ? First_Cycle(lines, kSterilizer_Data_Sections)
-                                                    : Last_Cycle(lines, kSterilizer_Data_Sections);
-    const qsizetype searched = found ? found->Data.Line_Index + 1 : lines.size();
-    for (qsizetype i = 0; i < searched; ++i) progress.Line(lines[i].size());
+namespace {
+
+// Walks the lines of the cycle read for its texts: `shown(line, time)` for each line of the data
+// section the tab shows (time: the running time of a kind 1 or 2 sample line, else -1), then
+// `event(section_line, line)` for each line of the events section.
+template <typename Shown, typename Event>
+void Walk_Cycle_Text(const Sterilizer_Cycle_State& cycle, Shown&& shown, Event&& event) {
+    Stored_Lines lines(cycle.Stored.In(cycle.Stored_Bytes));
+    QByteArrayView stored;
+    if (!lines.Next(stored)) return;  // the data section line
+    int sample_lines = 0;
+    bool in_events = false;
+    while (lines.Next(stored)) {
+        if (in_events || First_Plain_Byte(stored) == '[') {
+            event(!in_events, Plain_Line(stored));
+            in_events = true;
+            continue;
+        }
+        const QString line = Plain_Line(stored);
+        bool skip = false;
+        const auto sample = Sample_Line(line, cycle.File_Kind, skip);
+        if (skip) continue;
+        const bool timed = sample && cycle.File_Kind != 3;
+        shown(line, timed ? (cycle.Cycle_Start_Time + sample_lines) % 86400 : -1);
+        if (sample) ++sample_lines;
+    }
+}
+
+}  // namespace
+
+QString Events_Text(const Sterilizer_Cycle_State& cycle) {
+    QString text;
+    Walk_Cycle_Text(cycle, [](const QString&, int) {}, [&](bool section_line, const QString& line) {
+        if (section_line) return;
+        text += line;
+        text += kLine_End;
+    });
+    return text;
+}
+
+QString Data_Text(const Sterilizer_Cycle_State& cycle) {
+    if (cycle.File_Kind == 0) return {};
+    QString text = Get_Text(532) + kLine_End + kLine_End;
+    auto add = [&](const QString& line) {
+        text += line;
+        text += kLine_End;
+    };
+    Walk_Cycle_Text(
+        cycle,
+        [&](const QString& line, int time) {
+            if (time >= 0) {
+                text += Seconds_Time_Text(time);
+                text += u' ';
+            }
+            add(line);
+        },
+        [&](bool, const QString& line) { add(line); });
+    return text;
+}
+
+Read_Outcome Read_Sterilizer_Bytes(const QByteArray& bytes, Cycle_Choice which, Sterilizer_Cycle_State& cycle) {
+    Read_Progress progress(bytes.size());
+    const auto found = Find_Stored_Cycle(bytes, kSterilizer_Data_Sections, which);
+    Stored_Lines lines(bytes);
+    QByteArrayView stored;
+    // Up to the data section line: every line before it when none is found.
+    while (lines.Next(stored)) {
+        progress.Line(Plain_Length(stored));
+        if (found && lines.Line_Start() == found->Begin) break;
+    }
     if (!found) return Read_Outcome::No_Usable_Cycle;
 
-    const Archive_Section& data = found->Data;
-    cycle.File_Kind = data.Number == 50 ? 1 : data.Number == 51 ? 2 : 3;
+    cycle.Stored_Bytes = bytes;
+    cycle.Stored = *found;
+    cycle.File_Kind = found->Number == 50 ? 1 : found->Number == 51 ? 2 : 3;
     const Header_Layout& layout = cycle.File_Kind == 1 ? kPCD_Layout : kPanel_Layout;
     const bool recorder = cycle.File_Kind != 1;
     cycle.Sample_Count = 1;
     for (auto* values : {&cycle.Tc_Values, &cycle.Pc_Values, &cycle.Tr_Values, &cycle.Pr_Values})
-        values->reserve(std::min<qsizetype>(data.Lines.size() + 1, kSterilizer_Sample_Limit));
-    const Archive_Section* events = found->Following.isEmpty() ? nullptr : &found->Following.first();
-    // The data tab is sized at once: a long cycle's text then never moves while it is built.
-    cycle.Data_Text = Get_Text(532) + kLine_End + kLine_End;
-    const qsizetype time_width = cycle.File_Kind == 3 ? 0 : 9;  // "hh:mm:ss "
-    qsizetype length = cycle.Data_Text.size();
-    for (const QString& line : data.Lines) length += line.size() + kLine_End.size() + time_width;
-    if (events) {
-        qsizetype events_length = 0;
-        for (const QString& line : events->Lines) events_length += line.size() + kLine_End.size();
-        length += lines[events->Line_Index].size() + kLine_End.size() + events_length;
-        cycle.Events_Text.reserve(events_length);
-    }
-    cycle.Data_Text.reserve(length);
+        values->reserve(kSterilizer_Sample_Limit);
 
     Sample_Store store(cycle);
     int previous = -1;
     int sample_lines = 0;
     bool first_sample = true;
     int n = 0;
-    for (const QString& line : data.Lines) {
-        ++n;
-        progress.Line(line.size());
-        if (n <= 12) Read_Header_Line(n, line, layout, cycle);
-        bool skip = false;
-        const auto sample = Sample_Line(line, cycle.File_Kind, skip);
-        if (skip) continue;
-        if (!sample) {
-            cycle.Data_Text += line;
-            cycle.Data_Text += kLine_End;
+    bool in_events = false;
+    while (lines.Next(stored) && lines.Line_Start() < found->End) {
+        if (in_events) {
+            progress.Line(Plain_Length(stored), false);
+            if (!Is_Empty_Stored_Line(stored)) ++cycle.Event_Lines;
             continue;
         }
-        int time = sample->Time;
-        if (cycle.File_Kind == 3) {
-            if (first_sample) cycle.First_Sample_Time = time;
-        } else {
-            time = (cycle.Cycle_Start_Time + sample_lines) % 86400;
-            cycle.Data_Text += Seconds_Time_Text(time);
-            cycle.Data_Text += u' ';
+        if (First_Plain_Byte(stored) == '[') {
+            in_events = true;  // the section line of the events: the span ends before any other
+            continue;
         }
-        cycle.Data_Text += line;
-        cycle.Data_Text += kLine_End;
-        first_sample = false;
-        ++sample_lines;
-        if (previous < 0) previous = time;
-        if (time != cycle.Cycle_Start_Time) {
+        ++n;
+        progress.Line(Plain_Length(stored));
+        QString line = Plain_Line(stored);
+        bool skip = false;
+        const auto sample = Sample_Line(line, cycle.File_Kind, skip);
+        if (n <= 12) {
+            // A header line is read before its samples; the line is taken over unless it is one.
+            QString header = sample ? line : std::move(line);
+            Read_Header_Line(n, header, layout, cycle);
+        }
+        if (sample) {
+            int time = sample->Time;
+            if (cycle.File_Kind == 3) {
+                if (first_sample) cycle.First_Sample_Time = time;
+            } else {
+                time = (cycle.Cycle_Start_Time + sample_lines) % 86400;
+            }
+            first_sample = false;
+            ++sample_lines;
+            // A line at the header's start time is stored like any other: after earlier lines it
+            // holds a second of its own.
+            if (previous < 0) previous = time;
             Fill_Gap(Sample_Gap(previous, time), [&](bool held) { return store.Store(held); });
             previous = time;
+            store.Hold(line, sample->Values_At, recorder);
         }
-        store.Hold(line, sample->Values_At, recorder);
     }
     store.Store(true);
-
-    if (events) {
-        cycle.Data_Text += lines[events->Line_Index];
-        cycle.Data_Text += kLine_End;
-        for (const QString& line : events->Lines) {
-            progress.Line(line.size(), false);
-            cycle.Data_Text += line;
-            cycle.Data_Text += kLine_End;
-            cycle.Events_Text += line;
-            cycle.Events_Text += kLine_End;
-            if (!line.isEmpty()) ++cycle.Event_Lines;
-        }
-    }
     return cycle.Sample_Count >= 3 ? Read_Outcome::Read : Read_Outcome::No_Usable_Cycle;
 }
 
 Read_Outcome Read_Sterilizer_Cycle(const Cycle_Request& request, Sterilizer_Cycle_State& cycle) {
-    return Read_Cycle_File(request, Archive_Kind::Sterilizer_Work_Order, cycle, Read_Sterilizer_Lines);
+    return Read_Cycle_File(request, Archive_Kind::Sterilizer_Work_Order, cycle, Read_Sterilizer_Bytes);
 }

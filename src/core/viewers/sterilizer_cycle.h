@@ -25,8 +25,8 @@ struct Sterilizer_Cycle_State {
     int Cycle_Result = 0;              // 1 OK, 2 failed, 0 not read
     float Steril_Temperature = 0;      // -1: a cycle without sterilizing temperature
     float F0_Value = 0;                // -1: not available
-    QString Events_Text;               // the events section's lines, each with CR LF
-    QString Data_Text;                 // the acquired-data tab: heading, section lines, events
+    QByteArray Stored_Bytes;           // the file's stored bytes, kept for the texts below
+    Stored_Cycle Stored;               // where the cycle read lies in them
     // Element k is second k from the first sample; Tr and Pr hold zeros for File_Kind 1.
     std::vector<float> Tc_Values, Pc_Values, Tr_Values, Pr_Values;
     int Sample_Count = 0;              // stored samples plus one once a data section is found
@@ -39,10 +39,17 @@ struct Sterilizer_Cycle_State {
     int Time_Origin() const { return File_Kind == 3 ? First_Sample_Time : Cycle_Start_Time; }
 };
 
+// The events section's lines, each with CR LF.
+QString Events_Text(const Sterilizer_Cycle_State& cycle);
+
+// The acquired-data tab: the heading, the section lines shown (kinds 1 and 2 with their running
+// time) and the events section; empty when no data section was found. Built when asked for: the
+// reading keeps only the stored bytes, and most openings never show the tab.
+QString Data_Text(const Sterilizer_Cycle_State& cycle);
+
 // Reads the cycle that `request` names into `cycle` (which starts from a new viewer's state).
 // Read when at least two samples were stored; No_Usable_Cycle otherwise.
 Read_Outcome Read_Sterilizer_Cycle(const Cycle_Request& request, Sterilizer_Cycle_State& cycle);
 
-// The same on lines already read (the file's size only drives the progress bar).
-Read_Outcome Read_Sterilizer_Lines(const QStringList& lines, qint64 file_size, Cycle_Choice which,
-                                   Sterilizer_Cycle_State& cycle);
+// The same on a file's stored bytes.
+Read_Outcome Read_Sterilizer_Bytes(const QByteArray& bytes, Cycle_Choice which, Sterilizer_Cycle_State& cycle);

@@ -1,5 +1,6 @@
 #include "core/viewers/washer_cycle.h"
 
+#include "core/archive/archive_line_reader.h"
 #include "core/archive/archive_reader.h"
 #include "core/common/formats.h"
 #include "core/common/numbers.h"
@@ -11,11 +12,21 @@ const QString kLine_End = QStringLiteral("\r\n");
 
 double Number(QStringView text) { return Leading_Decimal(text, true); }
 
-void Read_Header_Line(int n, const QString& line, Washer_Cycle_State& cycle, Header_Parts& date_parts,
+// The line from `at` on, taken in place when the line is no longer needed: a long damaged line
+// is then never held twice.
+QString Rest_Of(QString& line, qsizetype at, bool take) {
+    if (!take) return line.mid(at);
+    QString rest = std::move(line);
+    rest.remove(0, at);
+    return rest;
+}
+
+// `line` is taken over when `take` is set.
+void Read_Header_Line(int n, QString& line, bool take, Washer_Cycle_State& cycle, Header_Parts& date_parts,
                       Header_Parts& time_parts, int& previous_time) {
     const qsizetype p = line.indexOf(QLatin1String(": "));
-    const std::optional<QString> text = p < 0 ? std::nullopt : std::optional<QString>(line.mid(p + 2));
     const double number = p < 0 ? 0 : Number(QStringView(line).mid(p + 1));
+    std::optional<QString> text = p < 0 ? std::nullopt : std::optional<QString>(Rest_Of(line, p + 2, take));
     // A value beyond its field's range keeps the field's default.
     const int16_t integer = p < 0 ? 0 : To_Integer(number).value_or(0);
     const int32_t long_value = p < 0 ? 0 : To_Long(number).value_or(0);
@@ -36,12 +47,12 @@ void Read_Header_Line(int n, const QString& line, Washer_Cycle_State& cycle, Hea
                 }
             break;
         case 8: {
-            const qsizetype dash = p < 0 ? -1 : line.indexOf(u'-', p);
-            cycle.Cycle_Description = dash < 0 ? QString() : line.mid(dash + 1).trimmed();
+            const qsizetype dash = p < 0 ? -1 : text->indexOf(u'-');
+            cycle.Cycle_Description = dash < 0 ? QString() : Rest_Of(*text, dash + 1, true).trimmed();
             break;
         }
-        case 9: cycle.Cycle_Operator = text ? text->trimmed().left(20) : QString(); break;
-        case 10: cycle.Cycle_Result = p < 0 ? 0 : line.mid(p + 2, 1) == u"1" ? 1 : 2; break;
+        case 9: cycle.Cycle_Operator = text ? QStringView(*text).trimmed().left(20).toString() : QString(); break;
+        case 10: cycle.Cycle_Result = p < 0 ? 0 : text->startsWith(u'1') ? 1 : 2; break;
         case 11: cycle.Disinfection_Temperature = integer; break;
         case 12: cycle.Disinfection_Time = integer; break;
         case 13: cycle.Cycle_A0_Control = long_value; break;
@@ -119,7 +130,10 @@ uint32_t Step_Color(int kind) {
 void Read_Consumption_Line(const QString& line, std::vector<Consumption_Row>& rows) {
     const qsizetype colon = line.indexOf(u':');
     if (colon < 0) return;  // no step to name: the line is left out
-    if (!rows.back().Cells[0].isEmpty()) rows.emplace_back();
+    if (!rows.back().Cells[0].isEmpty()) {
+        if (rows.size() >= kConsumption_Row_Limit) return;
+        rows.emplace_back();
+    }
     Consumption_Row& row = rows.back();
     row.Cells[0] = line.left(colon);
     row.Color = Step_Color(To_Long(Leading_Decimal(QStringView(line).left(2))).value_or(0));
@@ -136,40 +150,105 @@ void Read_Consumption_Line(const QString& line, std::vector<Consumption_Row>& ro
 
 }  // namespace
 
-Read_Outcome Read_Washing_Lines(const QStringList& lines, qint64 file_size, Cycle_Choice which, Washer_Cycle_State& cycle) {
-    Read_Progress progress(file_size);
-    const auto found = which == Cycle_Choice::First ? First_Cycle(lines, kWasher_Data_Sections)
-                                                    : Last_Cycle(lines, kWasher_Data_Sections);
-    const qsizetype searched = found ? found->Data.Line_Index + 1 : lines.size();
-    for (qsizetype i = 0; i < searched; ++i) progress.Line(lines[i].size());
-    if (!found || found->Data.Line_Index == lines.size() - 1) return Read_Outcome::No_Usable_Cycle;
+namespace {
 
-    const Archive_Section& data = found->Data;
-    // The data tab is sized at once: a long cycle's text then never moves while it is built.
-    cycle.Data_Text = Get_Text(532) + kLine_End + kLine_End;
-    qsizetype length = cycle.Data_Text.size();
-    for (const QString& line : data.Lines) length += line.size() + kLine_End.size();
-    for (const Archive_Section& section : found->Following) {
-        length += lines[section.Line_Index].size() + kLine_End.size();
-        for (const QString& line : section.Lines) length += line.size() + kLine_End.size();
+// Walks the lines of the cycle read for its texts: `line(section, text)` for each line after the
+// data section line, `section` being the number of the section it belongs to, and `text` empty
+// for a section line, which comes with `section_line(text)` instead.
+template <typename Line, typename Section_Line>
+void Walk_Cycle_Text(const Washer_Cycle_State& cycle, Line&& line, Section_Line&& section_line) {
+    Stored_Lines lines(cycle.Stored.In(cycle.Stored_Bytes));
+    QByteArrayView stored;
+    if (!lines.Next(stored)) return;  // the data section line
+    int section = cycle.Stored.Number;
+    while (lines.Next(stored)) {
+        if (First_Plain_Byte(stored) == '[') {
+            section = Stored_Section_Number(stored);
+            section_line(Plain_Line(stored));
+        } else {
+            line(section, Plain_Line(stored));
+        }
     }
-    cycle.Data_Text.reserve(length);
+}
+
+}  // namespace
+
+QString Events_Text(const Washer_Cycle_State& cycle) {
+    QString text;
+    Walk_Cycle_Text(
+        cycle,
+        [&](int section, const QString& line) {
+            if (section != 54) return;
+            text += line;
+            text += kLine_End;
+        },
+        [](const QString&) {});
+    return text;
+}
+
+QString Data_Text(const Washer_Cycle_State& cycle) {
+    if (cycle.Stored.Number < 0) return {};
+    QString text = Get_Text(532) + kLine_End + kLine_End;
+    auto add = [&](const QString& line) {
+        text += line;
+        text += kLine_End;
+    };
+    Walk_Cycle_Text(cycle, [&](int, const QString& line) { add(line); }, add);
+    return text;
+}
+
+Read_Outcome Read_Washing_Bytes(const QByteArray& bytes, Cycle_Choice which, Washer_Cycle_State& cycle) {
+    Read_Progress progress(bytes.size());
+    const auto found = Find_Stored_Cycle(bytes, kWasher_Data_Sections, which);
+    Stored_Lines lines(bytes);
+    QByteArrayView stored;
+    // Up to the data section line: every line before it when none is found.
+    while (lines.Next(stored)) {
+        progress.Line(Plain_Length(stored));
+        if (found && lines.Line_Start() == found->Begin) break;
+    }
+    if (!found) return Read_Outcome::No_Usable_Cycle;
+    {
+        // A data section line that ends the file holds no cycle.
+        Stored_Lines after(bytes, found->Begin);
+        QByteArrayView section_line;
+        if (!after.Next(section_line) || !after.Next(section_line)) return Read_Outcome::No_Usable_Cycle;
+    }
+
+    cycle.Stored_Bytes = bytes;
+    cycle.Stored = *found;
     for (auto* values : {&cycle.Tank_Temp_Values, &cycle.Tank_Temp_Recorder_Values, &cycle.Impeller_Pressure_Values,
                          &cycle.Basket_Pressure_Values, &cycle.Conductivity_Values})
-        values->reserve(std::min<qsizetype>(data.Lines.size() + 1, kWasher_Sample_Limit));
+        values->reserve(kWasher_Sample_Limit);
 
     Sample_Store store(cycle);
     Header_Parts date_parts, time_parts;
     int previous = 0;
     int n = 0;
-    for (const QString& line : data.Lines) {
+    int section = found->Number;
+    while (lines.Next(stored) && lines.Line_Start() < found->End) {
+        if (First_Plain_Byte(stored) == '[') {
+            if (section == found->Number) store.Store(true);
+            section = Stored_Section_Number(stored);
+            continue;
+        }
+        if (section != found->Number) {
+            progress.Line(Plain_Length(stored), false);
+            if (Is_Empty_Stored_Line(stored)) continue;
+            if (section == 54) {
+                ++cycle.Event_Lines;
+            } else {
+                Read_Consumption_Line(Plain_Line(stored), cycle.Consumi_Rows);
+            }
+            continue;
+        }
         ++n;
-        progress.Line(line.size());
-        if (n <= 16) Read_Header_Line(n, line, cycle, date_parts, time_parts, previous);
-        cycle.Data_Text += line;
-        cycle.Data_Text += kLine_End;
+        progress.Line(Plain_Length(stored));
+        QString line = Plain_Line(stored);
         const qsizetype first = line.indexOf(u' ');
-        if (first < 0 || Leading_Decimal(QStringView(line).left(first)) != 1) continue;
+        const bool numbered = first >= 0 && Leading_Decimal(QStringView(line).left(first)) == 1;
+        if (n <= 16) Read_Header_Line(n, line, !numbered, cycle, date_parts, time_parts, previous);
+        if (!numbered) continue;
         const qsizetype second = line.indexOf(u' ', first + 1);
         if (second < 0) continue;
         const int time = Sample_Time(QStringView(line).mid(first + 1, second - first - 1));
@@ -180,27 +259,10 @@ Read_Outcome Read_Washing_Lines(const QStringList& lines, qint64 file_size, Cycl
         }
         store.Hold(line, second + 1);
     }
-    store.Store(true);
-
-    for (const Archive_Section& section : found->Following) {
-        cycle.Data_Text += lines[section.Line_Index];
-        cycle.Data_Text += kLine_End;
-        for (const QString& line : section.Lines) {
-            progress.Line(line.size(), false);
-            cycle.Data_Text += line;
-            cycle.Data_Text += kLine_End;
-            if (section.Number == 54) {
-                cycle.Events_Text += line;
-                cycle.Events_Text += kLine_End;
-                if (!line.isEmpty()) ++cycle.Event_Lines;
-            } else if (!line.isEmpty()) {
-                Read_Consumption_Line(line, cycle.Consumi_Rows);
-            }
-        }
-    }
+    if (section == found->Number) store.Store(true);
     return cycle.Sample_Count >= 3 ? Read_Outcome::Read : Read_Outcome::No_Usable_Cycle;
 }
 
 Read_Outcome Read_Washing_Cycle(const Cycle_Request& request, Washer_Cycle_State& cycle) {
-    return Read_Cycle_File(request, Archive_Kind::Washer_Work_Order, cycle, Read_Washing_Lines);
+    return Read_Cycle_File(request, Archive_Kind::Washer_Work_Order, cycle, Read_Washing_Bytes);
 }

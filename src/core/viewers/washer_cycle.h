@@ -22,6 +22,10 @@ struct Channel_Check {
     bool Ticked = false;
 };
 
+// Consumption lines beyond this many rows are shown on the data tab only: a cycle has far fewer
+// steps, and a damaged section of short lines would otherwise cost a row each.
+inline constexpr size_t kConsumption_Row_Limit = 1000;
+
 // A row of Consumi_Grid: column 0 the step ("03 - Rinse"), 1 to 19 the values, and its back colour
 // (BGR) for all 20 columns.
 struct Consumption_Row {
@@ -51,18 +55,25 @@ struct Washer_Cycle_State {
     bool Has_Pressures = false;        // status bit &H20
     bool Has_Conductivity = false;     // status bit &H10
     QString Machine_Cycle_Counter;
-    QString Events_Text;
-    QString Data_Text;
+    QByteArray Stored_Bytes;           // the file's stored bytes, kept for the texts below
+    Stored_Cycle Stored;               // where the cycle read lies in them
     int Event_Lines = 0;               // events: the non-empty lines of the events section
     std::vector<Consumption_Row> Consumi_Rows = std::vector<Consumption_Row>(1);
     Channel_Check Temp_Vasca_Contr_Check, Temp_Vasca_Reg_Check, Pressione_Giranti_Check, Pressione_Cesti_Check,
         Conducibilita_Check;
 };
 
+// The events section's lines, each with CR LF.
+QString Events_Text(const Washer_Cycle_State& cycle);
+
+// The acquired-data tab: the heading, the data section's lines, then the events and consumptions
+// sections with their section lines; empty when no data section was read. Built when asked for.
+QString Data_Text(const Washer_Cycle_State& cycle);
+
 // Reads the washer cycle that `request` names into `cycle`, which always starts from a new
 // viewer's state: a line missing from the file never shows a value of the cycle read before.
 // Read when at least 3 samples were stored.
 Read_Outcome Read_Washing_Cycle(const Cycle_Request& request, Washer_Cycle_State& cycle);
 
-// The same on lines already read.
-Read_Outcome Read_Washing_Lines(const QStringList& lines, qint64 file_size, Cycle_Choice which, Washer_Cycle_State& cycle);
+// The same on a file's stored bytes.
+Read_Outcome Read_Washing_Bytes(const QByteArray& bytes, Cycle_Choice which, Washer_Cycle_State& cycle);

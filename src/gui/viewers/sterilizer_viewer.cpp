@@ -346,9 +346,10 @@ void Graph::Fail_Load(const QString& message, int icon) {
 void Graph::Show_Data_Text() {
     data_shown_ = true;
     RichTextBox1->setFont(QFont(QStringLiteral("Courier New"), 10));
-    RichTextBox1->setPlainText(cycle_.Data_Text);
+    const QString text = Data_Text(cycle_);
+    RichTextBox1->setPlainText(text);
     QTextCursor heading(RichTextBox1->document());
-    heading.setPosition(static_cast<int>(std::min(Get_Text(532).size(), cycle_.Data_Text.size())),
+    heading.setPosition(static_cast<int>(std::min(Get_Text(532).size(), text.size())),
                         QTextCursor::KeepAnchor);
     QTextCharFormat large;
     large.setFont(QFont(QStringLiteral("Arial"), 18));
@@ -451,5 +452,5 @@ void Graph::Print_240mmh_Command_Click() {
 
 void Graph::Print_Events_Command_Click() {
     const Window_Use_Guard in_use(this);
-    Print_Sterilizer_Events(report_, cycle_.Events_Text, Verbose);
+    Print_Sterilizer_Events(report_, Events_Text(cycle_), Verbose);
 }

@@ -392,7 +392,7 @@ void Washing_Graph::Show_Cycle() {
     Set_Fill_Color(Esito_Shape, info.Verdict_Color);
 
     RichTextBox1->setFont(QFont(QStringLiteral("Courier New"), 10));
-    RichTextBox1->setPlainText(cycle_.Data_Text);
+    RichTextBox1->setPlainText(Data_Text(cycle_));
     // The title line in large type.
     QTextCursor title(RichTextBox1->document());
     title.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
@@ -463,7 +463,7 @@ void Washing_Graph::Print_Window_Command_Click() {
 
 void Washing_Graph::Print_Events_Command_Click() {
     const Window_Use_Guard in_use(this);
-    Print_Washing_Events(report_, cycle_.Machine_Cycle_Counter, cycle_.Events_Text, Verbose);
+    Print_Washing_Events(report_, cycle_.Machine_Cycle_Counter, Events_Text(cycle_), Verbose);
 }
 
 void Washing_Graph::Print_Consumi_Command_Click() {

@@ -17,6 +17,7 @@ QString Outcome_Name(Read_Outcome outcome) {
     switch (outcome) {
         case Read_Outcome::Source_Not_Valid: return QStringLiteral("source not valid");
         case Read_Outcome::Not_Opened: return QStringLiteral("not opened");
+        case Read_Outcome::Too_Large: return QStringLiteral("too large");
         case Read_Outcome::No_Usable_Cycle: return QStringLiteral("no usable cycle");
         case Read_Outcome::Read: return QStringLiteral("read");
     }

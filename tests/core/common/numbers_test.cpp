@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include "core/common/numbers.h"
 
@@ -39,4 +40,16 @@ TEST(Numbers, integers_round_halves_to_even_and_reject_the_out_of_range) {
     for (const Case& c : cases) EXPECT_EQ(To_Integer(c.value), c.result) << c.value;
     EXPECT_EQ(Text_To_Integer(QStringLiteral("abc")), 0);
     EXPECT_EQ(Text_To_Integer(QStringLiteral("40000")), std::nullopt);
+}
+
+TEST(Numbers, long_digit_runs_read_as_strtod_reads_them) {
+    // 16 digits and more leave the exact path; 19 and more once overflowed while gathered.
+    const char* texts[] = {"1234567890123456", "9999999999999999999", "-9223372036854775808", "12345678901234567890123",
+                           "99999999999999999999.5", "0.0000000000000000001", "1234567890.1234567890"};
+    for (const char* text : texts) {
+        const double expected = std::strtod(text, nullptr);
+        EXPECT_DOUBLE_EQ(Leading_Decimal(QString::fromLatin1(text)), expected) << text;
+        EXPECT_DOUBLE_EQ(Leading_Number(QLatin1String(text)), expected) << text;
+        EXPECT_DOUBLE_EQ(Text_Value(QLatin1String(text)), expected) << text;
+    }
 }

@@ -34,6 +34,7 @@ TEST(Sterilizer_Cycle_Reader, qd_samples_fill_every_second_up_to_the_next_sample
         const char* name;
         std::vector<const char*> times;
         std::vector<float> tc;  // the stored controller temperatures, one a second
+        const char* start = nullptr;  // the header's start time; the first line's when null
     } cases[] = {
         // Each line's values hold until the next line's second.
         {"1 + 4 + 1", {"10:00:00", "10:00:01", "10:00:05"}, {1, 2, 2, 2, 2, 3}},
@@ -47,10 +48,12 @@ TEST(Sterilizer_Cycle_Reader, qd_samples_fill_every_second_up_to_the_next_sample
         {"midnight", {"23:59:59", "00:00:00", "00:00:01"}, {1, 2, 3}},
         // The controller clock set back an hour: one second, nothing lost, no zeros.
         {"clock set back", {"02:59:58", "02:59:59", "02:00:00", "02:00:01"}, {1, 2, 3, 4}},
+        // Lines before the header's start time: the line at the start time keeps its own second.
+        {"line at the start time", {"09:59:58", "09:59:59", "10:00:00", "10:00:01"}, {1, 2, 3, 4}, "10:00:00"},
     };
     for (const Case& c : cases) {
         QStringList lines{kQD_Section};
-        lines << QD_Header(QStringLiteral("150324"), QString::fromLatin1(c.times[0]).remove(u':'));
+        lines << QD_Header(QStringLiteral("150324"), QString::fromLatin1(c.start ? c.start : c.times[0]).remove(u':'));
         for (size_t i = 0; i < c.times.size(); ++i) lines << QD_Line(c.times[i], double(i + 1));
         Sterilizer_Cycle_State cycle;
         Read_File(app, lines, cycle);
@@ -88,14 +91,14 @@ TEST(Sterilizer_Cycle_Reader, panel_lines_are_one_second_apart_from_the_start_ti
     EXPECT_FLOAT_EQ(cycle.Pc_Values[0], 2.05f);
     EXPECT_FLOAT_EQ(cycle.Tr_Values[599], 121.1f);
     EXPECT_FLOAT_EQ(cycle.Tc_Values[599], float(100 + 599 % 30));
-    const QStringList shown = cycle.Data_Text.split(QStringLiteral("\r\n"));
+    const QStringList shown = Data_Text(cycle).split(QStringLiteral("\r\n"));
     EXPECT_EQ(shown[0], Get_Text(532));
     EXPECT_EQ(shown[2], QStringLiteral("Factory type number: F002"));
     EXPECT_EQ(shown[14], QStringLiteral("23:59:50 01 100 02,05 121,1 02,04"));
     // The running time crosses midnight with the samples.
     EXPECT_EQ(shown[14 + 599], QStringLiteral("00:09:49 01 129 02,05 121,1 02,04"));
     EXPECT_EQ(shown[14 + 600], QStringLiteral("[052-Cycle events]"));
-    EXPECT_EQ(cycle.Events_Text, QStringLiteral("0083-Start sterilizing: 23:59:55\r\n\r\n"));
+    EXPECT_EQ(Events_Text(cycle), QStringLiteral("0083-Start sterilizing: 23:59:55\r\n\r\n"));
     EXPECT_EQ(cycle.Cycle_Description, QStringLiteral("Prion 134"));
     EXPECT_EQ(cycle.Cycle_Operator, QStringLiteral("ANNA"));
     EXPECT_EQ(cycle.Cycle_Result, 1);
@@ -167,9 +170,9 @@ TEST(Sterilizer_Cycle_Reader, a_work_order_file_shows_its_first_cycle_or_for_the
     ASSERT_EQ(Read_File(app, lines, first, Cycle_Choice::First, QStringLiteral("AB12.VRK")), Read_Outcome::Read);
     ASSERT_EQ(Read_File(app, lines, last, Cycle_Choice::Last, QStringLiteral("AB12.VRK")), Read_Outcome::Read);
     EXPECT_EQ(first.Cycle_Operator, QStringLiteral("FIRST"));
-    EXPECT_EQ(first.Events_Text, QStringLiteral("event of FIRST\r\n"));
+    EXPECT_EQ(Events_Text(first), QStringLiteral("event of FIRST\r\n"));
     EXPECT_EQ(last.Cycle_Operator, QStringLiteral("SECOND"));
-    EXPECT_EQ(last.Events_Text, QStringLiteral("event of SECOND\r\n"));
+    EXPECT_EQ(Events_Text(last), QStringLiteral("event of SECOND\r\n"));
 }
 
 TEST(Sterilizer_Cycle_Reader, files_without_two_samples_hold_no_usable_cycle) {
@@ -214,7 +217,7 @@ TEST(Sterilizer_Cycle_Reader, qd_lines_that_cannot_be_placed_are_neither_shown_n
     Sterilizer_Cycle_State cycle;
     ASSERT_EQ(Read_File(app, lines, cycle), Read_Outcome::Read);
     EXPECT_EQ(cycle.Tc_Values, (std::vector<float>{50, 51}));
-    EXPECT_FALSE(cycle.Data_Text.contains(QStringLiteral("99.0")));
+    EXPECT_FALSE(Data_Text(cycle).contains(QStringLiteral("99.0")));
     EXPECT_EQ(cycle.First_Sample_Time, 36000);
 }
 

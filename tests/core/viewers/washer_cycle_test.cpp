@@ -112,7 +112,7 @@ TEST(Washer_Cycle_Reader, consumption_lines_fill_coloured_rows) {
     EXPECT_EQ(cycle.Consumi_Rows[2].Color, 0x80FFFFu);
     EXPECT_EQ(cycle.Consumi_Rows[2].Cells[1], QStringLiteral("5"));
     EXPECT_EQ(cycle.Consumi_Rows[2].Cells[2], QString());
-    EXPECT_TRUE(cycle.Data_Text.contains(QStringLiteral("a line without a step\r\n")));
+    EXPECT_TRUE(Data_Text(cycle).contains(QStringLiteral("a line without a step\r\n")));
 }
 
 TEST(Washer_Cycle_Reader, a_file_lacking_header_lines_shows_defaults_not_the_cycle_read_before) {
@@ -190,12 +190,12 @@ TEST(Washer_Cycle_Reader, the_first_cycle_is_shown_and_the_last_one_printed) {
     ASSERT_EQ(Read_File(app, lines, first), Read_Outcome::Read);
     ASSERT_EQ(Read_File(app, lines, last, Cycle_Choice::Last), Read_Outcome::Read);
     EXPECT_EQ(first.Machine_Cycle_Counter, QStringLiteral("1"));
-    EXPECT_EQ(first.Events_Text, QStringLiteral("event 1\r\n"));
+    EXPECT_EQ(Events_Text(first), QStringLiteral("event 1\r\n"));
     EXPECT_EQ(first.Consumi_Rows.size(), size_t(1));
     EXPECT_EQ(last.Machine_Cycle_Counter, QStringLiteral("2"));
-    EXPECT_EQ(last.Events_Text, QStringLiteral("event 2\r\n"));
+    EXPECT_EQ(Events_Text(last), QStringLiteral("event 2\r\n"));
     // The second cycle's section line ends the first cycle's reading.
-    EXPECT_FALSE(first.Data_Text.contains(QStringLiteral("event 2")));
+    EXPECT_FALSE(Data_Text(first).contains(QStringLiteral("event 2")));
 }
 
 TEST(Washer_Cycle_Reader, the_golden_download_reads_back) {

@@ -46,9 +46,11 @@ Washer_Cycle_State Washer_Cycle(int samples = 600) {
     cycle.Cycle_A0_Control = 3000;
     cycle.Cycle_A0_Recorder = 2900;
     cycle.Machine_Cycle_Counter = QStringLiteral("17");
-    cycle.Events_Text = QStringLiteral("0101-Door open: 10:00:03 \"Rinse\" 001\r\n0102-Door closed: 10:00:09 \"Rinse\" 001\r\n");
     return cycle;
 }
+
+// The events text of the cycle above.
+const QString kEvents = QStringLiteral("0101-Door open: 10:00:03 \"Rinse\" 001\r\n0102-Door closed: 10:00:09 \"Rinse\" 001\r\n");
 
 Washing_Report Report_Of(const Washer_Cycle_State& cycle) {
     Washing_Report report;
@@ -111,7 +113,7 @@ TEST_F(Washing_Printouts, without_verbose_the_page_and_event_prints_end_silently
     EXPECT_EQ(Find_Word(page, QStringLiteral("03000")).Page, 1);
     EXPECT_EQ(Find_Word(page, QStringLiteral("Parcel")).Page, 1);
     QFile::remove(Pdf());
-    EXPECT_EQ(Print_Washing_Events(report, cycle.Machine_Cycle_Counter, cycle.Events_Text, false), 0);
+    EXPECT_EQ(Print_Washing_Events(report, cycle.Machine_Cycle_Counter, kEvents, false), 0);
     Keep_Printout(Pdf(), QStringLiteral("washer_events.pdf"));
     EXPECT_EQ(Find_Word(Read_Pdf_Words(Pdf()), QStringLiteral("0102-Door")).Page, 1);
     EXPECT_TRUE(prompts.Messages.isEmpty()) << prompts.Messages.join(u'\n').toStdString();
@@ -129,7 +131,7 @@ TEST_F(Washing_Printouts, a_missing_printer_prints_nothing_and_says_text_230) {
     const Washing_Report report = Report_Of(cycle);
     CyclePlot plot;
     EXPECT_EQ(Print_Washing_Graph(plot, kPrint_Page_Washer, report, true), 1);
-    EXPECT_EQ(Print_Washing_Events(report, cycle.Machine_Cycle_Counter, cycle.Events_Text, true), 1);
+    EXPECT_EQ(Print_Washing_Events(report, cycle.Machine_Cycle_Counter, kEvents, true), 1);
     EXPECT_EQ(Print_Consumption_Table(report, cycle.Machine_Cycle_Counter, cycle.Consumi_Rows, true), 1);
     const QString missing = QStringLiteral("1: ") + Get_Text(230);
     EXPECT_EQ(prompts.Messages, (QStringList{missing, missing, missing}));
@@ -140,7 +142,7 @@ TEST_F(Washing_Printouts, a_missing_printer_prints_nothing_and_says_text_230) {
 TEST_F(Washing_Printouts, a_failure_before_the_events_gives_the_message_with_an_empty_step_code) {
     Pdf_Printer_Provider unwritable({kQueue}, dir.Path(QStringLiteral("no/such/folder")));
     const Washer_Cycle_State cycle = Washer_Cycle();
-    EXPECT_EQ(Print_Washing_Events(Report_Of(cycle), cycle.Machine_Cycle_Counter, cycle.Events_Text, true), 1);
+    EXPECT_EQ(Print_Washing_Events(Report_Of(cycle), cycle.Machine_Cycle_Counter, kEvents, true), 1);
     ASSERT_EQ(prompts.Messages.size(), 1);
     EXPECT_TRUE(prompts.Messages[0].startsWith(QStringLiteral("1: ") + kDevelopers + u'/')) << prompts.Messages[0].toStdString();
     EXPECT_EQ(prompts.Progress_Open, 0);
@@ -148,7 +150,7 @@ TEST_F(Washing_Printouts, a_failure_before_the_events_gives_the_message_with_an_
 
 TEST_F(Washing_Printouts, the_header_block_puts_the_cycle_in_its_columns) {
     const Washer_Cycle_State cycle = Washer_Cycle();
-    ASSERT_EQ(Print_Washing_Events(Report_Of(cycle), cycle.Machine_Cycle_Counter, cycle.Events_Text, true), 0);
+    ASSERT_EQ(Print_Washing_Events(Report_Of(cycle), cycle.Machine_Cycle_Counter, kEvents, true), 0);
     const QList<Pdf_Word> words = Read_Pdf_Words(Pdf());
     const auto left_of = [&](const QString& text) { return Find_Word(words, text).Left - kScale_Origin; };
     EXPECT_NEAR(left_of(QStringLiteral("Work")), 13, 0.3);
@@ -296,10 +298,10 @@ TEST_F(Washing_Printouts, a_refused_page_ends_the_table_with_the_misprint_messag
 
 TEST_F(Washing_Printouts, a_long_event_list_goes_on_over_pages_and_a_refused_page_names_step_b14) {
     Washer_Cycle_State cycle = Washer_Cycle();
-    cycle.Events_Text.clear();
-    for (int event = 0; event < 120; ++event) cycle.Events_Text += QStringLiteral("E%1-Step: 10:00:00\r\n").arg(event, 3, 10, QChar(u'0'));
+    QString events;
+    for (int event = 0; event < 120; ++event) events += QStringLiteral("E%1-Step: 10:00:00\r\n").arg(event, 3, 10, QChar(u'0'));
     const Washing_Report report = Report_Of(cycle);
-    ASSERT_EQ(Print_Washing_Events(report, cycle.Machine_Cycle_Counter, cycle.Events_Text, false), 0);
+    ASSERT_EQ(Print_Washing_Events(report, cycle.Machine_Cycle_Counter, events, false), 0);
     ASSERT_GE(Pdf_Page_Count(Pdf()), 2);
     const QList<Pdf_Word> words = Read_Pdf_Words(Pdf());
     int next = 0;
@@ -309,7 +311,7 @@ TEST_F(Washing_Printouts, a_long_event_list_goes_on_over_pages_and_a_refused_pag
     EXPECT_TRUE(prompts.Messages.isEmpty());
 
     printers.Make_Printer = [] { return std::make_unique<Paper_Out_Printer>(1); };
-    EXPECT_EQ(Print_Washing_Events(report, cycle.Machine_Cycle_Counter, cycle.Events_Text, true), 1);
+    EXPECT_EQ(Print_Washing_Events(report, cycle.Machine_Cycle_Counter, events, true), 1);
     ASSERT_EQ(prompts.Messages.size(), 1);
     EXPECT_TRUE(prompts.Messages[0].startsWith(QStringLiteral("1: ") + kDevelopers + QStringLiteral("B14/")))
         << prompts.Messages[0].toStdString();

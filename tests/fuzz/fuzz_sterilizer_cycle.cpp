@@ -1,0 +1,16 @@
+// A sterilizer cycle file as the viewer reads it: its first and its last cycle, the plateau and the
+// texts built from what the read kept.
+#include "core/viewers/plateau.h"
+#include "core/viewers/sterilizer_cycle.h"
+#include "fuzz_target.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    for (Cycle_Choice which : {Cycle_Choice::First, Cycle_Choice::Last}) {
+        Sterilizer_Cycle_State cycle;
+        if (Read_Sterilizer_Bytes(bytes, which, cycle) == Read_Outcome::Read) Find_Sterilization_Plateau(cycle);
+        Data_Text(cycle);
+        Events_Text(cycle);
+    }
+    return 0;
+}
