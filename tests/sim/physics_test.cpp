@@ -114,12 +114,11 @@ TEST(Sterilizer_Physics, each_program_holds_its_set_point_in_saturated_steam_and
         }
         QFile file(f.dir.Path("archive/" + code + ".VRK"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QStringList lines = Unscramble_Lines(file.readAll());
         Sterilizer_Cycle_State cycle;
-        ASSERT_EQ(Read_Sterilizer_Lines(lines, file.size(), Cycle_Choice::First, cycle), Read_Outcome::Read);
+        ASSERT_EQ(Read_Sterilizer_Bytes(file.readAll(), Cycle_Choice::First, cycle), Read_Outcome::Read);
         const Plateau_Result plateau = Find_Sterilization_Plateau(cycle);
-        const Listed_Event start = Event_Of(cycle.Events_Text, 83);  // start sterilizing
-        EXPECT_FLOAT_EQ(start.Temperature, c.plateau_tenths / 10.0f) << cycle.Events_Text.toStdString();
+        const Listed_Event start = Event_Of(Events_Text(cycle), 83);  // start sterilizing
+        EXPECT_FLOAT_EQ(start.Temperature, c.plateau_tenths / 10.0f) << Events_Text(cycle).toStdString();
         if (!c.analysed) {
             EXPECT_EQ(plateau.Plateau_Start, 0);
             continue;
@@ -127,7 +126,7 @@ TEST(Sterilizer_Physics, each_program_holds_its_set_point_in_saturated_steam_and
         ASSERT_GT(plateau.Plateau_Start, 0);
         EXPECT_EQ(plateau.Plateau_Start_Time, start.Time);
         // The last second of the plateau is the last before the end of sterilization.
-        EXPECT_EQ(plateau.Plateau_Stop_Time + 1, Event_Of(cycle.Events_Text, 84).Time);
+        EXPECT_EQ(plateau.Plateau_Stop_Time + 1, Event_Of(Events_Text(cycle), 84).Time);
         EXPECT_FLOAT_EQ(cycle.Tc_Values[static_cast<size_t>(plateau.Plateau_Start - 1)], start.Temperature);
         EXPECT_FLOAT_EQ(plateau.Plateau_Tc_Max, c.plateau_tenths / 10.0f);
     }
