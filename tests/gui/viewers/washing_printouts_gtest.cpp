@@ -329,7 +329,7 @@ TEST_F(Washing_Printouts, the_header_bars_read_back_as_the_code_and_a_code_witho
         Washing_Report report = Report_Of(cycle);
         report.Job_Code = codes[k];
         report.Barcode = u'*' + codes[k] + u'*';
-        ASSERT_EQ(Print_Washing_Events(report, cycle.Machine_Cycle_Counter, Events_Text(cycle), false), 0);
+        ASSERT_EQ(Print_Washing_Events(report, cycle.Machine_Cycle_Counter, kEvents, false), 0);
         Keep_Printout(Pdf(), QStringLiteral("washer_header_%1.pdf").arg(codes[k]));
         read[k] = Read_Barcodes(Pdf(), 1);
         const QList<Pdf_Word> words = Read_Pdf_Words(Pdf());
