@@ -91,7 +91,8 @@ bool Read_File(const QString& path, bool washer) {
     return Read_Sterilizer_Cycle(request, cycle) != Read_Outcome::Not_Opened;
 }
 
-// The peak memory of a read per file size; false when a read went over 3 x its file.
+// The peak memory of a read per file size; false when what a file added to a read's fixed cost went
+// over 3 x the file.
 bool Measure_Memory(const QTemporaryDir& dir, qint64 largest_mb) {
     constexpr qint64 kMB = 1024 * 1024;
     struct Kind {
@@ -107,9 +108,27 @@ bool Measure_Memory(const QTemporaryDir& dir, qint64 largest_mb) {
          [](qint64 size) { return Short_Lines("[053-Cycle Data]", "1 1:2 3 4", "[054-Cycle events]", size); }},
         {"zeros", false, [](qint64 size) { return QByteArray(size, '\0'); }},
     };
-    bool within = true;
     std::printf("\npeak memory of a read (file limit %lld MB)\n", static_cast<long long>(kCycle_File_Limit_MB));
-    std::printf("%-24s %10s %12s %8s\n", "file", "size MB", "peak MB", "x size");
+    std::printf("%-24s %10s %12s %8s %12s\n", "file", "size MB", "peak MB", "x size", "over refusal");
+    // Over the limit: refused before anything is read.
+    const QString path = dir.filePath(QStringLiteral("BIG.VRK"));
+    QFile big(path);
+    if (!big.open(QIODevice::WriteOnly) || !big.resize(kCycle_File_Limit_MB * kMB + 1)) return false;
+    big.close();
+    const auto peak = peak_memory::Peak_Growth([&] {
+        Cycle_Request request;
+        request.Source = 1;
+        request.Filename = path;
+        Sterilizer_Cycle_State cycle;
+        return Read_Sterilizer_Cycle(request, cycle) == Read_Outcome::Too_Large;
+    });
+    if (!peak || !peak->second) return false;
+    // What a read costs before it reads anything (the texts, the allocator's first arena): the bound
+    // is on what the file adds to it.
+    const qint64 baseline = peak->first;
+    std::printf("%-24s %10.2f %12.2f %8.3f  refused\n", "over the limit", double(kCycle_File_Limit_MB * kMB + 1) / kMB,
+                double(peak->first) / kMB, double(peak->first) / double(kCycle_File_Limit_MB * kMB + 1));
+    bool within = true;
     for (const Kind& kind : kinds) {
         std::vector<qint64> sizes_mb;
         for (qint64 mb = 1; mb < largest_mb; mb *= 4) sizes_mb.push_back(mb);
@@ -124,25 +143,12 @@ bool Measure_Memory(const QTemporaryDir& dir, qint64 largest_mb) {
             const auto peak = peak_memory::Peak_Growth([&] { return Read_File(path, kind.washer); });
             if (!peak || !peak->second) return false;
             const double ratio = double(peak->first) / double(bytes.size());
-            within = within && ratio <= 3;
-            std::printf("%-24s %10.2f %12.2f %8.2f\n", kind.name, double(bytes.size()) / kMB, double(peak->first) / kMB, ratio);
+            const double added = double(peak->first - baseline) / double(bytes.size());
+            within = within && added <= 3;
+            std::printf("%-24s %10.2f %12.2f %8.2f %11.2fx\n", kind.name, double(bytes.size()) / kMB,
+                        double(peak->first) / kMB, ratio, added);
         }
     }
-    // Over the limit: refused before anything is read.
-    const QString path = dir.filePath(QStringLiteral("BIG.VRK"));
-    QFile big(path);
-    if (!big.open(QIODevice::WriteOnly) || !big.resize(kCycle_File_Limit_MB * kMB + 1)) return false;
-    big.close();
-    const auto peak = peak_memory::Peak_Growth([&] {
-        Cycle_Request request;
-        request.Source = 1;
-        request.Filename = path;
-        Sterilizer_Cycle_State cycle;
-        return Read_Sterilizer_Cycle(request, cycle) == Read_Outcome::Too_Large;
-    });
-    if (!peak || !peak->second) return false;
-    std::printf("%-24s %10.2f %12.2f %8.3f  refused\n", "over the limit", double(kCycle_File_Limit_MB * kMB + 1) / kMB,
-                double(peak->first) / kMB, double(peak->first) / double(kCycle_File_Limit_MB * kMB + 1));
     if (!within) std::fprintf(stderr, "a read went over 3 x its file\n");
     return within;
 }

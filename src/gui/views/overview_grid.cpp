@@ -1,5 +1,6 @@
 #include "gui/views/overview_grid.h"
 
+#include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMdiSubWindow>
@@ -124,7 +125,9 @@ void Overview_Grid::Fill_Grid() {
     for (int c = 0; c < 5; ++c) Macchine_Grid->setColumnWidth(c, To_Pixels(widths[c]));
     Macchine_Grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Macchine_Grid->horizontalHeader()->setFixedHeight(To_Pixels(400));
-    // Rows as tall as their text, as the design's grid had them: ten machines show at the load size.
+    // The grid's own small type, not the desktop's (which differs from machine to machine), and rows
+    // as tall as their text, as the design's grid had them: ten machines show at the load size.
+    Macchine_Grid->setFont(QFont(QStringLiteral("Arial"), 8));
     const int row_height = Macchine_Grid->fontMetrics().height() + 1;
     Macchine_Grid->verticalHeader()->setMinimumSectionSize(row_height);
     Macchine_Grid->verticalHeader()->setDefaultSectionSize(row_height);
