@@ -161,3 +161,11 @@ int Sample_Gap(int previous, int time) {
     if (gap >= -kLargest_Clock_Change) return 1;
     return gap + kSeconds_Per_Day;
 }
+
+void Read_Up_To_Cycle(Stored_Lines& lines, Read_Progress& progress, const std::optional<Stored_Cycle>& found) {
+    QByteArrayView stored;
+    while (lines.Next(stored)) {
+        progress.Line(Plain_Length(stored));
+        if (found && lines.Line_Start() == found->Begin) break;
+    }
+}

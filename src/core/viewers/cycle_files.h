@@ -105,6 +105,10 @@ private:
     qint64 lines_ = 0;
 };
 
+// Reads `lines` up to and with the cycle's data section line (every line when no cycle was found),
+// each line counted by `progress`.
+void Read_Up_To_Cycle(Stored_Lines& lines, Read_Progress& progress, const std::optional<Stored_Cycle>& found);
+
 // A sample line's time "h:mm:ss" or "hh:mm" (hours 0 to 23) in seconds from midnight, or -1.
 int Sample_Time(QStringView text);
 

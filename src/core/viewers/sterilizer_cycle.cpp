@@ -199,12 +199,8 @@ Read_Outcome Read_Sterilizer_Bytes(const QByteArray& bytes, Cycle_Choice which, 
     Read_Progress progress(bytes.size());
     const auto found = Find_Stored_Cycle(bytes, kSterilizer_Data_Sections, which);
     Stored_Lines lines(bytes);
+    Read_Up_To_Cycle(lines, progress, found);
     QByteArrayView stored;
-    // Up to the data section line: every line before it when none is found.
-    while (lines.Next(stored)) {
-        progress.Line(Plain_Length(stored));
-        if (found && lines.Line_Start() == found->Begin) break;
-    }
     if (!found) return Read_Outcome::No_Usable_Cycle;
 
     cycle.Stored_Bytes = bytes;

@@ -201,12 +201,8 @@ Read_Outcome Read_Washing_Bytes(const QByteArray& bytes, Cycle_Choice which, Was
     Read_Progress progress(bytes.size());
     const auto found = Find_Stored_Cycle(bytes, kWasher_Data_Sections, which);
     Stored_Lines lines(bytes);
+    Read_Up_To_Cycle(lines, progress, found);
     QByteArrayView stored;
-    // Up to the data section line: every line before it when none is found.
-    while (lines.Next(stored)) {
-        progress.Line(Plain_Length(stored));
-        if (found && lines.Line_Start() == found->Begin) break;
-    }
     if (!found) return Read_Outcome::No_Usable_Cycle;
     {
         // A data section line that ends the file holds no cycle.
