@@ -1,5 +1,7 @@
 #include "core/settings/ini_table.h"
 
+#include <QSet>
+
 #include "core/common/code_page.h"
 #include "core/common/strings.h"
 #include "core/common/text_file.h"
@@ -19,19 +21,31 @@ void Ini_File_Image::Clear() {
     entries_.assign(kIni_Max_Sections, Ini_Section{});
 }
 
-int Ini_File_Image::Load(const QString& path) {
+int Ini_File_Image::Load(const QString& path, QList<Ini_Line_Note>* notes) {
     Clear();
     QStringList lines;
     QString error;
     if (!Read_Text_Lines(path, lines, error)) return 1;
 
+    int result = 0;
     int count = 0;
     bool skipping = false;
+    QSet<QString> names;
+    // True when the load goes on past the line.
+    const auto Note = [&](Ini_Line_Fault fault, const QString& section, qsizetype index) {
+        if (fault != Ini_Line_Fault::Section_Named_Twice) result = 1;
+        if (notes) notes->append({fault, section, static_cast<int>(index + 1), lines[index]});
+        return notes != nullptr;
+    };
+    const auto Current = [&] { return count > 0 ? entries_[count - 1].Name : QString(); };
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const QString& line = lines[index];
         if (line.isEmpty() || line.startsWith(u';')) continue;
         if (line.startsWith(u'[')) {
-            if (line.size() == 1) return 1;
+            if (line.size() == 1) {
+                if (!Note(Ini_Line_Fault::Incomplete_Section_Line, Current(), index)) return 1;
+                continue;
+            }
             const QString prefix = line.mid(1, 3);
             bool ignored = false;
             for (int32_t number : Ini_Skip_Section)
@@ -40,18 +54,28 @@ int Ini_File_Image::Load(const QString& path) {
                 skipping = true;
                 continue;
             }
-            if (count == kIni_Max_Sections) return 1;
+            const QString name = line.mid(1, line.size() - 2);
+            if (count == kIni_Max_Sections) {
+                if (!Note(Ini_Line_Fault::Too_Many_Sections, name, index)) return 1;
+                skipping = true;
+                continue;
+            }
+            if (!name.isEmpty() && names.contains(name)) Note(Ini_Line_Fault::Section_Named_Twice, name, index);
+            names.insert(name);
             ++count;
-            entries_[count - 1].Name = line.mid(1, line.size() - 2);
+            entries_[count - 1].Name = name;
             skipping = false;
             continue;
         }
         if (skipping) continue;
-        if (count == 0) return 1;  // a value line before the first section
+        if (count == 0) {
+            if (!Note(Ini_Line_Fault::Before_First_Section, QString(), index)) return 1;
+            continue;
+        }
         entries_[count - 1].Lines.append(line);
         entries_[count - 1].File_Lines.append(static_cast<int>(index + 1));
     }
-    return 0;
+    return result;
 }
 
 const Ini_Section* Ini_File_Image::Find(const QString& name) const {
@@ -88,7 +112,7 @@ int Ini_File_Image::Save(const QString& path, QString& error) const {
 
 void Clear_Ini_Table() { Ini_Table.Clear(); }
 
-int Load_Ini_File(const QString& path) { return Ini_Table.Load(path); }
+int Load_Ini_File(const QString& path, QList<Ini_Line_Note>* notes) { return Ini_Table.Load(path, notes); }
 
 int Get_Ini_Section(Ini_Section& section) {
     const Ini_Section* found = Ini_Table.Find(section.Name);

@@ -22,6 +22,21 @@ struct Ini_Section {
 
 inline constexpr int kIni_Max_Sections = 1000;
 
+// What a load met that the file's writer should hear of.
+enum class Ini_Line_Fault {
+    Before_First_Section,    // a value line before any section line: fails the load
+    Incomplete_Section_Line, // a section line of "[" alone: fails the load
+    Too_Many_Sections,       // the section line after the 1000th: fails the load
+    Section_Named_Twice,     // a later section of a name already read: loads, and the first one is used
+};
+
+struct Ini_Line_Note {
+    Ini_Line_Fault Fault = Ini_Line_Fault::Before_First_Section;
+    QString Section;  // the section the line stands in or names; "" before the first
+    int File_Line = 0;
+    QString Text;
+};
+
 // One INI image. The program's settings table is the single instance Ini_Table; a separate instance
 // can read a file without disturbing it.
 class Ini_File_Image {
@@ -30,8 +45,10 @@ public:
 
     void Clear();
     // 0 = read to the end, 1 = failed (unreadable file or a structural fault); keeps what was
-    // stored before the failing line.
-    int Load(const QString& path);
+    // stored before the failing line. Given `notes`, the load names each line it cannot take, drops
+    // it and goes on (still giving 1), so that every such line can be named and the sections after
+    // it are read; it names every section named twice as well.
+    int Load(const QString& path, QList<Ini_Line_Note>* notes = nullptr);
     // The first section of that name (case-sensitive), or nullptr.
     const Ini_Section* Find(const QString& name) const;
     // Stores a copy in the first entry with the same name or, failing that, the first free entry.
@@ -54,7 +71,7 @@ extern std::array<int32_t, 3> Ini_Skip_Section;
 extern Ini_File_Image Ini_Table;
 
 void Clear_Ini_Table();
-int Load_Ini_File(const QString& path);
+int Load_Ini_File(const QString& path, QList<Ini_Line_Note>* notes = nullptr);
 // Copies the section named section.Name into `section`; 1 (section untouched) when missing.
 int Get_Ini_Section(Ini_Section& section);
 // Value of the first line beginning with `key`: the text after its first "=", blanks trimmed.

@@ -1,11 +1,13 @@
 #include "core/settings/settings.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/common/numbers.h"
 #include "core/common/prompts.h"
 #include "core/common/strings.h"
 #include "core/common/texts.h"
+#include "core/links/link_opening.h"
 #include "core/settings/ini_table.h"
 #include "core/settings/machine_tables.h"
 
@@ -34,6 +36,38 @@ QString Large_BarCode_Printer;
 namespace {
 
 constexpr int kStyle_Critical = 16;
+constexpr int kStyle_Exclamation = 48;
+
+constexpr int kText_Before_First_Section = 650;
+constexpr int kText_Incomplete_Section_Line = 651;
+constexpr int kText_Too_Many_Sections = 652;
+constexpr int kText_Section_Named_Twice = 653;
+constexpr int kText_Baud_Not_Settable = 654;
+constexpr int kText_Factor_Not_Above_Zero = 655;
+
+QList<Named_Settings_Line> named_lines;
+
+void Name_Line(const Ini_Section& section, int n, int reason) {
+    named_lines.append({section.Name, section.File_Line(n), section.Line(n), reason});
+}
+
+int Reason_Of(Ini_Line_Fault fault) {
+    switch (fault) {
+        case Ini_Line_Fault::Before_First_Section: return kText_Before_First_Section;
+        case Ini_Line_Fault::Incomplete_Section_Line: return kText_Incomplete_Section_Line;
+        case Ini_Line_Fault::Too_Many_Sections: return kText_Too_Many_Sections;
+        case Ini_Line_Fault::Section_Named_Twice: return kText_Section_Named_Twice;
+    }
+    return 0;
+}
+
+// Shows the notice of the named lines, if any: critical when the load stops, else a warning.
+void Show_Named_Lines(const QString& path, int style) {
+    std::stable_sort(named_lines.begin(), named_lines.end(),
+                     [](const Named_Settings_Line& a, const Named_Settings_Line& b) { return a.File_Line < b.File_Line; });
+    const QString notice = Named_Lines_Notice(path, named_lines, QStringLiteral("\r\n"));
+    if (!notice.isEmpty()) Show_Message(notice, style);
+}
 
 // Line 1 of a section, or nothing when the section is missing.
 std::optional<QString> First_Line(const QString& name) {
@@ -161,6 +195,9 @@ int Load_Sterilizers(const Ini_Section& section) {
         Has_Sterilizers = true;
         ++Sterilizer_Count;
     }
+    // The link opening takes only a rate of its table as written; any other text leaves the line at
+    // its slowest rate, where no controller answers.
+    if (Has_PCD_Sterilizers && !Baud_Index_Of(Com_Baud)) Name_Line(section, 1, kText_Baud_Not_Settable);
     return 0;
 }
 
@@ -183,7 +220,9 @@ int Load_Washers(const Ini_Section& section) {
         w.IP_Address = Trim_Blanks(fields->at(2));
         w.Handshake_Enabled = Text_Value(fields->at(3)) == 1;
         w.Factory_Number = Trim_Blanks(fields->at(4));
-        w.Temperature_Factor = Text_Value(fields->at(6));
+        // Written "0,1" as often as "0.1" by those who keep these files.
+        w.Temperature_Factor = Text_Value(Comma_To_Dot(fields->at(6)));
+        if (!(w.Temperature_Factor > 0)) Name_Line(section, n, kText_Factor_Not_Above_Zero);
         Has_Washers = true;
         ++Washer_Count;
     }
@@ -217,32 +256,48 @@ int Load_Machine_Cycles(const Ini_Section& section) {
     return 0;
 }
 
-// Names the line of the settings file that made the load fail, so that the operator can mend it;
-// the start-up's own message follows. Always 1.
-int Refuse_Line(const QString& path, const Ini_Section& section, int n) {
-    Show_Message(Get_Text(641) + QStringLiteral(": ") + path + QStringLiteral("\r\n[") + section.Name +
-                     QStringLiteral("], ") + Get_Text(642) + u' ' + QString::number(section.File_Line(n)) +
-                     QStringLiteral(": '") + section.Line(n) + u'\'',
-                 kStyle_Critical);
+// The named lines, then the failed load's own message, if it has one. Always 1.
+int Refuse_Load(const QString& path, const QString& message = QString()) {
+    Show_Named_Lines(path, kStyle_Critical);
+    if (!message.isEmpty()) Show_Message(message, kStyle_Critical);
     return 1;
+}
+
+// The line that made the load fail is named with the others; the start-up's own message follows.
+int Refuse_Line(const QString& path, const Ini_Section& section, int n) {
+    Name_Line(section, n, 0);
+    return Refuse_Load(path);
 }
 
 }  // namespace
 
-int Load_Settings() {
-    const QString path = App_Dir + QLatin1String(kSettings_File);
-    if (Load_Ini_File(path) != 0) {
-        Show_Message(Get_Text(211) + u' ' + path, kStyle_Critical);
-        return 1;
-    }
+const QList<Named_Settings_Line>& Named_Settings_Lines() { return named_lines; }
 
+QString Named_Lines_Notice(const QString& path, const QList<Named_Settings_Line>& lines, const QString& separator) {
+    if (lines.isEmpty()) return QString();
+    QString notice = Get_Text(641) + QStringLiteral(": ") + path;
+    for (const Named_Settings_Line& line : lines) {
+        notice += separator;
+        if (!line.Section.isEmpty()) notice += u'[' + line.Section + QStringLiteral("], ");
+        notice += Get_Text(642) + u' ' + QString::number(line.File_Line) + QStringLiteral(": '") + line.Text + u'\'';
+        if (line.Reason != 0) notice += QStringLiteral(" - ") + Get_Text(line.Reason);
+    }
+    return notice;
+}
+
+int Load_Settings() {
+    named_lines.clear();
+    const QString path = App_Dir + QLatin1String(kSettings_File);
+    QList<Ini_Line_Note> notes;
+    const int read = Load_Ini_File(path, &notes);
+    for (const Ini_Line_Note& note : notes)
+        named_lines.append({note.Section, note.File_Line, note.Text, Reason_Of(note.Fault)});
+    // A file that fails still speaks its own language when the rest of it names one.
     if (const auto line = First_Line(QStringLiteral("Language"))) Language = Language_Of(*line);
+    if (read != 0) return Refuse_Load(path, Get_Text(211) + u' ' + path);
 
     const auto archive = First_Line(QStringLiteral("Commesse Directory"));
-    if (!archive) {
-        Show_Message(Get_Text(213) + QStringLiteral(" 'Commesse Directory'"), kStyle_Critical);
-        return 1;
-    }
+    if (!archive) return Refuse_Load(path, Get_Text(213) + QStringLiteral(" 'Commesse Directory'"));
     Commesse_Directory = *archive;
 
     QD_Archive_Directory = First_Line(QStringLiteral("QD Archive Directory")).value_or(QString());
@@ -294,6 +349,7 @@ int Load_Settings() {
     Auto_Print_Wash_Events = First_Line(QStringLiteral("Auto Print Wash Events")) == QStringLiteral("1");
     Graph_Header = First_Line(QStringLiteral("Graph Header")).value_or(QString());
     Debug = First_Line(QStringLiteral("Debug")) == QStringLiteral("1");
+    Show_Named_Lines(path, kStyle_Exclamation);
     return 0;
 }
 

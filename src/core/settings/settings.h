@@ -1,6 +1,7 @@
 #pragma once
 // The program's settings: read once at start-up from "QUENVAR.INI" and "PREFERENCES.INI" in App_Dir.
 
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -39,9 +40,28 @@ inline constexpr char kInstallation_File[] = "INSTALLATION.INI";
 // else /dev/ttyS0 to /dev/ttyS3.
 QString Serial_Device_Of(int port_index);
 
+// A line of the settings file that its writer must hear of: one the load could not take, or one it
+// took otherwise than its writer surely meant (a baud rate the PCD line cannot run at, a washer's
+// temperature factor not above 0, a second section of a name).
+struct Named_Settings_Line {
+    QString Section;  // "" before the first section
+    int File_Line = 0;
+    QString Text;
+    int Reason = 0;  // the text number saying why, 0 for a line that stops the load
+};
+
 // Reads "QUENVAR.INI" into the settings and the machine tables. 0 = loaded, 1 = failed (the
-// messages of an unreadable file and of a missing archive folder are shown here).
+// messages of an unreadable file and of a missing archive folder are shown here). The lines it
+// names go into one notice, in the file's language whenever the file names one, shown before any
+// message of a failed load; a load that goes on past them goes on as it always has.
 int Load_Settings();
+
+// The lines the last Load_Settings named, in file order.
+const QList<Named_Settings_Line>& Named_Settings_Lines();
+
+// The notice naming `lines` of the settings file at `path`, each line after `separator`; "" when
+// there are none.
+QString Named_Lines_Notice(const QString& path, const QList<Named_Settings_Line>& lines, const QString& separator);
 
 // Reads "PREFERENCES.INI" (the three printer names). 0 = loaded, 1 = failed with its message.
 int Load_Preferences();

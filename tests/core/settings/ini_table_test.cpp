@@ -57,6 +57,59 @@ TEST(IniTable, structural_faults_fail_the_load_and_keep_what_came_before) {
     EXPECT_EQ(Get_Ini_Section(section), 1);
 }
 
+TEST(IniTable, a_reader_that_names_the_faults_reads_past_them) {
+    Temp_App_Dir dir;
+    using F = Ini_Line_Fault;
+    struct Note {
+        F fault;
+        const char* section;
+        int line;
+        const char* text;
+    };
+    struct Case {
+        QStringList lines;
+        int result;
+        std::vector<Note> notes;
+        const char* later;  // a section after the faults, read whole (its one line "v")
+    } cases[] = {
+        {{"stray", "", " ;x", "[A]", "v"}, 1, {{F::Before_First_Section, "", 1, "stray"}, {F::Before_First_Section, "", 3, " ;x"}}, "A"},
+        {{"[A]", "a", "[", "b", "[B]", "v"}, 1, {{F::Incomplete_Section_Line, "A", 3, "["}}, "B"},
+        {{"[", "[B]", "v"}, 1, {{F::Incomplete_Section_Line, "", 1, "["}}, "B"},
+        {{"[A]", "a", "[B]", "v", "[A]", "b", "[A]"}, 0,
+         {{F::Section_Named_Twice, "A", 5, "[A]"}, {F::Section_Named_Twice, "A", 7, "[A]"}}, "B"},
+        {{"[000 Old]", "x", "[A]", "v", "[000 Old]"}, 0, {}, "A"},  // a skipped section is neither stored nor named
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.lines.join(" | ").toStdString();
+        dir.Write_Lines("t.ini", c.lines);
+        QList<Ini_Line_Note> notes;
+        EXPECT_EQ(Load_Ini_File(dir.Path("t.ini"), &notes), c.result) << name;
+        ASSERT_EQ(notes.size(), static_cast<qsizetype>(c.notes.size())) << name;
+        for (size_t i = 0; i < c.notes.size(); ++i) {
+            const Ini_Line_Note& note = notes[static_cast<qsizetype>(i)];
+            EXPECT_EQ(note.Fault, c.notes[i].fault) << name;
+            EXPECT_EQ(note.Section, QString::fromLatin1(c.notes[i].section)) << name;
+            EXPECT_EQ(note.File_Line, c.notes[i].line) << name;
+            EXPECT_EQ(note.Text, QString::fromLatin1(c.notes[i].text)) << name;
+        }
+        EXPECT_EQ(Lines_Of(c.later), QStringList{"v"}) << name;
+    }
+}
+
+TEST(IniTable, the_section_after_the_thousandth_is_named_and_its_lines_dropped) {
+    Temp_App_Dir dir;
+    QStringList lines;
+    for (int i = 1; i <= kIni_Max_Sections + 1; ++i) lines << QStringLiteral("[S%1]").arg(i) << "v";
+    dir.Write_Lines("t.ini", lines);
+    QList<Ini_Line_Note> notes;
+    EXPECT_EQ(Load_Ini_File(dir.Path("t.ini"), &notes), 1);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0].Fault, Ini_Line_Fault::Too_Many_Sections);
+    EXPECT_EQ(notes[0].File_Line, 2 * kIni_Max_Sections + 1);
+    EXPECT_EQ(notes[0].Section, QStringLiteral("S1001"));
+    EXPECT_EQ(Lines_Of("S1000"), QStringList{"v"});
+}
+
 TEST(IniTable, section_names_are_the_line_without_its_first_and_last_character) {
     Temp_App_Dir dir;
     dir.Write("t.ini", "[Language]\r\nx\r\n[Language] \r\ny\r\n[X\r\nz\r\n");

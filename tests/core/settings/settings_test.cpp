@@ -26,8 +26,12 @@ TEST(LoadSettings, an_unreadable_settings_file_is_reported_with_its_path) {
     operator_script.Expect_Message("Errors on opening file " + App_Dir + "QUENVAR.INI", 1);
     EXPECT_EQ(Load_Settings(), 1);
 
-    // A file the settings table cannot read (a value before the first section) is reported alike.
+    // A file the settings table cannot read (a value before the first section) is reported alike,
+    // after the notice naming the line.
     dir.Write_Lines("QUENVAR.INI", {"stray", "[Commesse Directory]", "/tmp"});
+    operator_script.Expect_Message("Line not valid in the settings file: " + App_Dir +
+                                       "QUENVAR.INI\r\nline 1: 'stray' - a line before the first section",
+                                   1);
     operator_script.Expect_Message("Errors on opening file " + App_Dir + "QUENVAR.INI", 1);
     EXPECT_EQ(Load_Settings(), 1);
 }
@@ -77,6 +81,119 @@ TEST(LoadSettings, a_line_that_cannot_be_taken_is_named_with_its_section_number_
                                        Icon_Critical);
         EXPECT_EQ(Load_Settings(), 1) << c.extra.join(" | ").toStdString();
         EXPECT_TRUE(operator_script.Done()) << c.extra.join(" | ").toStdString();
+    }
+}
+
+TEST(LoadSettings, lines_taken_otherwise_than_meant_are_named_in_one_notice_and_the_load_goes_on) {
+    const QString washers = QStringLiteral("[Washing Machines Configuration]");
+    const QString machines = QStringLiteral("[Machines Configuration]");
+    const char* factor = " - the temperature factor is not a number greater than 0";
+    const char* baud = " - not a speed the serial port can be set to: the PCD line opens at 110 baud";
+    const char* twice = " - a second section of this name: the first one is used";
+    // The settings file begins with the archive folder's two lines; the lines counted are the file's.
+    struct Case {
+        QStringList extra;
+        QStringList named;  // "" after the path: no notice
+        std::optional<double> factor;
+        std::optional<QString> baud;
+    } cases[] = {
+        {{washers, "W,1,127.0.0.40,1,F,K,0,1"}, {}, 0.1, {}},
+        {{washers, "W,1,127.0.0.40,1,F,K, 1,5 "}, {}, 1.5, {}},
+        {{washers, "W,1,127.0.0.40,1,F,K,0.1"}, {}, 0.1, {}},
+        {{washers, "W,1,127.0.0.40,1,F,K,0"}, {QStringLiteral("[Washing Machines Configuration], line 4: 'W,1,127.0.0.40,1,F,K,0'") + factor}, 0, {}},
+        {{washers, "W,1,127.0.0.40,1,F,K,x0.1"}, {QStringLiteral("[Washing Machines Configuration], line 4: 'W,1,127.0.0.40,1,F,K,x0.1'") + factor}, 0, {}},
+        {{washers, "W,1,127.0.0.40,1,F,K,-0,1"}, {QStringLiteral("[Washing Machines Configuration], line 4: 'W,1,127.0.0.40,1,F,K,-0,1'") + factor}, -0.1, {}},
+        {{washers, "W,1,127.0.0.40,1,F,K,"}, {QStringLiteral("[Washing Machines Configuration], line 4: 'W,1,127.0.0.40,1,F,K,'") + factor}, 0, {}},
+        {{machines, "COM1,fast", "P,1,5,1,F"}, {QStringLiteral("[Machines Configuration], line 4: 'COM1,fast'") + baud}, {}, "fast"},
+        {{machines, "COM1, 9600", "P,1,5,1,F"}, {QStringLiteral("[Machines Configuration], line 4: 'COM1, 9600'") + baud}, {}, " 9600"},
+        {{machines, "COM1,57600", "P,1,5,1,F"}, {QStringLiteral("[Machines Configuration], line 4: 'COM1,57600'") + baud}, {}, "57600"},
+        {{machines, "COM1", "P,1,5,1,F"}, {QStringLiteral("[Machines Configuration], line 4: 'COM1'") + baud}, {}, ""},
+        {{machines, "COM2,19200", "P,1,5,1,F"}, {}, {}, "19200"},
+        {{machines, "COM1,fast", "H,3,127.0.0.3,1,F,STANDARD", "S,150,0,0,F"}, {}, {}, "fast"},  // no PCD line to open
+        {{"[Debug]", "1", "[Graph Header]", "G", "[Debug]", "0"}, {QStringLiteral("[Debug], line 7: '[Debug]'") + twice}, {}, {}},
+        {{machines, "COM1,fast", "P,1,5,1,F", washers, "W,1,127.0.0.40,1,F,K,0", machines},
+         {QStringLiteral("[Machines Configuration], line 4: 'COM1,fast'") + baud,
+          QStringLiteral("[Washing Machines Configuration], line 7: 'W,1,127.0.0.40,1,F,K,0'") + factor,
+          QStringLiteral("[Machines Configuration], line 8: '[Machines Configuration]'") + twice},
+         0, "fast"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.extra.join(" | ").toStdString();
+        Temp_App_Dir dir;
+        Write_Settings(dir, c.extra);
+        Language = 1;
+        Com_Baud.clear();
+        Scripted_Prompts operator_script;
+        if (!c.named.isEmpty())
+            operator_script.Expect_Message("Line not valid in the settings file: " + App_Dir + "QUENVAR.INI\r\n" +
+                                               c.named.join("\r\n"),
+                                           Icon_Exclamation);
+        EXPECT_EQ(Load_Settings(), 0) << name;
+        EXPECT_TRUE(operator_script.Done()) << name;
+        EXPECT_EQ(Named_Settings_Lines().size(), c.named.size()) << name;
+        if (c.factor) {
+            ASSERT_EQ(Washer_Count, 1) << name;
+            EXPECT_DOUBLE_EQ(Washers[1].Temperature_Factor, *c.factor) << name;
+        }
+        if (c.baud) {
+            EXPECT_EQ(Com_Baud, *c.baud) << name;
+            EXPECT_GE(Sterilizer_Count, 1) << name;
+        }
+    }
+    // The first of two sections of a name is the one used.
+    Temp_App_Dir dir;
+    Write_Settings(dir, {"[Debug]", "1", "[Debug]", "0"});
+    ASSERT_EQ(Load_Settings(), 0);
+    EXPECT_TRUE(Debug);
+}
+
+TEST(LoadSettings, lines_that_fail_the_load_are_named_before_its_message_in_the_files_language) {
+    const QString path_marker = QStringLiteral("@");
+    struct Case {
+        QStringList lines;  // the whole file
+        uint8_t command_line;
+        QStringList shown;  // "@" stands for the settings file's path
+        uint8_t language;
+    } cases[] = {
+        {{"stray", "[Language]", "INGLESE", "[Commesse Directory]", "/tmp"}, 0,
+         {"Line not valid in the settings file: @\r\nline 1: 'stray' - a line before the first section",
+          "Errors on opening file @"}, 1},
+        {{"stray", "[Language]", "ITALIANO", "[Commesse Directory]", "/tmp"}, 1,
+         {"Riga non valida nel file delle impostazioni: @\r\nriga 1: 'stray' - una riga prima della prima sezione",
+          "Errore in apertura file @"}, 0},
+        {{"stray", "[Commesse Directory]", "/tmp"}, 0,
+         {"Riga non valida nel file delle impostazioni: @\r\nriga 1: 'stray' - una riga prima della prima sezione",
+          "Errore in apertura file @"}, 0},
+        {{"[Commesse Directory]", "/tmp", "[", "[Language]", "inglese"}, 0,
+         {"Line not valid in the settings file: @\r\n[Commesse Directory], line 3: '[' - an incomplete section line",
+          "Errors on opening file @"}, 1},
+        {{"[Language]", "INGLESE", "[Language]", "FRANCESE", "["}, 0,
+         {"Line not valid in the settings file: @\r\n"
+          "[Language], line 3: '[Language]' - a second section of this name: the first one is used\r\n"
+          "[Language], line 5: '[' - an incomplete section line",
+          "Errors on opening file @"}, 1},
+        {{"[Language]", "INGLESE", "[Debug]", "1", "[Debug]", "0"}, 0,
+         {"Line not valid in the settings file: @\r\n"
+          "[Debug], line 5: '[Debug]' - a second section of this name: the first one is used",
+          "Key not found on INI file: 'Commesse Directory'"}, 1},
+        {{"[Language]", "INGLESE", "[Commesse Directory]", "/tmp", "[Washing Machines Configuration]",
+          "W,1,127.0.0.40,1,F,K,0", "W,2,127.0.0.41,1,F,K"}, 0,
+         {"Line not valid in the settings file: @\r\n"
+          "[Washing Machines Configuration], line 6: 'W,1,127.0.0.40,1,F,K,0' - the temperature factor is not a "
+          "number greater than 0\r\n"
+          "[Washing Machines Configuration], line 7: 'W,2,127.0.0.41,1,F,K'"}, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.lines.join(" | ").toStdString();
+        Temp_App_Dir dir;
+        dir.Write_Lines("QUENVAR.INI", c.lines);
+        Language = c.command_line;
+        Scripted_Prompts operator_script;
+        for (const QString& text : c.shown)
+            operator_script.Expect_Message(QString(text).replace(path_marker, App_Dir + "QUENVAR.INI"), Icon_Critical);
+        EXPECT_EQ(Load_Settings(), 1) << name;
+        EXPECT_TRUE(operator_script.Done()) << name;
+        EXPECT_EQ(Language, c.language) << name;
     }
 }
 
