@@ -1,6 +1,7 @@
 // vorandel-sim: the simulated plant. Reads the program's "QUENVAR.INI" from the folder given and
 // brings up every configured machine behind the same links the program uses.
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@
 #include "platform/link_socket.h"
 #include "sim/plant.h"
 #include "sim/plant_server.h"
+#include "tools/common/tool_options.h"
+#include "tools/common/tool_settings.h"
 
 namespace {
 
@@ -72,6 +75,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         std::optional<double> value;
+        if (Help_Asked(arg)) return Show_Usage(QString::fromLatin1(kUsage));
         if (arg == QLatin1String("--socket-dir") && i + 1 < args.size()) {
             options.Socket_Dir = args[++i];
             continue;
@@ -88,10 +92,9 @@ int main(int argc, char** argv) {
             options.Pcd_Lines[com] = line.mid(eq + 1);
             continue;
         }
-        if (arg == QLatin1String("--clock") && i + 1 < args.size()) {
-            const QString kind = args[++i];
-            if (kind != QLatin1String("demo") && kind != QLatin1String("stepped")) break;
-            stepped_clock = kind == QLatin1String("stepped");
+        if (arg == QLatin1String("--clock") && i + 1 < args.size() &&
+            (args[i + 1] == QLatin1String("demo") || args[i + 1] == QLatin1String("stepped"))) {
+            stepped_clock = args[++i] == QLatin1String("stepped");
             continue;
         }
         if (arg == QLatin1String("--cycle-seconds") && (value = Number_After(args, i)) && *value > 0) {
@@ -132,9 +135,10 @@ int main(int argc, char** argv) {
     if (!first_start && !stepped_clock) first_start = kDemo_First_End - timing.Cycle_Seconds;
     if (first_start) timing.First_Start = *first_start;
 
-    App_Dir = folder.endsWith(u'/') ? folder : folder + u'/';
-    if (Load_Settings() != 0) {
-        std::fprintf(stderr, "vorandel-sim: cannot load %sQUENVAR.INI\n", qPrintable(App_Dir));
+    QCoreApplication::setApplicationName(QStringLiteral("vorandel-sim"));
+    QString error;
+    if (!Load_Tool_Settings(folder, error)) {
+        std::fprintf(stderr, "vorandel-sim: %s\n", qPrintable(error));
         return 1;
     }
 
@@ -155,7 +159,6 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, On_Stop_Signal);
 
     Plant_Server server(plant, stepped_clock ? &test_clock : nullptr, options);
-    QString error;
     if (!server.Start(error, notes)) {
         std::fprintf(stderr, "vorandel-sim: %s\n", qPrintable(error));
         return 1;

@@ -31,5 +31,5 @@ TEST(SimStart, without_a_settings_file_it_ends_with_its_reason) {
     Temp_App_Dir dir;
     Sim_Process sim(dir);
     EXPECT_FALSE(sim.Ready());
-    EXPECT_TRUE(sim.Output().contains("cannot load")) << sim.Output().toStdString();
+    EXPECT_TRUE(sim.Output().contains("No QUENVAR.INI in")) << sim.Output().toStdString();
 }

@@ -50,15 +50,31 @@ TEST(Stats_Tool, a_run_it_cannot_make_gets_one_english_line_and_no_grids) {
     }
 }
 
-TEST(Stats_Tool, settings_that_do_not_load_are_reported_in_english) {
-    Temp_App_Dir install;
-    // A value line before the first section: the file fails before it names its language.
-    install.Write(QStringLiteral("QUENVAR.INI"), "stray line\r\n" + Tool_Settings("ITALIANO", install.Path(QString())));
-    const Tool_Run run = Run_Tool(QStringLiteral(VORANDEL_STATS), {QStringLiteral("--app-dir"), install.Path(QString())});
-    EXPECT_EQ(run.Exit, 2);
-    EXPECT_EQ(run.Out, QString());
-    const QString path = QDir(install.Path(QString())).absolutePath() + QStringLiteral("/QUENVAR.INI");
-    EXPECT_TRUE(run.Err.contains("Errors on opening file " + path + '\n')) << run.Err.toStdString();
-    EXPECT_TRUE(run.Err.endsWith("vorandel-stats: The settings in " + path + " do not load\n")) << run.Err.toStdString();
-    EXPECT_FALSE(run.Err.contains("Errore")) << run.Err.toStdString();
+TEST(Stats_Tool, settings_that_do_not_load_are_reported_in_the_files_language_after_the_line_named) {
+    struct Case {
+        const char* language;
+        const char* named;
+        const char* why;
+    } cases[] = {
+        {"ITALIANO",
+         "Riga non valida nel file delle impostazioni: @; riga 1: 'stray line' - una riga prima della prima sezione",
+         "Errore in apertura file @"},
+        {"INGLESE", "Line not valid in the settings file: @; line 1: 'stray line' - a line before the first section",
+         "Errors on opening file @"},
+    };
+    for (const Case& c : cases) {
+        Temp_App_Dir install;
+        // A value line before the first section: the file fails, and still names its language.
+        install.Write(QStringLiteral("QUENVAR.INI"),
+                      "stray line\r\n" + Tool_Settings(c.language, install.Path(QString())));
+        const Tool_Run run =
+            Run_Tool(QStringLiteral(VORANDEL_STATS), {QStringLiteral("--app-dir"), install.Path(QString())});
+        EXPECT_EQ(run.Exit, 2);
+        EXPECT_EQ(run.Out, QString());
+        const QString path = QDir(install.Path(QString())).absolutePath() + QStringLiteral("/QUENVAR.INI");
+        EXPECT_EQ(run.Err, "vorandel-stats: " + QString::fromUtf8(c.named).replace(u'@', path) +
+                               "\nvorandel-stats: The settings in " + path +
+                               " do not load: " + QString::fromUtf8(c.why).replace(u'@', path) + '\n')
+            << c.language;
+    }
 }

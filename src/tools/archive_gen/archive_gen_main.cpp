@@ -1,6 +1,7 @@
 // vorandel-archive-gen: writes a plant's settings and a generated cycle archive into a folder, or
 // (--plant) the earlier cycles of an installation's own machines into its archive. Every cycle names
-// "GENERATED" as its operator's first name. Exit 0 written, 1 refused or failed, 2 bad options.
+// "GENERATED" as its operator's first name. Exit 0 written (or --help), 1 refused or failed, 2 bad
+// options.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -8,6 +9,11 @@
 #include <cstdio>
 
 #include "tools/archive_gen/archive_generator.h"
+#include "tools/common/tool_options.h"
+
+namespace {
+constexpr char kTool[] = "vorandel-archive-gen";
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
@@ -33,8 +39,9 @@ int main(int argc, char* argv[]) {
                                    QStringLiteral("Write even into a folder that holds QUENVAR.INI or cycle files (without "
                                                   "--plant), or an archive that holds cycle files (with --plant)."));
     parser.addOptions({files, seed, folders, plant, days, until, force});
-    parser.process(application);
-    if (parser.positionalArguments().size() != 1) parser.showHelp(2);
+    if (const auto status = Read_Tool_Options(parser, kTool)) return *status;
+    if (parser.positionalArguments().size() != 1)
+        return Tool_Refusal(kTool, QStringLiteral("usage: vorandel-archive-gen FOLDER [options] (--help lists them)"));
 
     Archive_Generator_Options options;
     options.App_Dir = parser.positionalArguments().first();
@@ -47,14 +54,13 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(until)) {
         options.Until = QDateTime(QDate::fromString(parser.value(until), Qt::ISODate), QTime(0, 0));
         if (!options.Until.isValid()) {
-            std::fprintf(stderr, "--until takes a date as yyyy-mm-dd\n");
-            return 2;
+            return Tool_Refusal(kTool, QStringLiteral("--until takes a date as yyyy-mm-dd"));
         }
     }
     Generated_Archive archive;
     QString error;
     if (!Generate_Archive(options, archive, error)) {
-        std::fprintf(stderr, "vorandel-archive-gen: %s\n", error.toUtf8().constData());
+        Tool_Refusal(kTool, error);
         return 1;
     }
     std::printf("%s: %lld sterilizer and %lld washer files, %lld bytes\n", archive.Archive_Dir.toUtf8().constData(),

@@ -1,6 +1,6 @@
 // vorandel-cycle FILE [--last] [--app-dir FOLDER] [--language N]: a cycle archive file as the viewers
 // read it, printed as JSON, its texts in the installation's language.
-// Exit 0: a cycle was read. 1: no cycle was shown (one line on stderr; the JSON only when the file
+// Exit 0: a cycle was read (or --help). 1: no cycle was shown (one line on stderr; the JSON only when the file
 // held a cycle's header). 2: bad options or settings that do not load.
 
 #include <QCommandLineParser>
@@ -14,6 +14,7 @@
 #include "core/common/formats.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
+#include "tools/common/tool_options.h"
 #include "tools/common/tool_settings.h"
 #include "tools/cycle/cycle_json.h"
 
@@ -21,10 +22,7 @@ namespace {
 
 constexpr uint8_t kEnglish = 1;
 
-int Refused(const QString& error) {
-    std::fprintf(stderr, "vorandel-cycle: %s\n", error.toUtf8().constData());
-    return 2;
-}
+constexpr char kTool[] = "vorandel-cycle";
 
 }  // namespace
 
@@ -44,17 +42,18 @@ int main(int argc, char** argv) {
                                       QStringLiteral("Language 0 to 4 instead of the settings' one."),
                                       QStringLiteral("number"));
     parser.addOptions({last, app_dir, language});
-    if (!parser.parse(app.arguments())) return Refused(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
+    if (const auto status = Read_Tool_Options(parser, kTool)) return *status;
     if (parser.positionalArguments().size() != 1)
-        return Refused(QStringLiteral("usage: vorandel-cycle FILE [--last] [--app-dir FOLDER] [--language N]"));
+        return Tool_Refusal(kTool,
+                            QStringLiteral("usage: vorandel-cycle FILE [--last] [--app-dir FOLDER] [--language N]"));
 
     QString error;
     std::optional<uint8_t> chosen;
-    if (parser.isSet(language) && !(chosen = Tool_Language(parser.value(language), error))) return Refused(error);
+    if (parser.isSet(language) && !(chosen = Tool_Language(parser.value(language), error)))
+        return Tool_Refusal(kTool, error);
     if (parser.isSet(app_dir) || QFileInfo(QDir::current().filePath(QLatin1String(kSettings_File))).isFile()) {
         if (!Load_Tool_Settings(parser.isSet(app_dir) ? parser.value(app_dir) : QDir::currentPath(), error))
-            return Refused(error);
+            return Tool_Refusal(kTool, error);
     } else {
         Language = kEnglish;  // no installation to follow
     }

@@ -24,6 +24,7 @@
 #include "gui/app/start_up.h"
 #include "gui/app/wiring.h"
 #include "platform/link_socket.h"
+#include "tools/common/tool_options.h"
 #include "tools/headless/plant_summary.h"
 #include "tools/headless/poll_profile.h"
 #include "tools/headless/view_report.h"
@@ -62,6 +63,7 @@ const char kUsage[] =
     "A SIGTERM or SIGINT closes the program early, the normal way.\n";
 
 struct Options {
+    bool Help = false;
     QString Folder;
     double Seconds = 60;
     QString Socket_Dir;
@@ -103,6 +105,10 @@ bool Parse(const QStringList& args, Options& options, QString& error) {
         };
         std::optional<double> n;
         std::optional<QString> text;
+        if (Help_Asked(arg)) {
+            options.Help = true;
+            return true;
+        }
         if (arg == QLatin1String("--seconds") && (n = number(0))) {
             options.Seconds = *n;
         } else if (arg == QLatin1String("--socket-dir") && (text = value())) {
@@ -192,6 +198,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vorandel-headless: %s\n%s", qPrintable(error), kUsage);
         return 2;
     }
+    if (options.Help) return Show_Usage(QString::fromLatin1(kUsage));
     const QString folder = QFileInfo(options.Folder).absoluteFilePath();
     if (!QFileInfo(folder).isDir()) {
         std::fprintf(stderr, "vorandel-headless: %s is not a folder\n", qPrintable(folder));
@@ -243,7 +250,11 @@ int main(int argc, char** argv) {
     Instance_Link link(folder);
     if (!Start_Up(main, QStringList(), folder, link)) {
         const int status = QApplication::exec();
-        log.Line(QStringLiteral("vorandel-headless: the start-up ended the program (status %1)").arg(status));
+        const QString ended =
+            QStringLiteral("vorandel-headless: the start-up ended the program (status %1)").arg(status);
+        log.Line(ended);
+        // The notices that said why are in the log; a caller reading only stderr learns that it ended.
+        std::fprintf(stderr, "%s\n", qPrintable(ended));
         return status == 0 ? 1 : status;
     }
     log.Line(QStringLiteral("vorandel-headless: started; polling every %1 ms").arg(main.Timer1.interval()));

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "tools/common/tool_options.h"
 #include "tools/plant/sim_control.h"
 
 namespace {
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         bool ok = true;
+        if (Help_Asked(arg)) return Show_Usage(QString::fromLatin1(kUsage));
         if (arg == QLatin1String("--command") && i + 1 < args.size()) {
             commands << args[++i];
         } else if (arg == QLatin1String("--for") && i + 1 < args.size()) {

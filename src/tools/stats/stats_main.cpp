@@ -1,8 +1,8 @@
 // vorandel-stats: a statistics run of either family over an archive folder with an installation's
 // settings and the criteria the statistics windows offer; prints the job rows and every grid as
-// tab-separated text, then the run time. Exit 0 after a run; 2 (with one English line on stderr)
-// when no run could start: a bad option, settings that do not load, an archive folder that is not
-// there.
+// tab-separated text, then the run time. Exit 0 after a run, or after --help; 2 (with one English
+// line on stderr) when no run could start: a bad option, settings that do not load, an archive
+// folder that is not there.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -15,6 +15,7 @@
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
 #include "core/stats/statistics_run.h"
+#include "tools/common/tool_options.h"
 #include "tools/common/tool_settings.h"
 #include "tools/stats/stats_report.h"
 
@@ -27,10 +28,7 @@ std::optional<QDate> Date_Option(const QCommandLineParser& parser, const QString
     return date;
 }
 
-int Refused(const QString& error) {
-    std::fprintf(stderr, "vorandel-stats: %s\n", error.toUtf8().constData());
-    return 2;
-}
+constexpr char kTool[] = "vorandel-stats";
 
 }  // namespace
 
@@ -56,17 +54,17 @@ int main(int argc, char* argv[]) {
     Option("temperature", "Washers: disinfection temperature.", "degrees");
     Option("sub-folders", "Walk the sub-folders too.");
     Option("language", "Language 0 to 4 instead of the settings' one.", "number");
-    parser.process(application);
+    if (const auto status = Read_Tool_Options(parser, kTool)) return *status;
 
     QString error;
     std::optional<uint8_t> language;
     if (parser.isSet(QStringLiteral("language")) &&
         !(language = Tool_Language(parser.value(QStringLiteral("language")), error)))
-        return Refused(error);
+        return Tool_Refusal(kTool, error);
     if (!Load_Tool_Settings(parser.isSet(QStringLiteral("app-dir")) ? parser.value(QStringLiteral("app-dir"))
                                                                    : QDir::currentPath(),
                             error))
-        return Refused(error);
+        return Tool_Refusal(kTool, error);
     if (language) Language = *language;
 
     Statistics_Criteria criteria;
@@ -79,13 +77,13 @@ int main(int argc, char* argv[]) {
     bool bad_date = false;
     criteria.From = Date_Option(parser, QStringLiteral("from"), bad_date);
     criteria.To = Date_Option(parser, QStringLiteral("to"), bad_date);
-    if (bad_date) return Refused(QStringLiteral("A date must read dd/mm/yyyy."));
+    if (bad_date) return Tool_Refusal(kTool, QStringLiteral("A date must read dd/mm/yyyy."));
     const Statistics_Family family =
         parser.isSet(QStringLiteral("washers")) ? Statistics_Family::Washers : Statistics_Family::Sterilizers;
     const QString folder =
         parser.isSet(QStringLiteral("folder")) ? parser.value(QStringLiteral("folder")) : Commesse_Directory;
     if (!QFileInfo(folder).isDir())
-        return Refused(QStringLiteral("No folder %1: the archive folder named by %2")
+        return Tool_Refusal(kTool, QStringLiteral("No folder %1: the archive folder named by %2")
                            .arg(folder, parser.isSet(QStringLiteral("folder")) ? QStringLiteral("--folder")
                                                                                : QStringLiteral("the settings' Commesse Directory")));
 

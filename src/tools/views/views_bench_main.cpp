@@ -34,6 +34,7 @@
 #include "platform/saia_driver.h"
 #include "sim/in_process_links.h"
 #include "sim/plant.h"
+#include "tools/common/tool_options.h"
 
 namespace {
 
@@ -119,12 +120,15 @@ int main(int argc, char** argv) {
     int iterations = 2000;
     QString shots;
     const QStringList args = app.arguments();
+    const QString usage = QStringLiteral("usage: vorandel-views-bench [--seconds N] [--iterations N] [--shots DIR]\n");
     for (int i = 1; i < args.size(); ++i) {
+        if (Help_Asked(args[i])) return Show_Usage(usage);
         if (args[i] == "--seconds" && i + 1 < args.size()) seconds = args[++i].toInt();
         else if (args[i] == "--iterations" && i + 1 < args.size()) iterations = args[++i].toInt();
         else if (args[i] == "--shots" && i + 1 < args.size()) shots = args[++i];
         else {
-            std::fprintf(stderr, "usage: vorandel-views-bench [--seconds N] [--iterations N] [--shots DIR]\n");
+            std::fprintf(stderr, "vorandel-views-bench: unexpected argument %s\n%s", qPrintable(args[i]),
+                         qPrintable(usage));
             return 2;
         }
     }

@@ -9,6 +9,8 @@
 
 #include "core/settings/settings.h"
 #include "sim/sim_machine.h"
+#include "tools/common/tool_options.h"
+#include "tools/common/tool_settings.h"
 #include "tools/work_orders/work_order_files.h"
 
 namespace {
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
     int first_order = 1;
     for (qsizetype i = 0; i < args.size(); ++i) {
         bool ok = true;
+        if (Help_Asked(args[i])) return Show_Usage(QString::fromLatin1(kUsage));
         if (args[i] == QLatin1String("--orders") && i + 1 < args.size()) {
             orders = args[++i].toInt(&ok);
             ok = ok && orders >= 1;
@@ -57,9 +60,9 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    App_Dir = folder.endsWith(u'/') ? folder : folder + u'/';
-    if (Load_Settings() != 0) {
-        std::fprintf(stderr, "vorandel-work-orders: cannot load %sQUENVAR.INI\n", qPrintable(App_Dir));
+    QString error;
+    if (!Load_Tool_Settings(folder, error)) {
+        std::fprintf(stderr, "vorandel-work-orders: %s\n", qPrintable(error));
         return 1;
     }
 

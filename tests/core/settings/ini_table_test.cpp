@@ -72,7 +72,10 @@ TEST(IniTable, a_reader_that_names_the_faults_reads_past_them) {
         std::vector<Note> notes;
         const char* later;  // a section after the faults, read whole (its one line "v")
     } cases[] = {
-        {{"stray", "", " ;x", "[A]", "v"}, 1, {{F::Before_First_Section, "", 1, "stray"}, {F::Before_First_Section, "", 3, " ;x"}}, "A"},
+        {{"stray", "", " ;x", "[A]", "v"},
+         1,
+         {{F::Before_First_Section, "", 1, "stray"}, {F::Before_First_Section, "", 3, " ;x"}},
+         "A"},
         {{"[A]", "a", "[", "b", "[B]", "v"}, 1, {{F::Incomplete_Section_Line, "A", 3, "["}}, "B"},
         {{"[", "[B]", "v"}, 1, {{F::Incomplete_Section_Line, "", 1, "["}}, "B"},
         {{"[A]", "a", "[B]", "v", "[A]", "b", "[A]"}, 0,

@@ -87,34 +87,43 @@ TEST(LoadSettings, a_line_that_cannot_be_taken_is_named_with_its_section_number_
 TEST(LoadSettings, lines_taken_otherwise_than_meant_are_named_in_one_notice_and_the_load_goes_on) {
     const QString washers = QStringLiteral("[Washing Machines Configuration]");
     const QString machines = QStringLiteral("[Machines Configuration]");
-    const char* factor = " - the temperature factor is not a number greater than 0";
-    const char* baud = " - not a speed the serial port can be set to: the PCD line opens at 110 baud";
-    const char* twice = " - a second section of this name: the first one is used";
+    // The notice's line for file line 4 (the first after the archive folder's and the section's lines).
+    const auto washer_line = [](const char* text) {
+        return QStringLiteral("[Washing Machines Configuration], line 4: '%1' - the temperature factor is not a "
+                              "number greater than 0")
+            .arg(QLatin1String(text));
+    };
+    const auto serial_line = [](const char* text) {
+        return QStringLiteral("[Machines Configuration], line 4: '%1' - not a speed the serial port can be set to: "
+                              "the PCD line opens at 110 baud")
+            .arg(QLatin1String(text));
+    };
+    const QString twice = QStringLiteral(" - a second section of this name: the first one is used");
     // The settings file begins with the archive folder's two lines; the lines counted are the file's.
     struct Case {
         QStringList extra;
-        QStringList named;  // "" after the path: no notice
+        QStringList named;  // none: no notice
         std::optional<double> factor;
         std::optional<QString> baud;
     } cases[] = {
         {{washers, "W,1,127.0.0.40,1,F,K,0,1"}, {}, 0.1, {}},
         {{washers, "W,1,127.0.0.40,1,F,K, 1,5 "}, {}, 1.5, {}},
         {{washers, "W,1,127.0.0.40,1,F,K,0.1"}, {}, 0.1, {}},
-        {{washers, "W,1,127.0.0.40,1,F,K,0"}, {QStringLiteral("[Washing Machines Configuration], line 4: 'W,1,127.0.0.40,1,F,K,0'") + factor}, 0, {}},
-        {{washers, "W,1,127.0.0.40,1,F,K,x0.1"}, {QStringLiteral("[Washing Machines Configuration], line 4: 'W,1,127.0.0.40,1,F,K,x0.1'") + factor}, 0, {}},
-        {{washers, "W,1,127.0.0.40,1,F,K,-0,1"}, {QStringLiteral("[Washing Machines Configuration], line 4: 'W,1,127.0.0.40,1,F,K,-0,1'") + factor}, -0.1, {}},
-        {{washers, "W,1,127.0.0.40,1,F,K,"}, {QStringLiteral("[Washing Machines Configuration], line 4: 'W,1,127.0.0.40,1,F,K,'") + factor}, 0, {}},
-        {{machines, "COM1,fast", "P,1,5,1,F"}, {QStringLiteral("[Machines Configuration], line 4: 'COM1,fast'") + baud}, {}, "fast"},
-        {{machines, "COM1, 9600", "P,1,5,1,F"}, {QStringLiteral("[Machines Configuration], line 4: 'COM1, 9600'") + baud}, {}, " 9600"},
-        {{machines, "COM1,57600", "P,1,5,1,F"}, {QStringLiteral("[Machines Configuration], line 4: 'COM1,57600'") + baud}, {}, "57600"},
-        {{machines, "COM1", "P,1,5,1,F"}, {QStringLiteral("[Machines Configuration], line 4: 'COM1'") + baud}, {}, ""},
+        {{washers, "W,1,127.0.0.40,1,F,K,0"}, {washer_line("W,1,127.0.0.40,1,F,K,0")}, 0, {}},
+        {{washers, "W,1,127.0.0.40,1,F,K,x0.1"}, {washer_line("W,1,127.0.0.40,1,F,K,x0.1")}, 0, {}},
+        {{washers, "W,1,127.0.0.40,1,F,K,-0,1"}, {washer_line("W,1,127.0.0.40,1,F,K,-0,1")}, -0.1, {}},
+        {{washers, "W,1,127.0.0.40,1,F,K,"}, {washer_line("W,1,127.0.0.40,1,F,K,")}, 0, {}},
+        {{machines, "COM1,fast", "P,1,5,1,F"}, {serial_line("COM1,fast")}, {}, "fast"},
+        {{machines, "COM1, 9600", "P,1,5,1,F"}, {serial_line("COM1, 9600")}, {}, " 9600"},
+        {{machines, "COM1,57600", "P,1,5,1,F"}, {serial_line("COM1,57600")}, {}, "57600"},
+        {{machines, "COM1", "P,1,5,1,F"}, {serial_line("COM1")}, {}, ""},
         {{machines, "COM2,19200", "P,1,5,1,F"}, {}, {}, "19200"},
-        {{machines, "COM1,fast", "H,3,127.0.0.3,1,F,STANDARD", "S,150,0,0,F"}, {}, {}, "fast"},  // no PCD line to open
-        {{"[Debug]", "1", "[Graph Header]", "G", "[Debug]", "0"}, {QStringLiteral("[Debug], line 7: '[Debug]'") + twice}, {}, {}},
+        {{machines, "COM1,fast", "H,3,127.0.0.3,1,F,STANDARD", "S,150,0,0,F"}, {}, {}, "fast"},  // no PCD line
+        {{"[Debug]", "1", "[Graph Header]", "G", "[Debug]", "0"}, {"[Debug], line 7: '[Debug]'" + twice}, {}, {}},
         {{machines, "COM1,fast", "P,1,5,1,F", washers, "W,1,127.0.0.40,1,F,K,0", machines},
-         {QStringLiteral("[Machines Configuration], line 4: 'COM1,fast'") + baud,
-          QStringLiteral("[Washing Machines Configuration], line 7: 'W,1,127.0.0.40,1,F,K,0'") + factor,
-          QStringLiteral("[Machines Configuration], line 8: '[Machines Configuration]'") + twice},
+         {serial_line("COM1,fast"),
+          washer_line("W,1,127.0.0.40,1,F,K,0").replace(QStringLiteral("line 4"), QStringLiteral("line 7")),
+          "[Machines Configuration], line 8: '[Machines Configuration]'" + twice},
          0, "fast"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,129 @@
+// Every tool answers its command line alike: --help and -h give the usage on stdout, an unknown
+// option exit 2, and settings that do not load one line on stderr (and one more naming bad lines).
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "support/temp_app_dir.h"
+#include "tool_run.h"
+
+namespace {
+
+struct Tool {
+    const char* program;
+    // The arguments that make the tool read the settings of `folder` (empty: it reads none).
+    QStringList (*reads_settings)(const QString& folder);
+};
+
+const Tool kTools[] = {
+    {VORANDEL_SIM, [](const QString& folder) { return QStringList{folder}; }},
+    {VORANDEL_HEADLESS, [](const QString& folder) { return QStringList{folder, "--seconds", "1"}; }},
+    {VORANDEL_WORK_ORDERS, [](const QString& folder) { return QStringList{folder}; }},
+    {VORANDEL_PLANT_CLOCK, nullptr},
+    {VORANDEL_STATS, [](const QString& folder) { return QStringList{"--app-dir", folder}; }},
+    {VORANDEL_CYCLE, [](const QString& folder) { return QStringList{"--app-dir", folder, "C.VRK"}; }},
+    {VORANDEL_ARCHIVE_GEN, [](const QString& folder) { return QStringList{folder, "--plant"}; }},
+    {VORANDEL_VIEWS_BENCH, nullptr},
+};
+
+QString Name_Of(const Tool& tool) { return QFileInfo(QString::fromUtf8(tool.program)).fileName(); }
+
+QStringList Lines_Of(const QString& text) { return text.split(u'\n', Qt::SkipEmptyParts); }
+
+// The window tools' Qt warns on stderr of a session without its runtime folder; the tools run here
+// as in a desktop session, which has one.
+class Session_Runtime_Dir {
+public:
+    Session_Runtime_Dir() {
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8());
+            set_ = true;
+        }
+    }
+    ~Session_Runtime_Dir() {
+        if (set_) qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+private:
+    QTemporaryDir dir_;
+    bool set_ = false;
+};
+
+}  // namespace
+
+TEST(Tool_Options, every_tool_prints_its_usage_on_stdout_for_help) {
+    const Session_Runtime_Dir session;
+    for (const Tool& tool : kTools) {
+        for (const char* option : {"--help", "-h"}) {
+            const std::string name = (Name_Of(tool) + u' ' + QString::fromLatin1(option)).toStdString();
+            const Tool_Run run = Run_Tool(QString::fromUtf8(tool.program), {QString::fromLatin1(option)});
+            EXPECT_EQ(run.Exit, 0) << name << run.Err.toStdString();
+            EXPECT_TRUE(run.Out.contains("sage: ", Qt::CaseInsensitive)) << name << run.Out.toStdString();
+            EXPECT_TRUE(run.Out.contains(Name_Of(tool))) << name << run.Out.toStdString();
+            EXPECT_EQ(run.Err, QString()) << name;
+        }
+    }
+}
+
+TEST(Tool_Options, every_tool_refuses_an_unknown_option_with_exit_2) {
+    const Session_Runtime_Dir session;
+    for (const Tool& tool : kTools) {
+        const std::string name = Name_Of(tool).toStdString();
+        const Tool_Run run = Run_Tool(QString::fromUtf8(tool.program), {"--no-such-option"});
+        EXPECT_EQ(run.Exit, 2) << name;
+        EXPECT_TRUE(run.Err.contains("no-such-option")) << name << run.Err.toStdString();
+        EXPECT_EQ(run.Out, QString()) << name;
+    }
+}
+
+TEST(Tool_Options, settings_that_do_not_load_give_one_line_and_one_more_for_named_lines) {
+    struct Case {
+        QByteArray settings;
+        const char* named;  // what the extra line names, or nullptr
+    } cases[] = {
+        {"stray\r\n[Language]\r\nINGLESE\r\n[Commesse Directory]\r\n/tmp\r\n",
+         "line 1: 'stray' - a line before the first section"},
+        {"[Language]\r\nINGLESE\r\n[Debug]\r\n0\r\n", nullptr},  // no archive folder
+    };
+    const Session_Runtime_Dir session;
+    for (const Case& c : cases) {
+        Temp_App_Dir install;
+        install.Write(QStringLiteral("QUENVAR.INI"), c.settings);
+        const QString folder = install.Path(QString());
+        for (const Tool& tool : kTools) {
+            if (!tool.reads_settings) continue;
+            const std::string name = (Name_Of(tool) + u' ' + QString::fromLatin1(c.settings)).toStdString();
+            const Tool_Run run = Run_Tool(QString::fromUtf8(tool.program), tool.reads_settings(folder), folder);
+            EXPECT_NE(run.Exit, 0) << name;
+            EXPECT_FALSE(run.Err.contains(u'\r')) << name << run.Err.toStdString();
+            const QStringList lines = Lines_Of(run.Err);
+            // The program run whole by vorandel-headless shows its notices to its operator (its log).
+            const bool names_lines = c.named && Name_Of(tool) != QLatin1String("vorandel-headless");
+            ASSERT_EQ(lines.size(), names_lines ? 2 : 1) << name << run.Err.toStdString();
+            for (const QString& line : lines)
+                EXPECT_TRUE(line.startsWith(Name_Of(tool) + ": ")) << name << line.toStdString();
+            if (names_lines) {
+                EXPECT_TRUE(lines[0].endsWith(QString::fromLatin1(c.named))) << name << lines[0].toStdString();
+            }
+        }
+    }
+}
+
+TEST(Tool_Options, a_named_line_the_load_goes_past_is_one_stderr_line_and_the_run_goes_on) {
+    Temp_App_Dir install;
+    QDir().mkpath(install.Path(QStringLiteral("archive")));
+    install.Write(QStringLiteral("QUENVAR.INI"),
+                  Tool_Settings("INGLESE", install.Path(QStringLiteral("archive"))) +
+                      "[Washing Machines Configuration]\r\nW,1,127.0.0.40,1,F,K,0\r\n");
+    const Tool_Run run = Run_Tool(QStringLiteral(VORANDEL_STATS),
+                                  {QStringLiteral("--washers"), QStringLiteral("--app-dir"), install.Path(QString())});
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    const QString path = QDir(install.Path(QString())).absolutePath() + QStringLiteral("/QUENVAR.INI");
+    EXPECT_EQ(run.Err, "vorandel-stats: Line not valid in the settings file: " + path +
+                           "; [Washing Machines Configuration], line 7: 'W,1,127.0.0.40,1,F,K,0' - the temperature "
+                           "factor is not a number greater than 0\n");
+    EXPECT_TRUE(run.Out.contains("Run time: ")) << run.Out.toStdString();
+}
