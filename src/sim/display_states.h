@@ -1,21 +1,27 @@
 #pragma once
-// The state words that simulated controllers show beside their cycle, so that the live views see
-// every state they paint: the waiting states of a running cycle move on with the cycle, a warning
-// comes up in part of every running cycle, a PCD keeps its second alarm word after a failed cycle,
-// and a washer reports each of its cycle modes.
+// The state words that simulated controllers show beside their cycle: the waiting states of a
+// running sterilizer are those of the phase its cycle is in, a warning comes up in part of every
+// running cycle, a PCD keeps its second alarm word after a failed cycle, and a washer reports each
+// of its cycle modes.
 
 #include "sim/sim_machine.h"
+#include "sim/sterilizer_physics.h"
 
 // Panel alarm word: 2 an alarm, 1 a warning (the fourth tenth of a running cycle), 0 none.
 int Panel_Alarm_Word(bool alarm, Cycle_State state, double fraction);
 
-// A panel sterilizer's state code: 0 idle, the panel's waiting states 1 to 26 in turn while it runs,
-// 24 ("awaiting opening conditions") while it holds the finished cycle.
-int Panel_Sterilizer_State(Cycle_State state, double fraction);
+// A panel sterilizer's state code: 0 idle; while it runs, the waiting states of its phase in turn
+// (vacuum, pressure, temperature, time, drainage); 24 ("awaiting opening conditions") while it holds
+// the finished cycle.
+int Panel_Sterilizer_State(Cycle_State state, const Sterilizer_Live& live);
 
-// A PCD's state register: 0 idle; while it runs its named states in turn, the green ones ("press
-// START", "automatic cycle under way", "end of cycle: unloading") first; 2 while it holds.
-int Pcd_State(Cycle_State state, double fraction);
+// A PCD's state register: 0 idle; while it runs, "automatic cycle under way" and the waiting states
+// of its phase in turn; 6 ("end of cycle: unloading") while it holds.
+int Pcd_State(Cycle_State state, const Sterilizer_Live& live);
+
+// A PCD's step register: it numbers the phases of a running cycle one below a panel sterilizer,
+// and shows 0, its first step, at rest.
+int Pcd_Step(const Sterilizer_Live& live);
 
 // A PCD's second alarm word: set from the end of a failed cycle until the next one starts.
 int Pcd_Second_Alarm(Cycle_State state, bool last_cycle_failed);

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kSample_Words = 8;
 constexpr int kEvent_Words = 4;
 constexpr int kName_Words = 16;  // two 12-character name parts and four words not used
 
@@ -37,6 +36,24 @@ std::array<int16_t, 3> Packed_Date_Time_Words(const QDateTime& time) {
             static_cast<int16_t>(clock.minute() * 100 + clock.second())};
 }
 
+std::array<int16_t, kPanel_Sample_Words> Panel_Sample_Words(const Sterilizer_Live& live) {
+    return {static_cast<int16_t>(live.Phase),       0, Word(live.Chamber_Temp, 10), Word(live.Chamber_Pressure, 100),
+            Word(live.Jacket_Temp, 10),              Word(live.Recorder_Temp, 10), Word(live.Recorder_Pressure, 100),
+            static_cast<int16_t>(live.Alarm ? 1 : 0)};
+}
+
+std::vector<int16_t> Panel_Event_Words(const Sterilizer_Event& event) {
+    const QTime time = event.Time.time();
+    std::vector<int16_t> words{static_cast<int16_t>(event.Code * 100 + time.second()),
+                               static_cast<int16_t>(time.hour() * 100 + time.minute()), Word(event.Temperature, 10),
+                               Word(event.Pressure, 100)};
+    if (event.Code != Event_Change_Of_Operator) return words;
+    for (const QString& name : {event.First_Name, event.Surname})
+        for (int16_t word : Panel_Text_Words(name, 6)) words.push_back(word);
+    words.resize(kEvent_Words + kName_Words, 0);
+    return words;
+}
+
 void Write_Panel_Sterilizer_Store(Panel_Memory& memory, const Sterilizer_Cycle& cycle, const QString& factory_number,
                                   int address) {
     for (int word = 1; word <= kSterilizer_Store_Header_Words; ++word)
@@ -52,40 +69,23 @@ void Write_Panel_Sterilizer_Store(Panel_Memory& memory, const Sterilizer_Cycle& 
     Put_Header(memory, 48, static_cast<int16_t>(std::lround(cycle.F0)));
     Put_Header(memory, 50, static_cast<int16_t>(cycle.Ok ? 0 : 1));
 
-    const size_t room = kSterilizer_Store_Sample_Words / kSample_Words;
+    const size_t room = kSterilizer_Store_Sample_Words / kPanel_Sample_Words;
     const size_t samples = std::min(cycle.Samples.size(), room);
     for (size_t n = 0; n < samples; ++n) {
-        const Sterilizer_Live& live = cycle.Samples[n];
-        const int16_t words[kSample_Words] = {static_cast<int16_t>(live.Phase),
-                                              0,
-                                              Word(live.Chamber_Temp, 10),
-                                              Word(live.Chamber_Pressure, 100),
-                                              Word(live.Jacket_Temp, 10),
-                                              Word(live.Recorder_Temp, 10),
-                                              Word(live.Recorder_Pressure, 100),
-                                              static_cast<int16_t>(live.Alarm ? 1 : 0)};
-        for (int k = 0; k < kSample_Words; ++k)
-            memory.Set(kPanel_Store_Area, kSterilizer_Store_First_Sample + static_cast<int64_t>(kSample_Words * n) + k,
-                       words[k]);
+        const auto words = Panel_Sample_Words(cycle.Samples[n]);
+        for (int k = 0; k < kPanel_Sample_Words; ++k)
+            memory.Set(kPanel_Store_Area,
+                       kSterilizer_Store_First_Sample + static_cast<int64_t>(kPanel_Sample_Words * n) + k,
+                       words[static_cast<size_t>(k)]);
     }
 
     int used = 0;
     for (const Sterilizer_Event& event : cycle.Events) {
-        const bool names = event.Code == Event_Change_Of_Operator;
-        const int size = kEvent_Words + (names ? kName_Words : 0);
+        const std::vector<int16_t> words = Panel_Event_Words(event);
+        const int size = static_cast<int>(words.size());
         if (used + size > kSterilizer_Store_Event_Words) break;
-        const int64_t at = kSterilizer_Store_First_Event + used;
-        const QTime time = event.Time.time();
-        memory.Set(kPanel_Store_Area, at, static_cast<int16_t>(event.Code * 100 + time.second()));
-        memory.Set(kPanel_Store_Area, at + 1, static_cast<int16_t>(time.hour() * 100 + time.minute()));
-        memory.Set(kPanel_Store_Area, at + 2, Word(event.Temperature, 10));
-        memory.Set(kPanel_Store_Area, at + 3, Word(event.Pressure, 100));
-        if (names) {
-            memory.Set_Text(kPanel_Store_Area, at + 4, 6, event.First_Name);
-            memory.Set_Text(kPanel_Store_Area, at + 10, 6, event.Surname);
-            for (int k = 12; k < kName_Words; ++k)
-                memory.Set(kPanel_Store_Area, at + 4 + k, 0);
-        }
+        for (int k = 0; k < size; ++k)
+            memory.Set(kPanel_Store_Area, kSterilizer_Store_First_Event + used + k, words[static_cast<size_t>(k)]);
         used += size;
     }
     if (used == 0) {  // the store always holds one record

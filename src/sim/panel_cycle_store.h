@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "sim/panel_memory.h"
 #include "sim/sterilizer_cycle.h"
@@ -24,6 +25,15 @@ inline constexpr int kSterilizer_Store_Event_Words = 19950;
 // A panel's date and time words: day x 100 + month, two-digit year x 100 + hour, minute x 100 +
 // second.
 std::array<int16_t, 3> Packed_Date_Time_Words(const QDateTime& time);
+
+// A sample's words in the store: phase, 0, chamber temperature (tenths), chamber pressure
+// (hundredths), jacket temperature, recorder temperature and pressure, alarm.
+inline constexpr int kPanel_Sample_Words = 8;
+std::array<int16_t, kPanel_Sample_Words> Panel_Sample_Words(const Sterilizer_Live& live);
+
+// An event's words in the store: code x 100 + second, hour x 100 + minute, temperature, pressure;
+// a change of operator adds its 16 name words.
+std::vector<int16_t> Panel_Event_Words(const Sterilizer_Event& event);
 
 // Writes `cycle` into the store; samples and events beyond its room are left out, and the counts
 // say what was written. `address` is the machine's number, as header word 9 reports it.

@@ -40,11 +40,18 @@ std::optional<std::vector<int16_t>> Panel_Memory::Read(int32_t area, int64_t fir
     return std::vector<int16_t>(begin, begin + count);
 }
 
-void Panel_Memory::Set_Text(int32_t area, int64_t address, int word_count, const QString& text) {
+std::vector<int16_t> Panel_Text_Words(const QString& text, int word_count) {
     const QByteArray bytes = To_Ansi(text).left(2 * word_count);
+    std::vector<int16_t> words;
     for (int w = 0; w < word_count; ++w) {
         const auto low = 2 * w < bytes.size() ? static_cast<uint8_t>(bytes[2 * w]) : uint8_t{0};
         const auto high = 2 * w + 1 < bytes.size() ? static_cast<uint8_t>(bytes[2 * w + 1]) : uint8_t{0};
-        Set(area, address + w, static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8))));
+        words.push_back(static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8))));
     }
+    return words;
+}
+
+void Panel_Memory::Set_Text(int32_t area, int64_t address, int word_count, const QString& text) {
+    const std::vector<int16_t> words = Panel_Text_Words(text, word_count);
+    for (int w = 0; w < word_count; ++w) Set(area, address + w, words[static_cast<size_t>(w)]);
 }

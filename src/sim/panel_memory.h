@@ -8,6 +8,10 @@
 #include <optional>
 #include <vector>
 
+// A text in `word_count` words, two characters a word, low byte first, in the ANSI code page; the
+// words after the text are 0.
+std::vector<int16_t> Panel_Text_Words(const QString& text, int word_count);
+
 class Panel_Memory {
 public:
     // Declares `size` words of `area` from `first`, all 0. Ranges must not overlap.
@@ -16,8 +20,7 @@ public:
     std::optional<int16_t> Get(int32_t area, int64_t address) const;
     // false (nothing written) outside the declared ranges.
     bool Set(int32_t area, int64_t address, int16_t value);
-    // A text in `word_count` words from `address`, two characters a word, low byte first, in the
-    // ANSI code page; the words after the text are 0.
+    // Panel_Text_Words of `text` from `address`.
     void Set_Text(int32_t area, int64_t address, int word_count, const QString& text);
     // `count` words from `first`, all inside one declared range; nothing otherwise.
     std::optional<std::vector<int16_t>> Read(int32_t area, int64_t first, int64_t count) const;

@@ -49,7 +49,7 @@ void Panel_Sterilizer_Model::On_Second() {
     if (running) Record_Sterilizer_Second(running_, live, Clock_Time());
     Put_Live(0, Panel_Alarm_Word(live.Alarm, State(), Fraction()));
     Put_Live(5, running ? 2 : 0);
-    Put_Live(6, Panel_Sterilizer_State(State(), Fraction()));
+    Put_Live(6, Panel_Sterilizer_State(State(), live));
     Put_Live_Text(12, 6, Order().Surname);
     Put_Live_Text(18, 6, Order().First_Name);
     Put_Live_Text(24, 6, Order().Code);

@@ -184,9 +184,9 @@ void Pcd_Sterilizer_Model::On_Second() {
     const Sterilizer_Live live = Sterilizer_At(Fraction(), running, Order().Fails, programs_.Set_Point(Order().Program));
     if (running) Record_Sterilizer_Second(running_, live, Clock_Time());
     flags_[0] = running ? 1 : 0;
-    Register(900) = live.Alarm ? 1 : Pcd_State(State(), Fraction());
+    Register(900) = live.Alarm ? 1 : Pcd_State(State(), live);
     Register(903) = Order().Program;
-    Register(905) = live.Phase;
+    Register(905) = Pcd_Step(live);
     Register(907) = Scaled(live.Jacket_Temp, 10);
     Register(908) = Scaled(live.Chamber_Temp, 10);
     Register(910) = Scaled(live.Chamber_Pressure, 100);

@@ -46,13 +46,6 @@ int32_t Highest_Archived_QD_Cycle(const QString& factory_number) {
     return highest;
 }
 
-// The sterilizing temperatures the settings give the machine's programs.
-Program_Temperatures Programs_Of(const Sterilizer_Record& sterilizer) {
-    Program_Temperatures programs;
-    for (const Cycle_Definition& cycle : sterilizer.Cycles) programs.By_Program.push_back(cycle.Sterilizing_Temperature);
-    return programs;
-}
-
 }  // namespace
 
 void Sim_Plant::Build_From_Settings(const Machine_Timing& timing, double stagger, QStringList& notes) {

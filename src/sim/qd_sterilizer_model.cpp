@@ -22,8 +22,7 @@ Sim_Answer Refused() {
 constexpr double kMillibar_Per_Bar = 1000.0;
 
 // The machine measures its pressures against vacuum, not against the air.
-double Absolute(double gauge_bar) { return gauge_bar + kAtmosphere_Bar; }
-double Absolute_Millibar(double gauge_bar) { return std::round(Absolute(gauge_bar) * kMillibar_Per_Bar); }
+double Absolute_Millibar(double gauge_bar) { return std::round(Absolute_Pressure(gauge_bar) * kMillibar_Per_Bar); }
 constexpr int kEvent_Change_Of_Phase = 3;
 constexpr int kEvent_Timing_Ended = 8;
 constexpr int kEvent_Alarm = 9;
@@ -183,13 +182,13 @@ void QD_Sterilizer_Model::On_Second() {
     Put_Text(3234, 13, live.Phase_Name);
     Put(3247, live.Alarm ? 1 : 0);
     Put(3248, std::lround(live.Chamber_Temp * 10));
-    Put(3249, std::lround(Absolute(live.Chamber_Pressure) * 100));
+    Put(3249, std::lround(Absolute_Pressure(live.Chamber_Pressure) * 100));
     Put(3250, std::lround(live.Jacket_Temp * 10));
     Put(3251, std::lround(live.Recorder_Temp * 10));
-    Put(3252, std::lround(Absolute(live.Recorder_Pressure) * 100));
+    Put(3252, std::lround(Absolute_Pressure(live.Recorder_Pressure) * 100));
     Put(3253, std::lround(live.Chamber_Temp_Set * 10));
     Put(3254, std::lround(live.Jacket_Temp_Set * 10));
-    Put(3255, std::lround(Absolute(live.Chamber_Pressure_Set) * 100));
+    Put(3255, std::lround(Absolute_Pressure(live.Chamber_Pressure_Set) * 100));
     Put(3256, std::lround(Timing().Cycle_Seconds));
     Put(3257, std::lround(Remaining()));
     Put_Text(3258, 10, Order().First_Name + u' ' + Order().Surname);

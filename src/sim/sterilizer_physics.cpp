@@ -40,6 +40,12 @@ double Program_Temperatures::Set_Point(int program) const {
     return Plateau_Set_Point(known ? By_Program[static_cast<size_t>(program)] : 0.0);
 }
 
+Program_Temperatures Programs_Of(const Sterilizer_Record& sterilizer) {
+    Program_Temperatures programs;
+    for (const Cycle_Definition& cycle : sterilizer.Cycles) programs.By_Program.push_back(cycle.Sterilizing_Temperature);
+    return programs;
+}
+
 Sterilizer_Live Sterilizer_At(double fraction, bool running, bool fails, double set_point) {
     set_point = Plateau_Set_Point(set_point);
     const double plateau_temp = set_point + kPlateau_Above_Set;
@@ -63,6 +69,7 @@ Sterilizer_Live Sterilizer_At(double fraction, bool running, bool fails, double 
     } else if (fraction < 0.30) {
         live.Phase = 1;
         live.Phase_Name = QStringLiteral("VACUUM");
+        live.Phase_Share = fraction / 0.30;
         const double pulse = fraction / 0.10;  // three pulses, the first from the air's pressure
         const double within = pulse - std::floor(pulse);
         const double from = pulse < 1.0 ? 0.0 : pulse_top;
@@ -73,11 +80,13 @@ Sterilizer_Live Sterilizer_At(double fraction, bool running, bool fails, double 
         live.Phase = 2;
         live.Phase_Name = QStringLiteral("STEAM INLET");
         const double share = (fraction - 0.30) / 0.15;
+        live.Phase_Share = share;
         live.Chamber_Temp = Between(preheated, set_point - 0.1, share);
         live.Chamber_Pressure = Between(pulse_top, plateau_pressure, share);
     } else if (fraction < 0.75) {
         live.Phase = 3;
         live.Phase_Name = QStringLiteral("STERILIZATION");
+        live.Phase_Share = (fraction - 0.45) / 0.30;
         live.Chamber_Temp = plateau_temp;
         live.Chamber_Pressure = plateau_pressure;
         if (fails && fraction >= 0.60) {
@@ -91,6 +100,7 @@ Sterilizer_Live Sterilizer_At(double fraction, bool running, bool fails, double 
         live.Phase = 4;
         live.Phase_Name = QStringLiteral("DRYING");
         const double share = (fraction - 0.75) / 0.20;
+        live.Phase_Share = share;
         // The exhaust has cooled the chamber below its set point by the first second of drying, so
         // the plateau ends with the sterilization phase.
         live.Chamber_Temp = Between(fails ? failed_temp : set_point - 0.5, 95.0, share);
@@ -102,6 +112,7 @@ Sterilizer_Live Sterilizer_At(double fraction, bool running, bool fails, double 
         live.Phase = 5;
         live.Phase_Name = QStringLiteral("VACUUM BREAK");
         const double share = (fraction - 0.95) / 0.05;
+        live.Phase_Share = share;
         live.Chamber_Temp = Between(95.0, 85.0, share);
         live.Chamber_Pressure = Between(kDrying_Vacuum, 0.0, share);
         live.Alarm = fails;

@@ -57,7 +57,8 @@ Washer_Live Washer_Model::Live_At(double fraction, bool running, bool fails) con
     live.Cycle_Mode = live.Step == 3 ? 3 : 2;
     live.Impeller_Pressure = live.Step == 4 ? 0 : 125;  // hundredths of a bar: 1.25 bar
     live.Basket_Pressure = live.Step == 4 ? 0 : 83;
-    live.Conductivity = live.Step == 2 ? 12 : 180;
+    // µS/cm: the rinse takes demineralised water, the other steps tap water.
+    live.Conductivity = live.Step == 2 ? 12 : 120;
     switch (live.Step) {
         case 0:
             live.Tank_Temp_Set = 40;

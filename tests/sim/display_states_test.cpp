@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/common/texts.h"
+#include "core/views/sterilizer_live_paint.h"
 #include "core/views/washer_live_paint.h"
 #include "sim/display_states.h"
 
@@ -16,23 +17,55 @@ std::set<int> Over_A_Cycle(F state_at) {
     return codes;
 }
 
-TEST(DisplayStates, a_running_panel_sterilizer_walks_through_all_its_waiting_states_and_a_warning) {
-    const std::set<int> codes = Over_A_Cycle([](double f) { return Panel_Sterilizer_State(Cycle_State::Running, f); });
-    EXPECT_EQ(codes.size(), 26u);
-    EXPECT_EQ(*codes.begin(), 1);
-    EXPECT_EQ(*codes.rbegin(), 26);
-    EXPECT_EQ(Panel_Sterilizer_State(Cycle_State::Idle, 0.5), 0);
+// The states a sterilizer shows only at rest, with its chamber at the air's pressure.
+bool At_Rest_Only(const QString& text) {
+    static const double kTexts[] = {430, 431, 432, 433, 434, 435, 443, 446, 447};
+    for (double text_number : kTexts)
+        if (text == Get_Text(text_number)) return true;
+    return false;
+}
+
+TEST(DisplayStates, a_running_sterilizer_s_state_texts_follow_its_cycle) {
+    Language = 1;
+    struct Kind {
+        int32_t kind;
+        int (*state)(Cycle_State, const Sterilizer_Live&);
+    };
+    for (const Kind& k : {Kind{Kind_PCD, Pcd_State}, Kind{Kind_Hakko, Panel_Sterilizer_State}}) {
+        std::set<int> phases;
+        for (int step = 0; step <= 1000; ++step) {
+            const Sterilizer_Live live = Sterilizer_At(step / 1000.0, true, false, 121);
+            const State_Text state = Sterilizer_State_Text(k.kind, k.state(Cycle_State::Running, live));
+            const std::string at = "kind " + std::to_string(k.kind) + " at " + std::to_string(step / 10.0) + "% (" +
+                                   state.Text.toStdString() + ")";
+            EXPECT_NE(state.Color, kColor_Red) << at;
+            EXPECT_FALSE(At_Rest_Only(state.Text)) << at;
+            if (state.Text == Get_Text(438)) {  // awaiting vacuum
+                EXPECT_TRUE(live.Phase == 1 || live.Phase == 4) << at;
+            }
+            if (state.Text == Get_Text(437)) {  // awaiting chamber temperature
+                EXPECT_LT(live.Chamber_Temp, live.Chamber_Temp_Set) << at;
+            }
+            if (state.Text == Get_Text(440)) {  // awaiting time
+                EXPECT_GE(live.Phase, 3) << at;
+            }
+            phases.insert(live.Phase);
+        }
+        EXPECT_EQ(phases, (std::set<int>{1, 2, 3, 4, 5})) << k.kind;
+        // The finished cycle waits at the air's pressure to be taken out.
+        const Sterilizer_Live rest = Sterilizer_At(0, false, false, 121);
+        EXPECT_EQ(rest.Chamber_Pressure, 0.0);
+        EXPECT_TRUE(At_Rest_Only(Sterilizer_State_Text(k.kind, k.state(Cycle_State::Holding, rest)).Text)) << k.kind;
+        EXPECT_EQ(k.state(Cycle_State::Idle, rest), 0);
+    }
+    Reset_Texts();
+}
+
+TEST(DisplayStates, a_panel_warns_in_part_of_a_running_cycle_and_a_pcd_keeps_its_second_alarm_after_a_failed_one) {
     EXPECT_EQ(Over_A_Cycle([](double f) { return Panel_Alarm_Word(false, Cycle_State::Running, f); }),
               (std::set<int>{0, 1}));
     EXPECT_EQ(Panel_Alarm_Word(false, Cycle_State::Idle, 0.35), 0);
     EXPECT_EQ(Panel_Alarm_Word(true, Cycle_State::Running, 0.35), 2);
-}
-
-TEST(DisplayStates, a_pcd_shows_green_and_plain_states_and_keeps_its_second_alarm_after_a_failed_cycle) {
-    const std::set<int> codes = Over_A_Cycle([](double f) { return Pcd_State(Cycle_State::Running, f); });
-    for (int green : {4, 5, 6, 16, 28, 29}) EXPECT_TRUE(codes.count(green)) << green;
-    EXPECT_FALSE(codes.count(1));  // the alarm state comes only with an alarm
-    EXPECT_EQ(Pcd_State(Cycle_State::Holding, 0), 2);
     EXPECT_EQ(Pcd_Second_Alarm(Cycle_State::Idle, true), 1);
     EXPECT_EQ(Pcd_Second_Alarm(Cycle_State::Running, true), 0);
     EXPECT_EQ(Pcd_Second_Alarm(Cycle_State::Idle, false), 0);

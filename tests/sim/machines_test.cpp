@@ -3,8 +3,10 @@
 #include <array>
 #include <chrono>
 
+#include "core/common/texts.h"
 #include "core/links/modbus_registers.h"
 #include "core/links/panel_words.h"
+#include "core/views/sterilizer_live_paint.h"
 #include "sim/plant_fixture.h"
 
 namespace {
@@ -54,7 +56,7 @@ TEST(PcdSterilizer, raises_its_flags_at_the_right_moments_and_waits_for_the_host
 
     f.Step(45);  // the cycle ends
     EXPECT_EQ(Flags(), (std::array<uint8_t, 5>{'0', '0', '1', '0', '0'}));
-    EXPECT_EQ(Registers()[0], 2);
+    EXPECT_EQ(Registers()[0], 6);  // end of cycle: unloading
     f.Step(200);  // no new work order while the finished flag is set
     EXPECT_EQ(Flags(), (std::array<uint8_t, 5>{'0', '0', '1', '0', '0'}));
     auto* machine = dynamic_cast<Pcd_Sterilizer_Model*>(f.plant.Find("S1"));
@@ -87,6 +89,30 @@ TEST(PcdSterilizer, the_fifth_cycle_fails_with_an_alarm_and_the_seventh_work_ord
     EXPECT_EQ(events.join(' ').toStdString(),
               "901 902 901 902 901 902 901 902 901 903 901 902 904 901 902 901 902 901 902 901");
     EXPECT_TRUE(alarm_seen);
+}
+
+TEST(Sterilizers, a_running_pcd_and_a_running_panel_in_the_same_phase_show_the_same_phase_text) {
+    Plant_Fixture f;  // the PCD and the panel sterilizer run their cycles side by side
+    f.Open_Saia();
+    ASSERT_EQ(HKEtn_Init(10000, 3, 2, 5), 1);
+    Language = 1;
+    const QString ip = "127.0.0.21";
+    QStringList texts;  // the phase texts in the order they came
+    for (int second = 0; second < 110; ++second) {
+        f.Step(1);
+        const bool running = f.plant.Find("S1")->State() == Cycle_State::Running;
+        ASSERT_EQ(f.plant.Find("S2")->State() == Cycle_State::Running, running) << "second " << second;
+        if (!running) continue;
+        const auto pcd = Registers();
+        ASSERT_NE(pcd[0], 0);  // a state shown, so the phase text too
+        ASSERT_NE(Panel_Word(ip, 0, 1806), 0);
+        const QString pcd_text = Sterilizer_Step_Text(Kind_PCD, pcd[5], QStringLiteral("---"));
+        const QString panel_text = Sterilizer_Step_Text(Kind_Hakko, Panel_Word(ip, 0, 1832), QStringLiteral("---"));
+        EXPECT_EQ(pcd_text, panel_text) << "second " << second;
+        if (texts.isEmpty() || texts.last() != panel_text) texts << panel_text;
+    }
+    EXPECT_EQ(texts.join(", ").toStdString(), "SEAL CONTROL, HOMOGENIZATION, STERILIZATION, DRYING, VACUUM TEST");
+    Reset_Texts();
 }
 
 TEST(PanelSterilizer, marks_a_finished_cycle_and_waits_until_the_host_resets_it) {

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "core/archive/archive_reader.h"
 #include "core/archive/hakko_download.h"
@@ -58,6 +59,22 @@ Listed_Event Event_Of(const QString& events_text, int code) {
                 match.captured(5).toFloat()};
     }
     return {};
+}
+
+// The first cycle of a washer whose cycles last as long as the demo's.
+Washer_Cycle Demo_Washer_Cycle() {
+    Stepped_Clock clock;
+    Sim_Plant plant{clock};
+    Machine_Timing timing;
+    timing.First_Start = 1;
+    timing.Cycle_Seconds = 180;
+    auto machine = std::make_unique<Washer_Model>("W1", "Washer One", 1, false, timing, "127.0.0.31", 0.1);
+    Washer_Model& washer = *machine;
+    plant.Add(std::move(machine), "W001");
+    clock.Advance(185);
+    plant.Update();
+    EXPECT_EQ(washer.Finished_Cycles(), 1);
+    return washer.Last_Cycle();
 }
 
 }  // namespace
@@ -183,20 +200,53 @@ TEST(QD_Sterilizer_Physics, its_vacuum_is_a_positive_absolute_pressure_live_and_
 }
 
 TEST(Washer_Physics, a_cycle_of_the_demos_length_disinfects_to_an_a0_of_600_or_more) {
-    Stepped_Clock clock;
-    Sim_Plant plant{clock};
-    Machine_Timing timing;
-    timing.First_Start = 1;
-    timing.Cycle_Seconds = 180;
-    auto machine = std::make_unique<Washer_Model>("W1", "Washer One", 1, false, timing, "127.0.0.31", 0.1);
-    Washer_Model& washer = *machine;
-    plant.Add(std::move(machine), "W001");
-    clock.Advance(185);
-    plant.Update();
-    ASSERT_EQ(washer.Finished_Cycles(), 1);
-    const Washer_Cycle& cycle = washer.Last_Cycle();
+    const Washer_Cycle cycle = Demo_Washer_Cycle();
+    ASSERT_FALSE(cycle.Samples.empty());
     EXPECT_TRUE(cycle.Ok);
     EXPECT_GE(cycle.A0, 600);
     EXPECT_DOUBLE_EQ(cycle.Disinfection_Temperature, 93.0);
     EXPECT_GE(cycle.Disinfection_Time, 35);
+}
+
+// The scales of the live windows' gauges (their design captions): a value off its scale pins its
+// bar at an end.
+TEST(Live_Values, a_simulated_cycle_keeps_every_value_on_its_live_gauge) {
+    struct Scale {
+        const char* name;
+        double low, high;
+        std::function<double(const Washer_Live&)> value;
+    };
+    const Scale washer_scales[] = {
+        {"tank", 0, 120, [](const Washer_Live& l) { return l.Tank_Temp; }},
+        {"tank recorder", 0, 120, [](const Washer_Live& l) { return l.Recorder_Temp; }},
+        {"drying", 0, 150, [](const Washer_Live& l) { return l.Drying_Temp; }},
+        {"boiler", 0, 150, [](const Washer_Live& l) { return l.Boiler_Temp; }},
+        {"A0", 0, 20000, [](const Washer_Live& l) { return l.A0; }},
+        {"impeller pressure", 0, 150, [](const Washer_Live& l) { return l.Impeller_Pressure; }},
+        {"basket pressure", 0, 150, [](const Washer_Live& l) { return l.Basket_Pressure; }},
+        {"conductivity", 0, 150, [](const Washer_Live& l) { return l.Conductivity; }},
+    };
+    const Washer_Cycle cycle = Demo_Washer_Cycle();
+    ASSERT_FALSE(cycle.Samples.empty());
+    for (const Washer_Live& live : cycle.Samples)
+        for (const Scale& scale : washer_scales) {
+            EXPECT_GE(scale.value(live), scale.low) << scale.name;
+            EXPECT_LE(scale.value(live), scale.high) << scale.name;
+        }
+
+    // A sterilizer's temperatures on 50 to 150, its gauge pressures on -1 to 3 (a network-attached
+    // machine's absolute ones on 0 to 4 are the same range moved by the air's pressure).
+    for (const double set_point : {121.0, 134.0})
+        for (const bool fails : {false, true})
+            for (int step = 0; step <= 1000; ++step) {
+                const Sterilizer_Live l = Sterilizer_At(step / 1000.0, step > 0, fails, set_point);
+                for (const double t : {l.Chamber_Temp, l.Jacket_Temp, l.Recorder_Temp, l.Chamber_Temp_Set, l.Jacket_Temp_Set}) {
+                    EXPECT_GE(t, 50.0) << step;
+                    EXPECT_LE(t, 150.0) << step;
+                }
+                for (const double p : {l.Chamber_Pressure, l.Recorder_Pressure, l.Chamber_Pressure_Set}) {
+                    EXPECT_GE(p, -1.0) << step;
+                    EXPECT_LE(p, 4.0 - kAtmosphere_Bar) << step;
+                }
+            }
 }

@@ -10,6 +10,11 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <cmath>
+#include <set>
+
+#include "core/viewers/plateau.h"
+#include "core/viewers/sterilizer_cycle.h"
 #include "support/temp_app_dir.h"
 #include "tool_run.h"
 
@@ -31,6 +36,21 @@ QMap<QString, QByteArray> Files_Under(const QString& folder) {
 Tool_Run Generate(const QString& folder, QStringList options) {
     return Run_Tool(QStringLiteral(VORANDEL_ARCHIVE_GEN), QStringList{folder} + options);
 }
+
+// The absolute pressure (bar) of saturated steam at `celsius`, interpolated in the steam tables
+// (log-linear between 5-degree rows), independent of the generator's own equation.
+double Steam_Table_Bar(double celsius) {
+    static constexpr double kRows[][2] = {{105, 1.2090}, {110, 1.4338}, {115, 1.6918}, {120, 1.9867},
+                                          {125, 2.3216}, {130, 2.7028}, {135, 3.1303}, {140, 3.6154}};
+    for (size_t r = 0; r + 1 < std::size(kRows); ++r)
+        if (celsius <= kRows[r + 1][0] || r + 2 == std::size(kRows)) {
+            const double share = (celsius - kRows[r][0]) / (kRows[r + 1][0] - kRows[r][0]);
+            return std::exp(std::log(kRows[r][1]) + share * (std::log(kRows[r + 1][1]) - std::log(kRows[r][1])));
+        }
+    return 0;
+}
+
+constexpr double kAtmosphere = 1.01325;
 
 }  // namespace
 
@@ -128,4 +148,68 @@ TEST(Archive_Gen_Tool, every_generated_cycle_reads_as_generated_in_the_viewers_a
     EXPECT_GE(all, sterilizer_files);
     EXPECT_GT(sterilizer_files, 0);
     EXPECT_EQ(Jobs({"--operator", "generated"}), all);
+}
+
+TEST(Archive_Gen_Tool, a_demo_plant_s_history_holds_each_program_s_plateau_in_saturated_steam) {
+    Temp_App_Dir dir;
+    QFile demo(QStringLiteral(VORANDEL_TEST_DATA "/../../demo/QUENVAR.INI.in"));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    dir.Write(QStringLiteral("QUENVAR.INI"), demo.readAll().replace("@DEMO_DIR@", dir.Path(QString()).toLocal8Bit()));
+    const Tool_Run run = Generate(dir.Path(QString()), {"--plant", "--days", "2", "--until", "2026-12-15"});
+    ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
+
+    std::set<std::pair<int, QString>> programs;  // File_Kind and program seen
+    int ok = 0, failed = 0;
+    for (QDirIterator it(dir.Path(QStringLiteral("archive")), {"*.VRK", "*.QD"}, QDir::Files); it.hasNext();) {
+        const QString path = it.next();
+        Cycle_Request request;
+        request.Source = 1;
+        request.Filename = path;
+        Sterilizer_Cycle_State cycle;
+        ASSERT_EQ(Read_Sterilizer_Cycle(request, cycle), Read_Outcome::Read) << path.toStdString();
+        const std::string name = path.toStdString() + " " + cycle.Cycle_Description.toStdString();
+        // Every demo program names its sterilizing temperature last ("Rubber 121", "PROGRAM 2 121C").
+        static const QRegularExpression kNamed(QStringLiteral("(1[23][14])C?$"));
+        const QRegularExpressionMatch named = kNamed.match(cycle.Cycle_Description);
+        ASSERT_TRUE(named.hasMatch()) << name;
+        const float temperature = named.captured(1).toFloat();
+        EXPECT_EQ(cycle.Steril_Temperature, temperature) << name;
+        programs.insert({cycle.File_Kind, cycle.Cycle_Description});
+
+        const Plateau_Result plateau = Find_Sterilization_Plateau(cycle);
+        ASSERT_GT(plateau.Plateau_Start, 0) << name;
+        EXPECT_LE(plateau.Plateau_Tc_Max, temperature + 1) << name;
+        // Pressures on the plateau are those of saturated steam at its temperatures, read on the
+        // gauge's zero (network-attached machines read against vacuum).
+        const double zero = cycle.File_Kind == 3 ? 0 : kAtmosphere;
+        const bool recorder = cycle.File_Kind != 1;
+        for (int k = plateau.Plateau_Start - 1; k < plateau.Plateau_Stop; ++k) {
+            const size_t at = static_cast<size_t>(k);
+            ASSERT_NEAR(cycle.Pc_Values[at], Steam_Table_Bar(cycle.Tc_Values[at]) - zero, 0.05) << name << " sample " << k;
+            if (recorder) {
+                ASSERT_NEAR(cycle.Pr_Values[at], Steam_Table_Bar(cycle.Tr_Values[at]) - zero, 0.05)
+                    << name << " sample " << k;
+            }
+        }
+        // A failed cycle loses its steam on the plateau: the plateau stops well short of the
+        // sterilization time of a good one, and the chamber stays cold for the rest of it.
+        const int samples = cycle.Stored_Samples();
+        if (cycle.Cycle_Result == 1) {
+            ++ok;
+            EXPECT_GT(plateau.Plateau_Duration, samples / 4) << name;
+        } else {
+            ++failed;
+            EXPECT_LT(plateau.Plateau_Duration, samples / 5) << name;
+            const size_t after = static_cast<size_t>(plateau.Plateau_Stop + samples / 20);
+            EXPECT_LT(cycle.Tc_Values[after], temperature - 3) << name;
+        }
+    }
+    EXPECT_GT(ok, 0);
+    EXPECT_GT(failed, 0);
+    // Each kind of sterilizer ran each program the plant's cycles take.
+    for (int kind = 1; kind <= 3; ++kind) {
+        int seen = 0;
+        for (const auto& program : programs) seen += program.first == kind ? 1 : 0;
+        EXPECT_EQ(seen, 3) << "File_Kind " << kind;
+    }
 }

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
+#include <cmath>
 
 #include "core/archive/archive_writer.h"
 #include "core/archive/event_texts.h"
@@ -14,13 +16,15 @@
 #include "core/archive/qd_cycle_file.h"
 #include "core/archive/scrambler.h"
 #include "core/archive/washer_sections.h"
-#include "core/common/code_page.h"
 #include "core/common/texts.h"
 #include "core/links/link_state.h"
 #include "core/links/panel_words.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
+#include "sim/panel_cycle_store.h"
+#include "sim/pcd_cycle_record.h"
 #include "sim/qd_sterilizer_model.h"
+#include "sim/sterilizer_cycle.h"
 #include "sim/washer_program_table.h"
 #include "tools/common/tool_settings.h"
 
@@ -122,14 +126,11 @@ private:
     QStringList folders_;
 };
 
-void Set_Word_Text(int first, int words, const QString& text) {
-    const QByteArray bytes = To_Ansi(text).left(words * 2);
-    for (int w = 0; w < words; ++w) {
-        const auto low = static_cast<unsigned char>(bytes.size() > 2 * w ? bytes[2 * w] : 0);
-        const auto high = static_cast<unsigned char>(bytes.size() > 2 * w + 1 ? bytes[2 * w + 1] : 0);
-        Panel_Words.Set(first + w, static_cast<int16_t>(low | (high << 8)));
-    }
+void Set_Words(int first, const std::vector<int16_t>& words) {
+    for (size_t w = 0; w < words.size(); ++w) Panel_Words.Set(first + static_cast<int>(w), words[w]);
 }
+
+void Set_Word_Text(int first, int words, const QString& text) { Set_Words(first, Panel_Text_Words(text, words)); }
 
 // Day x 100 + month, two-digit year x 100 + hour, minute x 100 + second.
 void Set_Packed_Time(int first, const QDateTime& t) {
@@ -138,32 +139,57 @@ void Set_Packed_Time(int first, const QDateTime& t) {
     Panel_Words.Set(first + 2, static_cast<int16_t>(t.time().minute() * 100 + t.time().second()));
 }
 
-void Set_Operator_Words(const QString& name) {
-    const qsizetype blank = name.indexOf(u' ');
-    Set_Word_Text(20, 6, name.left(blank));
-    Set_Word_Text(14, 6, name.mid(blank + 1));
+void Set_Operator_Words(const Work_Order& order) {
+    Set_Word_Text(20, 6, order.First_Name);
+    Set_Word_Text(14, 6, order.Surname);
 }
 
-// Chamber temperature of a sterilizer cycle: heating, plateau, cooling.
-double Chamber_Temperature(int second, int seconds, double plateau) {
+// Tank temperature of a washer cycle: heating, disinfection, cooling.
+double Tank_Temperature(int second, int seconds) {
+    constexpr double kDisinfection = 83;
     const double part = static_cast<double>(second) / std::max(seconds, 1);
-    if (part < 0.3) return 20 + (plateau - 20) * part / 0.3;
-    if (part < 0.75) return plateau + 0.2 * ((second % 7) - 3) / 3.0;
-    return plateau - (plateau - 60) * (part - 0.75) / 0.25;
+    if (part < 0.3) return 10 + (kDisinfection - 10) * part / 0.3;
+    if (part < 0.75) return kDisinfection + 0.2 * ((second % 7) - 3) / 3.0;
+    return kDisinfection - (kDisinfection - 50) * (part - 0.75) / 0.25;
 }
 
-double Chamber_Pressure(double temperature) { return std::max(0.05, (temperature - 100) / 11.0 + 1.0); }
+// The work order of a generated cycle, its operator's first name and surname split at the blank.
+Work_Order Order_Of(const Cycle_Plan& plan, const QString& code) {
+    Work_Order order;
+    order.Code = code;
+    order.Program = plan.Program;
+    const qsizetype blank = plan.Operator.indexOf(u' ');
+    order.First_Name = plan.Operator.left(blank);
+    order.Surname = plan.Operator.mid(blank + 1);
+    order.Fails = !plan.Ok;
+    return order;
+}
 
-int32_t Six_Digits(int a, int b, int c) { return a * 10000 + b * 100 + c; }
-
-// Four characters a value, most significant first, as the PCD keeps a text.
-void Push_Text(std::vector<int32_t>& values, const QString& text, int count) {
-    const QByteArray bytes = To_Ansi(text).left(count * 4).leftJustified(count * 4, ' ');
-    for (int v = 0; v < count; ++v) {
-        uint32_t word = 0;
-        for (int b = 0; b < 4; ++b) word = (word << 8) | static_cast<unsigned char>(bytes[v * 4 + b]);
-        values.push_back(static_cast<int32_t>(word));
+// The cycle as a simulated sterilizer runs it: a sample a second on the course of a plateau at
+// `set_point`, a failing one losing its steam on the plateau.
+Sterilizer_Cycle Run_Sterilizer_Cycle(const Cycle_Plan& plan, const Work_Order& order, double set_point) {
+    Sterilizer_Cycle cycle = Begin_Sterilizer_Cycle(order, plan.Start);
+    for (int s = 0; s < plan.Seconds; ++s) {
+        const double fraction = static_cast<double>(s) / plan.Seconds;
+        Record_Sterilizer_Second(cycle, Sterilizer_At(fraction, true, order.Fails, set_point), plan.Start.addSecs(s));
     }
+    End_Sterilizer_Cycle(cycle, plan.Ok, plan.Start.addSecs(plan.Seconds));
+    return cycle;
+}
+
+// The second at which the cycle's alarms come: when a failing cycle raised its alarm, else the
+// middle of the plateau.
+int Alarm_Second(const Sterilizer_Cycle& cycle) {
+    for (size_t s = 0; s < cycle.Samples.size(); ++s)
+        if (cycle.Samples[s].Alarm) return static_cast<int>(s);
+    return static_cast<int>(cycle.Samples.size() * 6 / 10);
+}
+
+// The first second of the sterilization phase.
+int Plateau_Second(const Sterilizer_Cycle& cycle) {
+    for (size_t s = 0; s < cycle.Samples.size(); ++s)
+        if (cycle.Samples[s].Phase == 3) return static_cast<int>(s);
+    return 0;
 }
 
 Cycle_Plan Generator::Plan(int programs) {
@@ -185,74 +211,58 @@ Cycle_Plan Generator::Plan_At(const QDateTime& start, int programs) {
 QString Generator::Folder_Of(int64_t index) const { return folders_[static_cast<qsizetype>(index % folders_.size())]; }
 
 QList<Archive_Block> Generator::PCD_Cycle(const Cycle_Plan& plan, int machine, const QString& code) {
-    std::vector<int32_t>& v = PCD_Download_Buffer;
-    v.clear();
-    const QDate d = plan.Start.date();
-    const QTime t = plan.Start.time();
-    Push_Text(v, Sterilizers[machine].Factory_Number, 2);
-    v.push_back(Sterilizers[machine].IP_Address.toInt());
-    v.push_back(Six_Digits(d.day(), d.month(), d.year() % 100));
-    v.push_back(Six_Digits(t.hour(), t.minute(), t.second()));
-    Push_Text(v, code, 3);
-    v.push_back(plan.Program);
-    Push_Text(v, plan.Operator, 4);
-    const int32_t start_time = Six_Digits(t.hour(), t.minute(), t.second());
-    v.push_back(start_time * 100 + 5);
-    Push_Text(v, plan.Operator, 4);
-    const double plateau = plan.Program == 3 ? 121 : 134;
-    for (int s = 0; s < plan.Seconds; ++s) {
-        if (s == plan.Seconds / 3 || s == plan.Seconds * 3 / 4) v.push_back(start_time * 100 + 11);
-        if (plan.Alarms > 0 && s == plan.Seconds / 2) v.push_back(start_time * 100 + 55);
-        const double temperature = Chamber_Temperature(s, plan.Seconds, plateau);
-        const auto tenths = static_cast<int32_t>(temperature * 10);
-        const auto hundredths = static_cast<int32_t>(Chamber_Pressure(temperature) * 100);
-        v.push_back((tenths * 10000 + hundredths + 100) * 100 + 1);
-    }
-    const QDateTime end = plan.Start.addSecs(plan.Seconds);
-    v.push_back(Six_Digits(end.date().day(), end.date().month(), end.date().year() % 100) * 100 + 2);
-    v.push_back(Six_Digits(end.time().hour(), end.time().minute(), end.time().second()) * 100);
-    v.push_back(plan.Ok ? 0 : 100);
+    const Sterilizer_Record& pcd = Sterilizers[machine];
+    // The PCD names its operator in one field a record: the whole name goes into both.
+    Work_Order order = Order_Of(plan, code);
+    order.First_Name = order.Surname = plan.Operator;
+    const Sterilizer_Cycle cycle = Run_Sterilizer_Cycle(plan, order, Programs_Of(pcd).Set_Point(plan.Program));
+    PCD_Download_Buffer = Pcd_Cycle_Record(cycle, pcd.Factory_Number, pcd.IP_Address.toInt());
     QString failure;
     const auto block = PCD_Cycle_Section(plan.Ok, failure);
     return block ? QList<Archive_Block>{*block} : QList<Archive_Block>{};
 }
 
 QList<Archive_Block> Generator::Panel_Cycle(const Cycle_Plan& plan, int machine, const QString& code) {
+    const Sterilizer_Record& panel = Sterilizers[machine];
+    const Sterilizer_Cycle cycle =
+        Run_Sterilizer_Cycle(plan, Order_Of(plan, code), Programs_Of(panel).Set_Point(plan.Program));
     Panel_Words.Redim(1, kHakko_Header_Words + kHakko_Sample_Words * plan.Seconds);
     Set_Word_Text(1, 6, code);
-    Set_Word_Text(7, 2, Sterilizers[machine].Factory_Number);
-    Panel_Words.Set(9, static_cast<int16_t>(Sterilizers[machine].Number));
-    Set_Operator_Words(plan.Operator);
+    Set_Word_Text(7, 2, panel.Factory_Number);
+    Panel_Words.Set(9, static_cast<int16_t>(panel.Number));
+    Set_Operator_Words(cycle.Order);
     Panel_Words.Set(26, static_cast<int16_t>(plan.Program));
     Set_Packed_Time(35, plan.Start);
-    Set_Packed_Time(45, plan.Start.addSecs(plan.Seconds));
-    Panel_Words.Set(48, static_cast<int16_t>(Pick(8, 30)));
-    const double plateau = plan.Program == 3 ? 121 : 134;
+    Set_Packed_Time(45, cycle.End);
+    Panel_Words.Set(48, static_cast<int16_t>(std::lround(cycle.F0)));
     for (int s = 0; s < plan.Seconds; ++s) {
-        const int first = kHakko_Header_Words + 1 + s * kHakko_Sample_Words;
-        const double temperature = Chamber_Temperature(s, plan.Seconds, plateau);
-        const auto tenths = static_cast<int16_t>(temperature * 10);
-        const auto hundredths = static_cast<int16_t>(Chamber_Pressure(temperature) * 100);
-        Panel_Words.Set(first + 2, tenths);
-        Panel_Words.Set(first + 3, hundredths);
-        Panel_Words.Set(first + 5, static_cast<int16_t>(tenths + 1));
-        Panel_Words.Set(first + 6, hundredths);
+        const auto words = Panel_Sample_Words(cycle.Samples[static_cast<size_t>(s)]);
+        Set_Words(kHakko_Header_Words + 1 + s * kHakko_Sample_Words, {words.begin(), words.end()});
     }
     const Archive_Block data = Hakko_Cycle_Section(plan.Ok);
 
-    QList<std::pair<int, int>> events{{80, 30}, {83, plan.Seconds / 3}, {84, plan.Seconds * 3 / 4},
-                                      {85, plan.Seconds * 3 / 4 + 1}, {86, plan.Seconds - 2}};
-    for (int a = 0; a < plan.Alarms; ++a) events.insert(2, {panel_alarms_[Pick(0, static_cast<int>(panel_alarms_.size()) - 1)], plan.Seconds / 2 + a});
-    events << std::pair{plan.Ok ? 109 : 110, plan.Seconds - 1};
-    Panel_Words.Redim(1, 4 * static_cast<int>(events.size()));
-    for (qsizetype e = 0; e < events.size(); ++e) {
-        const QTime at = plan.Start.addSecs(events[e].second).time();
-        const int j = 1 + 4 * static_cast<int>(e);
-        Panel_Words.Set(j, static_cast<int16_t>(events[e].first * 100 + at.second()));
-        Panel_Words.Set(j + 1, static_cast<int16_t>(at.hour() * 100 + at.minute()));
-        Panel_Words.Set(j + 2, static_cast<int16_t>(plateau * 10));
-        Panel_Words.Set(j + 3, 310);
+    // The cycle's own events, with the plan's alarms among them at their time.
+    std::vector<Sterilizer_Event> events = cycle.Events;
+    const int alarm_second = Alarm_Second(cycle);
+    for (int a = 0; a < plan.Alarms; ++a) {
+        const int second = std::min(alarm_second + a, plan.Seconds - 1);
+        const Sterilizer_Live& live = cycle.Samples[static_cast<size_t>(second)];
+        Sterilizer_Event alarm;
+        alarm.Code = panel_alarms_[Pick(0, static_cast<int>(panel_alarms_.size()) - 1)];
+        alarm.Time = plan.Start.addSecs(second);
+        alarm.Temperature = live.Chamber_Temp;
+        alarm.Pressure = live.Chamber_Pressure;
+        const auto later = std::find_if(events.begin(), events.end(),
+                                        [&](const Sterilizer_Event& e) { return e.Time > alarm.Time; });
+        events.insert(later, alarm);
     }
+    std::vector<int16_t> words;
+    for (const Sterilizer_Event& event : events) {
+        const std::vector<int16_t> record = Panel_Event_Words(event);
+        words.insert(words.end(), record.begin(), record.end());
+    }
+    Panel_Words.Redim(1, static_cast<int>(words.size()));
+    Set_Words(1, words);
     return {data, Hakko_Events_Section()};
 }
 
@@ -264,26 +274,32 @@ QList<Archive_Block> Generator::QD_Cycle(const Cycle_Plan& plan, int machine, in
     // A demo plant's machine is the simulated one, which names its programs itself.
     report.Program = options_.Plant ? QD_Sim_Program_Name(plan.Program)
                                     : Sterilizers[machine].Cycles[static_cast<size_t>(plan.Program)].Name;
-    const QDateTime end = plan.Start.addSecs(plan.Seconds);
+    // A demo plant's machine holds its programs' plateaus itself too.
+    const double set_point = options_.Plant ? QD_Sim_Program_Temperature(plan.Program)
+                                            : Programs_Of(Sterilizers[machine]).Set_Point(plan.Program);
+    const Sterilizer_Cycle run = Run_Sterilizer_Cycle(plan, Order_Of(plan, QString()), set_point);
+    const QDateTime end = run.End;
     report.Start_Date = plan.Start.toString(QStringLiteral("ddMMyy"));
     report.Start_Time = plan.Start.toString(QStringLiteral("hhmmss"));
     report.End_Date = end.toString(QStringLiteral("ddMMyy"));
     report.End_Time = end.toString(QStringLiteral("hhmmss"));
-    report.Ster_Temp = plan.Program == 3 ? 121 : 134;
+    report.Ster_Temp = static_cast<float>(set_point);
     report.Operator = plan.Operator;
     report.Cycle_Ok = plan.Ok;
-    report.F0 = Pick(8, 30);
+    report.F0 = std::round(run.F0 * 10) / 10;  // as the controller shows it
+    // The machine measures its pressures against vacuum.
     const auto Event = [&](int16_t id, int second) {
+        const Sterilizer_Live& live = run.Samples[static_cast<size_t>(std::min(second, plan.Seconds - 1))];
         QD_Event event;
         event.Event_ID = id;
         event.Time_Seconds = plan.Start.addSecs(second).time().msecsSinceStartOfDay() / 1000;
-        event.TE22 = report.Ster_Temp;
-        event.PT11 = 3.1;
+        event.TE22 = live.Chamber_Temp;
+        event.PT11 = Absolute_Pressure(live.Chamber_Pressure);
         return event;
     };
-    report.Events << Event(0, 0) << Event(3, plan.Seconds / 3);
+    report.Events << Event(0, 0) << Event(3, Plateau_Second(run));
     for (int a = 0; a < plan.Alarms; ++a) {
-        QD_Event alarm = Event(9, plan.Seconds / 2 + a);
+        QD_Event alarm = Event(9, Alarm_Second(run) + a);
         const int which = Pick(0, 2);
         alarm.Alarm = static_cast<int16_t>(which + 1);
         alarm.Alarm_Text = QString::fromLatin1(kQD_Alarms[which]);
@@ -295,12 +311,13 @@ QList<Archive_Block> Generator::QD_Cycle(const Cycle_Plan& plan, int machine, in
     Archive_Block samples;
     samples.Lines.reserve(plan.Seconds + 1);
     for (int s = 0; s < plan.Seconds; ++s) {
+        const Sterilizer_Live& live = run.Samples[static_cast<size_t>(s)];
         QD_Sample sample;
         sample.Time = plan.Start.addSecs(s).toString(QStringLiteral("hh:mm:ss"));
-        sample.TE22 = Chamber_Temperature(s, plan.Seconds, report.Ster_Temp);
-        sample.PT11 = Chamber_Pressure(sample.TE22);
-        sample.TE27 = sample.TE22 + 0.1;
-        sample.PT16 = sample.PT11;
+        sample.TE22 = live.Chamber_Temp;
+        sample.PT11 = Absolute_Pressure(live.Chamber_Pressure);
+        sample.TE27 = live.Recorder_Temp;
+        sample.PT16 = Absolute_Pressure(live.Recorder_Pressure);
         samples.Lines << QD_Sample_Line(sample);
     }
     samples.Lines << QString();
@@ -315,7 +332,7 @@ QList<Archive_Block> Generator::Washer_Cycle(const Cycle_Plan& plan, int16_t mac
     Panel_Words.Redim(1, kWasher_Header_Words + kWasher_Sample_Words * plan.Seconds);
     Set_Word_Text(1, 6, code);
     Set_Word_Text(7, 2, Washers[machine].Factory_Number);
-    Set_Operator_Words(plan.Operator);
+    Set_Operator_Words(Order_Of(plan, code));
     Panel_Words.Set(26, static_cast<int16_t>(plan.Program));
     Set_Word_Text(27, 8, Washers[machine].Programs[static_cast<size_t>(plan.Program)].Name);
     Set_Packed_Time(35, plan.Start);
@@ -329,7 +346,7 @@ QList<Archive_Block> Generator::Washer_Cycle(const Cycle_Plan& plan, int16_t mac
     for (int s = 0; s < plan.Seconds; ++s) {
         const int first = kWasher_Header_Words + 1 + s * kWasher_Sample_Words;
         const QTime at = plan.Start.addSecs(s).time();
-        const double temperature = Chamber_Temperature(s, plan.Seconds, 93) - 10;
+        const double temperature = Tank_Temperature(s, plan.Seconds);
         const auto word = static_cast<int16_t>(temperature / factor);
         Panel_Words.Set(first + 1, static_cast<int16_t>(at.hour() * 100 + at.minute()));
         Panel_Words.Set(first + 2, static_cast<int16_t>(at.second()));

@@ -3,7 +3,9 @@
 // naming its machines) and cycle files of every kind written by the download writers with the real
 // scrambler. Cycles last 30 to 90 minutes at one sample a second; some work orders hold two
 // cycles; files are spread over the archive folder and nested sub-folders. The same seed gives
-// the same archive.
+// the same archive. A sterilizer's cycle runs the simulated sterilizers' course in saturated steam,
+// its plateau at its program's sterilizing temperature, and a failed one loses its steam
+// on the plateau as theirs do.
 //
 // For a demo plant the generator fills an installation's own archive instead: the machines its
 // settings name get the cycles of a few days before a given time, under their own factory numbers,
