@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "core/common/formats.h"
+#include "core/common/native_paths.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
 #include "tools/common/tool_settings.h"
@@ -44,7 +45,11 @@ int main(int argc, char** argv) {
                                       QStringLiteral("Language 0 to 4 instead of the settings' one."),
                                       QStringLiteral("number"));
     parser.addOptions({last, app_dir, language});
-    if (!parser.parse(app.arguments())) return Refused(parser.errorText());
+    // The arguments as file names keep them (Path_Text): a cycle file whose name is not UTF-8 opens
+    // by its bytes.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << Path_Text(argv[i]);
+    if (!parser.parse(arguments)) return Refused(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
     if (parser.positionalArguments().size() != 1)
         return Refused(QStringLiteral("usage: vorandel-cycle FILE [--last] [--app-dir FOLDER] [--language N]"));
@@ -69,6 +74,6 @@ int main(int argc, char** argv) {
         std::fputs(QJsonDocument(json).toJson(QJsonDocument::Indented).constData(), stdout);
     if (!failure) return 0;
     std::fflush(stdout);
-    std::fprintf(stderr, "vorandel-cycle: %s\n", failure->Line.toUtf8().constData());
+    std::fprintf(stderr, "vorandel-cycle: %s\n", Native_Path(failure->Line).constData());
     return 1;
 }
