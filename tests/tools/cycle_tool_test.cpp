@@ -7,9 +7,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "core/archive/archive_writer.h"
+#include "core/viewers/cycle_files.h"
+#include "support/byte_named_files.h"
 #include "support/golden_files.h"
 #include "support/temp_app_dir.h"
 #include "tool_run.h"
@@ -102,6 +107,8 @@ TEST(Cycle_Tool, a_path_that_shows_no_cycle_gets_one_line_on_stderr_and_fails) {
     // The header and one sample.
     app.Write(QStringLiteral("short.VRK"), Encode_Blocks({Archive_Block{sterilizer.mid(0, 14)}}));
     app.Write(QStringLiteral("short.LAV"), Encode_Blocks({Archive_Block{washer.mid(0, 18)}}));
+    // A pipe where a cycle file was: a blocking open would wait for a writer for good.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(app.Path(QStringLiteral("pipe.VRK"))).constData(), 0644), 0);
     struct Case {
         const char* file;
         int exit;
@@ -110,6 +117,7 @@ TEST(Cycle_Tool, a_path_that_shows_no_cycle_gets_one_line_on_stderr_and_fails) {
     } cases[] = {
         {"missing.VRK", 1, nullptr, "No such file:"},
         {"folder.VRK", 1, nullptr, "This is a folder, not a cycle file:"},
+        {"pipe.VRK", 1, nullptr, "Errors on opening file"},
         {"notes.VRK", 1, nullptr, "No cycle in the file:"},
         {"notes.LAV", 1, nullptr, "No cycle in the file:"},
         {"short.VRK", 1, "no usable cycle", "Too few samples to show the cycle (at least 3):"},
@@ -132,6 +140,46 @@ TEST(Cycle_Tool, a_path_that_shows_no_cycle_gets_one_line_on_stderr_and_fails) {
                   QStringLiteral("ANNA BIANCHI"))
             << c.file;
     }
+
+    // Over the readers' limit: the limit's text, as the viewers say it.
+    const QString large = app.Path(QStringLiteral("large.VRK"));
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(kCycle_File_Limit_MB * 1024 * 1024 + 1));  // sparse: nothing to write
+    }
+    const Tool_Run run = Run_Tool(QStringLiteral(VORANDEL_CYCLE), {large}, app.Path(QString()));
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Err, QStringLiteral("vorandel-cycle: The file %1 is larger than %2 MB: it is not read.\n")
+                           .arg(large)
+                           .arg(kCycle_File_Limit_MB));
+    EXPECT_EQ(run.Out, QString());
+}
+
+TEST(Cycle_Tool, reads_a_file_whose_name_is_not_utf8_and_names_one_by_its_bytes) {
+    Temp_App_Dir app;
+    const QByteArray folder = QFile::encodeName(app.Path(QStringLiteral("names")));
+    Byte_Named_Files made;
+    ASSERT_TRUE(made.Folder(folder));
+    // A Windows-1252 name, as another system may have written it on a share.
+    const QStringList cycle = Read_Golden_Lines(QStringLiteral("panel_sterilizer_cycle.txt"));
+    ASSERT_TRUE(made.File(folder + "/caf\xC9.VRK", Encode_Blocks({Archive_Block{cycle}})));
+    // The shell hands the tool the name's bytes, as a person's shell does.
+    const auto run = [&](const char* name, QByteArray& out, QByteArray& err) {
+        QProcess tool;
+        const QString script = QStringLiteral("exec \"$0\" \"$1$(printf \"$2\")\"");
+        tool.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(VORANDEL_CYCLE),
+                                               QString::fromLocal8Bit(folder + '/'), QLatin1String(name)});
+        EXPECT_TRUE(tool.waitForFinished(180000));
+        out = tool.readAllStandardOutput();
+        err = tool.readAllStandardError();
+        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    };
+    QByteArray out, err;
+    EXPECT_EQ(run("caf\\311.VRK", out, err), 0) << err.constData();
+    EXPECT_EQ(Json_Of(QString::fromUtf8(out)).value(QStringLiteral("outcome")).toString(), QStringLiteral("read"));
+    EXPECT_EQ(run("miss\\311.VRK", out, err), 1);
+    EXPECT_EQ(err, "vorandel-cycle: No such file: " + folder + "/miss\xC9.VRK\n");
 }
 
 TEST(Cycle_Tool, follows_the_installation_s_language_unless_told_another) {

@@ -1,13 +1,9 @@
 #include "core/archive/archive_line_reader.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "core/archive/scrambler.h"
 #include "core/common/code_page.h"
-#include "core/common/native_paths.h"
 
 namespace {
 
@@ -15,15 +11,12 @@ constexpr qsizetype kBlock_Size = 256 * 1024;
 
 bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 
-QString Failure_Text(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 }  // namespace
 
 bool Archive_Line_Reader::Open(const QString& path) {
     Close();
-    fd_ = ::open(Native_Path(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        error_ = Failure_Text(errno);
+    if (!file_.Open(path)) {
+        error_ = file_.Error();
         return false;
     }
     if (buffer_.size() < kBlock_Size) buffer_.resize(kBlock_Size);
@@ -32,15 +25,14 @@ bool Archive_Line_Reader::Open(const QString& path) {
 }
 
 void Archive_Line_Reader::Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    file_.Close();
     start_ = end_ = 0;
     at_end_ = skip_lf_ = cut_ = false;
     error_.clear();
 }
 
 bool Archive_Line_Reader::Fill() {
-    if (at_end_ || fd_ < 0) return false;
+    if (at_end_ || !file_.Is_Open()) return false;
     if (going_on_) {
         const auto now = std::chrono::steady_clock::now();
         if (now - last_asked_ >= ask_interval_) {
@@ -58,12 +50,9 @@ bool Archive_Line_Reader::Fill() {
     start_ = 0;
     end_ = kept;
     if (buffer_.size() - end_ < kBlock_Size / 2) buffer_.resize(buffer_.size() * 2);
-    ssize_t got;
-    do {
-        got = ::read(fd_, buffer_.data() + end_, static_cast<size_t>(buffer_.size() - end_));
-    } while (got < 0 && errno == EINTR);
+    const qint64 got = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
     if (got < 0) {
-        error_ = Failure_Text(errno);
+        error_ = file_.Error();
         at_end_ = true;
         return false;
     }

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <functional>
 
+#include "core/common/regular_file.h"
+
 inline constexpr qsizetype kMax_Stored_Line = 1024 * 1024;
 
 class Archive_Line_Reader {
@@ -22,8 +24,8 @@ public:
     Archive_Line_Reader& operator=(const Archive_Line_Reader&) = delete;
     ~Archive_Line_Reader() { Close(); }
 
-    // false with Error() set when the file cannot be opened. The path is opened by its bytes
-    // (Native_Path), so a name that is not valid UTF-8 opens too.
+    // false with Error() set when the file cannot be opened, as Regular_File opens it: by its
+    // path's bytes, never waiting, and only a regular file. A read that would wait fails.
     bool Open(const QString& path);
     void Close();
 
@@ -46,7 +48,7 @@ private:
     bool Fill();
     bool Pass_Over_Rest_Of_Line();
 
-    int fd_ = -1;
+    Regular_File file_;
     QByteArray buffer_;
     qsizetype start_ = 0;  // first byte not yet returned
     qsizetype end_ = 0;    // bytes held

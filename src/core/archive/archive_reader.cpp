@@ -1,11 +1,11 @@
 #include "core/archive/archive_reader.h"
 
-#include <QFile>
-
 #include <algorithm>
+#include <limits>
 
 #include "core/archive/scrambler.h"
 #include "core/common/code_page.h"
+#include "core/common/regular_file.h"
 #include "core/common/text_file.h"
 
 QList<int> Sections_After(int data_section) {
@@ -35,14 +35,10 @@ QStringList Unscramble_Lines(const QByteArray& bytes) {
 
 bool Read_Archive_Lines(const QString& path, QStringList& lines, QString& error) {
     lines.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
+    Regular_File file;
+    QByteArray bytes;
+    if (!file.Open(path) || !file.Read_Next(bytes, std::numeric_limits<qint64>::max())) {
+        error = file.Error();
         return false;
     }
     lines = Unscramble_Lines(bytes);

@@ -1,14 +1,12 @@
 #include "core/viewers/cycle_files.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "core/archive/archive_line_reader.h"
 #include "core/archive/archive_reader.h"
+#include "core/common/regular_file.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
 
@@ -44,17 +42,12 @@ Read_Outcome Open_Cycle_File(const Cycle_Request& request, Archive_Kind kind, QB
     } else {
         return Read_Outcome::Source_Not_Valid;
     }
-    if (!QFileInfo(path_tried).isFile()) return Read_Outcome::Not_Opened;
-    QFile file(path_tried);
-    if (!file.open(QIODevice::ReadOnly)) return Read_Outcome::Not_Opened;
+    Regular_File file;
+    if (!file.Open(path_tried)) return Read_Outcome::Not_Opened;
     constexpr qint64 kLimit = kCycle_File_Limit_MB * 1024 * 1024;
-    if (file.size() > kLimit) return Read_Outcome::Too_Large;
+    if (file.Size() > kLimit) return Read_Outcome::Too_Large;
     // At most one byte past the limit: a file that grew since its size was taken is refused too.
-    bytes = file.read(kLimit + 1);
-    if (file.error() != QFileDevice::NoError) {
-        bytes.clear();
-        return Read_Outcome::Not_Opened;
-    }
+    if (!file.Read_Next(bytes, kLimit + 1)) return Read_Outcome::Not_Opened;
     if (bytes.size() > kLimit) {
         bytes.clear();
         return Read_Outcome::Too_Large;

@@ -1,6 +1,5 @@
 #include "gui/viewers/show_file.h"
 
-#include <QFile>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -10,6 +9,7 @@
 #include <algorithm>
 
 #include "core/common/prompts.h"
+#include "core/common/regular_file.h"
 #include "core/common/texts.h"
 #include "gui/common/fast_messages.h"
 #include "gui/common/input_form.h"
@@ -122,20 +122,20 @@ void Show_File::Load() {
     setWindowTitle(u'"' + Filename + u'"');
     Result_Code = 0;
 
-    QFile file(Filename);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Fail_Load(file.errorString());
+    Regular_File file;
+    if (!file.Open(Filename)) {
+        Fail_Load(file.Error());
         return;
     }
     RichTextBox1->setFont(QFont(QStringLiteral("Courier New"), 10));
     ProgressBar1->setVisible(true);
-    Show_File_Text text(file.size());
+    Show_File_Text text(file.Size());
     QByteArray pending;
+    QByteArray piece;
     for (;;) {
-        const QByteArray piece = file.read(kPiece_Bytes);
-        if (file.error() != QFileDevice::NoError) {
-            const QString description = file.errorString();
-            file.close();
+        if (!file.Read_Next(piece, kPiece_Bytes)) {
+            const QString description = file.Error();
+            file.Close();
             Fail_Load(description);
             return;
         }
@@ -147,7 +147,7 @@ void Show_File::Load() {
         }
         if (piece.isEmpty()) break;
     }
-    file.close();
+    file.Close();
     Append_Text(text.Take_Block());
     ProgressBar1->setVisible(false);
 }

@@ -19,7 +19,11 @@ int Tool_Refusal(const char* tool, const QString& line) {
 }
 
 std::optional<int> Read_Tool_Options(QCommandLineParser& parser, const char* tool) {
-    if (!parser.parse(QCoreApplication::arguments())) return Tool_Refusal(tool, parser.errorText());
+    return Read_Tool_Options(parser, tool, QCoreApplication::arguments());
+}
+
+std::optional<int> Read_Tool_Options(QCommandLineParser& parser, const char* tool, const QStringList& arguments) {
+    if (!parser.parse(arguments)) return Tool_Refusal(tool, parser.errorText());
     // The parser's help option also answers to "-?" and "--help-all".
     for (const QString& name : parser.optionNames())
         if (name == QLatin1String("h") || name == QLatin1String("help") || name == QLatin1String("?") ||

@@ -19,3 +19,5 @@ int Tool_Refusal(const char* tool, const QString& line);
 // Reads the application's arguments into `parser`, which holds its help option. Nothing when the
 // tool goes on; else the exit status once the usage is printed or the arguments refused.
 std::optional<int> Read_Tool_Options(QCommandLineParser& parser, const char* tool);
+// The same over `arguments` (the program's name first), for a tool that reads them by their bytes.
+std::optional<int> Read_Tool_Options(QCommandLineParser& parser, const char* tool, const QStringList& arguments);

@@ -1,9 +1,11 @@
 #include "tools/cycle/cycle_json.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 
+#include <sys/stat.h>
+
 #include "core/common/archive_dates.h"
+#include "core/common/native_paths.h"
 #include "core/common/texts.h"
 #include "core/viewers/cycle_report.h"
 #include "core/viewers/washer_cycle.h"
@@ -167,14 +169,18 @@ QJsonObject Cycle_Json(const QString& path, Cycle_Choice which) {
 
 std::optional<Cycle_Read_Failure> Cycle_Failure(const QString& path, const QJsonObject& json) {
     const QString outcome = json.value(QStringLiteral("outcome")).toString();
-    if (outcome == QLatin1String("read")) return std::nullopt;
-    const QFileInfo file(path);
+    if (outcome == Outcome_Name(Read_Outcome::Read)) return std::nullopt;
+    if (outcome == Outcome_Name(Read_Outcome::Too_Large))
+        return Cycle_Read_Failure{Read_Failure_Message(Read_Outcome::Too_Large, path)};
+    // By the name's bytes, as the reader opened it.
+    struct stat status {};
+    const bool exists = ::stat(Native_Path(path).constData(), &status) == 0;
     // A data section found counts one sample at least.
     const bool header = json.value(QStringLiteral("Sample_Count")).toInt() > 0;
-    const bool no_cycle = outcome == QLatin1String("no usable cycle");
+    const bool no_cycle = outcome == Outcome_Name(Read_Outcome::No_Usable_Cycle);
     const QString text = no_cycle ? (header ? Get_Text(628) : Get_Text(627))
-                         : !file.exists() ? Get_Text(625)
-                         : file.isDir()   ? Get_Text(626)
-                                          : Get_Text(211);
+                         : !exists                   ? Get_Text(625)
+                         : S_ISDIR(status.st_mode)   ? Get_Text(626)
+                                                     : Get_Text(211);
     return Cycle_Read_Failure{text + u' ' + path, no_cycle && header};
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "core/common/formats.h"
+#include "core/common/native_paths.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
 #include "tools/common/tool_options.h"
@@ -42,7 +43,11 @@ int main(int argc, char** argv) {
                                       QStringLiteral("Language 0 to 4 instead of the settings' one."),
                                       QStringLiteral("number"));
     parser.addOptions({last, app_dir, language});
-    if (const auto status = Read_Tool_Options(parser, kTool)) return *status;
+    // The arguments as file names keep them (Path_Text): a cycle file whose name is not UTF-8 opens
+    // by its bytes.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << Path_Text(argv[i]);
+    if (const auto status = Read_Tool_Options(parser, kTool, arguments)) return *status;
     if (parser.positionalArguments().size() != 1)
         return Tool_Refusal(kTool,
                             QStringLiteral("usage: vorandel-cycle FILE [--last] [--app-dir FOLDER] [--language N]"));
@@ -68,6 +73,6 @@ int main(int argc, char** argv) {
         std::fputs(QJsonDocument(json).toJson(QJsonDocument::Indented).constData(), stdout);
     if (!failure) return 0;
     std::fflush(stdout);
-    std::fprintf(stderr, "vorandel-cycle: %s\n", failure->Line.toUtf8().constData());
+    std::fprintf(stderr, "vorandel-cycle: %s\n", Native_Path(failure->Line).constData());
     return 1;
 }

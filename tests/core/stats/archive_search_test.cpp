@@ -12,6 +12,7 @@
 #include "core/common/native_paths.h"
 #include "core/stats/archive_search.h"
 #include "core/stats/name_pattern.h"
+#include "support/byte_named_files.h"
 #include "support/scripted_prompts.h"
 
 namespace {
@@ -344,4 +345,50 @@ TEST(Set_Search, a_huge_line_holds_neither_the_search_nor_its_abort) {
     EXPECT_GE(answered_after, 0);
     EXPECT_LT(answered_after, 1000);
     EXPECT_TRUE(aborted.Found_File().isEmpty());
+}
+
+TEST(Set_Search, names_that_become_pipes_after_the_listing_hold_neither_the_search_nor_its_abort) {
+    // Between the listing and the reading a file is replaced by a pipe and a link is retargeted to
+    // one, as another program may do on a share: a blocking open would wait there for good.
+    Tree tree;
+    const QByteArray none = Stored({"[028-Sets]", "01 NONE"});
+    const QByteArray root = Native_Path(tree.Root());
+    Byte_Named_Files made;
+    ASSERT_TRUE(made.Fifo(root + "/.pipe"));  // hidden: never listed itself
+    tree.File("A.VRK", none);
+    tree.File("Z.VRK", Stored({"[028-Sets]", "01 SET0000000012"}));
+    const auto restore = [&] {
+        QFile::remove(tree.Path("B.VRK"));
+        tree.File("B.VRK", none);
+        ASSERT_TRUE(made.Swap_In_Link(root + "/A.VRK", root + "/L.VRK"));
+    };
+    restore();
+    Scripted_Prompts prompts;
+    Set_Search* running = nullptr;
+    bool abort_at_pipe = false;
+    QStringList read;
+    Set_Search search({{},
+                       [&](const QString& current) {
+                           read.append(QFileInfo(current).fileName());
+                           if (current.endsWith(QLatin1String("/B.VRK"))) {
+                               EXPECT_TRUE(made.Swap_In_Fifo(root + "/B.VRK"));
+                               if (abort_at_pipe) running->Abort();
+                           }
+                           if (current.endsWith(QLatin1String("/L.VRK"))) {
+                               EXPECT_TRUE(made.Swap_In_Link(root + "/.pipe", root + "/L.VRK"));
+                           }
+                       },
+                       {}});
+    running = &search;
+    search.Run(QStringLiteral("SET0000000012"), tree.Root(), false);
+    EXPECT_EQ(read, (QStringList{"A.VRK", "B.VRK", "L.VRK", "Z.VRK"}));
+    EXPECT_EQ(search.Found_File(), tree.Path("Z.VRK"));
+
+    restore();
+    read.clear();
+    abort_at_pipe = true;
+    search.Run(QStringLiteral("SET0000000012"), tree.Root(), false);
+    EXPECT_TRUE(search.Aborted());
+    EXPECT_EQ(read, (QStringList{"A.VRK", "B.VRK"}));
+    EXPECT_TRUE(search.Found_File().isEmpty());
 }

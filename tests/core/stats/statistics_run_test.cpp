@@ -18,6 +18,7 @@
 #include "core/settings/settings.h"
 #include "core/settings/machine_tables.h"
 #include "stats_fixtures.h"
+#include "support/byte_named_files.h"
 #include "support/scripted_prompts.h"
 
 namespace {
@@ -359,4 +360,58 @@ TEST_F(Statistics_Run_Test, a_huge_line_holds_neither_the_run_nor_its_stop) {
     EXPECT_LT(answered_after, 1000);
     EXPECT_EQ(results.Files_Analysed, 2);
     EXPECT_TRUE(results.Stopped);
+}
+
+TEST_F(Statistics_Run_Test, names_that_become_pipes_after_the_listing_hold_neither_the_run_nor_its_stop) {
+    // Between the listing and the reading a file is replaced by a pipe and a link is retargeted to
+    // one, as another program may do on a share: a blocking open would wait there for good.
+    for (const char* name : {"A.LAV", "B.LAV", "C.LAV", "E.LAV"}) Washer_File(name);
+    const QByteArray archive = Native_Path(dir.Path("archive"));
+    Byte_Named_Files made;
+    ASSERT_TRUE(made.Fifo(archive + "/.pipe"));  // hidden: never listed itself
+    const auto restore = [&] {
+        QFile::remove(dir.Path("archive/B.LAV"));
+        Washer_File("B.LAV");
+        ASSERT_TRUE(made.Swap_In_Link(archive + "/A.LAV", archive + "/L.LAV"));
+    };
+    restore();
+    std::atomic_bool stop{false};
+    bool stop_at_pipe = false;
+    sink.On_Status = [&](const QString& text) {
+        if (text.endsWith(QStringLiteral("'B.LAV'"))) {
+            EXPECT_TRUE(made.Swap_In_Fifo(archive + "/B.LAV"));
+            if (stop_at_pipe) stop = true;
+        }
+        if (text.endsWith(QStringLiteral("'L.LAV'"))) {
+            EXPECT_TRUE(made.Swap_In_Link(archive + "/.pipe", archive + "/L.LAV"));
+        }
+    };
+    const QString archive_path = dir.Path("archive");
+    const auto line = [&](const char* name) {
+        return archive_path + u'/' + QLatin1String(name) + QStringLiteral(" (Not a regular file)");
+    };
+    prompts.Expect_Message(line("B.LAV"), Icon_Critical);
+    prompts.Expect_Message(QStringLiteral("Other files that could not be read: 1\n") + line("L.LAV"), Icon_Critical);
+    Debug = true;
+    Statistics_Results results = Run_Statistics(Statistics_Family::Washers, archive_path, criteria, sink, stop);
+    Debug = false;
+    EXPECT_EQ(Codes(results), (QStringList{"archive/A", "archive/C", "archive/E"}));
+    EXPECT_EQ(results.Files_Analysed, 5);
+    EXPECT_EQ(results.Failures, 2);
+    EXPECT_FALSE(results.Stopped);
+    EXPECT_TRUE(prompts.Done());
+    const QList<QByteArray> log = Split_Lines(dir.Read("QUENVAR.LOG"));
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[0].endsWith(line("B.LAV").toLocal8Bit())) << log[0].constData();
+    EXPECT_TRUE(log[1].endsWith(line("L.LAV").toLocal8Bit())) << log[1].constData();
+
+    // Stop pressed while the pipe is met ends the run there.
+    restore();
+    stop_at_pipe = true;
+    prompts.Expect_Message(line("B.LAV"), Icon_Critical);
+    results = Run_Statistics(Statistics_Family::Washers, archive_path, criteria, sink, stop);
+    EXPECT_TRUE(results.Stopped);
+    EXPECT_EQ(results.Files_Analysed, 2);
+    EXPECT_EQ(Codes(results), QStringList{"archive/A"});
+    EXPECT_TRUE(prompts.Done());
 }

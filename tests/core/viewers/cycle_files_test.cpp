@@ -2,12 +2,16 @@
 
 #include <QFile>
 
+#include "core/archive/archive_writer.h"
 #include "core/archive/scrambler.h"
+#include "core/common/native_paths.h"
 #include "core/common/texts.h"
 #include "core/viewers/sterilizer_cycle.h"
 #include "core/viewers/washer_cycle.h"
+#include "support/byte_named_files.h"
 #include "support/peak_memory.h"
 #include "support/temp_app_dir.h"
+#include "viewer_fixtures.h"
 
 namespace {
 
@@ -89,5 +93,43 @@ TEST(Cycle_Files, a_damaged_file_of_short_lines_is_read_within_three_times_its_s
         EXPECT_TRUE(peak->second) << c.name;
         EXPECT_LE(peak->first, 3 * c.bytes.size()) << c.name << ": " << peak->first / double(c.bytes.size()) << " x the file";
         std::printf("%s: %.2f x the file\n", c.name, peak->first / double(c.bytes.size()));
+    }
+}
+
+TEST(Cycle_Files, a_file_opens_by_its_name_s_bytes_and_only_a_regular_file_is_read) {
+    Temp_App_Dir app;
+    Language = 1;
+    QStringList lines{QStringLiteral("[051-Cycle Data]")};
+    lines << Panel_Header(QStringLiteral("150324"), QStringLiteral("100000"));
+    for (int i = 0; i < 5; ++i) lines << QStringLiteral("01 121.0 2.05 121.1 2.04");
+    const QByteArray stored = Encode_Blocks({Archive_Block{lines}});
+    const QByteArray folder = Native_Path(app.Path(QStringLiteral("names")));
+    Byte_Named_Files made;
+    ASSERT_TRUE(made.Folder(folder));
+    ASSERT_TRUE(made.File(folder + "/caf\xC9.VRK", stored));
+    // Each of these was a cycle file when a walk listed it: a blocking open of a pipe would wait
+    // for good.
+    ASSERT_TRUE(made.Fifo(folder + "/pipe.VRK"));
+    ASSERT_TRUE(made.Link(folder + "/pipe.VRK", folder + "/to-pipe.VRK"));
+    ASSERT_TRUE(made.Folder(folder + "/folder.VRK"));
+    const struct {
+        QByteArray name;
+        Read_Outcome outcome;
+    } cases[] = {
+        {"caf\xC9.VRK", Read_Outcome::Read},
+        {"pipe.VRK", Read_Outcome::Not_Opened},
+        {"to-pipe.VRK", Read_Outcome::Not_Opened},
+        {"folder.VRK", Read_Outcome::Not_Opened},
+    };
+    for (const auto& c : cases) {
+        Cycle_Request request;
+        request.Source = 1;
+        request.Filename = Path_Text(folder + '/' + c.name);
+        Sterilizer_Cycle_State cycle;
+        EXPECT_EQ(Read_Sterilizer_Cycle(request, cycle), c.outcome) << c.name.constData();
+        EXPECT_EQ(cycle.Path, request.Filename);
+        if (c.outcome == Read_Outcome::Read) {
+            EXPECT_EQ(cycle.Sample_Count, 6);
+        }
     }
 }

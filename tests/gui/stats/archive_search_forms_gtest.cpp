@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -14,13 +15,19 @@
 #include <QTreeWidget>
 
 #include "core/archive/scrambler.h"
+#include "core/common/native_paths.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
 #include "gui/app/shell_hooks.h"
 #include "gui/app/shutdown.h"
 #include "gui/common/main_window_link.h"
 #include "gui/common/window_helpers.h"
+#include "gui/app/wiring.h"
 #include "gui/stats/archive_search_forms.h"
+#include "gui/viewers/show_file.h"
+#include "gui/viewers/sterilizer_viewer.h"
+#include "stats_fixtures.h"
+#include "support/byte_named_files.h"
 #include "support/gui_test_support.h"
 
 namespace {
@@ -254,4 +261,47 @@ TEST(Search_Archived_Comm, a_deep_folder_keeps_its_whole_name_in_the_folder_tree
     EXPECT_EQ(item->text(0), QStringLiteral("second-long-folder-name"));
     EXPECT_GE(form->Dir1->visualItemRect(item).width(), form->Dir1->fontMetrics().horizontalAdvance(item->text(0)));
     EXPECT_GT(form->Dir1->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(Archive_Searches, a_hit_whose_path_is_not_utf8_shows_in_the_file_viewer_and_its_cycle_in_the_cycle_viewer) {
+    Gui_Test_Dir dir;
+    Recording_Prompts prompts;
+    Wire_Viewers();
+    Temp_App_Dir app;
+    QStringList lines = Panel_Cycle_Lines(Panel_Cycle{});
+    lines << QStringLiteral("[028-Sets]") << QStringLiteral("01 ABC0000000001");
+    Write_Archive_File(app, QStringLiteral("W0815.VRK"), lines);
+    // A Windows-1252 folder name, as another system may have written it on a share.
+    const QByteArray archive = Native_Path(app.Path(QStringLiteral("archive")));
+    const QByteArray folder = archive + "/d\xE9p";
+    const QByteArray file = folder + "/W0815.VRK";
+    Byte_Named_Files made;
+    ASSERT_TRUE(made.Folder(folder));
+    made.Made(file);
+    ASSERT_EQ(::rename((archive + "/W0815.VRK").constData(), file.constData()), 0);
+
+    const auto view_and_visualize = [&](Archive_Search_Form& form, const QString& code,
+                                        const std::function<QString()>& found) {
+        ASSERT_TRUE(form.Set_Dir1_Path(app.Path(QStringLiteral("archive"))));
+        form.Code_Text->setText(code);
+        form.SubDir_Search_Check->setChecked(true);
+        form.show();
+        form.Search_Command_Click();
+        ASSERT_EQ(Native_Path(found()), file) << qPrintable(code);
+        form.View_Command_Click();
+        auto* shown = qobject_cast<Show_File*>(Find_Form(kFile_Viewer));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->Result_Code, 0);
+        EXPECT_EQ(shown->RichTextBox1->toPlainText().split(u'\n').value(0), lines[0]);
+        shown->Show_Cycle_Command_Click();
+        auto* viewer = qobject_cast<Graph*>(Find_Form(kSterilizer_Viewer));
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_EQ(viewer->Result_Code, 0);
+        EXPECT_EQ(Native_Path(viewer->Cycle().Path), file);
+        EXPECT_TRUE(prompts.Messages.isEmpty()) << qPrintable(prompts.Messages.join(u'\n'));
+    };
+    Search_Archived_Comm by_work_order;
+    view_and_visualize(by_work_order, QStringLiteral("W0815"), [&] { return by_work_order.Found_Files().value(0); });
+    Search_Archived_Set by_set;
+    view_and_visualize(by_set, QStringLiteral("ABC0000000001"), [&] { return by_set.Found_File(); });
 }

@@ -21,6 +21,7 @@
 
 #include "core/archive/archive_writer.h"
 #include "core/common/formats.h"
+#include "core/common/native_paths.h"
 #include "core/common/texts.h"
 #include "core/links/polling_window.h"
 #include "core/settings/machine_tables.h"
@@ -31,7 +32,10 @@
 #include "gui/app/wiring.h"
 #include "gui/common/window_helpers.h"
 #include "gui/stats/statistics_form.h"
+#include "gui/viewers/file_viewer_opener.h"
+#include "gui/viewers/sterilizer_viewer.h"
 #include "stats_fixtures.h"
+#include "support/byte_named_files.h"
 #include "support/gui_test_support.h"
 
 namespace {
@@ -470,4 +474,27 @@ TEST(Statistics_Menus, each_command_shows_one_window_of_its_kind) {
     EXPECT_EQ(washers, 1);
     for (QWidget* window : Loaded_Forms())
         if (qobject_cast<Statistics_Form*>(window)) delete window;
+}
+
+TEST_P(Statistics_Forms, a_job_row_opens_a_file_whose_name_is_not_utf8_in_its_viewer) {
+    Wire_Viewers();
+    // A Windows-1252 name, as another system may have written it on a share.
+    Write_Archive_File(archive, QStringLiteral("plain.VRK"), Panel_Cycle_Lines(Panel_Cycle{}));
+    const QByteArray folder = Native_Path(Commesse_Directory);
+    const QByteArray name = folder + "/caf\xC9.VRK";
+    Byte_Named_Files made;
+    made.Made(name);
+    ASSERT_EQ(::rename((folder + "/plain.VRK").constData(), name.constData()), 0);
+    auto form = Open(Statistics_Family::Sterilizers);
+    form->Search_Command->click();
+    ASSERT_EQ(form->Jobs().size(), 1);
+    EXPECT_EQ(Native_Path(form->Jobs()[0].Path), name);
+
+    form->Commesse_Grid_DblClick(1);
+    auto* viewer = qobject_cast<Graph*>(Find_Form(kSterilizer_Viewer));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->Result_Code, 0);
+    EXPECT_EQ(Native_Path(viewer->Cycle().Path), name);
+    EXPECT_EQ(viewer->Cycle().Stored_Samples(), 3);
+    EXPECT_TRUE(prompts.Messages.isEmpty()) << qPrintable(prompts.Messages.join(u'\n'));
 }

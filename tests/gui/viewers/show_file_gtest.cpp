@@ -21,6 +21,7 @@
 #include "gui/viewers/show_file.h"
 #include "gui/viewers/sterilizer_viewer.h"
 #include "gui/viewers/washing_graph.h"
+#include "support/byte_named_files.h"
 #include "support/gui_test_support.h"
 #include "support/scripted_prompts.h"
 
@@ -182,6 +183,22 @@ TEST_F(Show_File_Window, a_file_that_cannot_be_read_shows_the_message_and_the_op
     EXPECT_TRUE(prompts.Messages[0].startsWith("shown 1: ")) << prompts.Messages[0].toStdString();
     EXPECT_TRUE(prompts.Messages[0].endsWith(" (" + path + ")"));
     EXPECT_FALSE(Is_Form_Loaded("Show_File"));
+}
+
+TEST_F(Show_File_Window, a_pipe_or_a_device_in_a_file_s_place_is_told_at_once_and_the_opener_closes_it) {
+    // A blocking open of a pipe without a writer would hold the window for good.
+    const QByteArray pipe = QFile::encodeName(dir.Path("PIPE.VRK"));
+    Byte_Named_Files made;
+    ASSERT_TRUE(made.Fifo(pipe));
+    ASSERT_TRUE(made.Link(pipe, pipe + ".LINK.VRK"));
+    const QStringList paths{QFile::decodeName(pipe), QFile::decodeName(pipe + ".LINK.VRK"),
+                            QStringLiteral("/dev/zero")};
+    for (const QString& path : paths) {
+        Visibility_Prompts prompts;
+        Open_File_Viewer("Show_File", path, Other_Cycle_Viewer::Keep_Open);
+        EXPECT_EQ(prompts.Messages, QStringList{"shown 1: Not a regular file (" + path + ")"});
+        EXPECT_FALSE(Is_Form_Loaded("Show_File"));
+    }
 }
 
 TEST_F(Show_File_Window, find_in_small_letters_selects_the_text_held_in_capitals) {

@@ -1,0 +1,60 @@
+#pragma once
+// Names a test makes by their bytes (names that are not UTF-8, pipes, links), removed by those bytes
+// when it ends, last made first: QTemporaryDir cannot remove a name that is not UTF-8.
+
+#include <QByteArray>
+#include <QList>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+class Byte_Named_Files {
+public:
+    Byte_Named_Files() = default;
+    Byte_Named_Files(const Byte_Named_Files&) = delete;
+    Byte_Named_Files& operator=(const Byte_Named_Files&) = delete;
+    ~Byte_Named_Files() {
+        for (auto name = made_.crbegin(); name != made_.crend(); ++name) std::remove(name->constData());
+    }
+
+    bool File(const QByteArray& path, const QByteArray& bytes) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        Made(path);
+        const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        return ::close(fd) == 0 && written;
+    }
+    bool Folder(const QByteArray& path) { return Made_If(::mkdir(path.constData(), 0755) == 0, path); }
+    bool Fifo(const QByteArray& path) { return Made_If(::mkfifo(path.constData(), 0644) == 0, path); }
+    bool Link(const QByteArray& target, const QByteArray& path) {
+        return Made_If(::symlink(target.constData(), path.constData()) == 0, path);
+    }
+    // Puts a pipe, or a link to `target`, in the place of `path` at one stroke (a rename), as
+    // another program may do while a walk goes on.
+    bool Swap_In_Fifo(const QByteArray& path) {
+        return Swap_In(path, [](const QByteArray& at) { return ::mkfifo(at.constData(), 0644) == 0; });
+    }
+    bool Swap_In_Link(const QByteArray& target, const QByteArray& path) {
+        return Swap_In(path, [&](const QByteArray& at) { return ::symlink(target.constData(), at.constData()) == 0; });
+    }
+    // A name made otherwise (a rename's target), removed with the others.
+    void Made(const QByteArray& path) {
+        if (!made_.contains(path)) made_.append(path);
+    }
+
+private:
+    template <typename Make>
+    bool Swap_In(const QByteArray& path, Make make) {
+        const QByteArray beside = path + ".swap";
+        if (!make(beside)) return false;
+        Made(path);
+        return ::rename(beside.constData(), path.constData()) == 0;
+    }
+    bool Made_If(bool made, const QByteArray& path) {
+        if (made) Made(path);
+        return made;
+    }
+    QList<QByteArray> made_;
+};
