@@ -13,6 +13,7 @@
 #include "core/common/formats.h"
 #include "core/common/texts.h"
 #include "core/links/cycle_viewers.h"
+#include "core/links/hand_over.h"
 #include "core/links/link_busy.h"
 #include "core/links/link_state.h"
 #include "core/links/poll_scheduler.h"
@@ -35,6 +36,7 @@ void Reset_All_Modules() {
     Reset_Poll_Scheduler();
     Reset_Polling_Window();
     Reset_Cycle_Viewers();
+    Reset_Hand_Overs();
     Set_Last_Result_Query(nullptr);
     Reset_Link_Silences();
 }

@@ -1,9 +1,14 @@
 #include "core/archive/archive_paths.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <climits>
+#include <unistd.h>
+
+#include "core/common/code_page.h"
 #include "core/common/formats.h"
 #include "core/settings/settings.h"
 
@@ -58,8 +63,62 @@ std::optional<QString> Find_Archive_File(Archive_Kind kind, const QString& code)
 
 QString Unsaved_Folder() { return App_Dir.isEmpty() ? QString() : App_Dir + QLatin1String(kUnsaved_Folder); }
 
+namespace {
+
+bool Cannot_Stand_In_Name(unsigned char byte) {
+    switch (byte) {
+        case '/':
+        case '\\':
+        case ':':
+        case '%':
+        case 127:
+        case 0x81:  // the five bytes Windows-1252 leaves undefined
+        case 0x8D:
+        case 0x8F:
+        case 0x90:
+        case 0x9D: return true;
+        default: return byte < 32;
+    }
+}
+
+QString Escaped_Byte(unsigned char byte) { return QStringLiteral("%%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper(); }
+
+qsizetype Name_Bytes(const QString& name) { return QFile::encodeName(name).size(); }
+
+// The longest file name the file system of `folder` (or of the nearest folder above it that
+// exists) takes, in bytes.
+qsizetype Max_Name_Bytes(QString folder) {
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) folder = QFileInfo(folder).path();
+    const long max = folder.isEmpty() ? -1 : ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return max > 0 ? max : NAME_MAX;
+}
+
+}  // namespace
+
+QString Unsaved_Base_Name(const QString& code, const QString& extension, qsizetype max_name_bytes) {
+    const QByteArray bytes = To_Ansi(code);
+    const bool dots = code == QLatin1String(".") || code == QLatin1String("..");
+    QString name;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        name += dots || Cannot_Stand_In_Name(byte) ? Escaped_Byte(byte) : QString(QChar(Ansi_Char(byte)));
+    }
+    const qsizetype room = max_name_bytes - Name_Bytes(extension);
+    if (Name_Bytes(name) <= room) return name;
+
+    const QString tail = QStringLiteral("%~") +
+                         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(8));
+    while (!name.isEmpty() && Name_Bytes(name) + Name_Bytes(tail) > room) name.chop(1);
+    // Never half an escape: a "%" in the last two places starts one that was cut.
+    const qsizetype percent = name.lastIndexOf(u'%');
+    if (percent >= 0 && percent >= name.size() - 2) name.truncate(percent);
+    return name + tail;
+}
+
 std::optional<QString> Unsaved_File_Path(Archive_Kind kind, const QString& code) {
-    return Cycle_File_In(Unsaved_Folder(), kind, code);
+    const QString folder = Unsaved_Folder();
+    const QString extension = Archive_Extension(kind);
+    return Cycle_File_In(folder, kind, Unsaved_Base_Name(code, extension, Max_Name_Bytes(folder)));
 }
 
 QString QD_File_Base_Name(const QString& serial, int32_t cycle_number) {

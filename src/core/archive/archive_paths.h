@@ -45,7 +45,18 @@ std::optional<QString> Find_Archive_File(Archive_Kind kind, const QString& code)
 inline constexpr char kUnsaved_Folder[] = "UNSAVED";
 QString Unsaved_Folder();
 
-// The file of a code in Unsaved_Folder(), named as in the archive; nothing when the code is refused.
+// The name a code is kept under in UNSAVED, made from it reversibly so that every code has one: each
+// byte (in the ANSI code page) that cannot stand in a name on the workstations that share the
+// files - "/", "\\", ":", a control byte, a byte Windows-1252 leaves undefined, and "%" itself - is
+// written "%" and two upper-case hex digits, and a code "." or ".." is written "%2E" or "%2E%2E".
+// A name that, with `extension`, would be longer than `max_name_bytes` (on disk) is cut and ends
+// in "%~" and the first 8 hex digits of the SHA-256 of the whole code; a whole name never holds
+// "%~". The empty code gives "".
+QString Unsaved_Base_Name(const QString& code, const QString& extension, qsizetype max_name_bytes);
+
+// The file of a code in Unsaved_Folder(): its Unsaved_Base_Name, cut to the longest name the file
+// system of App_Dir takes, and the archive's extension. Nothing for an empty code or while App_Dir
+// is not set.
 std::optional<QString> Unsaved_File_Path(Archive_Kind kind, const QString& code);
 
 // The base name of a network-attached sterilizer's cycle file: "ZZ", the serial with "0" put in

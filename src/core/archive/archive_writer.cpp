@@ -91,8 +91,12 @@ bool Append_Blocks(const QString& path, const QList<Archive_Block>& blocks, QStr
     return Append_Bytes(path, Encode_Blocks(blocks), error);
 }
 
+bool Must_Exist_Before_Append(Archive_Kind kind, const QString& code) {
+    return kind == Archive_Kind::Sterilizer_Work_Order && !Is_No_Work_Order_Code(kind, code);
+}
+
 int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks) {
-    const bool must_exist = kind == Archive_Kind::Sterilizer_Work_Order && !Is_No_Work_Order_Code(kind, code);
+    const bool must_exist = Must_Exist_Before_Append(kind, code);
     const auto Give_Up = [&] {
         Keep_Refused_Download(kind, code, blocks);
         return Report_Cycle_Not_Saved();

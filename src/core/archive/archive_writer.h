@@ -37,6 +37,10 @@ QByteArray Encode_Blocks(const QList<Archive_Block>& blocks);
 // the file as it was, and no file when the append would have made it. false with `error` set.
 bool Append_Blocks(const QString& path, const QList<Archive_Block>& blocks, QString& error);
 
+// A ".VRK" file whose code does not begin with "ZZ": other software creates it, and a download
+// must find it before appending.
+bool Must_Exist_Before_Append(Archive_Kind kind, const QString& code);
+
 // Appends every block of one download to the cycle file of `code`, in one synced write. Result 0
 // once the bytes are on disk, 1 when nothing was written (the operator has been told, and the
 // download is handed to Keep_Refused_Download).

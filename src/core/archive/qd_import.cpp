@@ -1,7 +1,6 @@
 #include "core/archive/qd_import.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "core/archive/qd_report.h"
 #include "core/archive/qd_share.h"
 #include "core/archive/qd_sources.h"
+#include "core/archive/unsaved_cycles.h"
 #include "core/common/prompts.h"
 #include "core/common/text_file.h"
 #include "core/common/texts.h"
@@ -58,7 +58,8 @@ private:
         progress_->Advance();
         if (samples_done % kSamples_Per_Repaint == 0) progress_->Repaint();
     }
-    // Replaces the local copy of a share file, asking again while the operator wants.
+    // Replaces the local copy of a share file (an older copy of other bytes is kept aside), asking
+    // again while the operator wants.
     bool Copy(const QString& share_path, const QString& local_path);
 
     const Sterilizer_Record& machine_;
@@ -68,7 +69,6 @@ private:
 
 bool Import::Copy(const QString& share_path, const QString& local_path) {
     for (;;) {
-        QFile::remove(local_path);
         QString error;
         if (Copy_Share_File(share_path, local_path, error)) return true;
         const QString question = Get_Text(293) + QStringLiteral(" '") + share_path + QStringLiteral("' (") + error +
@@ -119,10 +119,7 @@ int16_t Import::Run(QString& file_base_name) {
     if (!Read_QD_Report(document, ReportData_Tag_Name, report, error)) return Fail(error);
     Step(5);
 
-    // The serial of the report names the file: it must name one directly in the archive folder.
     const QString base_name = QD_File_Base_Name(report.Serial, report.Cycle_Number);
-    const auto cycle_file = Archive_File_Path(Archive_Kind::QD_Cycle, base_name);
-    if (!cycle_file) return Fail(QLatin1String(kBad_File_Name));
     const Archive_Block header = Section_Block(100, QD_Header_Lines(report, machine_.IP_Address, base_name));
     Step(3);
 
@@ -150,8 +147,14 @@ int16_t Import::Run(QString& file_base_name) {
         Step();
     }
 
-    if (!Write_File_Atomically(*cycle_file, Encode_Blocks({header, samples, Section_Block(101, event_lines)}), error))
+    // The serial of the report names the file: it must name one directly in the archive folder.
+    const QList<Archive_Block> blocks{header, samples, Section_Block(101, event_lines)};
+    const auto cycle_file = Archive_File_Path(Archive_Kind::QD_Cycle, base_name);
+    if (!cycle_file) error = QLatin1String(kBad_File_Name);
+    if (!cycle_file || !Write_File_Atomically(*cycle_file, Encode_Blocks(blocks), error)) {
+        Keep_Refused_Download(Archive_Kind::QD_Cycle, base_name, blocks);
         return Fail(error);
+    }
 
     file_base_name = base_name;
     progress_.reset();

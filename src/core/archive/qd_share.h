@@ -26,5 +26,6 @@ QString QD_Share_Folder(const QString& ip_address);
 std::optional<QString> QD_Share_File(const QString& share_folder, const QString& name);
 
 // Copies a file of a share (a UNC path, read through the active network share) or of a local
-// folder to `local_path`, which is replaced whole or left as it was. false with `error` set.
+// folder to `local_path`, which is replaced whole or left as it was; an older copy there that holds
+// other bytes is first renamed "<name>~<n>.<extension>" (the first n free). false with `error` set.
 bool Copy_Share_File(const QString& source, const QString& local_path, QString& error);

@@ -1,8 +1,10 @@
 #pragma once
 // A downloaded cycle that the archive refused (a read-only or full archive, a missing work-order
-// file) is not lost when the operator gives up: the hand-over keeps the last refused download and,
-// on giving up, writes it in the archive's format into the folder UNSAVED beside the settings,
-// where it waits to be put into the archive by hand.
+// file, a code that names no file there) is not lost when the operator gives up: the hand-over
+// keeps the last refused download and, on giving up, writes it in the archive's format into the
+// folder UNSAVED beside the settings, where it waits to be put into the archive by hand. When
+// UNSAVED refuses it too, the machine must go on offering the cycle: what is needed to tell when
+// writes are taken again is handed back to the hand-over.
 
 #include <QList>
 #include <QString>
@@ -11,7 +13,14 @@
 #include "core/archive/archive_paths.h"
 #include "core/archive/archive_writer.h"
 
-// While one exists, the downloads that Append_Download gives up on are kept here (the last one).
+// A download that neither the archive nor UNSAVED took.
+struct Unstored_Download {
+    Archive_Kind Kind = Archive_Kind::Sterilizer_Work_Order;
+    QString Code;       // the work-order code, or a network-attached cycle's file base name
+    qint64 Bytes = 0;   // its stored size
+};
+
+// While one exists, the downloads that the archive refused are kept here (the last one).
 class Refused_Download_Keeper {
 public:
     Refused_Download_Keeper();
@@ -21,8 +30,10 @@ public:
 
     // Appends the kept download, as the archive appends, to Unsaved_File_Path of its code (the
     // folder is made when missing), then tells the operator, and the trace log, which file holds
-    // it, or that it could not be written either and why. Nothing when no download was refused.
-    void Save_Kept_Download();
+    // it. When it cannot be written either, the one notice says why and that the machine keeps
+    // offering the cycle, and the download is returned: the caller then leaves the machine's
+    // handshake as it is. Nothing happens, and nothing is returned, when no download was refused.
+    std::optional<Unstored_Download> Save_Kept_Download();
 
 private:
     friend void Keep_Refused_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks);
@@ -37,3 +48,9 @@ private:
 
 // Hands a download the archive refused to the keeper that exists, if any.
 void Keep_Refused_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks);
+
+// Whether UNSAVED or the archive would now take the download, found without a box: a scratch file
+// of its size is written, synced and removed in UNSAVED (made when missing), else beside its archive
+// file, which must then exist where the archive needs it and open for appending. `taken_by` names
+// the folder that took the test write.
+bool Takes_Writes_Again(const Unstored_Download& download, QString& taken_by);

@@ -17,8 +17,12 @@ void (*sync_observer)(const QString&) = nullptr;
 
 // Writes, flushes and syncs; on failure `error` names the step's system error.
 bool Write_Synced(QFileDevice& file, const QByteArray& bytes, QString& error) {
+    errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        error = file.errorString();
+        // A write cut short by a full disk or a size limit leaves Qt without an error of its own
+        // ("Unknown error"); the system's is the cause.
+        const int cause = errno;
+        error = cause != 0 ? QString::fromLocal8Bit(std::strerror(cause)) : file.errorString();
         return false;
     }
     if (::fsync(file.handle()) != 0) {

@@ -13,16 +13,17 @@ namespace {
 
 // What differs between a panel sterilizer and a washer.
 struct Panel_Kind {
+    Machine_Family Family;
     Archive_Kind Archive;
     int16_t (*Reset_Word)(int16_t word, int16_t machine, int16_t area);
     int (*Download)(int16_t machine, bool cycle_ok);
     void (*Print)(const QString& codice_commessa);
 };
 
-const Panel_Kind kSterilizer{Archive_Kind::Sterilizer_Work_Order, Reset_Hakko_Sterilizer_Word, Download_Hakko_Cycle,
-                             Auto_Print_Hakko_Cycle};
-const Panel_Kind kWasher{Archive_Kind::Washer_Work_Order, Reset_Hakko_Washer_Word, Download_Washer_Cycle,
-                         Auto_Print_Washer_Cycle};
+const Panel_Kind kSterilizer{Machine_Family::Sterilizers, Archive_Kind::Sterilizer_Work_Order,
+                             Reset_Hakko_Sterilizer_Word, Download_Hakko_Cycle, Auto_Print_Hakko_Cycle};
+const Panel_Kind kWasher{Machine_Family::Washers, Archive_Kind::Washer_Work_Order, Reset_Hakko_Washer_Word,
+                         Download_Washer_Cycle, Auto_Print_Washer_Cycle};
 
 template <typename Record>
 void Serve(Record& record, int16_t machine, const Panel_Handshake_Events& events, const Panel_Kind& kind) {
@@ -53,21 +54,30 @@ void Serve(Record& record, int16_t machine, const Panel_Handshake_Events& events
         reset(word);
         Show_Work_Order_Notice(title, code, record.Name);
     };
-    const auto hand_over = [&](int16_t word, bool cycle_ok) {
+    const auto hand_over = [&](int16_t word, bool cycle_ok, bool word_raised) {
         record.Download_Ok_Request = false;
         record.Download_Failed_Request = false;
         const Polling_Timer_Pause pause;
-        Delete_No_Work_Order_File(kind.Archive, code);
-        const bool downloaded = Download_Finished_Cycle([&] { return kind.Download(machine, cycle_ok); });
-        // Given up or not, the cycle is dealt with: the panel may go on, and the file prints as it is.
+        const Hand_Over_End end = Hand_Over_Finished_Cycle(
+            {kind.Family, machine, record.Name}, [&] { return kind.Download(machine, cycle_ok); },
+            [&] { Delete_No_Work_Order_File(kind.Archive, code); });
+        if (end == Hand_Over_End::Kept_Offered) {
+            // Stored nowhere: the words stay raised, or the operator's request stays pending.
+            if (!word_raised) (cycle_ok ? record.Download_Ok_Request : record.Download_Failed_Request) = true;
+            return;
+        }
+        // Given up or not, the cycle is dealt with: the panel may go on. Only a cycle in the
+        // archive prints: a file of the work order would show an earlier cycle as this one.
         reset(word);
         kind.Reset_Word(kPanel_Stored_Cycle_Word, machine, kPanel_Stored_Cycle_Area);
-        if (Has_File_To_Print(downloaded, kind.Archive, code)) kind.Print(code);
+        if (end == Hand_Over_End::Archived) kind.Print(code);
     };
 
     if (events.Accepted) notice(kHandshake_Word_Accepted, 343);
-    if (events.Finished_Ok || record.Download_Ok_Request) hand_over(kHandshake_Word_Finished_Ok, true);
-    if (events.Finished_Failed || record.Download_Failed_Request) hand_over(kHandshake_Word_Finished_Failed, false);
+    if (events.Finished_Ok || record.Download_Ok_Request)
+        hand_over(kHandshake_Word_Finished_Ok, true, events.Finished_Ok);
+    if (events.Finished_Failed || record.Download_Failed_Request)
+        hand_over(kHandshake_Word_Finished_Failed, false, events.Finished_Failed);
     if (events.Refused) notice(kHandshake_Word_Refused, 344);
 }
 

@@ -17,7 +17,7 @@ void Serve_Notice(int16_t machine, int16_t flag, double title) {
 }
 
 // False when the serving must end here (no work-order code).
-bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok) {
+bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok, bool flag_raised) {
     Sterilizer_Record& s = Sterilizers[machine];
     s.Download_Ok_Request = false;
     s.Download_Failed_Request = false;
@@ -27,12 +27,18 @@ bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok) {
         return false;
     }
     const Polling_Timer_Pause pause;
-    Delete_No_Work_Order_File(Archive_Kind::Sterilizer_Work_Order, code);
-    const bool downloaded =
-        Download_Finished_Cycle([machine, cycle_ok] { return Download_PCD_Cycle(machine, cycle_ok); });
-    // Given up or not, the cycle is dealt with: the controller may go on, and the file prints as it is.
+    const Hand_Over_End end = Hand_Over_Finished_Cycle(
+        {Machine_Family::Sterilizers, machine, s.Name}, [machine, cycle_ok] { return Download_PCD_Cycle(machine, cycle_ok); },
+        [&code] { Delete_No_Work_Order_File(Archive_Kind::Sterilizer_Work_Order, code); });
+    if (end == Hand_Over_End::Kept_Offered) {
+        // Stored nowhere: the flag stays raised, or the operator's request stays pending.
+        if (!flag_raised) (cycle_ok ? s.Download_Ok_Request : s.Download_Failed_Request) = true;
+        return true;
+    }
+    // Given up or not, the cycle is dealt with: the controller may go on. Only a cycle in the
+    // archive prints: a file of the work order would show an earlier cycle as this one.
     Reset_PCD_Flag(flag, machine);
-    if (Has_File_To_Print(downloaded, Archive_Kind::Sterilizer_Work_Order, code)) Auto_Print_PCD_Cycle(code);
+    if (end == Hand_Over_End::Archived) Auto_Print_PCD_Cycle(code);
     return true;
 }
 
@@ -42,10 +48,10 @@ void Serve_PCD_Handshake(int16_t machine, const PCD_Handshake_Flags& flags) {
     const Sterilizer_Record& s = Sterilizers[machine];
     if (flags.Accepted) Serve_Notice(machine, kHandshake_Flag_Accepted, 343);
     if ((flags.Finished_Ok || s.Download_Ok_Request) &&
-        !Serve_Finished_Cycle(machine, kHandshake_Flag_Finished_Ok, true))
+        !Serve_Finished_Cycle(machine, kHandshake_Flag_Finished_Ok, true, flags.Finished_Ok))
         return;
     if ((flags.Finished_Failed || s.Download_Failed_Request) &&
-        !Serve_Finished_Cycle(machine, kHandshake_Flag_Finished_Failed, false))
+        !Serve_Finished_Cycle(machine, kHandshake_Flag_Finished_Failed, false, flags.Finished_Failed))
         return;
     if (flags.Refused) Serve_Notice(machine, kHandshake_Flag_Refused, 344);
 }

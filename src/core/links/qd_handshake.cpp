@@ -51,7 +51,8 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     Sterilizer_Record& s = Sterilizers[machine];
     const int32_t finished = Counter(registers, kQD_Finished_Register);
     int32_t acknowledged = Counter(registers, kQD_Ack_Register);
-    if (s.Download_Ok_Request) {
+    const bool requested = s.Download_Ok_Request;
+    if (requested) {
         // The last finished cycle again; older ones still pending are acknowledged with it.
         s.Download_Ok_Request = false;
         acknowledged = finished - 1;
@@ -61,10 +62,16 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
 
     const Polling_Timer_Pause pause;
     QString file_base_name;
-    const bool imported =
-        Download_With_Retry([&] { return Download_QD_Cycle(machine, cycle, file_base_name); });
+    const Hand_Over_End end = Hand_Over_Finished_Cycle(
+        {Machine_Family::Sterilizers, machine, s.Name},
+        [&] { return Download_QD_Cycle(machine, cycle, file_base_name); });
+    if (end == Hand_Over_End::Kept_Offered) {
+        // Stored nowhere: 3269 stays as it is, so the machine offers the cycle again.
+        s.Download_Ok_Request = requested;
+        return;
+    }
     // A cycle given up is acknowledged all the same: the machine and the host both pass over it.
     Acknowledge_QD_Cycle(machine, cycle);
-    if (!imported) return;
+    if (end != Hand_Over_End::Archived) return;
     if (const auto path = Archive_File_Path(Archive_Kind::QD_Cycle, file_base_name)) Auto_Print_QD_Cycle(*path);
 }

@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "core/archive/archive_paths.h"
+#include "core/common/code_page.h"
 #include "core/settings/settings.h"
 #include "support/temp_app_dir.h"
 
@@ -14,6 +16,20 @@ const QString kHostile[] = {
     QStringLiteral("a\\b"), QStringLiteral(".."), QStringLiteral("."), QStringLiteral("AB\x01"),
     QStringLiteral("AB\n12"), QStringLiteral("ZZ/../../x"), QStringLiteral("/etc/passwd"),
 };
+
+// A name of UNSAVED read back into bytes: "%" and two hex digits give one byte.
+QByteArray Decoded(const QString& name) {
+    QByteArray bytes;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i] != u'%') {
+            bytes += To_Ansi(QString(name[i]));
+            continue;
+        }
+        bytes += static_cast<char>(name.mid(i + 1, 2).toInt(nullptr, 16));
+        i += 2;
+    }
+    return bytes;
+}
 
 }  // namespace
 
@@ -94,4 +110,52 @@ TEST(Archive_Paths, a_work_order_file_is_found_ignoring_case_but_never_hidden) {
     EXPECT_FALSE(Find_File_Ignoring_Case(folder, "XY99.VRK"));
     EXPECT_FALSE(Find_File_Ignoring_Case(folder, "../Commesse/ab12.vrk"));
     EXPECT_FALSE(Find_File_Ignoring_Case(app.Path("missing"), "AB12.VRK"));
+}
+
+TEST(Archive_Paths, a_code_is_kept_in_unsaved_under_a_name_that_gives_the_code_back) {
+    struct Case {
+        QByteArray code;
+        QString name;
+    } cases[] = {
+        {"K123", "K123"},
+        {"W01/0001", "W01%2F0001"},
+        {"a\\b:c", "a%5Cb%3Ac"},
+        {"50%", "50%25"},
+        {".", "%2E"},
+        {"..", "%2E%2E"},
+        {"...", "..."},
+        {"AB\x01\x7F", "AB%01%7F"},
+        {"\x81\x8D\x8F\x90\x9D", "%81%8D%8F%90%9D"},
+        {"\x80\xC4", QString::fromUtf8("\u20AC\u00C4")},  // defined bytes stand as their characters
+    };
+    for (const Case& c : cases) {
+        const QString name = Unsaved_Base_Name(From_Ansi(c.code), ".VRK", 255);
+        EXPECT_EQ(name, c.name) << c.code.toHex().toStdString();
+        EXPECT_EQ(Decoded(name), c.code) << c.code.toHex().toStdString();
+        EXPECT_TRUE(Is_Plain_Base_Name(name)) << name.toStdString();
+    }
+    Temp_App_Dir app;
+    EXPECT_EQ(Unsaved_File_Path(Archive_Kind::Washer_Work_Order, "W01/0001"), app.Path("UNSAVED/W01%2F0001.LAV"));
+    EXPECT_FALSE(Unsaved_File_Path(Archive_Kind::Washer_Work_Order, ""));
+}
+
+TEST(Archive_Paths, a_code_too_long_for_a_name_is_cut_between_whole_escapes_and_characters_and_ends_in_its_hash) {
+    // Cuts that would fall inside an escape, inside a character of two bytes on disk, between bytes.
+    for (const char byte : {'/', '\xC4', 'A'}) {
+        const QByteArray code(300, byte);
+        QByteArray other = code;
+        other[299] = 'x';
+        const QString name = Unsaved_Base_Name(From_Ansi(code), ".LAV", 255);
+        const qsizetype on_disk = QFile::encodeName(name + ".LAV").size();
+        EXPECT_LE(on_disk, 255) << name.toStdString();
+        EXPECT_GE(on_disk, 253) << name.toStdString();
+        const qsizetype tail = name.indexOf("%~");
+        ASSERT_EQ(tail, name.size() - 10) << name.toStdString();
+        EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}$").match(name.mid(tail + 2)).hasMatch()) << name.toStdString();
+        EXPECT_TRUE(code.startsWith(Decoded(name.left(tail)))) << name.toStdString();
+        // Codes that differ only beyond the cut keep names of their own.
+        const QString other_name = Unsaved_Base_Name(From_Ansi(other), ".LAV", 255);
+        EXPECT_EQ(other_name.left(tail), name.left(tail));
+        EXPECT_NE(other_name, name);
+    }
 }

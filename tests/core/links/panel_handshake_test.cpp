@@ -189,7 +189,7 @@ TEST(PanelHandshake, an_empty_code_tells_each_raised_event_before_resetting_its_
     }
 }
 
-TEST(PanelHandshake, a_failed_download_is_retried_on_yes_and_given_up_on_no_with_the_words_reset_all_the_same) {
+TEST(PanelHandshake, a_failed_download_is_retried_on_yes_and_given_up_on_no_with_the_words_reset_and_nothing_printed) {
     for (const Panel_Kind& k : kKinds) {
         for (const bool retry : {true, false}) {
             Panel_Fixture f(k);
@@ -202,8 +202,9 @@ TEST(PanelHandshake, a_failed_download_is_retried_on_yes_and_given_up_on_no_with
             f.script.Expect_Question(Download_Retry_Question(), retry, Icon_Exclamation);
             const QString viewer = k.Viewer;
             const QString print = k.Washer ? "print events Washing_Graph" : "print Graph";
-            EXPECT_EQ(f.Poll(), Seen((QStringList{"timer off", "question: " + Download_Retry_Question(),
-                                             "load " + viewer + " K123", print, "timer on"})))
+            const QStringList printed = retry ? QStringList{"load " + viewer + " K123", print} : QStringList{};
+            EXPECT_EQ(f.Poll(), Seen(QStringList{"timer off", "question: " + Download_Retry_Question()} + printed +
+                                     QStringList{"timer on"}))
                 << k.Id << retry;
             EXPECT_EQ(f.Word(952), 0) << k.Id << retry;
             EXPECT_EQ(f.Stored_Cycle_Word(), 0) << k.Id << retry;

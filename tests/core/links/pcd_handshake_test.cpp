@@ -133,7 +133,7 @@ TEST(PCDHandshake, an_empty_code_clears_the_requests_and_the_flag_and_leaves_lat
     EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
 }
 
-TEST(PCDHandshake, a_failed_download_is_retried_on_yes_and_given_up_on_no_with_the_file_printed_as_it_is) {
+TEST(PCDHandshake, a_failed_download_is_retried_on_yes_and_given_up_on_no_without_printing) {
     for (const bool retry : {true, false}) {
         PCD_Fixture f;
         f.plant.Step(111);
@@ -145,8 +145,10 @@ TEST(PCDHandshake, a_failed_download_is_retried_on_yes_and_given_up_on_no_with_t
         f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 3);
         f.script.Expect_Question(Download_Retry_Question(), retry, Icon_Exclamation);
 
-        EXPECT_EQ(f.Poll(), Seen((QStringList{"timer off", "question: " + Download_Retry_Question(), "load Graph K123",
-                                         "print 240mm/h Graph", "timer on"})))
+        // Given up, the work order's file holds earlier cycles only: nothing of it is printed as this one.
+        const QStringList printed = retry ? QStringList{"load Graph K123", "print 240mm/h Graph"} : QStringList{};
+        EXPECT_EQ(f.Poll(),
+                  Seen(QStringList{"timer off", "question: " + Download_Retry_Question()} + printed + QStringList{"timer on"}))
             << retry;
         EXPECT_EQ(f.Flag(902), 0) << retry;
         EXPECT_EQ(Section_Count(Archive_Lines(f.plant, "K123.VRK"), 50), retry ? 1 : 0);

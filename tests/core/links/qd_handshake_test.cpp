@@ -1,4 +1,6 @@
 #include <QDir>
+#include <QFileInfo>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
 #include "support/links/handshake_support.h"
+#include "support/read_only_folders.h"
 #include "platform/xml_document.h"
 
 namespace {
@@ -174,4 +177,78 @@ TEST(QDHandshake, an_acknowledgement_retried_after_the_machine_dropped_the_conne
     EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + Acknowledge_Question(), "timer on"}));
     EXPECT_EQ(f.Register(3269), 10);
     EXPECT_EQ(f.Poll(), Seen(QStringList{}));
+}
+
+TEST(QDHandshake, a_cycle_file_the_archive_refuses_is_kept_in_unsaved_before_3269_is_written_and_not_printed) {
+    QD_Fixture f;
+    f.Run_To(10, 9);
+    Auto_Print_Steril_Graph = 1;
+    const QString kept = f.plant.dir.Path("UNSAVED/" + f.Cycle_File(10));
+    const QString notice = Get_Text(643) + ": '" + kept + "'";
+    f.script.Expect_Message("Permission denied", Icon_Critical)  // the import's own message: the system's error
+        .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+        .Expect_Message(notice, Icon_Exclamation);
+    f.prompts.during_box = [&](const QString& text) {
+        if (text == notice) EXPECT_EQ(f.Register(3269), 9);
+    };
+    {
+        Read_Only_Folders read_only({f.plant.dir.Path("archive")});
+        f.Poll();
+    }
+    EXPECT_TRUE(f.script.Done());
+    EXPECT_EQ(f.plant.window.log.filter("load").size(), 0);
+    EXPECT_EQ(f.Register(3269), 10);
+    EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+    EXPECT_TRUE(Viewer_Data_Text(false, kept).contains(Get_Text(132) + ": ZZ045600010"));
+}
+
+TEST(QDHandshake, a_cycle_neither_folder_takes_is_not_acknowledged_until_writes_work_again) {
+    QD_Fixture f;
+    f.Run_To(10, 9);
+    Auto_Print_Steril_Graph = 1;
+    QDir().mkpath(f.plant.dir.Path("UNSAVED"));
+    const QString notice_start =
+        Get_Text(644) + ": '" + f.plant.dir.Path("UNSAVED/" + f.Cycle_File(10)) + "': Permission denied\r\n";
+    f.script.Expect_Message("Permission denied", Icon_Critical)
+        .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+        .Expect_Message(notice_start + Get_Text(644.5), Icon_Critical);
+    {
+        Read_Only_Folders read_only({f.plant.dir.Path("archive"), f.plant.dir.Path("UNSAVED")});
+        f.Poll();
+        EXPECT_TRUE(f.script.Done());
+        EXPECT_EQ(f.Register(3269), 9);
+        for (int poll = 0; poll < 2; ++poll) {
+            EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+            EXPECT_EQ(f.Register(3269), 9);
+        }
+    }
+    EXPECT_EQ(f.Poll(), Seen(QStringList{"timer off"} + f.Printed(10, true).mid(0, 2) + QStringList{"timer on"}));
+    EXPECT_EQ(f.Register(3269), 10);
+    EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
+    EXPECT_TRUE(QDir(f.plant.dir.Path("UNSAVED")).isEmpty());
+}
+
+TEST(QDHandshake, a_later_report_of_the_same_cycle_number_keeps_the_older_local_copy_beside_it) {
+    QD_Fixture f;
+    f.Run_To(10, 9);
+    f.Poll();
+    const QString copies = f.plant.dir.Path("qd/0456");
+    const QStringList names = QDir(copies).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(names.size(), 2) << names.join(' ').toStdString();
+    QMap<QString, QByteArray> older;
+    for (const QString& name : names) older[name] = f.plant.dir.Read("qd/0456/" + name);
+
+    // The machine's counter came round to 10 again: other reports under the same names.
+    for (const QString& name : names) f.plant.dir.Write("share/" + name, older[name] + "<!-- later cycle -->\n");
+    for (int import = 0; import < 2; ++import) {  // the second import of the same reports keeps nothing more
+        f.plant.Poke("S1", "3269", 9);
+        f.Poll();
+        EXPECT_EQ(f.Register(3269), 10);
+    }
+    for (const QString& name : names) {
+        const QString aside = QFileInfo(name).completeBaseName() + "~1." + QFileInfo(name).suffix();
+        EXPECT_EQ(f.plant.dir.Read("qd/0456/" + aside), older[name]) << aside.toStdString();
+        EXPECT_EQ(f.plant.dir.Read("qd/0456/" + name), older[name] + "<!-- later cycle -->\n");
+    }
+    EXPECT_EQ(QDir(copies).entryList(QDir::Files).size(), 4);
 }

@@ -2,16 +2,22 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "core/archive/scrambler.h"
+#include "core/archive/unsaved_cycles.h"
 #include "core/common/code_page.h"
 #include "core/common/text_file.h"
 #include "core/links/panel_sterilizer_poll.h"
 #include "core/links/pcd_poll.h"
 #include "core/links/washer_poll.h"
+#include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
+#include "support/file_size_limit.h"
 #include "support/links/handshake_support.h"
 #include "support/read_only_folders.h"
 
@@ -100,9 +106,19 @@ QString Save_Question(const QString& failure) { return Get_Text(351) + ": " + fa
 
 QString Saved_Notice(const QString& path) { return Get_Text(643) + ": '" + path + "'"; }
 
+// A washer's stored cycle names its work order in the first six words of its header, two
+// characters a word, low byte first.
+void Set_Stored_Washer_Code(Link_Plant& plant, const QByteArray& code) {
+    for (int w = 0; w < 6; ++w) {
+        const auto low = 2 * w < code.size() ? static_cast<uint8_t>(code[2 * w]) : 0;
+        const auto high = 2 * w + 1 < code.size() ? static_cast<uint8_t>(code[2 * w + 1]) : 0;
+        plant.Poke("W1", QStringLiteral("2:%1").arg(230600 + w), static_cast<int16_t>(low | (high << 8)));
+    }
+}
+
 }  // namespace
 
-TEST(UnsavedCycle, a_cycle_a_read_only_archive_refuses_is_kept_in_unsaved_before_the_handshake_is_reset) {
+TEST(UnsavedCycle, a_cycle_a_read_only_archive_refuses_is_kept_in_unsaved_before_the_handshake_is_reset_and_not_printed) {
     struct Case {
         const Machine_Kind& kind;
         bool work_order_file;      // a sterilizer's file exists before its first cycle; a washer's does not
@@ -129,12 +145,10 @@ TEST(UnsavedCycle, a_cycle_a_read_only_archive_refuses_is_kept_in_unsaved_before
             EXPECT_EQ(f.Unsaved_Bytes(), c.earlier_unsaved + healthy) << k.Id;
             EXPECT_EQ(f.Finished_Flag(), 1) << k.Id;
         };
-        QStringList expected{"timer off", "question: " + Save_Question("Permission denied"),
-                             "message: " + Get_Text(247), "question: " + Download_Retry_Question(),
-                             "message: " + notice};
-        // The automatic printing opens the work order's file only where it exists.
-        if (c.work_order_file) expected << "load " + QString(k.Viewer) + " " + kCode << "print " + QString(k.Viewer);
-        expected << "timer on";
+        // No printing: the work order's file holds earlier cycles only, never this one.
+        const QStringList expected{"timer off", "question: " + Save_Question("Permission denied"),
+                                   "message: " + Get_Text(247), "question: " + Download_Retry_Question(),
+                                   "message: " + notice, "timer on"};
         {
             Read_Only_Folders read_only({f.plant.dir.Path("archive")});
             EXPECT_EQ(f.Poll(), Seen(expected)) << k.Id;
@@ -166,24 +180,86 @@ TEST(UnsavedCycle, a_cycle_given_up_for_a_missing_work_order_file_is_kept_and_no
     }
 }
 
-TEST(UnsavedCycle, when_unsaved_cannot_be_written_either_the_notice_says_so_with_the_error) {
-    for (const Machine_Kind* k : {&kPCD, &kPanel, &kWasher}) {
-        Finished_Cycle f(*k);
-        Put_Archive_File(f.plant, kCode + k->Extension, "");
+TEST(UnsavedCycle, a_cycle_neither_folder_takes_stays_offered_without_boxes_until_writes_work_again) {
+    struct Case {
+        const Machine_Kind& kind;
+        bool requested;  // the operator's download request instead of the machine's event
+    } cases[] = {{kPCD, false}, {kPanel, false}, {kWasher, false}, {kPanel, true}};
+    for (const Case& c : cases) {
+        const Machine_Kind& k = c.kind;
+        const QByteArray healthy = Healthy_Download(k);
+        Finished_Cycle f(k);
+        if (c.requested) {
+            f.plant.Poke(k.Id, k.Finished_Ok, 0);
+            Sterilizers[1].Download_Ok_Request = true;
+        }
+        Put_Archive_File(f.plant, kCode + k.Extension, "");
         QDir().mkpath(f.Unsaved_Folder());
         const QString notice = Get_Text(644) + ": '" + f.Unsaved_File() + "': Permission denied";
         f.script.Expect_Question(Save_Question("Permission denied"), false, Icon_Critical)
             .Expect_Message(Get_Text(247), Icon_Exclamation)
             .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
-            .Expect_Message(notice, Icon_Critical);
+            .Expect_Message(notice + "\r\n" + Get_Text(644.5), Icon_Critical);
+        const int32_t offered = c.requested ? 0 : 1;
         {
             Read_Only_Folders read_only({f.plant.dir.Path("archive"), f.Unsaved_Folder()});
-            f.Poll();
+            EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + Save_Question("Permission denied"),
+                                      "message: " + Get_Text(247), "question: " + Download_Retry_Question(),
+                                      "message: " + notice, "timer on"}))
+                << k.Id;
+            EXPECT_TRUE(f.Last_Trace_Line().contains("left offered by the machine")) << f.Last_Trace_Line().toStdString();
+            // Nothing asked, nothing downloaded, nothing printed while neither folder takes a write.
+            for (int poll = 0; poll < 2; ++poll) {
+                EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << k.Id;
+                EXPECT_EQ(f.Finished_Flag(), offered) << k.Id;
+                if (c.requested) EXPECT_TRUE(Sterilizers[1].Download_Ok_Request);
+            }
         }
-        EXPECT_EQ(f.Finished_Flag(), 0) << k->Id;
-        EXPECT_TRUE(QDir(f.Unsaved_Folder()).isEmpty()) << k->Id;
-        EXPECT_TRUE(f.Last_Trace_Line().endsWith(": " + notice)) << f.Last_Trace_Line().toStdString();
+        EXPECT_TRUE(f.script.Done()) << k.Id;
+        EXPECT_TRUE(QDir(f.Unsaved_Folder()).isEmpty()) << k.Id;
+        EXPECT_EQ(f.plant.dir.Read("archive/" + kCode + k.Extension), QByteArray()) << k.Id;
+
+        // Writes work again: the next poll takes the normal road, and the cycle goes into the archive once.
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "load " + QString(k.Viewer) + " " + kCode, "print " + QString(k.Viewer),
+                                  "timer on"}))
+            << k.Id;
+        EXPECT_EQ(f.Finished_Flag(), 0) << k.Id;
+        EXPECT_FALSE(Sterilizers[1].Download_Ok_Request);
+        EXPECT_EQ(f.plant.dir.Read("archive/" + kCode + k.Extension), healthy) << k.Id;
+        EXPECT_TRUE(QDir(f.Unsaved_Folder()).isEmpty()) << k.Id;
+        EXPECT_EQ(f.Poll(), Seen({})) << k.Id;
+        QStringList trace;
+        QString error;
+        Read_Text_Lines(f.plant.dir.Path("QUENVAR.LOG"), trace, error);
+        const QString steps = trace.join(u'\n');
+        EXPECT_EQ(steps.count("takes writes again; downloading the cycle again"), 1) << steps.toStdString();
+        EXPECT_TRUE(f.Last_Trace_Line().endsWith("the cycle downloaded again is in the archive")) << steps.toStdString();
     }
+}
+
+TEST(UnsavedCycle, a_full_disk_is_named_in_the_notice_and_the_cycle_stays_offered) {
+    const QByteArray healthy = Healthy_Download(kWasher);
+    Finished_Cycle f(kWasher);
+    Debug = false;  // the trace log would meet the same limit
+    const QString full = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const QString notice = Get_Text(644) + ": '" + f.Unsaved_File() + "': " + full + "\r\n" + Get_Text(644.5);
+    f.script.Expect_Question(Save_Question(full), false, Icon_Critical)
+        .Expect_Message(Get_Text(247), Icon_Exclamation)
+        .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+        .Expect_Message(notice, Icon_Critical);
+    {
+        // Each file can grow to a tenth of the cycle: the scratch files of the test writes too.
+        File_Size_Limit limit(healthy.size() / 10);
+        f.Poll();
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+    }
+    EXPECT_TRUE(f.script.Done());
+    EXPECT_EQ(f.Finished_Flag(), 1);
+    EXPECT_FALSE(QFileInfo::exists(f.Archive_File()));
+    EXPECT_TRUE(QDir(f.Unsaved_Folder()).isEmpty());
+    f.Poll();
+    EXPECT_EQ(f.Finished_Flag(), 0);
+    EXPECT_EQ(f.plant.dir.Read("archive/" + kCode + ".LAV"), healthy);
 }
 
 TEST(UnsavedCycle, a_download_the_machine_could_not_deliver_leaves_nothing_in_unsaved) {
@@ -194,4 +270,72 @@ TEST(UnsavedCycle, a_download_the_machine_could_not_deliver_leaves_nothing_in_un
     f.Poll();
     EXPECT_EQ(f.Finished_Flag(), 0);
     EXPECT_FALSE(QFileInfo::exists(f.Unsaved_Folder()));
+}
+
+TEST(UnsavedCycle, a_code_that_cannot_be_a_file_name_is_kept_under_a_name_made_from_it_and_opens_in_the_viewer) {
+    struct Case {
+        QByteArray code;
+        QString failure;
+        QString kept_name;
+    } cases[] = {
+        {"W01/0001", kBad_File_Name, "W01%2F0001.LAV"},
+        {"..", kBad_File_Name, "%2E%2E.LAV"},
+        {"A%41", "Permission denied", "A%2541.LAV"},
+        {"\x81K1", "Permission denied", "%81K1.LAV"},
+    };
+    for (const Case& c : cases) {
+        Finished_Cycle f(kWasher);
+        Set_Panel_Code(f.plant, "W1", c.code);
+        Set_Stored_Washer_Code(f.plant, c.code);
+        const QString kept = f.plant.dir.Path("UNSAVED/" + c.kept_name);
+        f.script.Expect_Question(Save_Question(c.failure), false, Icon_Critical)
+            .Expect_Message(Get_Text(247), Icon_Exclamation)
+            .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+            .Expect_Message(Saved_Notice(kept), Icon_Exclamation);
+        {
+            Read_Only_Folders read_only({f.plant.dir.Path("archive")});
+            f.Poll();
+        }
+        EXPECT_TRUE(f.script.Done()) << c.kept_name.toStdString();
+        EXPECT_EQ(f.Finished_Flag(), 0) << c.kept_name.toStdString();
+        EXPECT_EQ(QDir(f.Unsaved_Folder()).entryList(QDir::Files), QStringList{c.kept_name});
+        // The cycle's own lines keep the code as the washer sent it.
+        EXPECT_TRUE(Viewer_Data_Text(true, kept).contains(Get_Text(132) + ": " + From_Ansi(c.code)))
+            << c.kept_name.toStdString() << "\n" << Viewer_Data_Text(true, kept).toStdString();
+    }
+}
+
+TEST(UnsavedCycle, a_code_too_long_for_a_file_name_is_kept_under_a_cut_name_that_ends_in_its_hash) {
+    const QByteArray healthy = Healthy_Download(kWasher);
+    Temp_App_Dir app;
+    Set_Scramble_Key_Source([] { return 32; });
+    Commesse_Directory = app.Path("archive");
+    Archive_Block block;
+    for (const QByteArray& stored : Split_Lines(healthy)) block.Lines << From_Ansi(Unscramble_Line(stored));
+    Scripted_Prompts script;
+    QString notices[2];
+    const QByteArray codes[2] = {QByteArray(150, 'W') + '/' + QByteArray(149, '1'),
+                                 QByteArray(150, 'W') + '/' + QByteArray(149, '2')};
+    for (int i = 0; i < 2; ++i) {
+        script.Expect_Question(Save_Question(kBad_File_Name), false, Icon_Critical)
+            .Expect_Message(Get_Text(247), Icon_Exclamation)
+            .Expect_Message_Starting(Get_Text(643), Icon_Exclamation);
+        Refused_Download_Keeper keeper;
+        EXPECT_EQ(Append_Download(Archive_Kind::Washer_Work_Order, From_Ansi(codes[i]), {block}), 1);
+        EXPECT_FALSE(keeper.Save_Kept_Download());
+        notices[i] = script.Log().last();
+    }
+    EXPECT_TRUE(script.Done());
+    const QStringList kept = QDir(app.Path("UNSAVED")).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(kept.size(), 2);  // the two codes differ only after the cut
+    for (const QString& name : kept) {
+        EXPECT_EQ(QFile::encodeName(name).size(), 255) << name.toStdString();
+        EXPECT_TRUE(QRegularExpression("^W{150}%2F[12]{88}%~[0-9a-f]{8}\\.LAV$").match(name).hasMatch()) << name.toStdString();
+        EXPECT_EQ(app.Read("UNSAVED/" + name), healthy);
+        EXPECT_TRUE(Viewer_Data_Text(true, app.Path("UNSAVED/" + name)).contains(Get_Text(132) + ": "))
+            << name.toStdString();
+        EXPECT_TRUE(notices[0].endsWith("'" + app.Path("UNSAVED/" + name) + "'") ||
+                    notices[1].endsWith("'" + app.Path("UNSAVED/" + name) + "'"))
+            << name.toStdString();
+    }
 }

@@ -9,6 +9,8 @@
 #include "core/archive/archive_reader.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
+#include "core/viewers/sterilizer_cycle.h"
+#include "core/viewers/washer_cycle.h"
 
 void Recording_Cycle_Viewers::Viewer::Load() {
     loaded_ = true;
@@ -123,4 +125,16 @@ void Put_Archive_File(const Link_Plant& plant, const QString& name, const QByteA
 
 QStringList Archive_Files(const Link_Plant& plant) {
     return QDir(plant.dir.Path("archive")).entryList(QDir::Files, QDir::Name);
+}
+
+QString Viewer_Data_Text(bool washer, const QString& path) {
+    Cycle_Request request;
+    request.Source = 1;
+    request.Filename = path;
+    if (washer) {
+        Washer_Cycle_State cycle;
+        return Read_Washing_Cycle(request, cycle) == Read_Outcome::Read ? Data_Text(cycle) : QString();
+    }
+    Sterilizer_Cycle_State cycle;
+    return Read_Sterilizer_Cycle(request, cycle) == Read_Outcome::Read ? Data_Text(cycle) : QString();
 }

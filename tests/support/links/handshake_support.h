@@ -85,6 +85,9 @@ int32_t Peek(Link_Plant& plant, const QString& id, const QString& address);
 // The plain lines of an archive file, and how many sections numbered `section` it holds.
 QStringList Archive_Lines(const Link_Plant& plant, const QString& name);
 int Section_Count(const QStringList& lines, int section);
+// What the cycle viewer (the washing graph for a washer's file) shows on its acquired-data tab for
+// the file at `path`; empty when it reads no cycle there.
+QString Viewer_Data_Text(bool washer, const QString& path);
 // Makes the archive folder, and a file in it holding `bytes`.
 void Make_Archive(const Link_Plant& plant);
 void Put_Archive_File(const Link_Plant& plant, const QString& name, const QByteArray& bytes);
