@@ -70,6 +70,42 @@ demo_statistics() {
   done
 }
 
+# lock_demo_folder DIR: ends the script at once when another demo runs on DIR, naming its process;
+# otherwise DIR is this script's until it ends, however it ends (a lock on DIR.lock, which the
+# kernel lets go with the last process that holds it open; beside DIR, so that --fresh leaves it).
+lock_demo_folder() {
+  local dir="$1" lock="$1.lock" holder="" holders="" fd pid _
+  mkdir -p "$(dirname "$dir")"
+  exec {demo_lock_fd}<>"$lock"
+  if flock -n "$demo_lock_fd"; then
+    echo "$$" > "$lock"
+    return 0
+  fi
+  exec {demo_lock_fd}>&-
+  # The demo writes its process id as soon as it has the lock. One that has ended may have left
+  # processes it started holding the lock (a build, say): those are named then.
+  for _ in $(seq 1 50); do
+    holder="$(cat "$lock" 2>/dev/null || true)"
+    [ -n "$holder" ] && kill -0 "$holder" 2>/dev/null && break
+    holder=""
+    sleep 0.02
+  done
+  if [ -n "$holder" ]; then
+    holders="$holder"
+  else
+    for fd in $(find /proc/[0-9]*/fd -lname "$lock" 2>/dev/null); do
+      pid="${fd#/proc/}"
+      holders+=" ${pid%%/*}"
+    done
+  fi
+  echo "demo: another demo runs on $dir (it holds $lock):" >&2
+  for pid in $holders; do
+    echo "      process $pid ($(tr '\0\n' '  ' <"/proc/$pid/cmdline" 2>/dev/null | sed 's/ *$//'))" >&2
+  done
+  echo "      Stop it first (kill PROCESS-ID): two demos cannot share the build and the demo folder." >&2
+  exit 1
+}
+
 # port_listeners PORT: one line for each socket listening on TCP port PORT: its address, then the
 # processes that hold it (process id, name and command line), so that a person can stop them.
 port_listeners() {
@@ -160,9 +196,11 @@ stop_pid() {
 }
 
 # Every process a script starts is listed here; stop_started ends them, the last started first,
-# each after the wait that before_stop names for it, if any (a command, e.g. until a queue is empty).
+# each after the command that before_stop names for it, if any (e.g. a wait until a queue is
+# empty), and before the one that after_stop names (e.g. the removal of the files it made).
 started_pids=()
 declare -gA before_stop=()
+declare -gA after_stop=()
 stop_started() {
   local i pid
   for (( i = ${#started_pids[@]} - 1; i >= 0; i-- )); do
@@ -171,9 +209,13 @@ stop_started() {
       ${before_stop[$pid]} || true
     fi
     stop_pid "$pid"
+    if [ -n "${after_stop[$pid]:-}" ]; then
+      ${after_stop[$pid]} || true
+    fi
   done
   started_pids=()
   before_stop=()
+  after_stop=()
 }
 
 # start_tied COMMAND [ARGUMENTS...]: starts COMMAND in the background and lists it in started_pids

@@ -1,6 +1,10 @@
 #include "support/cups_scheduler.h"
 
 #include <pwd.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -20,13 +24,32 @@ bool Write_File(const QString& path, const QString& text) {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// cups-pdf reads its configuration only from this folder: cups-pdf.conf for the device cups-pdf:/,
-// cups-pdf-NAME.conf for cups-pdf:/NAME.
-const QString kPdf_Config_Folder = QStringLiteral("/etc/cups");
+// cups-pdf reads its configuration only from this folder: cups-pdf.conf for the device cups-pdf:/.
+const char kPdf_Config_Folder[] = "/etc/cups";
 
 QByteArray System_Pdf_Config() {
-    QFile conf(kPdf_Config_Folder + QStringLiteral("/cups-pdf.conf"));
+    QFile conf(QLatin1String(kPdf_Config_Folder) + QStringLiteral("/cups-pdf.conf"));
     return conf.open(QIODevice::ReadOnly) ? conf.readAll() : QByteArray();
+}
+
+// Whether the mount holding `path` passes new mounts on to other namespaces (a "shared:" tag in
+// its line of the mount table).
+bool Mount_Is_Shared(const QByteArray& path) {
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly)) return true;
+    QByteArray holder;
+    bool shared = false;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 7) continue;
+        const QByteArray& point = fields[4];
+        const bool holds = path == point || path.startsWith(point == "/" ? point : point + '/');
+        if (!holds || point.size() < holder.size()) continue;
+        holder = point;
+        shared = false;
+        for (qsizetype i = 6; i < fields.size() && fields[i] != "-"; ++i) shared = shared || fields[i].startsWith("shared:");
+    }
+    return shared;
 }
 
 // The value of `key` in a cups-pdf configuration (its last line "key value"), or `otherwise`.
@@ -80,12 +103,6 @@ Cups_Scheduler::~Cups_Scheduler() {
             scheduler_.waitForFinished(5000);
         }
     }
-    if (!pdf_config_.isEmpty()) QFile::remove(pdf_config_);
-    if (stand_in_ours_) {
-        QFile stand_in(stand_in_);
-        if (stand_in.open(QIODevice::ReadOnly) && stand_in.readAll() == stand_in_bytes_) QFile::remove(stand_in_);
-    }
-    if (made_folder_) QDir().rmdir(QFileInfo(stand_in_).path());  // only when empty
     if (socket_.isEmpty()) return;
     if (had_server_)
         qputenv("CUPS_SERVER", previous_server_);
@@ -137,18 +154,32 @@ bool Cups_Scheduler::Start(QString& error) {
         return false;
     }
 
-    // A configuration of the queues' own, named after this scheduler, in the only folder cups-pdf
-    // reads; it is removed with the scheduler (one left by a test that was killed is taken over).
+    // The queues' cups-pdf configuration, seen by this scheduler alone: its own mount namespace
+    // shows a folder of the test's in place of the only folder cups-pdf reads, so nothing is
+    // written in the system's folder, and the view goes with the scheduler however the test ends.
     static int schedulers = 0;
     instance_ = QStringLiteral("vorandel-test-%1-%2").arg(getpid()).arg(++schedulers);
-    pdf_config_ = kPdf_Config_Folder + QStringLiteral("/cups-pdf-%1.conf").arg(instance_);
-    QFile config(pdf_config_);
-    const QByteArray config_text = Own_Pdf_Config(root);
-    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate) || config.write(config_text) != config_text.size()) {
-        error = QStringLiteral("cups-pdf's configuration %1 could not be written: %2").arg(pdf_config_, config.errorString());
+    const QString config_folder = root + QStringLiteral("/etc-cups");
+    if (!QDir().mkpath(config_folder) ||
+        !Write_File(config_folder + QStringLiteral("/cups-pdf.conf"), QString::fromUtf8(Own_Pdf_Config(root)))) {
+        error = QStringLiteral("cups-pdf's configuration could not be written in ") + config_folder;
         return false;
     }
-    config.close();
+    const QByteArray own_config = QFile::encodeName(config_folder);
+    const bool must_be_private = Mount_Is_Shared(QByteArray(kPdf_Config_Folder));
+    scheduler_.setChildProcessModifier([own_config, must_be_private] {
+        // A scheduler left running by a killed test would hold its folder.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // Inside a chroot "/" is no mount point and cannot be made private; the bind mount stays in
+        // this namespace all the same when the mount holding the folder passes no mounts on.
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 && must_be_private) ||
+            ::mount(own_config.constData(), kPdf_Config_Folder, nullptr, MS_BIND, nullptr) != 0) {
+            static const char message[] = "cupsd: no namespace of its own with the test's cups-pdf configuration\n";
+            [[maybe_unused]] const auto written = ::write(STDERR_FILENO, message, sizeof message - 1);
+            ::_exit(127);
+        }
+    });
 
     had_server_ = qEnvironmentVariableIsSet("CUPS_SERVER");
     previous_server_ = qgetenv("CUPS_SERVER");
@@ -179,7 +210,7 @@ bool Cups_Scheduler::Add_Pdf_Queue(const QString& name, QString& error) {
     // pdftocairo keeps the text through the queue's PostScript step (the default loses it).
     const QString output = Run(QStringLiteral("lpadmin"),
                                {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-                                QStringLiteral("cups-pdf:/") + instance_, QStringLiteral("-m"),
+                                QStringLiteral("cups-pdf:/"), QStringLiteral("-m"),
                                 QStringLiteral("lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"), QStringLiteral("-o"),
                                 QStringLiteral("pdftops-renderer-default=pdftocairo")},
                                &code);
@@ -214,25 +245,13 @@ bool Cups_Scheduler::Print_First_Job(const QString& queue, QString& error) {
                                                         : title + QStringLiteral("-job_1")) +
                          QStringLiteral(".") + Pdf_Setting(system, QStringLiteral("OutExtension"), QStringLiteral("pdf"));
 
-    const QString folder = Cups_Pdf_Folder();
-    stand_in_ = QDir(folder).filePath(name);
-    QFile stand_in(stand_in_);
-    if (stand_in.open(QIODevice::ReadOnly)) {
-        stand_in_bytes_ = stand_in.readAll();
-    } else {
-        stand_in_bytes_ = QStringLiteral("Put here by a test of Vorandel (process %1), which removes it: a printout of the "
-                                         "test's CUPS scheduler must not replace it.\n")
-                              .arg(getpid())
-                              .toUtf8();
-        made_folder_ = !QDir(folder).exists();
-        if (!QDir().mkpath(folder) || !stand_in.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-            stand_in.write(stand_in_bytes_) != stand_in_bytes_.size()) {
-            error = QStringLiteral("%1 could not be written: %2").arg(stand_in_, stand_in.errorString());
-            return false;
-        }
-        stand_in_ours_ = true;
-    }
-    stand_in.close();
+    // What stands under that name in the system's cups-pdf folder now, if anything, is what must
+    // stand there after the test's printing. Nothing is written there: the folder is the user's.
+    system_name_ = QDir(Cups_Pdf_Folder()).filePath(name);
+    QFile there(system_name_);
+    system_had_ = there.open(QIODevice::ReadOnly);
+    system_bytes_ = system_had_ ? there.readAll() : QByteArray();
+    there.close();
 
     const QString page = base_.filePath(QStringLiteral("first-job.txt"));
     int code = 0;
@@ -259,23 +278,16 @@ bool Cups_Scheduler::Print_First_Job(const QString& queue, QString& error) {
 }
 
 bool Cups_Scheduler::System_Folder_Untouched(QString& error) {
-    QFile stand_in(stand_in_);
-    if (stand_in_.isEmpty() || !stand_in.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1 is gone").arg(stand_in_);
+    if (system_name_.isEmpty()) {
+        error = QStringLiteral("no first job was printed");
         return false;
     }
-    if (stand_in.readAll() != stand_in_bytes_) {
-        error = QStringLiteral("%1 was replaced").arg(stand_in_);
-        return false;
-    }
-    stand_in.close();
-    if (stand_in_ours_) {
-        QFile::remove(stand_in_);
-        stand_in_ours_ = false;
-    }
-    if (made_folder_) QDir().rmdir(QFileInfo(stand_in_).path());  // only when empty
-    made_folder_ = false;
-    return true;
+    QFile there(system_name_);
+    const bool has = there.open(QIODevice::ReadOnly);
+    if (has == system_had_ && (!has || there.readAll() == system_bytes_)) return true;
+    error = (system_had_ ? QStringLiteral("%1 was replaced or removed") : QStringLiteral("%1 was written"))
+                .arg(system_name_);
+    return false;
 }
 
 QString Cups_Scheduler::Pdf_Folder() const { return base_.filePath(QStringLiteral("pdf")); }

@@ -2,8 +2,9 @@
 // A CUPS scheduler of a test's own: its own configuration, spool, log and socket beside any
 // scheduler of the system, with queues that print into PDF files through cups-pdf into a folder of
 // its own (Pdf_Folder), never into the system's cups-pdf folder, where a user keeps printouts that a
-// new scheduler's job numbers would overwrite. While it runs, every CUPS client of this process and
-// of the processes it starts talks to it (CUPS_SERVER).
+// new scheduler's job numbers would overwrite. It writes nothing outside its temporary folder, and
+// it ends with the test, however the test ends. While it runs, every CUPS client of this process
+// and of the processes it starts talks to it (CUPS_SERVER).
 
 #include <QDateTime>
 #include <QProcess>
@@ -25,12 +26,12 @@ public:
     bool Start(QString& error);
     // Adds an enabled queue that writes every job as a PDF file into Pdf_Folder().
     bool Add_Pdf_Queue(const QString& name, QString& error);
-    // The scheduler's first job, printed on `queue` while a file of the name cups-pdf would give it
-    // in the system's cups-pdf folder stands there (the test's own, unless one of that name was
-    // there already). False when the page did not come out in Pdf_Folder() under that name.
+    // The scheduler's first job, printed on `queue`, whose name cups-pdf would give it in the
+    // system's cups-pdf folder too. False when the page did not come out in Pdf_Folder() under that
+    // name.
     bool Print_First_Job(const QString& queue, QString& error);
-    // After the test's printing: false when the file that stood for the first job in the system's
-    // folder was changed or removed. The file is removed when the test put it there.
+    // After the test's printing: false when the first job's name in the system's cups-pdf folder
+    // was written, replaced or removed (it is looked at, never written).
     bool System_Folder_Untouched(QString& error);
     // Waits until no job is left to run; false when some still are after `timeout_ms`.
     bool Wait_Idle(int timeout_ms);
@@ -44,12 +45,10 @@ private:
     QString Run(const QString& program, const QStringList& arguments, int* exit_code) const;
 
     QTemporaryDir base_;
-    QString pdf_config_;  // the cups-pdf configuration of this scheduler's queues
-    QString instance_;    // its name: the queues' device is cups-pdf:/<instance>
-    QString stand_in_;    // the file standing for the first job in the system's cups-pdf folder
-    QByteArray stand_in_bytes_;
-    bool stand_in_ours_ = false;
-    bool made_folder_ = false;  // the system's cups-pdf folder did not exist before the stand-in
+    QString instance_;     // its name, in its first job's title
+    QString system_name_;  // the first job's name in the system's cups-pdf folder
+    bool system_had_ = false;  // ... and what stood there before it was printed
+    QByteArray system_bytes_;
     QProcess scheduler_;
     QString socket_;
     QByteArray previous_server_;

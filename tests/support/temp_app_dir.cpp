@@ -43,12 +43,12 @@ void Reset_All_Modules() {
 
 Temp_App_Dir::Temp_App_Dir() {
     Reset_All_Modules();
-    App_Dir = dir_.path() + u'/';
+    App_Dir = dir_.Path() + u'/';
 }
 
 Temp_App_Dir::~Temp_App_Dir() { Reset_All_Modules(); }
 
-QString Temp_App_Dir::Path(const QString& name) const { return dir_.filePath(name); }
+QString Temp_App_Dir::Path(const QString& name) const { return dir_.Path(name); }
 
 void Temp_App_Dir::Write(const QString& name, const QByteArray& bytes) const {
     const QString path = Path(name);

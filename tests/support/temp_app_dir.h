@@ -3,7 +3,8 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
+
+#include "support/temp_folder.h"
 
 class Temp_App_Dir {
 public:
@@ -19,7 +20,7 @@ public:
     QByteArray Read(const QString& name) const;
 
 private:
-    QTemporaryDir dir_;
+    Temp_Folder dir_;
 };
 
 // Resets every module's state (settings, tables, texts) to the start-up values.

@@ -10,10 +10,13 @@
 #                           a while to close) does not cut the stopping short
 #   sigkill                 a SIGKILL of the script, which no trap sees, still ends its children
 #   printer-started         a CUPS scheduler the demo started is stopped at its end, after its queue
-#                           has emptied
+#                           has emptied; the queue and every file the scheduler made are removed
 #   printer-queue-stuck     ... and after the bounded wait when the queue does not empty
 #   printer-already-running a scheduler that ran before the demo is left alone
 #   port-taken              the refusal to start names the process that holds the port
+#   second-demo             a demo started while another runs on the same folder (still building)
+#                           refuses at once, naming the other's process, or the processes it left
+#                           holding the folder; once they have ended a demo starts again
 set -euo pipefail
 case_name="$1"
 root="$(cd "$2" && pwd)"
@@ -62,9 +65,11 @@ wait_for_file() {
 
 # A CUPS stand-in on PATH: lpstat answers for a scheduler that runs when cupsd.pid names a living
 # fake cupsd (or system-scheduler exists), with a job in its queue for as many more looks at the
-# queue as jobs-left says.
+# queue as jobs-left says. The fake cupsd writes its socket into run/, its queue into
+# etc/printers.conf and a job into spool/, which holds one of an earlier scheduler already.
 fake_cups() {
-  mkdir -p "$work/bin"
+  mkdir -p "$work/bin" "$work/etc" "$work/spool"
+  echo "an earlier job" > "$work/spool/c00001"
   cat > "$work/bin/lpstat" <<FAKE
 #!/usr/bin/env bash
 running() { [ -e "$work/system-scheduler" ] || { [ -s "$work/cupsd.pid" ] && kill -0 "\$(cat "$work/cupsd.pid")" 2>/dev/null; }; }
@@ -82,6 +87,11 @@ exit 0
 FAKE
   cat > "$work/bin/lpadmin" <<FAKE
 #!/usr/bin/env bash
+echo "\$1 \$2" >> "$work/lpadmin.calls"
+if [ "\$1" = -x ]; then
+  rm "$work/queue"
+  exit
+fi
 touch "$work/queue"
 echo "lpadmin: Printer drivers are deprecated and will stop working in a future version of CUPS." >&2
 FAKE
@@ -89,6 +99,7 @@ FAKE
 #!/usr/bin/env bash
 [ "\$1" = -f ] || exit 2
 echo \$\$ > "$work/cupsd.pid"
+touch "$work/run/cups.sock" "$work/etc/printers.conf" "$work/spool/c00002"
 trap '[ -n "\$(lpstat -o)" ] && echo busy > "$work/queue-at-stop" || echo empty > "$work/queue-at-stop"; exit 0' TERM
 while :; do sleep 0.1; done
 FAKE
@@ -105,6 +116,7 @@ cd "$root"
 source scripts/demo-plant.sh
 source scripts/demo-printer.sh
 cups_run_dir="$work/run"
+cups_state=("$work/etc/printers.conf" "$work/etc/printers.conf.O" "$work/spool")
 print_queue_wait_seconds=$2
 trap_every_way_out
 start_demo_printer
@@ -186,11 +198,14 @@ SCRIPT
     fake_cups
     run_printer_script 3 100
     [ -s "$work/cupsd.pid" ] || fail "no scheduler answered, yet none was started"
-    [ -e "$work/queue" ] || fail "the demo's queue was not added"
+    [ "$(cat "$work/lpadmin.calls" 2>/dev/null | tr '\n' ' ')" = "-p Vorandel_PDF -x Vorandel_PDF " ] ||
+      fail "the demo's queue was not added and then removed: $(cat "$work/lpadmin.calls" 2>/dev/null)"
     [ "$(cat "$work/queue-at-stop" 2>/dev/null)" = empty ] ||
       fail "the scheduler was not stopped once its queue had emptied: $(cat "$work/queue-at-stop" 2>/dev/null)"
     wait_gone "$(cat "$work/cupsd.pid")" || fail "the scheduler the demo started outlived it"
     grep -q "waiting for the last printouts" "$work/printer.out" || fail "the wait was not announced"
+    left="$(cd "$work" && { find run etc spool 2>/dev/null || true; } | sort | tr '\n' ' ')"
+    [ "$left" = "etc spool spool/c00001 " ] || fail "the scheduler's files were not removed, or too many were: $left"
     ;;
 
   printer-queue-stuck)
@@ -206,7 +221,7 @@ SCRIPT
     touch "$work/system-scheduler"
     run_printer_script 0 100
     if [ -e "$work/cupsd.pid" ]; then fail "a scheduler was started though one ran already"; fi
-    [ -e "$work/queue" ] || fail "the demo's queue was not added"
+    [ -e "$work/queue" ] || fail "the demo's queue was not added, or was removed from a scheduler not the demo's"
     ;;
 
   port-taken)
@@ -226,6 +241,55 @@ SCRIPT
     grep -q "at 127.0.0.1; process $(cat "$work/listener.pid"), perl (perl -MIO::Socket::INET" "$work/refusal" ||
       fail "the refusal does not name the process that holds the port"
     cat "$work/refusal"
+    ;;
+
+  second-demo)
+    # The demo itself, in a copy of the project whose set-up step stands for a long build: it writes
+    # its process id and waits. The port check is left out: this case needs no port 502.
+    mkdir -p "$work/root/scripts"
+    cp "$root/scripts/demo" "$root/scripts/demo-plant.sh" "$root/scripts/demo-printer.sh" "$work/root/scripts/"
+    echo 'refuse_if_port_502_taken() { :; }' >> "$work/root/scripts/demo-plant.sh"
+    printf 'echo $$ >> "%s"\nexec sleep 1000\n' "$work/setup.pids" > "$work/root/scripts/setup"
+    # start_demo N: starts a demo whose output goes to demo-N.out; its process id in demo-N.pid.
+    start_demo() {
+      bash "$work/root/scripts/demo" >"$work/demo-$1.out" 2>&1 &
+      echo "$!" > "$work/demo-$1.pid"
+    }
+    # builds N: true when N demos have reached their set-up step.
+    builds() { [ -e "$work/setup.pids" ] && [ "$(wc -l < "$work/setup.pids")" -ge "$1" ]; }
+    wait_for() {
+      local _
+      for _ in $(seq 1 100); do "$@" && return 0; sleep 0.1; done
+      return 1
+    }
+    # refused N HOLDER: demo N ended with 1 before any set-up step of its own, naming HOLDER.
+    refused() {
+      local status=0
+      wait "$(cat "$work/demo-$1.pid")" || status=$?
+      [ "$status" = 1 ] || fail "demo $1 went on (status $status) though the folder was taken: $(cat "$work/demo-$1.out")"
+      grep -q "process $2 (" "$work/demo-$1.out" || fail "demo $1 does not name process $2: $(cat "$work/demo-$1.out")"
+    }
+
+    start_demo 1
+    wait_for builds 1 || fail "the first demo did not start building"
+    start_demo 2
+    refused 2 "$(cat "$work/demo-1.pid")"
+    builds 2 && fail "the second demo started building too"
+    cat "$work/demo-2.out"
+
+    # The first demo killed mid-build: its build goes on, and holds the folder.
+    kill -KILL "$(cat "$work/demo-1.pid")"
+    { wait "$(cat "$work/demo-1.pid")" || true; } 2>/dev/null
+    build="$(head -n 1 "$work/setup.pids")"
+    start_demo 3
+    refused 3 "$build"
+    kill -KILL "$build"
+    wait_gone "$build" || fail "the first demo's build did not end"
+
+    start_demo 4
+    wait_for builds 2 || fail "no demo started once the first one's processes had ended: $(cat "$work/demo-4.out")"
+    kill -KILL "$(cat "$work/demo-4.pid")" "$(tail -n 1 "$work/setup.pids")"
+    { wait "$(cat "$work/demo-4.pid")" || true; } 2>/dev/null
     ;;
 
   *)

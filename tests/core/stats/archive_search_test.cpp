@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 #include "core/stats/name_pattern.h"
 #include "support/byte_named_files.h"
 #include "support/scripted_prompts.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ const QString kFolders_Limit = QStringLiteral("(Search_File) - ONLY 1000 SUB FOL
 
 class Tree {
 public:
-    Tree() { EXPECT_TRUE(dir_.isValid()); }
-    QString Root() const { return dir_.path(); }
-    QString Path(const QString& relative) const { return dir_.path() + u'/' + relative; }
+    Tree() { EXPECT_TRUE(dir_.Valid()); }
+    QString Root() const { return dir_.Path(); }
+    QString Path(const QString& relative) const { return dir_.Path() + u'/' + relative; }
     void File(const QString& relative, const QByteArray& bytes = {}) const {
         const QString path = Path(relative);
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -35,7 +35,7 @@ public:
     void Folder(const QString& relative) const { QDir().mkpath(Path(relative)); }
 
 private:
-    QTemporaryDir dir_;
+    Temp_Folder dir_;
 };
 
 // Archive lines as the writers store them: every non-empty line scrambled, CR LF after each.

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <fcntl.h>
@@ -9,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/stats/archive_walk.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ TEST(Archive_Walk, a_folder_lists_its_entries_in_name_order_as_the_windows_file_
     EXPECT_EQ(shuffled, expected);
 
     // A real folder lists them so, whatever order they were made in.
-    QTemporaryDir dir;
-    const QByteArray folder = QFile::encodeName(dir.path());
+    Temp_Folder dir;
+    const QByteArray folder = QFile::encodeName(dir.Path());
     for (qsizetype i = expected.size() - 1; i >= 0; --i) {
         const int fd = ::open((folder + '/' + expected[i]).constData(), O_WRONLY | O_CREAT, 0644);
         ASSERT_GE(fd, 0);
@@ -60,8 +60,8 @@ TEST(Archive_Walk, a_folder_lists_its_entries_in_name_order_as_the_windows_file_
 }
 
 TEST(Archive_Walk, a_walk_follows_links_and_enters_each_real_folder_once) {
-    QTemporaryDir dir;
-    const QByteArray root = QFile::encodeName(dir.path());
+    Temp_Folder dir;
+    const QByteArray root = QFile::encodeName(dir.Path());
     const auto folder = [&](const char* relative) { QDir().mkpath(QFile::decodeName(root + '/' + relative)); };
     const auto file = [&](const char* relative) {
         const int fd = ::open((root + '/' + relative).constData(), O_WRONLY | O_CREAT, 0644);

@@ -37,7 +37,7 @@ class Live_Views : public ::testing::Test {
 protected:
     void SetUp() override {
         Language = 1;
-        App_Dir = dir.Path("");
+        App_Dir = dir.Path("") + u'/';
         Write_Icon("Icon_Trffc_G.ico", Qt::green);
         Write_Icon("Icon_Trffc_R.ico", Qt::red);
         Sterilizer_Count = 5;
