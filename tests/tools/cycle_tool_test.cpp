@@ -132,6 +132,13 @@ TEST(Cycle_Tool, a_path_that_shows_no_cycle_gets_one_line_on_stderr_and_fails) {
                   QStringLiteral("ANNA BIANCHI"))
             << c.file;
     }
+    // Over the viewers' size limit: their notice, which names the file and the limit.
+    const QString huge = app.Path(QStringLiteral("huge.VRK"));
+    ASSERT_TRUE(QFile(huge).open(QIODevice::WriteOnly) && QFile::resize(huge, 32 * 1024 * 1024 + 1));
+    const Tool_Run run = Run_Tool(QStringLiteral(VORANDEL_CYCLE), {huge}, app.Path(QString()));
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Err, "vorandel-cycle: The file " + huge + " is larger than 32 MB: it is not read.\n");
+    EXPECT_EQ(run.Out, QString());
 }
 
 TEST(Cycle_Tool, follows_the_installation_s_language_unless_told_another) {

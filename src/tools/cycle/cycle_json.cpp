@@ -168,6 +168,9 @@ QJsonObject Cycle_Json(const QString& path, Cycle_Choice which) {
 std::optional<Cycle_Read_Failure> Cycle_Failure(const QString& path, const QJsonObject& json) {
     const QString outcome = json.value(QStringLiteral("outcome")).toString();
     if (outcome == QLatin1String("read")) return std::nullopt;
+    // The viewers' own notice, which names the file and the limit.
+    if (outcome == Outcome_Name(Read_Outcome::Too_Large))
+        return Cycle_Read_Failure{Read_Failure_Message(Read_Outcome::Too_Large, path), false};
     const QFileInfo file(path);
     // A data section found counts one sample at least.
     const bool header = json.value(QStringLiteral("Sample_Count")).toInt() > 0;
