@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <vector>
+
+#include <time.h>
 
 #include "bench_support.h"
 #include "core/archive/archive_writer.h"
@@ -28,18 +32,31 @@
 
 namespace {
 
-// The longest gap between the ticks of a 5 ms timer while `work` runs from the event loop and
-// the window paints what it did.
-qint64 Longest_Hold(const std::function<void()>& work) {
+qint64 Cpu_Ms() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The longest gap between the ticks of a 5 ms timer while `work` runs from the event loop and the
+// window paints what it did, and the processor time the process spent in that gap (the gap alone
+// grows on a loaded machine).
+struct Hold {
+    long long Wall = -1, Cpu = -1;
+};
+Hold Longest_Hold(const std::function<void()>& work) {
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0;
-    qint64 longest = 0;
+    qint64 last_cpu = Cpu_Ms();
+    Hold longest{0, 0};
     QTimer ticker;
     ticker.setInterval(5);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
+        const qint64 cpu = Cpu_Ms();
+        if (clock.elapsed() - last > longest.Wall) longest = {clock.elapsed() - last, cpu - last_cpu};
         last = clock.elapsed();
+        last_cpu = cpu;
     });
     bool done = false;
     QTimer::singleShot(20, [&] {
@@ -127,26 +144,40 @@ int main(int argc, char** argv) {
     if (!base_tab || !base_file) return 1;
     std::printf("fixed cost of a showing: data tab %.1f MB, file viewer %.1f MB\n\n", base_tab->first / 1048576.0,
                 base_file->first / 1048576.0);
-    std::printf("%-24s %-12s %8s %10s %10s %10s %10s\n", "file", "through", "MB", "peak MB", "x size", "open ms",
-                "tab ms");
-    bool ok = true;
-    for (const damaged_files::Damage& damage : damaged_files::Damaged_Files(mb * 1024 * 1024)) {
+    // Every child is forked before the window paints here: painting starts threads, and a child
+    // forked after that can wait for ever on a lock one of them held.
+    struct Row {
+        const char* name;
+        double size;
+        std::optional<std::pair<long long, bool>> tab, file;
+    };
+    std::vector<Row> rows;
+    const std::vector<damaged_files::Damage> damages = damaged_files::Damaged_Files(mb * 1024 * 1024);
+    for (const damaged_files::Damage& damage : damages) {
         if (!write(damage.Bytes)) return 1;
-        const double size = double(damage.Bytes.size());
-        const auto tab = peak_memory::Peak_Growth([&] { return Show_Data_Tab(path); });
-        const auto file = peak_memory::Peak_Growth([&] { return Show_File_Viewer(path); });
-        ok = ok && tab && tab->second && file && file->second;
+        rows.push_back({damage.Name, double(damage.Bytes.size()),
+                        peak_memory::Peak_Growth([&] { return Show_Data_Tab(path); }),
+                        peak_memory::Peak_Growth([&] { return Show_File_Viewer(path); })});
+    }
+    std::printf("%-24s %-12s %6s %9s %8s %9s %9s  (longest hold, ms of the process's time in it)\n", "file",
+                "through", "MB", "peak MB", "x size", "open ms", "tab ms");
+    bool ok = true;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        ok = ok && row.tab && row.tab->second && row.file && row.file->second;
         if (!ok) break;
+        if (!write(damages[i].Bytes)) return 1;
         Graph* graph = nullptr;
-        const qint64 open_hold = Longest_Hold([&] { graph = Open_Graph(path); });
-        const qint64 tab_hold = graph ? Longest_Hold([&] { graph->TabStrip1_Click(2); }) : -1;
+        const Hold open = Longest_Hold([&] { graph = Open_Graph(path); });
+        const Hold tab = graph ? Longest_Hold([&] { graph->TabStrip1_Click(2); }) : Hold{};
         Close_Viewers();
-        const qint64 file_hold = Longest_Hold([&] { Show_File_Viewer(path); });
+        const Hold file = Longest_Hold([&] { Show_File_Viewer(path); });
         Close_Viewers();
-        std::printf("%-24s %-12s %8.1f %10.1f %10.2f %10lld %10lld\n", damage.Name, "data tab", size / 1048576.0,
-                    tab->first / 1048576.0, double(tab->first) / size, (long long)open_hold, (long long)tab_hold);
-        std::printf("%-24s %-12s %8.1f %10.1f %10.2f %10lld %10s\n", damage.Name, "file viewer", size / 1048576.0,
-                    file->first / 1048576.0, double(file->first) / size, (long long)file_hold, "");
+        std::printf("%-24s %-12s %6.1f %9.1f %8.2f %4lld (%4lld) %4lld (%4lld)\n", row.name, "data tab",
+                    row.size / 1048576.0, row.tab->first / 1048576.0, double(row.tab->first) / row.size,
+                    open.Wall, open.Cpu, tab.Wall, tab.Cpu);
+        std::printf("%-24s %-12s %6.1f %9.1f %8.2f %4lld (%4lld)\n", row.name, "file viewer", row.size / 1048576.0,
+                    row.file->first / 1048576.0, double(row.file->first) / row.size, file.Wall, file.Cpu);
     }
     if (!ok) std::fprintf(stderr, "a damaged file was not shown\n");
     return ok ? 0 : 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/archive/scrambler.h"
+#include "core/common/archive_dates.h"
 #include "core/common/code_page.h"
 
 QString Shown_Line::Text(qsizetype from, qsizetype count) const {
@@ -11,8 +12,9 @@ QString Shown_Line::Text(qsizetype from, qsizetype count) const {
     const qsizetype end = count < 0 ? length : std::min(length, from + count);
     QString text(end - from, Qt::Uninitialized);
     QChar* out = text.data();
-    const qsizetype prefix = Prefix.size();
-    for (qsizetype i = from; i < std::min(end, prefix); ++i) *out++ = Prefix[i];
+    const QString head = Time < 0 ? Prefix : Prefix + Seconds_Time_Text(Time) + u' ';
+    const qsizetype prefix = head.size();
+    for (qsizetype i = from; i < std::min(end, prefix); ++i) *out++ = head[i];
     const int key = Stored.size() > 1 ? static_cast<unsigned char>(Stored[0]) : 0;
     for (qsizetype i = std::max(from, prefix); i < end; ++i)
         *out++ = QChar(Ansi_Char(static_cast<unsigned char>(
@@ -21,7 +23,7 @@ QString Shown_Line::Text(qsizetype from, qsizetype count) const {
 }
 
 void Plain_Text_Into(QByteArrayView stored, QString& plain, qsizetype limit) {
-    const Shown_Line line{QString(), stored};
+    const Shown_Line line{QString(), -1, stored};
     const qsizetype length = std::min(line.Length(), limit);
     plain.resize(length);
     QChar* out = plain.data();

@@ -21,12 +21,14 @@ struct Walk_Point {
     int Phase = 0;
 };
 
-// One line of a shown text: `Prefix`, then the plain text of the stored line `Stored` (a view of
-// the bytes the text is made from).
+// One line of a shown text: `Prefix`, the running time `Time` as "hh:mm:ss " when it is not
+// negative, then the plain text of the stored line `Stored` (a view of the bytes the text is made
+// from). Counting lines makes none of it.
 struct Shown_Line {
     QString Prefix;
+    int Time = -1;
     QByteArrayView Stored;
-    qsizetype Length() const { return Prefix.size() + Plain_Length(Stored); }
+    qsizetype Length() const { return Prefix.size() + (Time < 0 ? 0 : 9) + Plain_Length(Stored); }
     // `count` characters from `from` on (all the rest when `count` is negative).
     QString Text(qsizetype from = 0, qsizetype count = -1) const;
 };

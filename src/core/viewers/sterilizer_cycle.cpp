@@ -174,7 +174,7 @@ public:
                     const auto sample = Sample_Line(plain_, cycle_.File_Kind, skip);
                     if (skip) continue;
                     if (sample && cycle_.File_Kind != 3)
-                        line.Prefix = Seconds_Time_Text((cycle_.Cycle_Start_Time + sample_lines_) % 86400) + u' ';
+                        line.Time = (cycle_.Cycle_Start_Time + sample_lines_) % 86400;
                     if (sample) ++sample_lines_;
                     line.Stored = stored;
                     return true;
@@ -246,6 +246,7 @@ Read_Outcome Read_Sterilizer_Bytes(const QByteArray& bytes, Cycle_Choice which, 
     bool first_sample = true;
     int n = 0;
     bool in_events = false;
+    QString line;
     while (lines.Next(stored) && lines.Line_Start() < found->End) {
         if (in_events) {
             progress.Line(Plain_Length(stored), false);
@@ -258,7 +259,8 @@ Read_Outcome Read_Sterilizer_Bytes(const QByteArray& bytes, Cycle_Choice which, 
         }
         ++n;
         progress.Line(Plain_Length(stored));
-        QString line = Plain_Line(Read_Part(stored));
+        // One buffer for all the lines: a damaged file of millions of short lines allocates nothing.
+        Plain_Text_Into(Read_Part(stored), line, kMax_Stored_Line);
         bool skip = false;
         const auto sample = Sample_Line(line, cycle.File_Kind, skip);
         if (n <= 12) {

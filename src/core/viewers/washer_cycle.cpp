@@ -250,6 +250,7 @@ Read_Outcome Read_Washing_Bytes(const QByteArray& bytes, Cycle_Choice which, Was
     int previous = 0;
     int n = 0;
     int section = found->Number;
+    QString line;
     while (lines.Next(stored) && lines.Line_Start() < found->End) {
         if (First_Plain_Byte(stored) == '[') {
             if (section == found->Number) store.Store(true);
@@ -268,7 +269,8 @@ Read_Outcome Read_Washing_Bytes(const QByteArray& bytes, Cycle_Choice which, Was
         }
         ++n;
         progress.Line(Plain_Length(stored));
-        QString line = Plain_Line(Read_Part(stored));
+        // One buffer for all the lines: a damaged file of millions of short lines allocates nothing.
+        Plain_Text_Into(Read_Part(stored), line, kMax_Stored_Line);
         const qsizetype first = line.indexOf(u' ');
         const bool numbered = first >= 0 && Leading_Decimal(QStringView(line).left(first)) == 1;
         if (n <= 16) Read_Header_Line(n, line, !numbered, cycle, date_parts, time_parts, previous);

@@ -90,7 +90,7 @@ TEST(Shown_Lines, any_line_and_any_position_are_found_again_from_the_sparse_inde
 
 TEST(Shown_Lines, a_part_of_a_line_is_made_without_making_the_rest) {
     const QByteArray stored = Stored("01 121,3 02,05");
-    const Shown_Line line{QStringLiteral("10:00:00 "), stored};
+    const Shown_Line line{QString(), 36000, stored};
     const QString whole = QStringLiteral("10:00:00 01 121,3 02,05");
     EXPECT_EQ(line.Length(), whole.size());
     for (const auto& [from, count] : {std::pair{0, -1}, std::pair{5, 6}, std::pair{9, 100}, std::pair{30, 2}})
