@@ -121,9 +121,12 @@ int main(int argc, char** argv) {
             Graph* graph = Open_Graph(path);
             if (!graph) return 1;
             graph->TabStrip1_Click(2);
+            // The scroll bars come and go through the event loop.
+            QCoreApplication::processEvents();
             graph->grab().save(folder + QStringLiteral("/data_tab_%1.png").arg(QLatin1String(name)));
             Close_Viewers();
             Open_File_Viewer(kFile_Viewer, path, Other_Cycle_Viewer::Keep_Open);
+            QCoreApplication::processEvents();
             if (QWidget* viewer = Find_Form(kFile_Viewer))
                 viewer->grab().save(folder + QStringLiteral("/file_viewer_%1.png").arg(QLatin1String(name)));
             Close_Viewers();
