@@ -107,6 +107,11 @@ bool Measure_Memory(const QTemporaryDir& dir, qint64 largest_mb) {
         {"washer short lines", true,
          [](qint64 size) { return Short_Lines("[053-Cycle Data]", "1 1:2 3 4", "[054-Cycle events]", size); }},
         {"zeros", false, [](qint64 size) { return QByteArray(size, '\0'); }},
+        {"one long line", false,
+         [](qint64 size) {
+             const QByteArray section = Stored_Line(QStringLiteral("[051-Cycle Data]"));
+             return section + Scramble_Line(QByteArray(size - section.size() - 1, '1'), 40);
+         }},
     };
     std::printf("\npeak memory of a read (file limit %lld MB)\n", static_cast<long long>(kCycle_File_Limit_MB));
     std::printf("%-24s %10s %12s %8s %12s\n", "file", "size MB", "peak MB", "x size", "over refusal");

@@ -5,11 +5,13 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 
+#include "core/archive/archive_line_reader.h"
 #include "core/archive/archive_paths.h"
 #include "core/common/prompts.h"
 
@@ -65,6 +67,7 @@ public:
     explicit Stored_Lines(QByteArrayView bytes, qsizetype from = 0) : bytes_(bytes), next_(from) {}
     bool Next(QByteArrayView& stored);
     qsizetype Line_Start() const { return start_; }  // where the line last returned starts
+    qsizetype Next_Start() const { return next_; }   // where the next line starts
 
 private:
     QByteArrayView bytes_;
@@ -75,6 +78,10 @@ private:
 
 // The length of a stored line's plain text.
 inline qsizetype Plain_Length(QByteArrayView stored) { return stored.size() > 1 ? stored.size() - 1 : 0; }
+
+// The part of a stored line a reader looks at: its first kMax_Stored_Line bytes, as the archive walks
+// keep them. A damaged line of the whole file is then never copied whole.
+inline QByteArrayView Read_Part(QByteArrayView stored) { return stored.first(std::min(stored.size(), kMax_Stored_Line)); }
 
 // Where a cycle lies in a file's bytes: from its data section line up to the first line that does
 // not belong to it (the rules of First_Cycle and Last_Cycle). A read keeps the file's bytes and

@@ -5,6 +5,8 @@
 #include "core/common/numbers.h"
 #include "core/common/texts.h"
 
+#include <utility>
+
 namespace {
 
 const QString kLine_End = QStringLiteral("\r\n");
@@ -137,61 +139,87 @@ private:
 
 namespace {
 
-// Walks the lines of the cycle read for its texts: `shown(line, time)` for each line of the data
-// section the tab shows (time: the running time of a kind 1 or 2 sample line, else -1), then
-// `event(section_line, line)` for each line of the events section.
-template <typename Shown, typename Event>
-void Walk_Cycle_Text(const Sterilizer_Cycle_State& cycle, Shown&& shown, Event&& event) {
-    Stored_Lines lines(cycle.Stored.In(cycle.Stored_Bytes));
-    QByteArrayView stored;
-    if (!lines.Next(stored)) return;  // the data section line
-    int sample_lines = 0;
-    bool in_events = false;
-    while (lines.Next(stored)) {
-        if (in_events || First_Plain_Byte(stored) == '[') {
-            event(!in_events, Plain_Line(stored));
-            in_events = true;
-            continue;
+enum Data_Phase { kHeading, kBlank, kSamples, kEvents, kEnd };
+
+// The lines of the acquired-data tab, from the cycle's stored bytes: the heading, a blank line, the
+// data section's lines shown (kinds 1 and 2 with their running time), then the events section.
+class Data_Cursor final : public Line_Cursor {
+public:
+    Data_Cursor(const Sterilizer_Cycle_State& cycle, const Walk_Point& at)
+        : cycle_(cycle), lines_(cycle.Stored.In(cycle.Stored_Bytes), at.Offset), sample_lines_(at.Count),
+          phase_(cycle.File_Kind == 0 ? kEnd : at.Phase) {}
+
+    bool Next(Shown_Line& line) override {
+        line = Shown_Line();
+        QByteArrayView stored;
+        switch (phase_) {
+            case kHeading:
+                line.Prefix = Get_Text(532);
+                phase_ = kBlank;
+                return true;
+            case kBlank:
+                // The data section line is not shown.
+                phase_ = lines_.Next(stored) ? kSamples : kEnd;
+                return true;
+            case kSamples:
+            case kEvents:
+                while (lines_.Next(stored)) {
+                    if (phase_ == kEvents || First_Plain_Byte(stored) == '[') {
+                        phase_ = kEvents;
+                        line.Stored = stored;
+                        return true;
+                    }
+                    Plain_Text_Into(Read_Part(stored), plain_, kMax_Stored_Line);
+                    bool skip = false;
+                    const auto sample = Sample_Line(plain_, cycle_.File_Kind, skip);
+                    if (skip) continue;
+                    if (sample && cycle_.File_Kind != 3)
+                        line.Time = (cycle_.Cycle_Start_Time + sample_lines_) % 86400;
+                    if (sample) ++sample_lines_;
+                    line.Stored = stored;
+                    return true;
+                }
+                phase_ = kEnd;
+                return false;
+            default: return false;
         }
-        const QString line = Plain_Line(stored);
-        bool skip = false;
-        const auto sample = Sample_Line(line, cycle.File_Kind, skip);
-        if (skip) continue;
-        const bool timed = sample && cycle.File_Kind != 3;
-        shown(line, timed ? (cycle.Cycle_Start_Time + sample_lines) % 86400 : -1);
-        if (sample) ++sample_lines;
     }
-}
+    Walk_Point Point() const override { return Walk_Point{lines_.Next_Start(), sample_lines_, phase_}; }
+    bool In_Events() const { return phase_ == kEvents; }
+
+private:
+    const Sterilizer_Cycle_State& cycle_;
+    Stored_Lines lines_;
+    int sample_lines_ = 0;
+    int phase_ = kHeading;
+    QString plain_;
+};
 
 }  // namespace
 
+Cursor_Maker Data_Lines(const Sterilizer_Cycle_State& cycle) {
+    return [&cycle](const Walk_Point& at) -> std::unique_ptr<Line_Cursor> {
+        return std::make_unique<Data_Cursor>(cycle, at);
+    };
+}
+
 QString Events_Text(const Sterilizer_Cycle_State& cycle) {
     QString text;
-    Walk_Cycle_Text(cycle, [](const QString&, int) {}, [&](bool section_line, const QString& line) {
-        if (section_line) return;
-        text += line;
-        text += kLine_End;
-    });
+    Data_Cursor lines(cycle, Walk_Point{});
+    Shown_Line line;
+    bool section_line = true;
+    while (lines.Next(line)) {
+        if (!lines.In_Events()) continue;
+        if (!std::exchange(section_line, false)) text += line.Text() + kLine_End;
+    }
     return text;
 }
 
 QString Data_Text(const Sterilizer_Cycle_State& cycle) {
-    if (cycle.File_Kind == 0) return {};
-    QString text = Get_Text(532) + kLine_End + kLine_End;
-    auto add = [&](const QString& line) {
-        text += line;
-        text += kLine_End;
-    };
-    Walk_Cycle_Text(
-        cycle,
-        [&](const QString& line, int time) {
-            if (time >= 0) {
-                text += Seconds_Time_Text(time);
-                text += u' ';
-            }
-            add(line);
-        },
-        [&](bool, const QString& line) { add(line); });
+    QString text;
+    Data_Cursor lines(cycle, Walk_Point{});
+    Shown_Line line;
+    while (lines.Next(line)) text += line.Text() + kLine_End;
     return text;
 }
 
@@ -218,6 +246,7 @@ Read_Outcome Read_Sterilizer_Bytes(const QByteArray& bytes, Cycle_Choice which, 
     bool first_sample = true;
     int n = 0;
     bool in_events = false;
+    QString line;
     while (lines.Next(stored) && lines.Line_Start() < found->End) {
         if (in_events) {
             progress.Line(Plain_Length(stored), false);
@@ -230,7 +259,8 @@ Read_Outcome Read_Sterilizer_Bytes(const QByteArray& bytes, Cycle_Choice which, 
         }
         ++n;
         progress.Line(Plain_Length(stored));
-        QString line = Plain_Line(stored);
+        // One buffer for all the lines: a damaged file of millions of short lines allocates nothing.
+        Plain_Text_Into(Read_Part(stored), line, kMax_Stored_Line);
         bool skip = false;
         const auto sample = Sample_Line(line, cycle.File_Kind, skip);
         if (n <= 12) {

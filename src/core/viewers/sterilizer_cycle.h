@@ -9,6 +9,7 @@
 
 #include "core/common/archive_dates.h"
 #include "core/viewers/cycle_files.h"
+#include "core/viewers/shown_lines.h"
 
 // Samples are stored while Sample_Count is below this: at most 24,574 of them.
 inline constexpr int kSterilizer_Sample_Limit = 24575;
@@ -46,6 +47,8 @@ QString Events_Text(const Sterilizer_Cycle_State& cycle);
 // time) and the events section; empty when no data section was found. Built when asked for: the
 // reading keeps only the stored bytes, and most openings never show the tab.
 QString Data_Text(const Sterilizer_Cycle_State& cycle);
+// The same lines, made one by one as they are shown; `cycle` must outlive the cursors.
+Cursor_Maker Data_Lines(const Sterilizer_Cycle_State& cycle);
 
 // Reads the cycle that `request` names into `cycle` (which starts from a new viewer's state).
 // Read when at least two samples were stored; No_Usable_Cycle otherwise.

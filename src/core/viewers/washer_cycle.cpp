@@ -152,48 +152,76 @@ void Read_Consumption_Line(const QString& line, std::vector<Consumption_Row>& ro
 
 namespace {
 
-// Walks the lines of the cycle read for its texts: `line(section, text)` for each line after the
-// data section line, `section` being the number of the section it belongs to, and `text` empty
-// for a section line, which comes with `section_line(text)` instead.
-template <typename Line, typename Section_Line>
-void Walk_Cycle_Text(const Washer_Cycle_State& cycle, Line&& line, Section_Line&& section_line) {
-    Stored_Lines lines(cycle.Stored.In(cycle.Stored_Bytes));
-    QByteArrayView stored;
-    if (!lines.Next(stored)) return;  // the data section line
-    int section = cycle.Stored.Number;
-    while (lines.Next(stored)) {
-        if (First_Plain_Byte(stored) == '[') {
-            section = Stored_Section_Number(stored);
-            section_line(Plain_Line(stored));
-        } else {
-            line(section, Plain_Line(stored));
+enum Data_Phase { kHeading, kBlank, kLines, kEnd };
+
+// The lines of the acquired-data tab, from the cycle's stored bytes: the heading, a blank line, then
+// every line after the data section line, the sections that follow with their section lines.
+class Data_Cursor final : public Line_Cursor {
+public:
+    Data_Cursor(const Washer_Cycle_State& cycle, const Walk_Point& at)
+        : lines_(cycle.Stored.In(cycle.Stored_Bytes), at.Offset),
+          section_(at.Phase == kHeading ? cycle.Stored.Number : at.Count),
+          phase_(cycle.Stored.Number < 0 ? kEnd : at.Phase) {}
+
+    bool Next(Shown_Line& line) override {
+        line = Shown_Line();
+        QByteArrayView stored;
+        switch (phase_) {
+            case kHeading:
+                line.Prefix = Get_Text(532);
+                phase_ = kBlank;
+                return true;
+            case kBlank:
+                // The data section line is not shown.
+                phase_ = lines_.Next(stored) ? kLines : kEnd;
+                return true;
+            case kLines:
+                if (lines_.Next(stored)) {
+                    section_line_ = First_Plain_Byte(stored) == '[';
+                    if (section_line_) section_ = Stored_Section_Number(stored);
+                    line.Stored = stored;
+                    return true;
+                }
+                phase_ = kEnd;
+                return false;
+            default: return false;
         }
     }
-}
+    Walk_Point Point() const override { return Walk_Point{lines_.Next_Start(), section_, phase_}; }
+    // The section of the line last given, and whether it was the section's line.
+    int Section() const { return section_; }
+    bool Section_Line() const { return section_line_; }
+
+private:
+    Stored_Lines lines_;
+    int section_ = -1;
+    int phase_ = kHeading;
+    bool section_line_ = false;
+};
 
 }  // namespace
 
+Cursor_Maker Data_Lines(const Washer_Cycle_State& cycle) {
+    return [&cycle](const Walk_Point& at) -> std::unique_ptr<Line_Cursor> {
+        return std::make_unique<Data_Cursor>(cycle, at);
+    };
+}
+
 QString Events_Text(const Washer_Cycle_State& cycle) {
     QString text;
-    Walk_Cycle_Text(
-        cycle,
-        [&](int section, const QString& line) {
-            if (section != 54) return;
-            text += line;
-            text += kLine_End;
-        },
-        [](const QString&) {});
+    Data_Cursor lines(cycle, Walk_Point{});
+    Shown_Line line;
+    while (lines.Next(line))
+        if (lines.Section() == 54 && !lines.Section_Line())
+            text += line.Text() + kLine_End;
     return text;
 }
 
 QString Data_Text(const Washer_Cycle_State& cycle) {
-    if (cycle.Stored.Number < 0) return {};
-    QString text = Get_Text(532) + kLine_End + kLine_End;
-    auto add = [&](const QString& line) {
-        text += line;
-        text += kLine_End;
-    };
-    Walk_Cycle_Text(cycle, [&](int, const QString& line) { add(line); }, add);
+    QString text;
+    Data_Cursor lines(cycle, Walk_Point{});
+    Shown_Line line;
+    while (lines.Next(line)) text += line.Text() + kLine_End;
     return text;
 }
 
@@ -222,6 +250,7 @@ Read_Outcome Read_Washing_Bytes(const QByteArray& bytes, Cycle_Choice which, Was
     int previous = 0;
     int n = 0;
     int section = found->Number;
+    QString line;
     while (lines.Next(stored) && lines.Line_Start() < found->End) {
         if (First_Plain_Byte(stored) == '[') {
             if (section == found->Number) store.Store(true);
@@ -234,13 +263,14 @@ Read_Outcome Read_Washing_Bytes(const QByteArray& bytes, Cycle_Choice which, Was
             if (section == 54) {
                 ++cycle.Event_Lines;
             } else {
-                Read_Consumption_Line(Plain_Line(stored), cycle.Consumi_Rows);
+                Read_Consumption_Line(Plain_Line(Read_Part(stored)), cycle.Consumi_Rows);
             }
             continue;
         }
         ++n;
         progress.Line(Plain_Length(stored));
-        QString line = Plain_Line(stored);
+        // One buffer for all the lines: a damaged file of millions of short lines allocates nothing.
+        Plain_Text_Into(Read_Part(stored), line, kMax_Stored_Line);
         const qsizetype first = line.indexOf(u' ');
         const bool numbered = first >= 0 && Leading_Decimal(QStringView(line).left(first)) == 1;
         if (n <= 16) Read_Header_Line(n, line, !numbered, cycle, date_parts, time_parts, previous);

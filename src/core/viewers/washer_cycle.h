@@ -12,6 +12,7 @@
 
 #include "core/common/archive_dates.h"
 #include "core/viewers/cycle_files.h"
+#include "core/viewers/shown_lines.h"
 
 // At most this many samples are stored (element 35,999 of the 36,000 is never filled).
 inline constexpr int kWasher_Sample_Limit = 35999;
@@ -69,6 +70,8 @@ QString Events_Text(const Washer_Cycle_State& cycle);
 // The acquired-data tab: the heading, the data section's lines, then the events and consumptions
 // sections with their section lines; empty when no data section was read. Built when asked for.
 QString Data_Text(const Washer_Cycle_State& cycle);
+// The same lines, made one by one as they are shown; `cycle` must outlive the cursors.
+Cursor_Maker Data_Lines(const Washer_Cycle_State& cycle);
 
 // Reads the washer cycle that `request` names into `cycle`, which always starts from a new
 // viewer's state: a line missing from the file never shows a value of the cycle read before.

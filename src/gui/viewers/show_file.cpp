@@ -1,21 +1,22 @@
 #include "gui/viewers/show_file.h"
 
 #include <QFontMetrics>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <algorithm>
+#include <memory>
 
 #include "core/common/prompts.h"
 #include "core/common/regular_file.h"
 #include "core/common/texts.h"
+#include "core/viewers/cycle_files.h"
+#include "core/viewers/shown_lines.h"
 #include "gui/common/fast_messages.h"
 #include "gui/common/input_form.h"
 #include "gui/common/main_window_link.h"
 #include "gui/common/twips.h"
 #include "gui/common/window_helpers.h"
+#include "gui/viewers/line_view.h"
 #include "gui/viewers/show_file_text.h"
 
 namespace {
@@ -63,7 +64,7 @@ void Reset_Show_File() { find_text.clear(); }
 
 Show_File::Show_File(QWidget* parent)
     : QWidget(parent),
-      RichTextBox1(new QPlainTextEdit(this)),
+      RichTextBox1(new Line_View(this)),
       ProgressBar1(new QProgressBar(this)),
       Find_Command(new QPushButton(this)),
       Find_Again_Command(new QPushButton(this)),
@@ -84,11 +85,6 @@ Show_File::Show_File(QWidget* parent)
     Set_Twips_Geometry(Exit_Command, 9120, 5880, 1335, 615);
     Set_Outer_Size(this, 10635, 6570);
 
-    // Nothing is ever written back: the text can be read, selected and copied, not changed.
-    RichTextBox1->setReadOnly(true);
-    RichTextBox1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    RichTextBox1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    RichTextBox1->setUndoRedoEnabled(false);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
@@ -127,11 +123,17 @@ void Show_File::Load() {
         Fail_Load(file.Error());
         return;
     }
+    // The cycle viewers' limit: a larger file is refused before anything is read.
+    constexpr qint64 kLimit = kCycle_File_Limit_MB * 1024 * 1024;
+    if (file.Size() > kLimit) {
+        Fail_Too_Large();
+        return;
+    }
     RichTextBox1->setFont(QFont(QStringLiteral("Courier New"), 10));
     ProgressBar1->setVisible(true);
-    Show_File_Text text(file.Size());
-    QByteArray pending;
-    QByteArray piece;
+    const qint64 length = file.Size();
+    QByteArray bytes;
+    bytes.reserve(length);
     for (;;) {
         if (!file.Read_Next(piece, kPiece_Bytes)) {
             const QString description = file.Error();
@@ -139,16 +141,24 @@ void Show_File::Load() {
             Fail_Load(description);
             return;
         }
-        for (const QByteArray& stored : Take_Complete_Lines(pending, piece)) {
-            if (!text.Add_Stored_Line(stored)) continue;
-            Append_Text(text.Take_Block());
-            if (const std::optional<int> percent = text.Percent()) ProgressBar1->setValue(*percent);
-            ProgressBar1->repaint();
-        }
         if (piece.isEmpty()) break;
+        bytes += piece;
+        // A file that grew past the limit since its size was taken.
+        if (bytes.size() > kLimit) {
+            Fail_Too_Large();
+            return;
+        }
     }
     file.Close();
-    Append_Text(text.Take_Block());
+    // The lines are made from the bytes as they come into sight; here they are only counted.
+    auto* lines = new Shown_Lines(File_Line_Cursors(std::move(bytes)));
+    RichTextBox1->Set_Lines(std::unique_ptr<Shown_Lines>(lines));
+    while (RichTextBox1->Count_More(kShow_File_Block_Lines)) {
+        const std::optional<int> percent = Read_Percent(lines->Indexed_Offset(), length);
+        if (!percent || *percent == ProgressBar1->value()) continue;
+        ProgressBar1->setValue(*percent);
+        ProgressBar1->repaint();
+    }
     ProgressBar1->setVisible(false);
 }
 
@@ -157,18 +167,14 @@ void Show_File::Fail_Load(const QString& description) {
     Result_Code = 1;
 }
 
-void Show_File::Append_Text(const QString& text) {
-    if (text.isEmpty()) return;
-    QTextCursor end(RichTextBox1->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(text);
+void Show_File::Fail_Too_Large() {
+    Show_Message(Read_Failure_Message(Read_Outcome::Too_Large, Filename), Read_Failure_Icon(Read_Outcome::Too_Large));
+    Result_Code = 1;
 }
 
-void Show_File::Select_Match(qsizetype start, qsizetype length) {
-    QTextCursor cursor(RichTextBox1->document());
-    cursor.setPosition(static_cast<int>(start));
-    cursor.setPosition(static_cast<int>(start + length), QTextCursor::KeepAnchor);
-    RichTextBox1->setTextCursor(cursor);
+void Show_File::Select_Match(const Text_Match& match) {
+    if (!match.Found()) return;
+    RichTextBox1->Select(match.Start, match.Length);
     RichTextBox1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -179,15 +185,12 @@ void Show_File::Find_Command_Click() {
     find_text = Input_Text;
     Find_Again_Command->setEnabled(true);
     // The whole text, also after a match (searching only the selection would miss every other text).
-    const Text_Match match = Find_First(RichTextBox1->document()->toRawText(), find_text);
-    if (match.Found()) Select_Match(match.Start, match.Length);
+    if (const Shown_Lines* lines = RichTextBox1->Lines()) Select_Match(Find_First(*lines, find_text));
 }
 
 void Show_File::Find_Again_Command_Click() {
-    const QTextCursor cursor = RichTextBox1->textCursor();
-    const qsizetype from = cursor.hasSelection() ? cursor.selectionStart() : cursor.position();
-    const Text_Match match = Find_Next(RichTextBox1->document()->toRawText(), find_text, from);
-    if (match.Found()) Select_Match(match.Start, match.Length);
+    if (const Shown_Lines* lines = RichTextBox1->Lines())
+        Select_Match(Find_Next(*lines, find_text, RichTextBox1->Selection_Start()));
 }
 
 void Show_File::Show_Cycle_Command_Click() {

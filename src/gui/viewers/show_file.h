@@ -1,7 +1,7 @@
 #pragma once
 // Show_File: the work-order file viewer. It shows one archive file whole as plain text, one archive
 // line per text line, finds a text in it and opens its cycle in the matching cycle viewer. It reads
-// the file and writes nothing.
+// the file and writes nothing; a file over the cycle viewers' size limit is refused as they refuse it.
 
 #include <QString>
 #include <QWidget>
@@ -9,7 +9,8 @@
 
 #include "gui/viewers/file_viewer_opener.h"
 
-class QPlainTextEdit;
+class Line_View;
+struct Text_Match;
 class QProgressBar;
 class QPushButton;
 
@@ -25,7 +26,7 @@ public:
     // the opener closes the window.
     int16_t Result_Code = 0;
 
-    QPlainTextEdit* RichTextBox1;
+    Line_View* RichTextBox1;
     QProgressBar* ProgressBar1;
     QPushButton* Find_Command;
     QPushButton* Find_Again_Command;
@@ -49,8 +50,8 @@ private:
     void Load_Captions();
     void Load();
     void Fail_Load(const QString& description);
-    void Append_Text(const QString& text);
-    void Select_Match(qsizetype start, qsizetype length);
+    void Fail_Too_Large();
+    void Select_Match(const Text_Match& match);
 };
 
 // The text of the last find, the next find prompt's default; kept for the whole run.

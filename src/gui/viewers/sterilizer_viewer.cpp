@@ -7,8 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTextCursor>
-#include <QPlainTextEdit>
+#include <memory>
 
 #include "core/common/formats.h"
 #include "core/common/prompts.h"
@@ -21,6 +20,7 @@
 #include "gui/common/window_helpers.h"
 #include "gui/viewers/channel_colors.h"
 #include "gui/viewers/cycle_plot.h"
+#include "gui/viewers/line_view.h"
 #include "gui/viewers/sterilizer_printouts.h"
 
 namespace {
@@ -149,10 +149,7 @@ void Graph::Build_Graph_Page() {
 }
 
 void Graph::Build_Data_Page() {
-    RichTextBox1 = new QPlainTextEdit(Frame[1]);
-    RichTextBox1->setReadOnly(true);
-    RichTextBox1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    RichTextBox1->setUndoRedoEnabled(false);
+    RichTextBox1 = new Line_View(Frame[1]);
     Set_Twips_Geometry(RichTextBox1, 120, 0, 10935, 5655);
     Name_Controls({{RichTextBox1, "RichTextBox1"}});
 }
@@ -307,6 +304,10 @@ void Graph::Load(bool show) {
     request.Codice_Commessa = Codice_Commessa;
     request.Filename = Filename;
     request.Which = Which_Cycle;
+    // The data tab's lines are made from the cycle's bytes, which the read replaces; they are
+    // counted when the tab is first shown, as most openings never look at it.
+    RichTextBox1->Clear();
+    data_shown_ = false;
     const Read_Outcome outcome = Read_Sterilizer_Cycle(request, cycle_);
 
     const bool recorder = Has_Recorder(cycle_);
@@ -324,10 +325,6 @@ void Graph::Load(bool show) {
         Fail_Load(Read_Failure_Message(shown, cycle_.Path), Read_Failure_Icon(shown));
         return;
     }
-    // The acquired data fill their page when it is first shown: a long cycle's text takes longer
-    // to lay out than the whole graph, and most openings never look at it.
-    data_shown_ = false;
-    RichTextBox1->clear();
     const Plateau_Result plateau =
         cycle_.Steril_Temperature > 0 ? Find_Sterilization_Plateau(cycle_) : Plateau_Result();
     Fill_Cycle_Report(report_, cycle_, plateau, request);
@@ -346,15 +343,9 @@ void Graph::Fail_Load(const QString& message, int icon) {
 void Graph::Show_Data_Text() {
     data_shown_ = true;
     RichTextBox1->setFont(QFont(QStringLiteral("Courier New"), 10));
-    const QString text = Data_Text(cycle_);
-    RichTextBox1->setPlainText(text);
-    QTextCursor heading(RichTextBox1->document());
-    heading.setPosition(static_cast<int>(std::min(Get_Text(532).size(), text.size())),
-                        QTextCursor::KeepAnchor);
-    QTextCharFormat large;
-    large.setFont(QFont(QStringLiteral("Arial"), 18));
-    heading.mergeCharFormat(large);
-    RichTextBox1->moveCursor(QTextCursor::Start);
+    RichTextBox1->Set_Heading_Font(QFont(QStringLiteral("Arial"), 18));
+    RichTextBox1->Set_Lines(std::make_unique<Shown_Lines>(Data_Lines(cycle_)));
+    RichTextBox1->Count_All();
 }
 
 void Graph::Fill_Information() {

@@ -21,7 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
-class QPlainTextEdit;
+class Line_View;
 
 class Graph : public QWidget, public File_Viewer_Window {
     Q_OBJECT
@@ -61,7 +61,7 @@ public:
     QLabel* Temp_Contr_Label;
     QLabel* Press_Contr_Label;
     QPushButton* Update_Command;
-    QPlainTextEdit* RichTextBox1;
+    Line_View* RichTextBox1;
     QLabel* Commessa_Label;
     QLineEdit* Commessa_Text;
     QLabel* F0_Label;

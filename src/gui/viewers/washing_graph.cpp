@@ -6,15 +6,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QFontMetrics>
 #include <QStyle>
 #include <algorithm>
+#include <memory>
 
 #include "core/common/prompts.h"
 #include "core/common/strings.h"
@@ -27,6 +25,7 @@
 #include "gui/common/window_helpers.h"
 #include "gui/viewers/consumption_printout.h"
 #include "gui/viewers/cycle_plot.h"
+#include "gui/viewers/line_view.h"
 #include "gui/viewers/washing_printouts.h"
 
 namespace {
@@ -116,11 +115,7 @@ Washing_Graph::Washing_Graph(QWidget* parent) : QWidget(parent) {
     Print_Consumi_Command->hide();
 
     Build_Graph_Tab();
-    RichTextBox1 = Place<QPlainTextEdit>(Frame[1], "RichTextBox1", 120, 0, 10935, 5655);
-    RichTextBox1->setReadOnly(true);
-    RichTextBox1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    RichTextBox1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    RichTextBox1->setUndoRedoEnabled(false);
+    RichTextBox1 = Place<Line_View>(Frame[1], "RichTextBox1", 120, 0, 10935, 5655);
     Build_Information_Tab();
     Build_Consumption_Tab();
 
@@ -354,6 +349,8 @@ void Washing_Graph::Load(bool show) {
     Center_Form(this);
     Update();
 
+    // The data tab's lines are made from the cycle's bytes, which the read replaces.
+    RichTextBox1->Clear();
     const Read_Outcome outcome = Read_Washing_Cycle(Request(), cycle_);
     if (outcome != Read_Outcome::Read) {
         if (outcome == Read_Outcome::Source_Not_Valid) return;
@@ -392,15 +389,10 @@ void Washing_Graph::Show_Cycle() {
     Set_Fill_Color(Esito_Shape, info.Verdict_Color);
 
     RichTextBox1->setFont(QFont(QStringLiteral("Courier New"), 10));
-    RichTextBox1->setPlainText(Data_Text(cycle_));
     // The title line in large type.
-    QTextCursor title(RichTextBox1->document());
-    title.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    QTextCharFormat large;
-    large.setFontFamilies({QStringLiteral("Arial")});
-    large.setFontPointSize(18);
-    title.mergeCharFormat(large);
-    RichTextBox1->moveCursor(QTextCursor::Start);
+    RichTextBox1->Set_Heading_Font(QFont(QStringLiteral("Arial"), 18));
+    RichTextBox1->Set_Lines(std::make_unique<Shown_Lines>(Data_Lines(cycle_)));
+    RichTextBox1->Count_All();
 
     Fill_Consumption_Grid();
     const std::pair<QCheckBox*, const Channel_Check*> checks[] = {

@@ -21,7 +21,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class Line_View;
 class QPushButton;
 class QTabBar;
 class QTableWidget;
@@ -80,7 +80,7 @@ public:
     std::array<QFrame*, 5> Y_Line{};    // Y1_Line to Y5_Line
     std::array<QLabel*, 5> Y_Label{};   // Y1_Label to Y5_Label
     QPushButton* Update_Command;
-    QPlainTextEdit* RichTextBox1;
+    Line_View* RichTextBox1;
     QLabel* Commessa_Label;
     QLineEdit* Commessa_Text;
     QGroupBox* Cycle_Frame;

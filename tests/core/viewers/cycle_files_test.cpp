@@ -66,7 +66,7 @@ TEST(Cycle_Files, a_file_over_the_limit_is_refused_unread_naming_itself_and_the_
     EXPECT_EQ(Read_Failure_Icon(Read_Outcome::Too_Large), Icon_Critical);
 }
 
-TEST(Cycle_Files, a_damaged_file_of_short_lines_is_read_within_three_times_its_size) {
+TEST(Cycle_Files, a_damaged_file_of_short_lines_or_one_long_line_is_read_within_three_times_its_size) {
     Temp_App_Dir app;
     constexpr qint64 kSize = 20 * kMB;
     struct Case {
@@ -78,6 +78,9 @@ TEST(Cycle_Files, a_damaged_file_of_short_lines_is_read_within_three_times_its_s
         {"ZZ1.QD", Damaged_File("[100-Cycle Data]", "1 1:2 3 4", "[101-Cycle events]", kSize), false},
         {"W01.LAV", Damaged_File("[053-Cycle Data]", "1 1:2 3 4", "[055-Cycle consumptions]", kSize), true},
         {"W02.LAV", Damaged_File("[053-Cycle Data]", "1 1:2 3 4", "[055-Cycle consumptions]", kSize, "a:"), true},
+        // One line of the whole file in the data section.
+        {"LONG.VRK", Stored("[051-Cycle Data]") + '\n' + Scramble_Line(QByteArray(kSize, '1'), 40), false},
+        {"LONG.LAV", Stored("[053-Cycle Data]") + '\n' + Scramble_Line(QByteArray(kSize, '1'), 40), true},
     };
     for (const Case& c : cases) {
         const QString path = app.Path(QLatin1String(c.name));

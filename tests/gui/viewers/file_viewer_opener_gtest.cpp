@@ -20,6 +20,7 @@
 #include "gui/app/start_up.h"
 #include "gui/app/wiring.h"
 #include "gui/common/window_helpers.h"
+#include "gui/viewers/line_view.h"
 #include "gui/viewers/show_file.h"
 #include "gui/viewers/sterilizer_viewer.h"
 #include "gui/viewers/washing_graph.h"
@@ -295,14 +296,14 @@ TEST_F(File_Commands, a_work_order_file_shows_as_text_beside_the_cycle_viewers_a
     Choose(main->Show_Archived_Comm_Menu, dir.Path("AB12.VRK"));
     QPointer<Show_File> first = Showing<Show_File>("Show_File", dir.Path("AB12.VRK"), *main);
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->RichTextBox1->toPlainText(), "Work order AB12.VRK\n");
+    EXPECT_EQ(first->RichTextBox1->Plain_Text(), "Work order AB12.VRK\n");
     EXPECT_TRUE(Showing<Graph>("Graph", files.Sterilizer, *main));
 
     Choose(main->Show_Archived_Comm_Menu, dir.Path("CD34.VRK"));
     EXPECT_TRUE(first.isNull());
     auto* second = Showing<Show_File>("Show_File", dir.Path("CD34.VRK"), *main);
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->RichTextBox1->toPlainText(), "Work order CD34.VRK\n");
+    EXPECT_EQ(second->RichTextBox1->Plain_Text(), "Work order CD34.VRK\n");
     EXPECT_TRUE(Showing<Graph>("Graph", files.Sterilizer, *main));
 }
 

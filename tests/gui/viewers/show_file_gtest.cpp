@@ -3,21 +3,21 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextBlock>
 
 #include "core/archive/scrambler.h"
 #include "core/common/code_page.h"
 #include "core/common/texts.h"
+#include "core/viewers/cycle_files.h"
 #include "cycle_fixture_files.h"
 #include "fake_file_viewer.h"
 #include "gui/app/shell_hooks.h"
 #include "gui/app/wiring.h"
 #include "gui/common/input_form.h"
 #include "gui/common/window_helpers.h"
+#include "gui/viewers/line_view.h"
 #include "gui/viewers/show_file.h"
 #include "gui/viewers/sterilizer_viewer.h"
 #include "gui/viewers/washing_graph.h"
@@ -76,8 +76,8 @@ protected:
         return offered;
     }
 
-    static QString Selected(const Show_File* window) { return window->RichTextBox1->textCursor().selectedText(); }
-    static int Selection_Start(const Show_File* window) { return window->RichTextBox1->textCursor().selectionStart(); }
+    static QString Selected(const Show_File* window) { return window->RichTextBox1->Selected_Text(); }
+    static qint64 Selection_Start(const Show_File* window) { return window->RichTextBox1->Selection_Start(); }
 
     // Before the folder, whose end closes the windows left open, which write to it.
     QStringList log;
@@ -98,14 +98,14 @@ TEST_F(Show_File_Window, a_file_of_1000_lines_of_98_characters_shows_50_then_100
     auto* window = new Show_File();
     QList<std::pair<int, int>> progress;  // (bar value, text lines shown)
     QObject::connect(window->ProgressBar1, &QProgressBar::valueChanged, [&progress, window](int value) {
-        progress.append({value, window->RichTextBox1->document()->blockCount() - 1});
+        progress.append({value, int(window->RichTextBox1->Lines()->Count())});
     });
     window->Open_File(path);
     window->Show_Window();
     EXPECT_EQ(progress, (QList<std::pair<int, int>>{{50, 500}, {100, 1000}}));
     EXPECT_FALSE(window->ProgressBar1->isVisible());
     EXPECT_EQ(window->Result_Code, 0);
-    EXPECT_EQ(window->RichTextBox1->document()->findBlockByNumber(999).text(), plain[999]);
+    EXPECT_EQ(window->RichTextBox1->Lines()->Line(999).Text(), plain[999]);
     EXPECT_EQ(window->windowTitle(), u'"' + path + u'"');
     EXPECT_EQ(window->RichTextBox1->font().family(), "Courier New");
 }
@@ -114,7 +114,7 @@ TEST_F(Show_File_Window, shows_every_line_unscrambled_with_its_captions) {
     const QString path = Write_Archive("AB12.VRK", kCycle);
     Show_File* window = Open(path);
     ASSERT_TRUE(window);
-    EXPECT_EQ(window->RichTextBox1->toPlainText(), kCycle.join(u'\n') + u'\n');
+    EXPECT_EQ(window->RichTextBox1->Plain_Text(), kCycle.join(u'\n') + u'\n');
     const auto caption = [](const QPushButton* button) { return button->text().replace(u'\n', u' '); };
     EXPECT_EQ(caption(window->Find_Command), "&Find");
     EXPECT_EQ(caption(window->Find_Again_Command), "Find &next");
@@ -142,7 +142,7 @@ TEST_F(Show_File_Window, an_empty_file_shows_no_text_and_is_shown) {
     Show_File* window = Open(Write_Bytes("EMPTY.VRK", {}));
     ASSERT_TRUE(window);
     EXPECT_EQ(window->Result_Code, 0);
-    EXPECT_TRUE(window->RichTextBox1->toPlainText().isEmpty());
+    EXPECT_TRUE(window->RichTextBox1->Plain_Text().isEmpty());
     EXPECT_FALSE(window->ProgressBar1->isVisible());
 }
 
@@ -201,6 +201,24 @@ TEST_F(Show_File_Window, a_pipe_or_a_device_in_a_file_s_place_is_told_at_once_an
     }
 }
 
+TEST_F(Show_File_Window, a_file_over_the_cycle_viewers_limit_is_refused_with_their_notice) {
+    const QString path = dir.Path("HUGE.VRK");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(kCycle_File_Limit_MB * 1024 * 1024 + 1));
+    file.close();
+    Visibility_Prompts prompts;
+    Open_File_Viewer("Show_File", path, Other_Cycle_Viewer::Keep_Open);
+    EXPECT_EQ(prompts.Messages, QStringList{QStringLiteral("shown %1: ").arg(Icon_Critical) +
+                                            Get_Text(640).arg(path, QString::number(kCycle_File_Limit_MB))});
+    EXPECT_FALSE(Is_Form_Loaded("Show_File"));
+    // At the limit the file is shown.
+    ASSERT_TRUE(QFile::resize(path, kCycle_File_Limit_MB * 1024 * 1024));
+    Show_File* window = Open(path);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->Result_Code, 0);
+    EXPECT_EQ(window->RichTextBox1->Lines()->Count(), 1);
+}
+
 TEST_F(Show_File_Window, find_in_small_letters_selects_the_text_held_in_capitals) {
     Show_File* window = Open(Write_Archive("AB12.VRK", kCycle));
     ASSERT_TRUE(window);
@@ -214,16 +232,16 @@ TEST_F(Show_File_Window, find_next_goes_from_match_to_match_and_changes_nothing_
     Show_File* window = Open(Write_Archive("AB12.VRK", kCycle));
     ASSERT_TRUE(window);
     Find(window, "ciclo");
-    const QString text = window->RichTextBox1->toPlainText();
-    QList<int> starts{Selection_Start(window)};
+    const QString text = window->RichTextBox1->Plain_Text();
+    QList<qint64> starts{Selection_Start(window)};
     for (int i = 0; i < 3; ++i) {
         window->Find_Again_Command->click();
         starts.append(Selection_Start(window));
     }
-    const int first = static_cast<int>(text.indexOf("CICLO"));
-    const int second = static_cast<int>(text.indexOf("Ciclo"));
-    const int third = static_cast<int>(text.indexOf("CICLO OK"));
-    EXPECT_EQ(starts, (QList<int>{first, second, third, third}));
+    const qint64 first = text.indexOf("CICLO");
+    const qint64 second = text.indexOf("Ciclo");
+    const qint64 third = text.indexOf("CICLO OK");
+    EXPECT_EQ(starts, (QList<qint64>{first, second, third, third}));
     EXPECT_EQ(Selected(window), "CICLO");
 }
 
@@ -243,11 +261,9 @@ TEST_F(Show_File_Window, find_next_with_only_the_caret_starts_one_after_it) {
     Show_File* window = Open(Write_Archive("AB12.VRK", kCycle));
     ASSERT_TRUE(window);
     Find(window, "prion");
-    const int at = static_cast<int>(window->RichTextBox1->toPlainText().indexOf("PRION"));
+    const qint64 at = window->RichTextBox1->Plain_Text().indexOf("PRION");
     for (const auto& [caret, found] : {std::pair{at, "prion"}, std::pair{at - 1, "PRION"}}) {
-        QTextCursor cursor = window->RichTextBox1->textCursor();
-        cursor.setPosition(caret);
-        window->RichTextBox1->setTextCursor(cursor);
+        window->RichTextBox1->Set_Caret(caret);
         window->Find_Again_Command->click();
         EXPECT_EQ(Selected(window), found) << caret;
     }

@@ -11,8 +11,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTextBlock>
-#include <QPlainTextEdit>
 #include <QtTest>
 
 #include "core/common/texts.h"
@@ -22,6 +20,7 @@
 #include "gui/viewers/cycle_plot.h"
 #include "gui/viewers/plot_canvas.h"
 #include "gui/viewers/file_viewer_opener.h"
+#include "gui/viewers/line_view.h"
 #include "gui/viewers/sterilizer_viewer.h"
 #include "gui/viewers/washing_graph.h"
 #include "support/gui_test_support.h"
@@ -168,14 +167,13 @@ TEST_F(Graph_Window, EachTabShowsItsOwnPrintButtons) {
     EXPECT_EQ(window->Current_Tab(), 2);
     EXPECT_EQ(shown(), "Print_Events_Command");
     // The acquired data under their heading, the heading in large type, the caret at the start.
-    EXPECT_TRUE(window->RichTextBox1->toPlainText().startsWith(Get_Text(532)));
-    EXPECT_TRUE(window->RichTextBox1->toPlainText().contains("08:00:10 01 062.0 00.00 061.8 -00.01"));
-    QTextCursor heading(window->RichTextBox1->document());
-    heading.setPosition(1);
-    EXPECT_EQ(heading.charFormat().font().pointSizeF(), 18);
-    heading.setPosition(static_cast<int>(Get_Text(532).size()) + 2);
-    EXPECT_EQ(heading.charFormat().font().pointSizeF(), window->RichTextBox1->font().pointSizeF());
-    EXPECT_EQ(window->RichTextBox1->textCursor().position(), 0);
+    EXPECT_TRUE(window->RichTextBox1->Plain_Text().startsWith(Get_Text(532) + "\n\n"));
+    EXPECT_TRUE(window->RichTextBox1->Plain_Text().contains("08:00:10 01 062.0 00.00 061.8 -00.01"));
+    ASSERT_TRUE(window->RichTextBox1->Heading_Font());
+    EXPECT_EQ(window->RichTextBox1->Heading_Font()->pointSizeF(), 18);
+    EXPECT_EQ(window->RichTextBox1->Lines()->Line(0).Text(), Get_Text(532));
+    EXPECT_EQ(window->RichTextBox1->font().pointSizeF(), 10);
+    EXPECT_EQ(window->RichTextBox1->Caret(), 0);
     EXPECT_TRUE(window->Frame[1]->isVisible());
     EXPECT_FALSE(window->Frame[0]->isVisible());
     // The events button takes the place of the 240 mm/h one.

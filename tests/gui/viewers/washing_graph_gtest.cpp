@@ -20,6 +20,7 @@
 #include "gui/common/twips.h"
 #include "gui/common/window_helpers.h"
 #include "gui/viewers/cycle_plot.h"
+#include "gui/viewers/line_view.h"
 #include "gui/viewers/washing_graph.h"
 #include "support/gui_test_support.h"
 
@@ -152,7 +153,7 @@ TEST_F(Washing_Graph_Window, the_information_tab_shows_the_code_of_the_file_and_
     EXPECT_EQ(window->Esito_Lavaggio_Label->text(), QStringLiteral("Cycle OK"));
     EXPECT_EQ(window->Esito_Shape->palette().color(QPalette::Window), Bgr_Color(0xFF00));
     EXPECT_EQ(window->Report().Job_Code, QStringLiteral("MM0001"));
-    EXPECT_TRUE(window->RichTextBox1->toPlainText().startsWith(Get_Text(532)));
+    EXPECT_TRUE(window->RichTextBox1->Plain_Text().startsWith(Get_Text(532)));
 }
 
 TEST_F(Washing_Graph_Window, the_verdict_field_follows_the_result_and_test_programs) {
