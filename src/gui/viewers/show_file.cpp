@@ -134,6 +134,7 @@ void Show_File::Load() {
     const qint64 length = file.Size();
     QByteArray bytes;
     bytes.reserve(length);
+    QByteArray piece;
     for (;;) {
         if (!file.Read_Next(piece, kPiece_Bytes)) {
             const QString description = file.Error();

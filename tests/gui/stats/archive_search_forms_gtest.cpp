@@ -24,6 +24,7 @@
 #include "gui/common/window_helpers.h"
 #include "gui/app/wiring.h"
 #include "gui/stats/archive_search_forms.h"
+#include "gui/viewers/line_view.h"
 #include "gui/viewers/show_file.h"
 #include "gui/viewers/sterilizer_viewer.h"
 #include "stats_fixtures.h"
@@ -292,7 +293,7 @@ TEST(Archive_Searches, a_hit_whose_path_is_not_utf8_shows_in_the_file_viewer_and
         auto* shown = qobject_cast<Show_File*>(Find_Form(kFile_Viewer));
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->Result_Code, 0);
-        EXPECT_EQ(shown->RichTextBox1->toPlainText().split(u'\n').value(0), lines[0]);
+        EXPECT_EQ(shown->RichTextBox1->Plain_Text().split(u'\n').value(0), lines[0]);
         shown->Show_Cycle_Command_Click();
         auto* viewer = qobject_cast<Graph*>(Find_Form(kSterilizer_Viewer));
         ASSERT_NE(viewer, nullptr);
