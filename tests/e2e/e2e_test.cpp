@@ -600,3 +600,79 @@ TEST(End_To_End, poll_profile_holds_a_machine_that_does_not_answer_to_one_link_t
         EXPECT_TRUE(down.match(log).hasMatch()) << name << " answered after all\n" << Text(log);
     }
 }
+
+TEST(End_To_End, late_pcd_answer_is_never_taken_for_the_other_stations) {
+    // Two PCD stations on one line. Autoclave 1's second cycle fails and Autoclave 2's first ends
+    // well in the same plant second: Autoclave 2 starts 121 s after Autoclave 1, whose first cycle
+    // ends at 105 and is reset before the clock goes on, so that it is idle from 106 and takes its
+    // second work order at 126.
+    const Plant_Timing timing{5, 100, 20, 121, 2};
+    Plant_Run run(timing, 1, [](QByteArray& settings) {
+        QList<QByteArray> kept;
+        for (const QByteArray& line : settings.split('\n'))
+            if (!line.startsWith("Autoclave 3") && !line.startsWith("Autoclave 4") && !line.startsWith("Autoclave 5") &&
+                !line.startsWith("Washer "))
+                kept << line;
+        settings = kept.join('\n');
+    });
+    ASSERT_EQ(Plant_Machines().size(), 2) << "the demo's settings lines have changed";
+    const Expected_Cycles expected(Machine_Timing_Of(timing), timing.Stagger, 8);
+    QString error;
+    ASSERT_TRUE(run.Start_Sim(error)) << Text(error);
+    ASSERT_TRUE(run.Start_Program({QStringLiteral("--seconds"), QStringLiteral("600")}, error)) << Text(error);
+    double now = 0;
+    const auto step_to = [&](double target) {
+        while (now < target) {
+            const double step = std::min(kStep_Seconds, target - now);
+            if (!run.Step(step)) return false;
+            now += step;
+            QThread::msleep(kStep_Every_Ms);
+        }
+        return true;
+    };
+    ASSERT_TRUE(step_to(105));
+    ASSERT_TRUE(Wait_For([&] { return run.Peek(QStringLiteral("S1"), QStringLiteral("F902")) == 0; }, 30000, 100))
+        << Text(run.Program_Log());
+    ASSERT_TRUE(step_to(225));
+
+    // Autoclave 1 answers each call 1.5 s late, past the time-out; Autoclave 2 answers each call
+    // 0.7 s late, within it, so that its flag read waits on the line when the late answer lands.
+    for (const char* command : {"fault S1 late every", "fault S2 near-late every"})
+        ASSERT_EQ(run.Control(QLatin1String(command)).value_or(QString()), QStringLiteral("ok")) << command;
+    ASSERT_TRUE(step_to(227));
+    ASSERT_EQ(run.Peek(QStringLiteral("S1"), QStringLiteral("F903")), 1);
+    ASSERT_EQ(run.Peek(QStringLiteral("S2"), QStringLiteral("F902")), 1);
+    // Some rounds of both stations; then Autoclave 1 answers in time again.
+    const bool second_served = Wait_For([&] { return run.Peek(QStringLiteral("S2"), QStringLiteral("F902")) == 0; },
+                                        60000, 100);
+    QThread::msleep(6000);
+    for (const char* command : {"clear S1", "clear S2"})
+        ASSERT_EQ(run.Control(QLatin1String(command)).value_or(QString()), QStringLiteral("ok")) << command;
+    const auto dealt_with = [&] {
+        const Sim_Run_Log log(run.Sim_Log());
+        return log.Runs(QStringLiteral("S1")).value(1).Reset_By_Host && log.Runs(QStringLiteral("S2")).value(0).Reset_By_Host;
+    };
+    const bool finished = Wait_For(dealt_with, 60000, kStep_Every_Ms, [&] {
+        run.Step(1);
+        now += 1;
+    });
+    const auto status = run.Stop_Program();
+    run.Step(1);
+    const Sim_Run_Log log(run.Sim_Log());
+    run.Stop_Sim();
+
+    EXPECT_EQ(status, 0);
+    const QString program_log = run.Program_Log();
+    ASSERT_TRUE(second_served) << Text(program_log);
+    ASSERT_TRUE(finished) << Text(run.Sim_Log()) << Text(program_log);
+    const Sim_Run s1 = log.Runs(QStringLiteral("S1")).value(1);
+    const Sim_Run s2 = log.Runs(QStringLiteral("S2")).value(0);
+    ASSERT_TRUE(s1.Finished && !s1.Ok && s2.Finished && s2.Ok) << Text(run.Sim_Log());
+    EXPECT_EQ(s1.Finished_At, s2.Finished_At);
+    // Each cycle is in its own file once, with the result its machine gave it, and no download
+    // failed on the way.
+    const Archive_Verdict verdict = Verify_Archive(run, log, expected, {}, 0);
+    EXPECT_EQ(verdict.Checked.value(Cycle_Kind::PCD_Sterilizer), 3) << Text(program_log);
+    for (const char* machine : {"Autoclave 1", "Autoclave 2"})
+        EXPECT_EQ(Answers(program_log, QLatin1String(machine), Get_Text(245)), QStringList()) << machine;
+}
