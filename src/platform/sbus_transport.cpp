@@ -6,11 +6,15 @@
 
 namespace {
 
-// A late reply still under way shows within this gap; the line is quiet once it passes empty.
-constexpr auto kQuiet_Gap = std::chrono::milliseconds(50);
 constexpr int kBits_Per_Byte = 10;  // start bit, 8 data bits, stop bit
+constexpr auto kMin_Quiet_Gap = std::chrono::milliseconds(50);
 
 bool Port_Fits(int32_t port_index) { return port_index >= 0 && port_index < kPcd_Port_Count; }
+
+// The time `bytes` take on the line at `baud`, rounded up to whole milliseconds.
+std::chrono::milliseconds Line_Time(int baud, int64_t bytes) {
+    return std::chrono::milliseconds(baud > 0 ? (bytes * kBits_Per_Byte * 1000 + baud - 1) / baud : 0);
+}
 
 }  // namespace
 
@@ -20,18 +24,16 @@ int Sbus_Baud_Of(int32_t baud_index) {
 }
 
 int Sbus_Reply_Time_Out_Ms(int baud, int telegram_bytes) {
-    const int64_t line_ms = baud > 0 ? (2LL * telegram_bytes * kBits_Per_Byte * 1000 + baud - 1) / baud : 0;
-    return Link_Time_Out_Ms() + static_cast<int>(line_ms);
+    return Link_Time_Out_Ms() + static_cast<int>(Line_Time(baud, 2LL * telegram_bytes).count());
 }
+
+std::chrono::milliseconds Sbus_Quiet_Gap(int baud) { return std::max(kMin_Quiet_Gap, Line_Time(baud, 3)); }
 
 int32_t Sbus_Transport::Open_Port(int32_t port_index, int32_t baud_index) {
     const int baud = Sbus_Baud_Of(baud_index);
     if (!Port_Fits(port_index) || baud == 0) return Link_Error_Argument;
     const int32_t result = line_.Open(port_index, baud);
-    if (result == Link_Ok) {
-        baud_[static_cast<size_t>(port_index)] = baud;
-        unsettled_[static_cast<size_t>(port_index)] = false;
-    }
+    if (result == Link_Ok) ports_[static_cast<size_t>(port_index)] = Port{baud, false, {}, Clock::now()};
     return result;
 }
 
@@ -39,26 +41,69 @@ void Sbus_Transport::Close_Port(int32_t port_index) {
     if (Port_Fits(port_index)) line_.Close(port_index);
 }
 
-void Sbus_Transport::Let_Line_Settle(int32_t port_index) {
-    const auto give_up = Saia_Line::Clock::now() + std::chrono::milliseconds(2 * Link_Time_Out_Ms());
-    while (Saia_Line::Clock::now() < give_up)
-        if (line_.Receive(port_index, Saia_Line::Clock::now() + kQuiet_Gap).isEmpty()) return;
+QByteArray Sbus_Transport::Hear(int32_t port_index, Clock::time_point deadline) {
+    QByteArray bytes = line_.Receive(port_index, deadline);
+    if (!bytes.isEmpty()) ports_[static_cast<size_t>(port_index)].Last_Heard = Clock::now();
+    return bytes;
+}
+
+void Sbus_Transport::Owe_Drain(int32_t port_index, Clock::time_point until) {
+    Port& port = ports_[static_cast<size_t>(port_index)];
+    port.Drain_Until = port.Owes_Drain ? std::max(port.Drain_Until, until) : until;
+    port.Owes_Drain = true;
+}
+
+bool Sbus_Transport::Drain(int32_t port_index, Clock::time_point bound) {
+    Port& port = ports_[static_cast<size_t>(port_index)];
+    for (;;) {
+        // Bytes that came before Last_Heard have been read; the rest are waiting or still to come.
+        const auto quiet_at = std::max(port.Drain_Until, port.Last_Heard) + Sbus_Quiet_Gap(port.Baud);
+        if (Hear(port_index, std::min(quiet_at, bound)).isEmpty()) {
+            if (quiet_at > bound || line_.Lost(port_index)) return false;
+            port.Owes_Drain = false;
+            return true;
+        }
+        if (Clock::now() >= bound) return false;
+    }
 }
 
 int32_t Sbus_Transport::Exchange(int32_t port_index, const Sbus_Request& request, std::vector<int32_t>& values) {
     if (!Port_Fits(port_index)) return Link_Error_Not_Open;
-    const auto port = static_cast<size_t>(port_index);
+    Port& port = ports_[static_cast<size_t>(port_index)];
+    const auto start = Clock::now();
+    if (line_.Lost(port_index) && line_.Open(port_index, port.Baud) != Link_Ok) return Link_Error_Unreachable;
+
     const bool write = request.Command == Sbus_Write_Flags;
     const int data = write ? -1 : Sbus_Response_Data_Size(request.Command, request.Count);
     const int reply_bytes = 1 + (write ? 5 : 1 + data + 2);
+    const auto reply_time_out = std::chrono::milliseconds(Sbus_Reply_Time_Out_Ms(port.Baud, reply_bytes));
+    const QByteArray frame = Sbus_Serial_Frame(Sbus_Request_Payload(request));
+    const auto owed = port.Owes_Drain ? std::max(port.Drain_Until - start, Clock::duration::zero()) : Clock::duration::zero();
+    const auto bound = start + owed + Sbus_Quiet_Gap(port.Baud) + Line_Time(port.Baud, frame.size()) + reply_time_out;
 
-    if (unsettled_[port]) Let_Line_Settle(port_index);
-    unsettled_[port] = false;
-    line_.Discard_Input(port_index);
-    if (!line_.Send(port_index, Sbus_Serial_Frame(Sbus_Request_Payload(request)))) return Link_Error_Unreachable;
-    const auto deadline =
-        Saia_Line::Clock::now() + std::chrono::milliseconds(Sbus_Reply_Time_Out_Ms(baud_[port], reply_bytes));
+    if (port.Owes_Drain) {
+        if (!Drain(port_index, bound)) return line_.Lost(port_index) ? Link_Error_Unreachable : Link_Error_Time_Out;
+    } else {
+        line_.Discard_Input(port_index);
+    }
+    port.Last_Heard = Clock::now();
+    if (const int32_t sent = line_.Send(port_index, frame, bound); sent != Link_Ok) {
+        if (sent == Link_Error_Time_Out) Owe_Drain(port_index, Clock::now());
+        return sent;
+    }
+    const auto deadline = std::min(Clock::now() + reply_time_out, bound);
+    const int32_t result = Await_Reply(port_index, request, deadline, values);
+    if (result == Link_Error_Time_Out)
+        Owe_Drain(port_index, deadline + reply_time_out);
+    else if (result == Link_Error_Checksum || result == Link_Error_Dropped)
+        Owe_Drain(port_index, deadline);
+    return result;
+}
 
+int32_t Sbus_Transport::Await_Reply(int32_t port_index, const Sbus_Request& request, Clock::time_point deadline,
+                                    std::vector<int32_t>& values) {
+    const bool write = request.Command == Sbus_Write_Flags;
+    const int data = write ? -1 : Sbus_Response_Data_Size(request.Command, request.Count);
     Sbus_Deframer deframer;
     for (;;) {
         while (const auto telegram = deframer.Next(data)) {
@@ -77,11 +122,10 @@ int32_t Sbus_Transport::Exchange(int32_t port_index, const Sbus_Request& request
             values = std::move(*read);
             return Link_Ok;
         }
-        const QByteArray bytes = line_.Receive(port_index, deadline);
-        if (bytes.isEmpty()) {
-            unsettled_[port] = true;
-            return Link_Error_Time_Out;
-        }
+        // A line that keeps sending fails here as a silent one does.
+        if (Clock::now() >= deadline) return Link_Error_Time_Out;
+        const QByteArray bytes = Hear(port_index, deadline);
+        if (bytes.isEmpty()) return line_.Lost(port_index) ? Link_Error_Unreachable : Link_Error_Time_Out;
         deframer.Append(bytes);
     }
 }

@@ -1,7 +1,25 @@
 #pragma once
 // The Saia driver's calls as S-Bus telegrams in serial data mode on a byte line: reads larger
-// than one telegram carries are split, one request is on the line at a time, the line's own echo
-// is skipped, and a reply that comes after its time-out is never taken for a later one's.
+// than one telegram carries are split, one request is on the line at a time, and the line's own
+// echo is skipped.
+//
+// A reply in data mode names neither its station nor its request, so timing is the only thing
+// that ties a reply to a request. What this driver guarantees: a reply to an earlier request that
+// arrives no later than one reply time-out after that request's deadline is never taken for a
+// later request's reply, whatever station the later request goes to. To hold it, a call that
+// fails by time-out leaves its port owing a drain: before the port's next request everything that
+// arrives is thrown away until one more reply time-out of the failed request has passed since its
+// deadline, and then until the line has been quiet for Sbus_Quiet_Gap. A call that fails on a
+// wrong CRC, a malformed, cut or wrong-sized telegram or a reply of the wrong kind owes the same
+// drain up to its own deadline only (the station has answered; what follows is noise or the rest
+// of that answer). Time that passes between calls counts towards the drain, so a port polled less
+// often than that pays nothing. A reply later than that is not guarded against.
+//
+// Every call ends within one bound: the drain it owes, the quiet gap, its request's time on the
+// line and its own reply time-out. A line that never goes quiet, or a far end that takes no bytes,
+// fails the call at that bound (Link_Error_Time_Out); a request that could not leave by then is
+// dropped from the port, never sent later. A port whose device fails (vanishes, reads or writes
+// fail) is closed and opened again at the next call (Link_Error_Unreachable while it cannot be).
 
 #include <QByteArray>
 #include <array>
@@ -20,10 +38,15 @@ public:
     virtual void Close(int32_t port_index) = 0;
     // Drops what has arrived and not been read.
     virtual void Discard_Input(int32_t port_index) = 0;
-    // Puts the bytes on the line; false when the port cannot take them.
-    virtual bool Send(int32_t port_index, const QByteArray& bytes) = 0;
-    // What has arrived, waiting for the first bytes until `deadline`; empty when none came.
+    // Puts the bytes on the line and waits until they have left, at most until `deadline`:
+    // Link_Ok; Link_Error_Time_Out when the line did not take them in time (what had not left is
+    // dropped); Link_Error_Unreachable when the port is not open or has failed.
+    virtual int32_t Send(int32_t port_index, const QByteArray& bytes, Clock::time_point deadline) = 0;
+    // What has arrived, waiting for the first bytes until `deadline`; empty when none came (or the
+    // line cannot wait: then nothing more is coming before the deadline either).
     virtual QByteArray Receive(int32_t port_index, Clock::time_point deadline) = 0;
+    // The port was open and its device failed: it stays closed until opened again.
+    virtual bool Lost(int32_t port_index) const = 0;
 };
 
 // 110 to 38400 bit/s for Baud_Index 0 to 9; 0 for any other index.
@@ -32,6 +55,8 @@ int Sbus_Baud_Of(int32_t baud_index);
 // time-out (Link_Time_Out_Ms) as the fixed allowance, plus the reply's time on the line at `baud`
 // with every byte stuffed.
 int Sbus_Reply_Time_Out_Ms(int baud, int telegram_bytes);
+// How long a line must stay silent to be taken as quiet: three characters at `baud`, at least 50 ms.
+std::chrono::milliseconds Sbus_Quiet_Gap(int baud);
 
 class Sbus_Transport final : public Saia_Transport {
 public:
@@ -48,10 +73,21 @@ public:
     int32_t Exchange(int32_t port_index, const Sbus_Request& request, std::vector<int32_t>& values);
 
 private:
-    // After a time-out the old reply may still be under way: waits until the line is quiet.
-    void Let_Line_Settle(int32_t port_index);
+    using Clock = Saia_Line::Clock;
+    struct Port {
+        int Baud = 0;
+        bool Owes_Drain = false;
+        Clock::time_point Drain_Until{};  // what arrives before it belongs to a failed exchange
+        Clock::time_point Last_Heard{};   // the line has been silent since
+    };
+    // The reply's exchange once the request is on its way; `deadline` is when it failed.
+    int32_t Await_Reply(int32_t port_index, const Sbus_Request& request, Clock::time_point deadline,
+                        std::vector<int32_t>& values);
+    // Throws away what the owed drain covers; false when the line is not quiet by `bound`.
+    bool Drain(int32_t port_index, Clock::time_point bound);
+    void Owe_Drain(int32_t port_index, Clock::time_point until);
+    QByteArray Hear(int32_t port_index, Clock::time_point deadline);
 
     Saia_Line& line_;
-    std::array<int, kPcd_Port_Count> baud_{};
-    std::array<bool, kPcd_Port_Count> unsettled_{};
+    std::array<Port, kPcd_Port_Count> ports_{};
 };

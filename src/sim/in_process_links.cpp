@@ -34,13 +34,13 @@ void Sim_Saia_Line::Discard_Input(int32_t port_index) {
     if (Port* port = Open_Port(port_index)) port->Input.clear();
 }
 
-bool Sim_Saia_Line::Send(int32_t port_index, const QByteArray& bytes) {
+int32_t Sim_Saia_Line::Send(int32_t port_index, const QByteArray& bytes, Clock::time_point) {
     Port* port = Open_Port(port_index);
-    if (!port) return false;
+    if (!port) return Link_Error_Unreachable;
     Sent += bytes;
     for (const Sbus_Slave_Output& output : port->Slave->Take(bytes))
         (output.How == Delivery::Late ? port->After_Time_Out : port->Input) += output.Bytes;
-    return true;
+    return Link_Ok;
 }
 
 QByteArray Sim_Saia_Line::Receive(int32_t port_index, Clock::time_point) {

@@ -39,8 +39,9 @@ const char kUsage[] =
     "  --machine-work-orders  every sterilizer cycle without a ward work order (\"ZZ\" codes)\n"
     "  --fail-every N      every Nth cycle of a machine fails (default 5)\n"
     "  --stagger N         seconds between the machines' first work orders (default 6, stepped 0)\n"
-    "  --late-ms N         how late a late answer comes (default 5000)\n"
+    "  --late-ms N         how late a late answer comes from a panel or over Modbus (default 5000)\n"
     "  --near-ms N         how late an answer near the time-out comes on a PCD line (default 700)\n"
+    "  --pcd-late-ms N     how late a late answer comes on a PCD line (default 1500)\n"
     "  --pcd-line COMn=PATH  a symbolic link at PATH to the pseudo-terminal of PCD line COMn\n";
 
 std::optional<double> Number_After(const QStringList& args, int& i, double minimum = 0) {
@@ -119,6 +120,8 @@ int main(int argc, char** argv) {
             options.Late_Ms = static_cast<int>(*value);
         } else if (arg == QLatin1String("--near-ms") && (value = Number_After(args, i))) {
             options.Near_Ms = static_cast<int>(*value);
+        } else if (arg == QLatin1String("--pcd-late-ms") && (value = Number_After(args, i))) {
+            options.Pcd_Late_Ms = static_cast<int>(*value);
         } else if (!arg.startsWith(QLatin1String("--")) && folder.isEmpty()) {
             folder = arg;
         } else {

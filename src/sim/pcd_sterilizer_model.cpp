@@ -46,8 +46,10 @@ void Pcd_Sterilizer_Model::Set_Cycle_Store(std::vector<int32_t> values) {
 
 Sim_Answer Pcd_Sterilizer_Model::Serve(const Sbus_Request& request) {
     const auto fault = Fault_For_Call(request.Command == Sbus_Write_Flags);
-    // An answer shortly before the time-out, or one damaged on the line, is the machine's answer.
-    if (fault && fault->How != Delivery::Near && fault->How != Delivery::Bad_Crc) return *fault;
+    // An answer late, shortly before the time-out, or damaged on the line is the machine's answer.
+    const bool answered = fault && (fault->How == Delivery::Late || fault->How == Delivery::Near ||
+                                    fault->How == Delivery::Bad_Crc);
+    if (fault && !answered) return *fault;
     Sim_Answer answer = Answer(request);
     if (fault) answer.How = fault->How;
     return answer;

@@ -191,8 +191,8 @@ void Plant_Server::Serve_Line(const Listener& line) {
     char chunk[4096];
     const ssize_t n = read(line.Fd, chunk, sizeof(chunk));
     if (n <= 0) return;
-    // A station answers only the latest request: an answer still held back is dropped.
-    std::erase_if(line_pending_, [&](const Line_Pending& pending) { return pending.Line == &line; });
+    // An answer held back goes out when it is due, whatever the line has carried since: a late
+    // station answers as late as it must.
     for (const Sbus_Slave_Output& output : line.Slave->Take(QByteArrayView(chunk, n))) {
         if (output.How == Delivery::Now) {
             if (write(line.Fd, output.Bytes.constData(), static_cast<size_t>(output.Bytes.size())) < 0) {
@@ -200,7 +200,7 @@ void Plant_Server::Serve_Line(const Listener& line) {
             }
             continue;
         }
-        const int delay_ms = output.How == Delivery::Late ? options_.Late_Ms : options_.Near_Ms;
+        const int delay_ms = output.How == Delivery::Late ? options_.Pcd_Late_Ms : options_.Near_Ms;
         line_pending_.push_back({Clock::now() + std::chrono::milliseconds(delay_ms), &line, output.Bytes});
     }
 }

@@ -20,6 +20,9 @@ struct Server_Options {
     QString Socket_Dir;
     int Late_Ms = 5000;  // how late a late answer comes: well past every caller's time-out
     int Near_Ms = 700;   // how late an answer "near the time-out" comes on a PCD line
+    // How late a late answer comes on a PCD line: past the caller's time-out, and lands while the
+    // caller waits for its next request's reply.
+    int Pcd_Late_Ms = 1500;
     // Where a symbolic link to the pseudo-terminal of PCD line COMn is made, by n.
     std::map<int, QString> Pcd_Lines;
 };

@@ -1,10 +1,13 @@
 // The PCD line's cost: bytes on the line for a live poll of one PCD sterilizer and for the
 // download of a cycle of 3,000 samples, the time those bytes need at 9,600 and 38,400 baud (the
 // serial line's physical floor: 10 bits a byte, no pauses), and a live poll's measured time over a
-// pseudo-terminal to the simulated station. Usage: bench_sbus_line [--polls N]
+// pseudo-terminal to the simulated station; then how long a poll holds the window when a station on
+// the line is dead (its own poll, the next poll of the line at once and after a pause) and while
+// the line floods (noise for up to 5 s). Usage: bench_sbus_line [--polls N]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include "core/common/text_file.h"
 #include "core/links/pcd_channel.h"
 #include "core/settings/settings.h"
+#include "platform/link_silence.h"
 #include "platform/link_socket.h"
 #include "platform/platform_links.h"
 #include "platform/saia_driver.h"
@@ -129,8 +133,41 @@ int main(int argc, char** argv) {
     int ok = 0;
     for (int i = 0; i < polls; ++i) ok += Live_Poll() ? 1 : 0;
     const double poll_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6 / polls;
+
+    // A poll as the program makes it: the calls after one that timed out fail at once.
+    const auto timed_poll = [&](int station_address) {
+        PCD_Link_Params.Station = station_address;
+        Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
+        const Poll_Silence_Scope silence;
+        QElapsedTimer poll_timer;
+        poll_timer.start();
+        Live_Poll();
+        return static_cast<double>(poll_timer.nsecsElapsed()) / 1e6;
+    };
+    const double dead_ms = timed_poll(7);  // no station 7 on the line
+    const double next_ms = timed_poll(5);
+    const double dead_again_ms = timed_poll(7);
+    QThread::msleep(static_cast<unsigned long>(3 * Link_Time_Out_Ms()));
+    const double later_ms = timed_poll(5);
     stop = true;
     station.join();
+
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        const QByteArray noise(64, '\x55');
+        QElapsedTimer flood_timer;
+        flood_timer.start();
+        while (flooding && flood_timer.elapsed() < 5000) {
+            if (write(far, noise.constData(), noise.size()) < 0) {
+                // the line is full
+            }
+            poll(nullptr, 0, 1);
+        }
+    });
+    const double flood_ms = timed_poll(5);
+    const double flood_again_ms = timed_poll(5);
+    flooding = false;
+    flood.join();
     Reset_Platform_Links();
     close(far);
     close(near);
@@ -148,5 +185,10 @@ int main(int argc, char** argv) {
                 Floor_Ms(download_bytes.Total(), 38400) / 1000);
     std::printf("live poll over a pseudo-terminal: %.3f ms (mean of %d, %d answered); %.3f of the 38400 baud floor\n",
                 poll_ms, polls, ok, poll_ms / Floor_Ms(poll_bytes.Total(), 38400));
+    std::printf("window hold per poll, link time-out %d ms:\n", Link_Time_Out_Ms());
+    std::printf("  dead station: %.0f ms; next poll of the line at once: %.0f ms; dead station again: %.0f ms;\n"
+                "  next poll after a pause of three time-outs: %.0f ms\n",
+                dead_ms, next_ms, dead_again_ms, later_ms);
+    std::printf("  flooding line: %.0f ms, then %.0f ms\n", flood_ms, flood_again_ms);
     return ok == polls ? 0 : 1;
 }

@@ -600,3 +600,84 @@ TEST(End_To_End, poll_profile_holds_a_machine_that_does_not_answer_to_one_link_t
         EXPECT_TRUE(down.match(log).hasMatch()) << name << " answered after all\n" << Text(log);
     }
 }
+
+TEST(End_To_End, late_pcd_answer_is_never_taken_for_the_other_stations) {
+    // Two PCD stations on one line. Autoclave 1's second cycle fails at 226, Autoclave 2's first
+    // ends well at 227: Autoclave 2 starts 122 s after Autoclave 1, whose first cycle ends at 105 and
+    // is reset before the clock goes on, so that it is idle from 106 and takes its second work order
+    // at 126.
+    const Plant_Timing timing{5, 100, 20, 122, 2};
+    Plant_Run run(timing, 1, [](QByteArray& settings) {
+        QList<QByteArray> kept;
+        for (const QByteArray& line : settings.split('\n'))
+            if (!line.startsWith("Autoclave 3") && !line.startsWith("Autoclave 4") && !line.startsWith("Autoclave 5") &&
+                !line.startsWith("Washer "))
+                kept << line;
+        settings = kept.join('\n');
+    });
+    ASSERT_EQ(Plant_Machines().size(), 2) << "the demo's settings lines have changed";
+    const Expected_Cycles expected(Machine_Timing_Of(timing), timing.Stagger, 8);
+    QString error;
+    ASSERT_TRUE(run.Start_Sim(error)) << Text(error);
+    ASSERT_TRUE(run.Start_Program({QStringLiteral("--seconds"), QStringLiteral("600")}, error)) << Text(error);
+    double now = 0;
+    const auto step_to = [&](double target) {
+        while (now < target) {
+            const double step = std::min(kStep_Seconds, target - now);
+            if (!run.Step(step)) return false;
+            now += step;
+            QThread::msleep(kStep_Every_Ms);
+        }
+        return true;
+    };
+    const auto control = [&](const char* command) {
+        return run.Control(QLatin1String(command)).value_or(QString()) == QLatin1String("ok");
+    };
+    ASSERT_TRUE(step_to(105));
+    ASSERT_TRUE(Wait_For([&] { return run.Peek(QStringLiteral("S1"), QStringLiteral("F902")) == 0; }, 30000, 100))
+        << Text(run.Program_Log());
+    ASSERT_TRUE(step_to(225));
+
+    // From its failed cycle on, Autoclave 1 answers every call 1.5 s late, past the time-out, so
+    // each of its polls fails and the next poll, Autoclave 2's, follows at once. Once Autoclave 1
+    // has been asked with its cycle ended, Autoclave 2's cycle ends and its next call, the flag
+    // read, is answered 0.7 s late, within the time-out: it waits on the line when the late
+    // answer with Autoclave 1's flags lands.
+    ASSERT_TRUE(control("fault S1 late every"));
+    ASSERT_TRUE(step_to(226));
+    ASSERT_EQ(run.Peek(QStringLiteral("S1"), QStringLiteral("F903")), 1);
+    QThread::msleep(2500);
+    ASSERT_TRUE(control("fault S2 near-late 1"));
+    ASSERT_TRUE(step_to(227));
+    ASSERT_EQ(run.Peek(QStringLiteral("S2"), QStringLiteral("F902")), 1);
+    const bool second_served = Wait_For([&] { return run.Peek(QStringLiteral("S2"), QStringLiteral("F902")) == 0; },
+                                        60000, 100);
+    QThread::msleep(4000);
+    ASSERT_TRUE(control("clear S1"));
+    const auto dealt_with = [&] {
+        const Sim_Run_Log log(run.Sim_Log());
+        return log.Runs(QStringLiteral("S1")).value(1).Reset_By_Host && log.Runs(QStringLiteral("S2")).value(0).Reset_By_Host;
+    };
+    const bool finished = Wait_For(dealt_with, 60000, kStep_Every_Ms, [&] {
+        run.Step(1);
+        now += 1;
+    });
+    const auto status = run.Stop_Program();
+    run.Step(1);
+    const Sim_Run_Log log(run.Sim_Log());
+    run.Stop_Sim();
+
+    EXPECT_EQ(status, 0);
+    const QString program_log = run.Program_Log();
+    ASSERT_TRUE(second_served) << Text(program_log);
+    ASSERT_TRUE(finished) << Text(run.Sim_Log()) << Text(program_log);
+    const Sim_Run s1 = log.Runs(QStringLiteral("S1")).value(1);
+    const Sim_Run s2 = log.Runs(QStringLiteral("S2")).value(0);
+    ASSERT_TRUE(s1.Finished && !s1.Ok && s2.Finished && s2.Ok) << Text(run.Sim_Log());
+    // Each cycle is in its own file once, with the result its machine gave it, and no download
+    // failed on the way.
+    const Archive_Verdict verdict = Verify_Archive(run, log, expected, {}, 0);
+    EXPECT_EQ(verdict.Checked.value(Cycle_Kind::PCD_Sterilizer), 3) << Text(program_log);
+    for (const char* machine : {"Autoclave 1", "Autoclave 2"})
+        EXPECT_EQ(Answers(program_log, QLatin1String(machine), Get_Text(245)), QStringList()) << machine;
+}

@@ -194,7 +194,7 @@ TEST(Work_Order_Files, the_codes_are_those_the_simulated_sterilizers_give_their_
     EXPECT_TRUE(QD_Shared_Folder.endsWith("qd-share"));
 }
 
-TEST(Poll_Profile, a_live_poll_longer_than_one_link_time_out_and_a_half_breaks_the_requirement) {
+TEST(Poll_Profile, a_live_poll_longer_than_its_kind_may_hold_the_window_breaks_the_requirement) {
     Temp_App_Dir dir;
     Sterilizer_Count = 1;
     Sterilizers[1].Name = "Autoclave 1";
@@ -202,17 +202,18 @@ TEST(Poll_Profile, a_live_poll_longer_than_one_link_time_out_and_a_half_breaks_t
     Washer_Count = 0;
     Poll_Profile profile;
     profile.Begin_Tick();
-    QThread::msleep(35);
+    QThread::msleep(45);
     profile.Machine_Polled(Machine_Family::Sterilizers, 1);
     profile.End_Tick();
 
-    // Against a time-out of 10 ms the poll (and its tick) of 35 ms or more took more than one poll may
-    // (15 ms) and more than a tick of two polls may (30 ms); against 1 s it did not.
+    // Against a time-out of 10 ms the PCD poll (and its tick) of 45 ms or more took more than a PCD
+    // poll may (25 ms: a drain owed by its line and its own time-out) and more than a tick of a PCD
+    // poll and another may (40 ms); against 1 s it did not.
     const QStringList problems = profile.Requirement_Problems(10);
     ASSERT_EQ(problems.size(), 2) << problems.join('\n').toStdString();
-    EXPECT_TRUE(problems[0].startsWith("REQUIREMENT NOT HELD: 1 live polls of a PCD sterilizer held the window longer than 15 ms"))
+    EXPECT_TRUE(problems[0].startsWith("REQUIREMENT NOT HELD: 1 live polls of a PCD sterilizer held the window longer than 25 ms"))
         << problems[0].toStdString();
-    EXPECT_TRUE(problems[1].contains("ticks held the window longer than 30 ms")) << problems[1].toStdString();
+    EXPECT_TRUE(problems[1].contains("ticks held the window longer than 40 ms")) << problems[1].toStdString();
     EXPECT_FALSE(profile.Report(10).join('\n').contains(kRequirement_Held));
     EXPECT_TRUE(profile.Requirement_Problems(1000).isEmpty());
     EXPECT_TRUE(profile.Report(1000).join('\n').contains(kRequirement_Held));

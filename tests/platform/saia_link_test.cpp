@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
@@ -122,6 +127,9 @@ TEST_F(SaiaLink, failures_of_the_line_and_the_machine_fail_the_call) {
         EXPECT_LT(seconds, c.below) << (c.fault ? c.fault : "");
         if (c.result != Link_Ok) {
             EXPECT_EQ(area[0], 0x55) << (c.fault ? c.fault : "");
+            // A failed exchange leaves the line owing a drain of up to two reply time-outs before
+            // its next request: waited out here, so that each case is timed on its own.
+            QThread::msleep(1200);
         }
     }
     PCD_Link_Params.Station = 5;
@@ -270,6 +278,187 @@ TEST_F(Scripted_Pty, a_reply_after_the_time_out_is_not_taken_for_the_next_ones) 
     EXPECT_EQ(area, (std::array<int32_t, 2>{222, 222}));
 }
 
+namespace {
+
+// A station whose every register value is the first address it was asked for, so that a reply
+// names the request it answers.
+QByteArray Answer_Naming(const Sbus_Request& request) {
+    return Sbus_Serial_Frame(
+        Sbus_Response_Payload(request.Command, std::vector<int32_t>(static_cast<size_t>(request.Count), request.Address)));
+}
+
+// Two stations on one pseudo-terminal line. Station 5's first request gets `prefix` at once and
+// its real answer `late_ms` after the request, or as soon as the next request is on the line,
+// whichever comes first; every other request is answered at once.
+class Two_Station_Line {
+public:
+    Two_Station_Line(int far, QByteArray prefix, int late_ms)
+        : far_(far), prefix_(std::move(prefix)), late_(std::chrono::milliseconds(late_ms)) {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~Two_Station_Line() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    std::vector<Sbus_Request> Requests() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return requests_;
+    }
+
+private:
+    void Put(const QByteArray& bytes) {
+        if (write(far_, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size()) ADD_FAILURE() << "line full";
+    }
+    void Run() {
+        Sbus_Deframer deframer;
+        std::optional<Sbus_Request> held;
+        Clock::time_point due{};
+        const auto give_up = Clock::now() + std::chrono::seconds(30);
+        while (!stop_ && Clock::now() < give_up) {
+            if (held && Clock::now() >= due) {
+                Put(Answer_Naming(*held));
+                held.reset();
+            }
+            pollfd entry{far_, POLLIN, 0};
+            if (poll(&entry, 1, 5) <= 0) continue;
+            char chunk[512];
+            const ssize_t n = read(far_, chunk, sizeof(chunk));
+            if (n <= 0) continue;
+            deframer.Append(QByteArrayView(chunk, n));
+            while (const auto telegram = deframer.Next(-1)) {
+                const auto request = Sbus_Parse_Request(telegram->Payload);
+                if (!request) continue;
+                if (held) {  // the held answer lands just as the next request waits
+                    Put(Answer_Naming(*held));
+                    held.reset();
+                }
+                requests_.push_back(*request);
+                if (requests_.size() == 1) {
+                    if (!prefix_.isEmpty()) Put(prefix_);
+                    held = request;
+                    due = Clock::now() + late_;
+                } else {
+                    Put(Answer_Naming(*request));
+                }
+            }
+        }
+    }
+
+    int far_;
+    QByteArray prefix_;
+    std::chrono::milliseconds late_;
+    std::atomic<bool> stop_{false};
+    std::vector<Sbus_Request> requests_;
+    std::thread thread_;
+};
+
+}  // namespace
+
+TEST_F(Scripted_Pty, an_answer_after_a_failed_exchange_is_never_taken_for_the_next_stations) {
+    // Reply time-out 1 s: station 5's answer comes within a second time-out after it, while the
+    // read of station 6 (a reply of the same size) waits to go out.
+    Set_Link_Time_Out_Ms(1000);
+    const QByteArray bad_crc = Sbus_Serial_Frame(Sbus_Response_Payload(Sbus_Read_Registers, {900, 900}), 0x0101);
+    struct Case {
+        const char* what;
+        QByteArray prefix;
+        int late_ms;
+        int32_t first_result;
+    } cases[] = {
+        {"no answer within the time-out", {}, 1300, Link_Error_Time_Out},
+        {"noise holding the frame sync before the answer", QByteArray::fromHex("13b5137e00"), 20, Link_Error_Dropped},
+        {"an answer with a wrong CRC before the real one", bad_crc, 20, Link_Error_Checksum},
+    };
+    for (const Case& c : cases) {
+        Two_Station_Line line(far_, c.prefix, c.late_ms);
+        std::array<int32_t, 2> area{0x55, 0x55};
+        PCD_Link_Params.Station = 5;
+        Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
+        EXPECT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 2, area), c.first_result) << c.what;
+        EXPECT_EQ(area, (std::array<int32_t, 2>{0x55, 0x55})) << c.what;
+        PCD_Link_Params.Station = 6;
+        Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
+        EXPECT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 1000, 2, area), Link_Ok) << c.what;
+        EXPECT_EQ(area, (std::array<int32_t, 2>{1000, 1000})) << c.what;
+        const std::vector<Sbus_Request> requests = line.Requests();
+        ASSERT_EQ(requests.size(), 2u) << c.what;
+        EXPECT_EQ(requests[1].Station, 6) << c.what;
+    }
+}
+
+TEST_F(Scripted_Pty, a_line_that_never_goes_quiet_fails_each_call_while_it_goes_on) {
+    Sbus_Request echo;
+    echo.Station = 9;
+    echo.Address = 900;
+    const struct Case {
+        const char* what;
+        QByteArray burst;
+    } cases[] = {
+        {"noise", QByteArray(4096, '\x55')},
+        {"a stream of echoes", Sbus_Serial_Frame(Sbus_Request_Payload(echo)).repeated(400)},
+    };
+    for (const Case& c : cases) {
+        std::atomic<bool> stop{false};
+        std::atomic<bool> gave_up{false};
+        int requests = 0;  // seen by the far end while it floods
+        std::thread flood([&] {
+            Sbus_Deframer deframer;
+            const auto give_up = Clock::now() + std::chrono::seconds(30);
+            while (!stop) {
+                if (Clock::now() >= give_up) {
+                    gave_up = true;
+                    return;
+                }
+                char chunk[512];
+                if (const ssize_t n = read(far_, chunk, sizeof(chunk)); n > 0) deframer.Append(QByteArrayView(chunk, n));
+                while (const auto telegram = deframer.Next(-1)) requests += Sbus_Parse_Request(telegram->Payload) ? 1 : 0;
+                // As fast as the line takes it: there is always more to read.
+                pollfd entry{far_, POLLOUT, 0};
+                if (poll(&entry, 1, 1) > 0 && write(far_, c.burst.constData(), static_cast<size_t>(c.burst.size())) < 0) {
+                    // full again
+                }
+            }
+        });
+        std::array<int32_t, 2> area{0x55, 0x55};
+        // The first call meets the flood; the second owes a drain that never ends.
+        const int32_t first = PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 2, area);
+        const int32_t second = PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 2, area);
+        stop = true;
+        flood.join();
+        EXPECT_FALSE(gave_up) << c.what << ": the calls waited for the flood to end";
+        EXPECT_EQ(first, Link_Error_Time_Out) << c.what;
+        EXPECT_EQ(second, Link_Error_Time_Out) << c.what;
+        // The second call owed a drain that never ended: it put no request into the flood.
+        EXPECT_EQ(requests, 1) << c.what;
+        EXPECT_EQ(area, (std::array<int32_t, 2>{0x55, 0x55})) << c.what;
+        // Once the line is quiet again it serves the next call.
+        EXPECT_EQ(Serve(1, [](int, const QByteArray& payload) { return Answer_Naming(*Sbus_Parse_Request(payload)); },
+                        [&] { return PcdRdRTC(PCD_Channel, kPcd_Type_Register, 1000, 2, area); }),
+                  Link_Ok)
+            << c.what;
+        EXPECT_EQ(area, (std::array<int32_t, 2>{1000, 1000})) << c.what;
+    }
+}
+
+TEST_F(Scripted_Pty, a_request_the_line_does_not_take_in_time_fails_and_is_never_sent_later) {
+    ASSERT_EQ(tcflow(near_, TCOOFF), 0);  // the far end takes no bytes
+    std::array<int32_t, 2> area{0x55, 0x55};
+    EXPECT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 2, area), Link_Error_Time_Out);
+    ASSERT_EQ(tcflow(near_, TCOON), 0);
+    std::vector<QByteArray> seen;
+    EXPECT_EQ(Serve(1,
+                    [&](int, const QByteArray& payload) {
+                        seen.push_back(payload);
+                        return Answer_Naming(*Sbus_Parse_Request(payload));
+                    },
+                    [&] { return PcdRdRTC(PCD_Channel, kPcd_Type_Register, 1000, 2, area); }),
+              Link_Ok);
+    EXPECT_EQ(area, (std::array<int32_t, 2>{1000, 1000}));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(Sbus_Parse_Request(seen[0])->Address, 1000);
+}
+
 TEST_F(Scripted_Pty, a_96_value_read_whose_second_telegram_fails_leaves_the_buffer_untouched) {
     std::array<int32_t, 96> area{};
     area.fill(0x55);
@@ -293,6 +482,78 @@ TEST_F(Scripted_Pty, a_station_outside_0_to_253_is_refused_before_anything_is_se
     EXPECT_EQ(PcdWrOF(PCD_Channel, kPcd_Type_Flag, 901, 1, zero), Link_Error_Argument);
     pollfd entry{far_, POLLIN, 0};
     EXPECT_EQ(poll(&entry, 1, 100), 0);
+}
+
+TEST(SaiaPort, a_port_whose_device_goes_away_is_opened_again_at_the_next_call) {
+    Temp_App_Dir dir;
+    Debug = true;
+    Set_Link_Time_Out_Ms(300);
+    const QString link = dir.Path("ttyUSB0");
+    dir.Write_Lines("INSTALLATION.INI", {"[Serial Ports]", "COM1=" + link});
+    // A pseudo-terminal linked at the device's path, whose station answers with the address read.
+    struct Device {
+        int far = -1;
+        int near = -1;
+        void Plug(const QString& at) {
+            termios raw{};
+            cfmakeraw(&raw);
+            char name[256] = {};
+            ASSERT_EQ(openpty(&far, &near, name, &raw, nullptr), 0);
+            fcntl(far, F_SETFL, fcntl(far, F_GETFL) | O_NONBLOCK);
+            QFile::remove(at);
+            ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(name), at));
+        }
+        void Unplug(const QString& at) {
+            QFile::remove(at);
+            close(far);
+            close(near);
+        }
+        int32_t Read_Through(int32_t address, std::array<int32_t, 2>& area) {
+            std::thread station([this] {
+                Sbus_Deframer deframer;
+                const auto give_up = Clock::now() + std::chrono::seconds(10);
+                while (Clock::now() < give_up) {
+                    pollfd entry{far, POLLIN, 0};
+                    if (poll(&entry, 1, 20) <= 0) continue;
+                    char chunk[512];
+                    const ssize_t n = read(far, chunk, sizeof(chunk));
+                    if (n <= 0) continue;
+                    deframer.Append(QByteArrayView(chunk, n));
+                    if (const auto telegram = deframer.Next(-1)) {
+                        const QByteArray reply = Answer_Naming(*Sbus_Parse_Request(telegram->Payload));
+                        ASSERT_EQ(write(far, reply.constData(), reply.size()), reply.size());
+                        return;
+                    }
+                }
+            });
+            const int32_t result = PcdRdRTC(PCD_Channel, kPcd_Type_Register, address, 2, area);
+            station.join();
+            return result;
+        }
+    } first, second;
+    first.Plug(link);
+    PCD_Link_Params = PCD_Params_Record{};
+    PCD_Link_Params.Station = 5;
+    PCD_Link_Params.Baud_Index = 9;
+    Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
+    ASSERT_EQ(PcdComOpen(PCD_Channel), 0);
+    std::array<int32_t, 2> area{};
+    ASSERT_EQ(first.Read_Through(900, area), Link_Ok);
+    EXPECT_EQ(area, (std::array<int32_t, 2>{900, 900}));
+
+    first.Unplug(link);
+    EXPECT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 2, area), Link_Error_Unreachable);
+    EXPECT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 2, area), Link_Error_Unreachable);  // still away
+    second.Plug(link);
+    EXPECT_EQ(second.Read_Through(1000, area), Link_Ok);
+    EXPECT_EQ(area, (std::array<int32_t, 2>{1000, 1000}));
+
+    const QString trace = QString::fromLocal8Bit(dir.Read("QUENVAR.LOG"));
+    EXPECT_EQ(trace.count(QStringLiteral("COM1: %1 failed").arg(link)), 1) << trace.toStdString();
+    EXPECT_EQ(trace.count(QStringLiteral("COM1: cannot open %1").arg(link)), 1) << trace.toStdString();
+    EXPECT_EQ(trace.count(QStringLiteral("COM1: %1 open at 38400 baud").arg(link)), 2) << trace.toStdString();
+    Reset_Platform_Links();
+    second.Unplug(link);
 }
 
 TEST(SaiaPort, a_port_that_cannot_be_opened_gives_the_error_and_names_the_device_in_the_trace) {

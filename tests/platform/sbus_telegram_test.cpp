@@ -21,15 +21,16 @@ public:
     int32_t Open(int32_t, int) override { return Link_Ok; }
     void Close(int32_t) override {}
     void Discard_Input(int32_t) override { input_.clear(); }
-    bool Send(int32_t, const QByteArray& bytes) override {
+    int32_t Send(int32_t, const QByteArray& bytes, Clock::time_point) override {
         Requests.push_back(bytes);
         if (!Replies.empty()) {
             input_ += Replies.front();
             Replies.pop_front();
         }
-        return true;
+        return Link_Ok;
     }
     QByteArray Receive(int32_t, Clock::time_point) override { return std::exchange(input_, QByteArray()); }
+    bool Lost(int32_t) const override { return false; }
 
 private:
     QByteArray input_;

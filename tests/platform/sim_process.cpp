@@ -38,7 +38,7 @@ Sim_Process::Sim_Process(const Temp_App_Dir& dir, const QString& socket_dir)
         dup2(fd, STDERR_FILENO);
         execl(program.constData(), program.constData(), folder.constData(), "--socket-dir", sockets.constData(),
               "--clock", "stepped", "--first-start", "10", "--cycle-seconds", "100", "--idle-seconds", "20",
-              "--pcd-line", line.constData(), "--near-ms", "150", static_cast<char*>(nullptr));
+              "--pcd-line", line.constData(), "--near-ms", "150", "--pcd-late-ms", "800", static_cast<char*>(nullptr));
         _exit(127);
     }
     Set_Link_Socket_Dir(socket_dir_);

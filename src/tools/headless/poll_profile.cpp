@@ -85,24 +85,29 @@ void Poll_Profile::End_Tick() {
     ticks_.Add(Ms_Since(tick_start_), last_machine_, Run_Seconds());
 }
 
-double Poll_Limit_Ms(int link_time_out_ms) { return 1.5 * link_time_out_ms; }
+double Poll_Limit_Ms(int link_time_out_ms, const QString& kind) {
+    return (kind == QLatin1String("PCD sterilizer") ? 2.5 : 1.5) * link_time_out_ms;
+}
+
+double Tick_Limit_Ms(int link_time_out_ms) {
+    return Poll_Limit_Ms(link_time_out_ms, QStringLiteral("PCD sterilizer")) + Poll_Limit_Ms(link_time_out_ms, QString());
+}
 
 QStringList Poll_Profile::Requirement_Problems(int link_time_out_ms) const {
     QStringList problems;
-    const double limit = Poll_Limit_Ms(link_time_out_ms);
     for (const auto& [kind, figures] : live_)
-        if (const int n = figures.Count_Over(limit); n > 0)
+        if (const double limit = Poll_Limit_Ms(link_time_out_ms, kind); figures.Count_Over(limit) > 0)
             problems << QStringLiteral("REQUIREMENT NOT HELD: %1 live polls of a %2 held the window longer than "
                                        "%3 ms (longest %4 ms, %5)")
-                            .arg(n)
+                            .arg(figures.Count_Over(limit))
                             .arg(kind)
                             .arg(limit, 0, 'f', 0)
                             .arg(figures.Max_Ms, 0, 'f', 1)
                             .arg(figures.Max_Machine);
-    if (const int n = ticks_.Count_Over(2 * limit); n > 0)
+    if (const int n = ticks_.Count_Over(Tick_Limit_Ms(link_time_out_ms)); n > 0)
         problems << QStringLiteral("REQUIREMENT NOT HELD: %1 ticks held the window longer than %2 ms (longest %3 ms)")
                         .arg(n)
-                        .arg(2 * limit, 0, 'f', 0)
+                        .arg(Tick_Limit_Ms(link_time_out_ms), 0, 'f', 0)
                         .arg(ticks_.Max_Ms, 0, 'f', 1);
     return problems;
 }
@@ -130,10 +135,11 @@ QStringList Poll_Profile::Report(int link_time_out_ms) const {
     const QStringList problems = Requirement_Problems(link_time_out_ms);
     for (const QString& problem : problems) lines << QStringLiteral("  ") + problem;
     if (problems.isEmpty() && !live_.empty())
-        lines << QStringLiteral("  %1 (live polls up to %2 ms, ticks up to %3 ms)")
+        lines << QStringLiteral("  %1 (live polls up to %2 ms, PCD polls up to %3 ms, ticks up to %4 ms)")
                      .arg(QLatin1String(kRequirement_Held))
-                     .arg(Poll_Limit_Ms(link_time_out_ms), 0, 'f', 0)
-                     .arg(2 * Poll_Limit_Ms(link_time_out_ms), 0, 'f', 0);
+                     .arg(Poll_Limit_Ms(link_time_out_ms, QString()), 0, 'f', 0)
+                     .arg(Poll_Limit_Ms(link_time_out_ms, QStringLiteral("PCD sterilizer")), 0, 'f', 0)
+                     .arg(Tick_Limit_Ms(link_time_out_ms), 0, 'f', 0);
     return lines;
 }
 

@@ -46,8 +46,9 @@ public:
     int Nested_Ticks() const { return nested_; }
 
     // Where the polling broke the requirement that a machine that does not answer costs the window
-    // at most one link time-out per poll: one line per kind of live poll that held it longer than
-    // Poll_Limit_Ms, and one for whole ticks (two polls) longer than twice that. None when it held.
+    // at most one link time-out per poll (a PCD poll two: it may first wait out the drain its line
+    // owes after another station's failed exchange): one line per kind of live poll that held it
+    // longer than Poll_Limit_Ms, and one for whole ticks longer than Tick_Limit_Ms. None when it held.
     QStringList Requirement_Problems(int link_time_out_ms) const;
 
     // The figures as text lines, with the link time-out they are held against and the requirement.
@@ -71,12 +72,18 @@ private:
     Poll_Figures ticks_;
 };
 
-// The longest a poll may hold the window: one link time-out, and half as much again for the poll's
-// own work beside it (on a busy machine), still well short of a second time-out.
-double Poll_Limit_Ms(int link_time_out_ms);
+// The longest a poll of a machine of `kind` may hold the window: one link time-out, and half as
+// much again for the poll's own work beside it (on a busy machine), still well short of a second
+// time-out; a PCD poll one link time-out more, for the drain it may owe. When the polling timer
+// fires again at once after a poll that ran over, the next PCD poll pays that drain; when the
+// drain has passed by the next poll of the line, it costs nothing.
+double Poll_Limit_Ms(int link_time_out_ms, const QString& kind);
+// The longest a tick may: a sterilizer poll, which may be a PCD poll, and a washer poll.
+double Tick_Limit_Ms(int link_time_out_ms);
 
 // The line of the report that says the requirement held.
-inline constexpr char kRequirement_Held[] = "requirement held: no poll held the window longer than one link time-out";
+inline constexpr char kRequirement_Held[] =
+    "requirement held: no poll held the window longer than one link time-out, a PCD poll two";
 
 // The kind of a polled machine as the profile names it.
 QString Polled_Kind(Machine_Family family, int machine);
