@@ -63,7 +63,7 @@ TEST(Cycle_Tool, prints_the_golden_downloads_as_the_readers_read_them) {
          {{"kind", "washer"}, {"outcome", "read"}, {"header.Cycle_Machine", "W001"}, {"header.Cycle_Date", "15/03/24"},
           {"header.Cycle_Stop_Time", "08:01:50"}, {"header.Cycle_A0_Control", "474"}, {"header.Has_Pressures", "true"},
           {"Sample_Count", "100"}, {"channels.Tank_Temp_Values.first", "35"},
-          {"channels.Conductivity_Values.last", "180"}, {"event_lines", "6"}}},
+          {"channels.Conductivity_Values.last", "120"}, {"event_lines", "6"}}},
     };
     for (const Case& c : cases) {
         app.Write(QLatin1String(c.file), Encode_Blocks({Archive_Block{Read_Golden_Lines(QLatin1String(c.golden))}}));

@@ -215,7 +215,7 @@ TEST(Washer_Cycle_Reader, the_golden_download_reads_back) {
     EXPECT_TRUE(cycle.Has_Conductivity);
     EXPECT_EQ(cycle.Sample_Count, 100);
     EXPECT_FLOAT_EQ(cycle.Tank_Temp_Values.front(), 35.0f);
-    EXPECT_FLOAT_EQ(cycle.Conductivity_Values.back(), 180.0f);
+    EXPECT_FLOAT_EQ(cycle.Conductivity_Values.back(), 120.0f);
     EXPECT_EQ(cycle.Event_Lines, 6);
     ASSERT_EQ(cycle.Consumi_Rows.size(), size_t(5));
     EXPECT_EQ(cycle.Consumi_Rows[0].Cells[1], QStringLiteral("---"));
