@@ -87,8 +87,7 @@ int main(int argc, char** argv) {
             bool ok = false;
             const int com = line.startsWith(QLatin1String("COM")) && eq > 3 ? line.mid(3, eq - 3).toInt(&ok) : 0;
             if (!ok || com < 1 || com > 4 || eq + 1 >= line.size()) {
-                std::fprintf(stderr, "vorandel-sim: --pcd-line takes COM1 to COM4, \"=\" and a path\n");
-                return 2;
+                return Bad_Value("vorandel-sim", arg, QStringLiteral("COM1 to COM4, \"=\" and a path"), line);
             }
             options.Pcd_Lines[com] = line.mid(eq + 1);
             continue;
@@ -125,14 +124,11 @@ int main(int argc, char** argv) {
         } else if (!arg.startsWith(QLatin1String("--")) && folder.isEmpty()) {
             folder = arg;
         } else {
-            std::fprintf(stderr, "vorandel-sim: unexpected argument %s\n%s", qPrintable(arg), kUsage);
-            return 2;
+            return Bad_Argument("vorandel-sim", arg);
         }
     }
-    if (folder.isEmpty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (folder.isEmpty())
+        return Tool_Refusal("vorandel-sim", QStringLiteral("usage: vorandel-sim FOLDER [options] (--help lists them)"));
 
     if (first_end) first_start = *first_end - timing.Cycle_Seconds;
     if (!first_start && !stepped_clock) first_start = kDemo_First_End - timing.Cycle_Seconds;

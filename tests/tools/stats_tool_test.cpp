@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSet>
 
 #include "support/temp_app_dir.h"
 #include "tool_run.h"
@@ -34,6 +35,26 @@ TEST(Stats_Tool, a_run_it_cannot_make_gets_one_english_line_and_no_grids) {
         {{"--app-dir", bare.Path(QString())}, &install,
          "No QUENVAR.INI in " + QDir(bare.Path(QString())).absolutePath() + ": not an installation folder"},
         {{}, &bare, "No QUENVAR.INI in " + QDir(bare.Path(QString())).absolutePath() + ": not an installation folder"},
+        // Criteria no cycle could meet as written. The result texts follow the installation's language.
+        {{"--result", "xyz"}, &install, "--result takes \"Ciclo OK\" or 1, \"Ciclo FALLITO\" or 0, not \"xyz\""},
+        {{"--result", "ok"}, &install, "--result takes \"Ciclo OK\" or 1, \"Ciclo FALLITO\" or 0, not \"ok\""},
+        {{"--result", "2"}, &install, "--result takes \"Ciclo OK\" or 1, \"Ciclo FALLITO\" or 0, not \"2\""},
+        {{"--result", "Ciclo OK", "--language", "1"}, &install,
+         "--result takes \"Cycle OK\" or 1, \"Cycle FAILED\" or 0, not \"Ciclo OK\""},
+        {{"--result", "ciclo ok"}, &install, ""},
+        {{"--result", "0"}, &install, ""},
+        {{"--result", "Cycle FAILED", "--language", "1"}, &install, ""},
+        {{"--washers", "--temperature", "abc"}, &install, "--temperature takes a number of degrees, not \"abc\""},
+        {{"--washers", "--temperature", "85abc"}, &install, "--temperature takes a number of degrees, not \"85abc\""},
+        {{"--washers", "--temperature", ""}, &install, "--temperature takes a number of degrees, not \"\""},
+        {{"--washers", "--temperature", "72,5"}, &install, ""},
+        {{"--from", "02/01/2026", "--to", "01/01/2026"}, &install,
+         "--from takes a date not after --to (01/01/2026), not \"02/01/2026\""},
+        {{"--from", "01/01/2026", "--to", "01/01/2026"}, &install, ""},
+        {{"--from", "2026-01-01"}, &install, "--from takes a date as dd/mm/yyyy, not \"2026-01-01\""},
+        {{"--to", "31/02/2026"}, &install, "--to takes a date as dd/mm/yyyy, not \"31/02/2026\""},
+        {{"--to", "1/2/2026"}, &install, "--to takes a date as dd/mm/yyyy, not \"1/2/2026\""},
+        {{"--from"}, &install, "\"--from\": no such option, or no usable value after it (--help lists the options)"},
     };
     for (const Case& c : cases) {
         const QString name = c.options.join(u' ') + " from " + c.from->Path(QString());
@@ -48,6 +69,32 @@ TEST(Stats_Tool, a_run_it_cannot_make_gets_one_english_line_and_no_grids) {
         EXPECT_EQ(run.Err, "vorandel-stats: " + c.error + '\n') << name.toStdString();
         EXPECT_EQ(run.Out, QString()) << name.toStdString();
     }
+}
+
+TEST(Stats_Tool, a_result_filter_keeps_the_work_orders_of_that_result_named_by_text_or_digit) {
+    Temp_App_Dir dir;
+    const Tool_Run generated =
+        Run_Tool(QStringLiteral(VORANDEL_ARCHIVE_GEN), {dir.Path(QString()), "--files", "40", "--sub-folders", "0"});
+    ASSERT_EQ(generated.Exit, 0) << generated.Err.toStdString();
+    const auto Jobs = [&](const QStringList& criteria) {
+        const Tool_Run run =
+            Run_Tool(QStringLiteral(VORANDEL_STATS), QStringList{"--app-dir", dir.Path(QString())} + criteria);
+        EXPECT_EQ(run.Exit, 0) << criteria.join(u' ').toStdString() << run.Err.toStdString();
+        QSet<QString> jobs;
+        for (const QString& line : run.Out.split(u'\n'))
+            if (line.startsWith(QLatin1String("J\t"))) jobs.insert(line);
+        return jobs;
+    };
+    const QSet<QString> all = Jobs({});
+    const QSet<QString> ok = Jobs({"--result", "Cycle OK"});
+    const QSet<QString> failed = Jobs({"--result", "Cycle FAILED"});
+    EXPECT_FALSE(ok.isEmpty());
+    EXPECT_FALSE(failed.isEmpty());
+    EXPECT_LT(ok.size(), all.size());
+    EXPECT_LT(failed.size(), all.size());
+    EXPECT_EQ(QSet<QString>(ok).unite(failed), all);
+    EXPECT_EQ(Jobs({"--result", "1"}), ok);
+    EXPECT_EQ(Jobs({"--result", "0"}), failed);
 }
 
 TEST(Stats_Tool, settings_that_do_not_load_are_reported_in_the_files_language_after_the_line_named) {

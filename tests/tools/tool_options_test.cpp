@@ -74,9 +74,52 @@ TEST(Tool_Options, every_tool_refuses_an_unknown_option_with_exit_2) {
         const std::string name = Name_Of(tool).toStdString();
         const Tool_Run run = Run_Tool(QString::fromUtf8(tool.program), {"--no-such-option"});
         EXPECT_EQ(run.Exit, 2) << name;
-        EXPECT_TRUE(run.Err.contains("no-such-option")) << name << run.Err.toStdString();
+        EXPECT_EQ(run.Err, Name_Of(tool) +
+                               ": \"--no-such-option\": no such option, or no usable value after it (--help lists "
+                               "the options)\n")
+            << name;
         EXPECT_EQ(run.Out, QString()) << name;
     }
+}
+
+TEST(Tool_Options, a_value_a_tool_cannot_use_is_refused_in_one_line_that_names_what_it_takes) {
+    const Session_Runtime_Dir session;
+    Temp_App_Dir install;
+    const QString folder = install.Path(QString());
+    struct Case {
+        const char* program;
+        QStringList arguments;
+        QString line;  // after "tool: "
+    } cases[] = {
+        {VORANDEL_ARCHIVE_GEN, {folder, "--files", "abc"}, "--files takes a whole number from 1, not \"abc\""},
+        {VORANDEL_ARCHIVE_GEN, {folder, "--files", "0"}, "--files takes a whole number from 1, not \"0\""},
+        {VORANDEL_ARCHIVE_GEN, {folder, "--files", "12x"}, "--files takes a whole number from 1, not \"12x\""},
+        {VORANDEL_ARCHIVE_GEN, {folder, "--seed", "-1"}, "--seed takes a whole number from 0 to 4294967295, not \"-1\""},
+        {VORANDEL_ARCHIVE_GEN, {folder, "--sub-folders", "many"},
+         "--sub-folders takes a whole number from 0 to 10000, not \"many\""},
+        {VORANDEL_ARCHIVE_GEN, {folder, "--plant", "--days", "0"}, "--days takes a whole number from 1 to 100000, not \"0\""},
+        {VORANDEL_ARCHIVE_GEN, {folder, "--plant", "--until", "15.12.2026"},
+         "--until takes a date as dd/mm/yyyy or yyyy-mm-dd, not \"15.12.2026\""},
+        {VORANDEL_ARCHIVE_GEN, {folder, "--plant", "--until", "31/02/2026"},
+         "--until takes a date as dd/mm/yyyy or yyyy-mm-dd, not \"31/02/2026\""},
+        {VORANDEL_ARCHIVE_GEN, {folder, "--files"}, "\"--files\": no such option, or no usable value after it (--help lists the options)"},
+        {VORANDEL_WORK_ORDERS, {folder, "--orders", "abc"}, "--orders takes a whole number from 1 to 1000000, not \"abc\""},
+        {VORANDEL_WORK_ORDERS, {folder, "--orders"}, "\"--orders\": no such option, or no usable value after it (--help lists the options)"},
+        {VORANDEL_PLANT_CLOCK, {folder, "--rate", "0"}, "--rate takes a number above 0, not \"0\""},
+        {VORANDEL_PLANT_CLOCK, {folder, "--for", "soon"}, "--for takes a number of seconds from 0, not \"soon\""},
+        {VORANDEL_HEADLESS, {folder, "--seconds", "abc"}, "--seconds takes a number from 0, not \"abc\""},
+        {VORANDEL_SIM, {folder, "--pcd-line", "COM9=/tmp/x"}, "--pcd-line takes COM1 to COM4, \"=\" and a path, not \"COM9=/tmp/x\""},
+    };
+    for (const Case& c : cases) {
+        const QString tool = QFileInfo(QString::fromUtf8(c.program)).fileName();
+        const std::string name = (tool + u' ' + c.arguments.join(u' ')).toStdString();
+        const Tool_Run run = Run_Tool(QString::fromUtf8(c.program), c.arguments);
+        EXPECT_EQ(run.Exit, 2) << name;
+        EXPECT_EQ(run.Err, tool + ": " + c.line + '\n') << name;
+        EXPECT_EQ(run.Out, QString()) << name;
+    }
+    // Nothing was written for the refused generator.
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST(Tool_Options, settings_that_do_not_load_give_one_line_and_one_more_for_named_lines) {

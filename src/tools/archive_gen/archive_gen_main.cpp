@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <limits>
 
 #include "tools/archive_gen/archive_generator.h"
 #include "tools/common/tool_options.h"
@@ -33,7 +34,7 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption days(QStringLiteral("days"), QStringLiteral("With --plant: days of cycles."), QStringLiteral("n"),
                                   QStringLiteral("3"));
     const QCommandLineOption until(QStringLiteral("until"),
-                                   QStringLiteral("With --plant: the days end before this date, yyyy-mm-dd (default: today)."),
+                                   QStringLiteral("With --plant: the days end before this date, dd/mm/yyyy or yyyy-mm-dd (default: today)."),
                                    QStringLiteral("date"));
     const QCommandLineOption force(QStringLiteral("force"),
                                    QStringLiteral("Write even into a folder that holds QUENVAR.INI or cycle files (without "
@@ -45,17 +46,34 @@ int main(int argc, char* argv[]) {
 
     Archive_Generator_Options options;
     options.App_Dir = parser.positionalArguments().first();
-    options.Files = parser.value(files).toLongLong();
-    options.Seed = parser.value(seed).toUInt();
-    options.Sub_Folders = parser.value(folders).toInt();
+    // Each number as a whole number within what the generator can use.
+    constexpr qint64 kMany = std::numeric_limits<qint64>::max();
+    struct Number_Option {
+        const QCommandLineOption& option;
+        qint64 minimum, maximum;
+        qint64 value = 0;
+    } numbers[] = {{files, 1, kMany}, {seed, 0, std::numeric_limits<uint32_t>::max()}, {folders, 0, 10000},
+                   {days, 1, 100000}};
+    for (Number_Option& number : numbers) {
+        const QString text = parser.value(number.option);
+        const auto value = Tool_Whole_Number(text, number.minimum, number.maximum);
+        if (!value)
+            return Bad_Value(kTool, QStringLiteral("--") + number.option.names().first(),
+                             Whole_Number_Form(number.minimum, number.maximum), text);
+        number.value = *value;
+    }
+    options.Files = numbers[0].value;
+    options.Seed = static_cast<uint32_t>(numbers[1].value);
+    options.Sub_Folders = static_cast<int>(numbers[2].value);
     options.Plant = parser.isSet(plant);
-    options.Days = parser.value(days).toInt();
+    options.Days = static_cast<int>(numbers[3].value);
     options.Force = parser.isSet(force);
     if (parser.isSet(until)) {
-        options.Until = QDateTime(QDate::fromString(parser.value(until), Qt::ISODate), QTime(0, 0));
-        if (!options.Until.isValid()) {
-            return Tool_Refusal(kTool, QStringLiteral("--until takes a date as yyyy-mm-dd"));
-        }
+        const auto date = Tool_Date(parser.value(until), true);
+        if (!date)
+            return Bad_Value(kTool, QStringLiteral("--until"), QLatin1String(kDate_Form) + QStringLiteral(" or yyyy-mm-dd"),
+                             parser.value(until));
+        options.Until = QDateTime(*date, QTime(0, 0));
     }
     Generated_Archive archive;
     QString error;

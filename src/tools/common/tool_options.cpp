@@ -1,8 +1,10 @@
 #include "tools/common/tool_options.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <cstdio>
+#include <limits>
 
 bool Help_Asked(const QString& argument) {
     return argument == QLatin1String("--help") || argument == QLatin1String("-h");
@@ -18,12 +20,61 @@ int Tool_Refusal(const char* tool, const QString& line) {
     return 2;
 }
 
+QString Bad_Value_Line(const QString& option, const QString& accepted, const QString& value) {
+    return QStringLiteral("%1 takes %2, not \"%3\"").arg(option, accepted, value);
+}
+
+int Bad_Value(const char* tool, const QString& option, const QString& accepted, const QString& value) {
+    return Tool_Refusal(tool, Bad_Value_Line(option, accepted, value));
+}
+
+QString Bad_Argument_Line(const QString& argument) {
+    return QStringLiteral("\"%1\": no such option, or no usable value after it (--help lists the options)").arg(argument);
+}
+
+int Bad_Argument(const char* tool, const QString& argument) { return Tool_Refusal(tool, Bad_Argument_Line(argument)); }
+
+std::optional<QDate> Tool_Date(const QString& text, bool iso_too) {
+    const QString trimmed = text.trimmed();
+    // Two-digit days and months only: "1/2/2026" would read differently in another tool.
+    static const QRegularExpression kDate(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d\\d\\d$"));
+    static const QRegularExpression kIso_Date(QStringLiteral("^\\d\\d\\d\\d-\\d\\d-\\d\\d$"));
+    QDate date;
+    if (kDate.match(trimmed).hasMatch())
+        date = QDate::fromString(trimmed, QStringLiteral("dd/MM/yyyy"));
+    else if (iso_too && kIso_Date.match(trimmed).hasMatch())
+        date = QDate::fromString(trimmed, Qt::ISODate);
+    if (!date.isValid()) return std::nullopt;
+    return date;
+}
+
+std::optional<qint64> Tool_Whole_Number(const QString& text, qint64 minimum, qint64 maximum) {
+    bool ok = false;
+    const qint64 number = text.trimmed().toLongLong(&ok);
+    if (!ok || number < minimum || number > maximum) return std::nullopt;
+    return number;
+}
+
+QString Whole_Number_Form(qint64 minimum, qint64 maximum) {
+    if (maximum == std::numeric_limits<qint64>::max()) return QStringLiteral("a whole number from %1").arg(minimum);
+    return QStringLiteral("a whole number from %1 to %2").arg(minimum).arg(maximum);
+}
+
 std::optional<int> Read_Tool_Options(QCommandLineParser& parser, const char* tool) {
     return Read_Tool_Options(parser, tool, QCoreApplication::arguments());
 }
 
 std::optional<int> Read_Tool_Options(QCommandLineParser& parser, const char* tool, const QStringList& arguments) {
-    if (!parser.parse(arguments)) return Tool_Refusal(tool, parser.errorText());
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            return Bad_Argument(tool, (unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) +
+                                          unknown.first());
+        // "Missing value after '--from'.": the parser names the option in quotes.
+        static const QRegularExpression kQuoted(QStringLiteral("'([^']+)'"));
+        const QRegularExpressionMatch quoted = kQuoted.match(parser.errorText());
+        return quoted.hasMatch() ? Bad_Argument(tool, quoted.captured(1)) : Tool_Refusal(tool, parser.errorText());
+    }
     // The parser's help option also answers to "-?" and "--help-all".
     for (const QString& name : parser.optionNames())
         if (name == QLatin1String("h") || name == QLatin1String("help") || name == QLatin1String("?") ||

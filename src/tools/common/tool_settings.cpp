@@ -10,6 +10,7 @@
 #include "core/common/texts.h"
 #include "core/settings/ini_table.h"
 #include "core/settings/settings.h"
+#include "tools/common/tool_options.h"
 
 namespace {
 
@@ -68,8 +69,8 @@ std::optional<uint8_t> Tool_Language(const QString& value, QString& error) {
     bool number = false;
     const int language = value.trimmed().toInt(&number);
     if (!number || language < 0 || language >= kLanguage_Count) {
-        error = QStringLiteral("--language takes 0 to 4 (0 Italian, 1 English, 2 French, 3 Hungarian, 4 Dutch), not \"%1\"")
-                    .arg(value);
+        error = Bad_Value_Line(QStringLiteral("--language"),
+                               QStringLiteral("0 to 4 (0 Italian, 1 English, 2 French, 3 Hungarian, 4 Dutch)"), value);
         return std::nullopt;
     }
     return static_cast<uint8_t>(language);

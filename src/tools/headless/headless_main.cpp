@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +37,7 @@ namespace {
 volatile std::sig_atomic_t stop_requested = 0;
 void On_Stop_Signal(int) { stop_requested = 1; }
 
+constexpr char kTool[] = "vorandel-headless";
 constexpr int kClose_Retry_Ms = 100;
 constexpr int kClose_Give_Up_Ms = 30000;
 
@@ -96,11 +98,15 @@ bool Parse(const QStringList& args, Options& options, QString& error) {
             if (i + 1 >= args.size()) return std::nullopt;
             return args[++i];
         };
+        QString bad_value;
         const auto number = [&](double minimum) -> std::optional<double> {
             const auto text = value();
             bool ok = false;
             const double n = text ? text->toDouble(&ok) : 0;
-            if (!ok || n < minimum) return std::nullopt;
+            if (!ok || !std::isfinite(n) || n < minimum) {
+                if (text) bad_value = Bad_Value_Line(arg, QStringLiteral("a number from %1").arg(minimum), *text);
+                return std::nullopt;
+            }
             return n;
         };
         std::optional<double> n;
@@ -142,12 +148,12 @@ bool Parse(const QStringList& args, Options& options, QString& error) {
         } else if (!arg.startsWith(QLatin1String("--")) && options.Folder.isEmpty()) {
             options.Folder = arg;
         } else {
-            error = QStringLiteral("unexpected or incomplete argument %1").arg(arg);
+            error = bad_value.isEmpty() ? Bad_Argument_Line(arg) : bad_value;
             return false;
         }
     }
     if (options.Folder.isEmpty()) {
-        error = QStringLiteral("no folder given");
+        error = QStringLiteral("usage: vorandel-headless FOLDER [options] (--help lists them)");
         return false;
     }
     return true;
@@ -194,22 +200,14 @@ int main(int argc, char** argv) {
 
     Options options;
     QString error;
-    if (!Parse(args, options, error)) {
-        std::fprintf(stderr, "vorandel-headless: %s\n%s", qPrintable(error), kUsage);
-        return 2;
-    }
+    if (!Parse(args, options, error)) return Tool_Refusal(kTool, error);
     if (options.Help) return Show_Usage(QString::fromLatin1(kUsage));
     const QString folder = QFileInfo(options.Folder).absoluteFilePath();
-    if (!QFileInfo(folder).isDir()) {
-        std::fprintf(stderr, "vorandel-headless: %s is not a folder\n", qPrintable(folder));
-        return 2;
-    }
+    if (!QFileInfo(folder).isDir()) return Tool_Refusal(kTool, QStringLiteral("%1 is not a folder").arg(folder));
     Run_Log log;
     Answer_Rules rules;
-    if (!log.Open(options.Log_File, error) || (!options.Answers.isEmpty() && !rules.Load(options.Answers, error))) {
-        std::fprintf(stderr, "vorandel-headless: %s\n", qPrintable(error));
-        return 2;
-    }
+    if (!log.Open(options.Log_File, error) || (!options.Answers.isEmpty() && !rules.Load(options.Answers, error)))
+        return Tool_Refusal(kTool, error);
     for (int number : options.No_To) rules.Answer_No_To(number);
 
     Wire_Program();

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 
@@ -12,6 +13,8 @@
 #include "tools/plant/sim_control.h"
 
 namespace {
+
+constexpr char kTool[] = "vorandel-plant-clock";
 
 volatile std::sig_atomic_t stop_requested = 0;
 void On_Stop_Signal(int) { stop_requested = 1; }
@@ -33,32 +36,39 @@ int main(int argc, char** argv) {
     QString socket_dir;
     QStringList commands;
     double run_for = 0, rate = 60, tick_ms = 100;
+    // The numbers each option takes: above (or from) a bound.
+    struct Number_Option {
+        const char* name;
+        double* value;
+        double bound;
+        bool bound_taken;
+        const char* accepted;
+    } const numbers[] = {{"--for", &run_for, 0, true, "a number of seconds from 0"},
+                         {"--rate", &rate, 0, false, "a number above 0"},
+                         {"--tick-ms", &tick_ms, 1, true, "a number of milliseconds from 1"}};
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
-        bool ok = true;
         if (Help_Asked(arg)) return Show_Usage(QString::fromLatin1(kUsage));
-        if (arg == QLatin1String("--command") && i + 1 < args.size()) {
+        const Number_Option* number = nullptr;
+        for (const Number_Option& option : numbers)
+            if (arg == QLatin1String(option.name)) number = &option;
+        if (number && i + 1 < args.size()) {
+            bool ok = false;
+            const double value = args[i + 1].toDouble(&ok);
+            if (!ok || !std::isfinite(value) || value < number->bound || (!number->bound_taken && value == number->bound))
+                return Bad_Value(kTool, arg, QLatin1String(number->accepted), args[i + 1]);
+            *number->value = value;
+            ++i;
+        } else if (arg == QLatin1String("--command") && i + 1 < args.size()) {
             commands << args[++i];
-        } else if (arg == QLatin1String("--for") && i + 1 < args.size()) {
-            run_for = args[++i].toDouble(&ok);
-        } else if (arg == QLatin1String("--rate") && i + 1 < args.size()) {
-            rate = args[++i].toDouble(&ok);
-        } else if (arg == QLatin1String("--tick-ms") && i + 1 < args.size()) {
-            tick_ms = args[++i].toDouble(&ok);
         } else if (!arg.startsWith(QLatin1String("--")) && socket_dir.isEmpty()) {
             socket_dir = arg;
         } else {
-            ok = false;
-        }
-        if (!ok || run_for < 0 || rate <= 0 || tick_ms < 1) {
-            std::fprintf(stderr, "vorandel-plant-clock: bad argument %s\n%s", qPrintable(arg), kUsage);
-            return 2;
+            return Bad_Argument(kTool, arg);
         }
     }
-    if (socket_dir.isEmpty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (socket_dir.isEmpty())
+        return Tool_Refusal(kTool, QStringLiteral("usage: vorandel-plant-clock SOCKET_DIR [options] (--help lists them)"));
     for (const QString& command : commands) {
         const auto reply = Sim_Control(socket_dir, command);
         std::printf("%s -> %s\n", qPrintable(command), reply ? qPrintable(*reply) : "(no answer)");

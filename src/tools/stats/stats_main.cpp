@@ -1,8 +1,9 @@
 // vorandel-stats: a statistics run of either family over an archive folder with an installation's
 // settings and the criteria the statistics windows offer; prints the job rows and every grid as
 // tab-separated text, then the run time. Exit 0 after a run, or after --help; 2 (with one English
-// line on stderr) when no run could start: a bad option, settings that do not load, an archive
-// folder that is not there.
+// line on stderr) when no run could start: a bad option or a criterion that no cycle could meet as
+// written (a result other than the two the windows offer, a temperature that is no number, a first
+// date after the last), settings that do not load, an archive folder that is not there.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -10,10 +11,13 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <cmath>
 #include <cstdio>
 
+#include "core/common/strings.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
+#include "core/stats/statistics_criteria.h"
 #include "core/stats/statistics_run.h"
 #include "tools/common/tool_options.h"
 #include "tools/common/tool_settings.h"
@@ -21,14 +25,21 @@
 
 namespace {
 
-std::optional<QDate> Date_Option(const QCommandLineParser& parser, const QString& name, bool& bad) {
-    if (!parser.isSet(name)) return std::nullopt;
-    const QDate date = QDate::fromString(parser.value(name), QStringLiteral("dd/MM/yyyy"));
-    if (!date.isValid()) bad = true;
-    return date;
+constexpr char kTool[] = "vorandel-stats";
+
+// The result criterion as the windows' combo holds it: Text 331 or Text 332 in the installation's
+// language (any case), or the digit a cycle file writes before it (1 OK, 0 failed).
+std::optional<QString> Result_Criterion(const QString& value) {
+    const QString ok = Get_Text(331), failed = Get_Text(332);
+    const QString text = value.trimmed();
+    if (text == QLatin1String("1") || text.compare(ok, Qt::CaseInsensitive) == 0) return ok;
+    if (text == QLatin1String("0") || text.compare(failed, Qt::CaseInsensitive) == 0) return failed;
+    return std::nullopt;
 }
 
-constexpr char kTool[] = "vorandel-stats";
+QString Result_Form() {
+    return QStringLiteral("\"%1\" or 1, \"%2\" or 0").arg(Get_Text(331), Get_Text(332));
+}
 
 }  // namespace
 
@@ -47,11 +58,11 @@ int main(int argc, char* argv[]) {
     Option("folder", "Archive folder to walk (default: the settings' Commesse Directory).", "folder");
     Option("machine", "Machine name, exactly.", "name");
     Option("cycle", "Part of the cycle name, any case.", "text");
-    Option("result", "Result text (Text 331 or 332 filters).", "text");
+    Option("result", "Result: the OK or FAILED text of the installation's language (\"Cycle OK\", \"Cycle FAILED\" in English), or 1 or 0.", "text");
     Option("operator", "Part of the operator, any case.", "text");
     Option("from", "First cycle date, dd/mm/yyyy.", "date");
     Option("to", "Last cycle date, dd/mm/yyyy.", "date");
-    Option("temperature", "Washers: disinfection temperature.", "degrees");
+    Option("temperature", "Washers: disinfection temperature, a number (rounded to whole degrees).", "degrees");
     Option("sub-folders", "Walk the sub-folders too.");
     Option("language", "Language 0 to 4 instead of the settings' one.", "number");
     if (const auto status = Read_Tool_Options(parser, kTool)) return *status;
@@ -70,14 +81,31 @@ int main(int argc, char* argv[]) {
     Statistics_Criteria criteria;
     criteria.Machine = parser.value(QStringLiteral("machine"));
     criteria.Cycle = parser.value(QStringLiteral("cycle"));
-    criteria.Result = parser.value(QStringLiteral("result"));
+    if (parser.isSet(QStringLiteral("result"))) {
+        const QString value = parser.value(QStringLiteral("result"));
+        const auto result = Result_Criterion(value);
+        if (!result) return Bad_Value(kTool, QStringLiteral("--result"), Result_Form(), value);
+        criteria.Result = *result;
+    }
     criteria.Operator = parser.value(QStringLiteral("operator"));
-    criteria.Temperature = parser.value(QStringLiteral("temperature"));
+    if (parser.isSet(QStringLiteral("temperature"))) {
+        const QString value = parser.value(QStringLiteral("temperature"));
+        bool number = false;
+        const double degrees = Comma_To_Dot(value.trimmed()).toDouble(&number);
+        if (!number || !std::isfinite(degrees)) return Bad_Value(kTool, QStringLiteral("--temperature"), QStringLiteral("a number of degrees"), value);
+        criteria.Temperature = Normalize_Temperature_Text(value.trimmed());
+    }
     criteria.Sub_Folders = parser.isSet(QStringLiteral("sub-folders"));
-    bool bad_date = false;
-    criteria.From = Date_Option(parser, QStringLiteral("from"), bad_date);
-    criteria.To = Date_Option(parser, QStringLiteral("to"), bad_date);
-    if (bad_date) return Tool_Refusal(kTool, QStringLiteral("A date must read dd/mm/yyyy."));
+    for (const auto& [name, date] : {std::pair{QStringLiteral("from"), &criteria.From},
+                                     std::pair{QStringLiteral("to"), &criteria.To}}) {
+        if (!parser.isSet(name)) continue;
+        *date = Tool_Date(parser.value(name));
+        if (!*date) return Bad_Value(kTool, QStringLiteral("--") + name, QLatin1String(kDate_Form), parser.value(name));
+    }
+    if (criteria.From && criteria.To && *criteria.From > *criteria.To)
+        return Bad_Value(kTool, QStringLiteral("--from"),
+                         QStringLiteral("a date not after --to (%1)").arg(parser.value(QStringLiteral("to"))),
+                         parser.value(QStringLiteral("from")));
     const Statistics_Family family =
         parser.isSet(QStringLiteral("washers")) ? Statistics_Family::Washers : Statistics_Family::Sterilizers;
     const QString folder =

@@ -126,11 +126,8 @@ int main(int argc, char** argv) {
         if (args[i] == "--seconds" && i + 1 < args.size()) seconds = args[++i].toInt();
         else if (args[i] == "--iterations" && i + 1 < args.size()) iterations = args[++i].toInt();
         else if (args[i] == "--shots" && i + 1 < args.size()) shots = args[++i];
-        else {
-            std::fprintf(stderr, "vorandel-views-bench: unexpected argument %s\n%s", qPrintable(args[i]),
-                         qPrintable(usage));
-            return 2;
-        }
+        else
+            return Bad_Argument("vorandel-views-bench", args[i]);
     }
 
     QTemporaryDir dir;

@@ -15,6 +15,9 @@
 
 namespace {
 
+constexpr char kTool[] = "vorandel-work-orders";
+constexpr qint64 kMax_Orders = 1000000;
+
 const char kUsage[] =
     "usage: vorandel-work-orders FOLDER [--orders N] [--first-work-order N] [--code CODE]...\n"
     "  FOLDER        the installation folder (its QUENVAR.INI names the archive folder)\n"
@@ -36,30 +39,25 @@ int main(int argc, char** argv) {
     int orders = 300;
     int first_order = 1;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        bool ok = true;
         if (Help_Asked(args[i])) return Show_Usage(QString::fromLatin1(kUsage));
-        if (args[i] == QLatin1String("--orders") && i + 1 < args.size()) {
-            orders = args[++i].toInt(&ok);
-            ok = ok && orders >= 1;
-        } else if (args[i] == QLatin1String("--first-work-order") && i + 1 < args.size()) {
-            first_order = args[++i].toInt(&ok);
-            ok = ok && first_order >= 1 && first_order <= kMax_First_Work_Order;
-        } else if (args[i] == QLatin1String("--code") && i + 1 < args.size()) {
+        const bool valued = i + 1 < args.size();
+        if (valued && (args[i] == QLatin1String("--orders") || args[i] == QLatin1String("--first-work-order"))) {
+            const bool first = args[i] == QLatin1String("--first-work-order");
+            const qint64 maximum = first ? kMax_First_Work_Order : kMax_Orders;
+            const auto number = Tool_Whole_Number(args[i + 1], 1, maximum);
+            if (!number) return Bad_Value(kTool, args[i], Whole_Number_Form(1, maximum), args[i + 1]);
+            (first ? first_order : orders) = static_cast<int>(*number);
+            ++i;
+        } else if (valued && args[i] == QLatin1String("--code")) {
             codes << args[++i];
         } else if (!args[i].startsWith(QLatin1String("--")) && folder.isEmpty()) {
             folder = args[i];
         } else {
-            ok = false;
-        }
-        if (!ok) {
-            std::fprintf(stderr, "vorandel-work-orders: bad argument %s\n%s", qPrintable(args[i]), kUsage);
-            return 2;
+            return Bad_Argument(kTool, args[i]);
         }
     }
-    if (folder.isEmpty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (folder.isEmpty())
+        return Tool_Refusal(kTool, QStringLiteral("usage: vorandel-work-orders FOLDER [options] (--help lists them)"));
     QString error;
     if (!Load_Tool_Settings(folder, error)) {
         std::fprintf(stderr, "vorandel-work-orders: %s\n", qPrintable(error));
