@@ -9,10 +9,12 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 #include <set>
 
+#include "core/archive/archive_reader.h"
 #include "core/viewers/plateau.h"
 #include "core/viewers/sterilizer_cycle.h"
 #include "support/temp_app_dir.h"
@@ -211,5 +213,62 @@ TEST(Archive_Gen_Tool, a_demo_plant_s_history_holds_each_program_s_plateau_in_sa
         int seen = 0;
         for (const auto& program : programs) seen += program.first == kind ? 1 : 0;
         EXPECT_EQ(seen, 3) << "File_Kind " << kind;
+    }
+}
+
+namespace {
+
+// A folder holding the demo plant's settings, pointed at itself.
+void Write_Demo_Settings(const Temp_App_Dir& dir) {
+    QFile demo(QStringLiteral(VORANDEL_TEST_DATA "/../../demo/QUENVAR.INI.in"));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    dir.Write(QStringLiteral("QUENVAR.INI"), demo.readAll().replace("@DEMO_DIR@", dir.Path(QString()).toLocal8Bit()));
+}
+
+}  // namespace
+
+TEST(Archive_Gen_Tool, a_plant_s_pcd_history_names_each_station_by_its_own_address) {
+    Temp_App_Dir dir;
+    Write_Demo_Settings(dir);
+    const Tool_Run run = Generate(dir.Path(QString()), {"--plant", "--days", "1", "--until", "2026-12-15"});
+    ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
+    QMap<QString, QSet<QString>> addresses;  // by factory number
+    for (QDirIterator it(dir.Path(QStringLiteral("archive")), {"*.VRK"}, QDir::Files); it.hasNext();) {
+        const QString path = it.next();
+        QStringList lines;
+        QString error;
+        ASSERT_TRUE(Read_Archive_Lines(path, lines, error)) << error.toStdString();
+        const auto cycle = First_Cycle(lines, kSterilizer_Data_Sections);
+        ASSERT_TRUE(cycle) << path.toStdString();
+        if (cycle->Data.Number != 50) continue;  // the panels' files
+        addresses[Header_Value(cycle->Data, 1).value_or("?")].insert(Header_Value(cycle->Data, 2).value_or("?"));
+    }
+    // The demo's PCD line: Autoclave 1 at station 1, Autoclave 2 at station 2.
+    const QMap<QString, QSet<QString>> expected{{"PCD-0101", {"1"}}, {"PCD-0102", {"2"}}};
+    EXPECT_EQ(addresses, expected);
+}
+
+TEST(Archive_Gen_Tool, until_reads_a_date_as_dd_mm_yyyy_and_as_yyyy_mm_dd_alike) {
+    Temp_App_Dir day_first, year_first;
+    Write_Demo_Settings(day_first);
+    Write_Demo_Settings(year_first);
+    const Tool_Run one = Generate(day_first.Path(QString()), {"--plant", "--days", "1", "--until", "15/12/2026"});
+    const Tool_Run other = Generate(year_first.Path(QString()), {"--plant", "--days", "1", "--until", "2026-12-15"});
+    ASSERT_EQ(one.Exit, 0) << one.Err.toStdString();
+    ASSERT_EQ(other.Exit, 0) << other.Err.toStdString();
+    const QMap<QString, QByteArray> files = Files_Under(day_first.Path(QStringLiteral("archive")));
+    EXPECT_FALSE(files.isEmpty());
+    EXPECT_EQ(files.keys(), Files_Under(year_first.Path(QStringLiteral("archive"))).keys());
+    // The cycles run on the days before the 15th of December.
+    for (const QString& name : files.keys()) {
+        if (!name.endsWith(QLatin1String(".VRK"))) continue;
+        QStringList lines;
+        QString error;
+        ASSERT_TRUE(Read_Archive_Lines(day_first.Path(QStringLiteral("archive/") + name), lines, error));
+        const auto cycle = First_Cycle(lines, kSterilizer_Data_Sections);
+        ASSERT_TRUE(cycle) << name.toStdString();
+        if (cycle->Data.Number == 50) {
+            EXPECT_EQ(Header_Value(cycle->Data, 3).value_or("?"), "141226") << name.toStdString();
+        }
     }
 }

@@ -216,7 +216,7 @@ QList<Archive_Block> Generator::PCD_Cycle(const Cycle_Plan& plan, int machine, c
     Work_Order order = Order_Of(plan, code);
     order.First_Name = order.Surname = plan.Operator;
     const Sterilizer_Cycle cycle = Run_Sterilizer_Cycle(plan, order, Programs_Of(pcd).Set_Point(plan.Program));
-    PCD_Download_Buffer = Pcd_Cycle_Record(cycle, pcd.Factory_Number, pcd.IP_Address.toInt());
+    PCD_Download_Buffer = Pcd_Cycle_Record(cycle, pcd.Factory_Number, pcd.Station_Address);
     QString failure;
     const auto block = PCD_Cycle_Section(plan.Ok, failure);
     return block ? QList<Archive_Block>{*block} : QList<Archive_Block>{};
