@@ -1,9 +1,19 @@
 #include "gui/app/shutdown.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <list>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "core/common/prompts.h"
 #include "core/common/texts.h"
@@ -25,6 +35,9 @@ std::list<Work_Entry>& Running_Work() {
 }
 
 bool exit_confirmed = false;
+bool stop_recorded = false;
+bool closing_on_signal = false;
+bool main_loop_running = false;
 
 struct Close_Refusal {
     QPointer<QObject> window;
@@ -43,18 +56,60 @@ bool A_Window_Refuses() {
     return false;
 }
 
+bool An_Exchange_Runs() { return Panel_Link_Busy || (Hooks().Link_Exchange_Busy && Hooks().Link_Exchange_Busy()); }
+
+// The links closed and the stop in the trace log, once whichever way the program ends.
+void Record_Stop() {
+    if (stop_recorded) return;
+    stop_recorded = true;
+    if (Hooks().Close_Links) Hooks().Close_Links();
+    TraceLog(QStringLiteral("Vorandel3_KX Stopped"));
+    TraceLog(QString(25, u'-'));
+}
+
+// The signal side: the handler may only make async-signal-safe calls.
+constexpr int kMax_Watched = 8;
+int watched[kMax_Watched];
+std::atomic<int> watched_count{0};
+int signal_pair[2] = {-1, -1};  // [0] written by the handler, [1] read by the notifier
+std::atomic_bool signal_received{false};
+static_assert(std::atomic_bool::is_always_lock_free);
+
+std::unique_ptr<QSocketNotifier>& Signal_Notifier() {
+    static std::unique_ptr<QSocketNotifier> notifier;
+    return notifier;
+}
+
+std::function<void()>& On_Stop() {
+    static std::function<void()> on_stop;
+    return on_stop;
+}
+
+void Default_Action(int number) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(number, &action, nullptr);
+}
+
+void On_Stop_Signal(int number) {
+    const int saved_errno = errno;
+    signal_received.store(true);
+    for (int i = 0; i < watched_count.load(); ++i) Default_Action(watched[i]);
+    const char byte = static_cast<char>(number);
+    [[maybe_unused]] const ssize_t written = ::write(signal_pair[0], &byte, 1);
+    errno = saved_errno;
+}
+
 }  // namespace
 
 bool Confirm_Shutdown() {
     if (A_Window_Refuses()) return false;
     if (exit_confirmed) return Running_Work().empty();
     // A close now would tear down a link that a poll, a write or a query is still using.
-    if (Panel_Link_Busy) return false;
-    if (Hooks().Link_Exchange_Busy && Hooks().Link_Exchange_Busy()) return false;
-    if (!Ask_Yes_No(Get_Text(568), Icon_Question, true)) return false;
-    if (Hooks().Close_Links) Hooks().Close_Links();
-    TraceLog(QStringLiteral("Vorandel3_KX Stopped"));
-    TraceLog(QString(25, u'-'));
+    if (An_Exchange_Runs()) return false;
+    if (!closing_on_signal && !Ask_Yes_No(Get_Text(568), Icon_Question, true)) return false;
+    Record_Stop();
     if (Running_Work().empty()) return true;
     // The windows under the walks must outlive them: stop the walks and end when they have returned.
     exit_confirmed = true;
@@ -79,6 +134,79 @@ void Add_Close_Refusal(QObject* window, std::function<bool()> refuses) {
 
 void Reset_Shutdown() {
     exit_confirmed = false;
+    stop_recorded = false;
+    closing_on_signal = false;
     Running_Work().clear();
     Close_Refusals().clear();
+}
+
+Stop_Signal_Watch::Stop_Signal_Watch(std::initializer_list<int> signal_numbers, std::function<void()> on_stop) {
+    signal_received.store(false);
+    On_Stop() = std::move(on_stop);
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signal_pair) != 0) {
+        std::perror("stop signals");
+        return;
+    }
+    auto& notifier = Signal_Notifier();
+    notifier = std::make_unique<QSocketNotifier>(signal_pair[1], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [] {
+        char bytes[16];
+        while (::read(signal_pair[1], bytes, sizeof bytes) > 0) {
+        }
+        // Later signals meet their default action: this runs once.
+        Signal_Notifier()->setEnabled(false);
+        if (On_Stop()) On_Stop()();
+    });
+    int count = 0;
+    for (int number : signal_numbers)
+        if (count < kMax_Watched) watched[count++] = number;
+    watched_count.store(count);
+    struct sigaction action {};
+    action.sa_handler = On_Stop_Signal;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < count; ++i) sigaddset(&action.sa_mask, watched[i]);
+    action.sa_flags = SA_RESTART;
+    for (int i = 0; i < count; ++i) sigaction(watched[i], &action, nullptr);
+}
+
+Stop_Signal_Watch::~Stop_Signal_Watch() {
+    for (int i = 0; i < watched_count.load(); ++i) Default_Action(watched[i]);
+    watched_count.store(0);
+    Signal_Notifier().reset();
+    On_Stop() = nullptr;
+    for (int& fd : signal_pair) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+}
+
+bool Stop_Signal_Received() { return signal_received.load(); }
+
+void End_At_Once(int status) {
+    Record_Stop();
+    std::fflush(nullptr);
+    ::_exit(status);
+}
+
+void Shut_Down_On_Signal() {
+    QWidget* main = Main_Window();
+    // Anything under the event loop (a box's own loop, a download, a walk) would go on after a
+    // close: it could answer a question or reset a machine on the way out.
+    const bool at_rest = main && main_loop_running && QThread::currentThread()->loopLevel() == 1 &&
+                         !An_Exchange_Runs() && Running_Work().empty() && !A_Window_Refuses();
+    if (at_rest) {
+        closing_on_signal = true;
+        if (main->close()) {
+            QCoreApplication::quit();
+            return;
+        }
+    }
+    End_At_Once(0);
+}
+
+int Run_Event_Loop() {
+    QTimer::singleShot(0, [] { main_loop_running = true; });
+    const int status = QApplication::exec();
+    main_loop_running = false;
+    return status;
 }

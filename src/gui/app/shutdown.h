@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 
 class QObject;
 
@@ -27,3 +28,32 @@ void Add_Close_Refusal(QObject* window, std::function<bool()> refuses);
 
 // Back to the start-up state (no exit confirmed, no work under way).
 void Reset_Shutdown();
+
+// Stop signals (a PC shutdown, a service manager's stop) turned into a call on the main thread's
+// event loop. The handler only writes a byte into a socket pair and gives the signals back their
+// default action, so a second signal ends the process at once whatever it is doing. One watch at a
+// time; its end restores the default action.
+class Stop_Signal_Watch {
+public:
+    Stop_Signal_Watch(std::initializer_list<int> signal_numbers, std::function<void()> on_stop);
+    ~Stop_Signal_Watch();
+    Stop_Signal_Watch(const Stop_Signal_Watch&) = delete;
+    Stop_Signal_Watch& operator=(const Stop_Signal_Watch&) = delete;
+};
+
+// True once a watched signal came; safe from any thread, also while the event loop does not run.
+bool Stop_Signal_Received();
+
+// The exit's own steps without its question (the links closed, the stop in the trace log), then the
+// process ends with `status` at once: nothing under the caller (a download, an open "Try again?"
+// box) goes on, so no cycle is given up or acknowledged on the way out.
+[[noreturn]] void End_At_Once(int status);
+
+// What a stop signal does to the program: the main window closes as the Exit command closes it,
+// without the question, when the event loop is at rest; with a box open or an exchange, a walk or
+// a statistics run under way, the program ends at once after the same steps.
+void Shut_Down_On_Signal();
+
+// The program's event loop (QApplication::exec). Until it runs, a stop signal takes the road of
+// ending at once: a close asked for before it would be lost.
+int Run_Event_Loop();

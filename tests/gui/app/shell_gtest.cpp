@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QFileInfo>
@@ -8,6 +9,12 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/common/texts.h"
 #include "core/common/text_file.h"
@@ -16,6 +23,7 @@
 #include "gui/app/instance_link.h"
 #include "gui/app/main_window.h"
 #include "gui/app/shell_hooks.h"
+#include "gui/app/shutdown.h"
 #include "gui/app/start_up.h"
 #include "gui/app/toolbar_pictures.h"
 #include "gui/common/window_helpers.h"
@@ -220,6 +228,125 @@ TEST(WindowUse, a_window_in_use_is_hidden_at_once_and_destroyed_only_after_its_u
     Unload_Form(Find_Form("Washing_Graph"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(idle.isNull());
+}
+
+// Inside a test process the program's end at once would look like a pass: the close that the
+// signal asks for must come through the main window, or the process aborts.
+class Close_Event_Seen : public QObject {
+public:
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close) seen = true;
+        return false;
+    }
+};
+
+TEST_F(Shell, a_stop_signal_closes_the_program_as_its_exit_does_without_the_question) {
+    for (const int number : {SIGTERM, SIGHUP}) {
+        Reset_Shutdown();
+        QFile::remove(dir.Path("QUENVAR.LOG"));
+        Write_Settings({"[Language]", "INGLESE", "[Debug]", "1"});
+        Main main;
+        Scripted_Prompts operator_script;  // no question may be asked
+        ASSERT_TRUE(Run_Start_Up(main, {}));
+        calls.clear();
+        Close_Event_Seen close_seen;
+        main.installEventFilter(&close_seen);
+        Hooks().Close_Links = [this, &close_seen] {
+            if (!close_seen.seen) {
+                std::fputs("the signal ended the test process at once\n", stderr);
+                std::abort();
+            }
+            calls.append("Close_Links");
+        };
+        const Stop_Signal_Watch watch({SIGTERM, SIGHUP}, Shut_Down_On_Signal);
+        QTimer::singleShot(10, [number] { std::raise(number); });
+        QTimer lost;  // a lost signal must not hold the test
+        QObject::connect(&lost, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        lost.start(60000);
+        EXPECT_EQ(Run_Event_Loop(), 0) << number;
+        EXPECT_FALSE(main.isVisible()) << number;
+        EXPECT_EQ(calls, QStringList{"Close_Links"}) << number;
+        const QList<QByteArray> log = Split_Lines(dir.Read("QUENVAR.LOG"));
+        ASSERT_EQ(log.size(), 2) << number;
+        EXPECT_TRUE(log[0].endsWith(": Vorandel3_KX Stopped"));
+        EXPECT_TRUE(log[1].endsWith(": " + QByteArray(25, '-')));
+        // A second signal would meet its default action: the process would end at once.
+        for (const int watched : {SIGTERM, SIGHUP}) {
+            struct sigaction now {};
+            sigaction(watched, nullptr, &now);
+            EXPECT_EQ(now.sa_handler, SIG_DFL) << number << " " << watched;
+        }
+        Reset_Shutdown();
+    }
+}
+
+namespace {
+
+// A copy of the program in `folder`, run offscreen with a runtime folder of its own.
+class Program_Copy {
+public:
+    explicit Program_Copy(const QString& folder) : folder_(folder) {
+        const QString binary = folder + QStringLiteral("/vorandel");
+        QFile::remove(binary);
+        copied_ = QFile::copy(QStringLiteral(VORANDEL_BINARY_DIR "/src/vorandel"), binary);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_RUNTIME_DIR", runtime_.path());
+        process_.setProcessEnvironment(environment);
+        if (copied_) process_.start(binary, {});
+    }
+    ~Program_Copy() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished();
+    }
+
+    bool Started() { return copied_ && process_.waitForStarted(20000); }
+    qint64 Pid() const { return process_.processId(); }
+    // True once the program holds its instance socket: it reads its settings next, before it lets
+    // any event in.
+    bool Wait_Instance_Socket() {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000 && process_.state() == QProcess::Running) {
+            if (!QDir(runtime_.path()).entryList({"vorandel-*.sock"}, QDir::System | QDir::Files).isEmpty())
+                return true;
+            process_.waitForFinished(10);
+        }
+        return false;
+    }
+    // The exit status once it ended by itself; -1 when it had to be killed, -2 when a signal ended it.
+    int Wait_End(int timeout_ms) {
+        if (!process_.waitForFinished(timeout_ms)) return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -2;
+    }
+
+private:
+    QString folder_;
+    QTemporaryDir runtime_;
+    QProcess process_;
+    bool copied_ = false;
+};
+
+}  // namespace
+
+TEST(Stop_Signals, sigterm_and_sighup_end_the_program_with_its_stop_recorded_also_during_its_start_up) {
+    for (const int number : {SIGTERM, SIGHUP}) {
+        Temp_App_Dir dir;
+        const QString folder = QFileInfo(dir.Path("")).canonicalFilePath();
+        dir.Write_Lines("QUENVAR.INI", {"[Language]", "INGLESE", "[Commesse Directory]", folder, "[Debug]", "1"});
+        dir.Write("PREFERENCES.INI", "");
+        Program_Copy program(folder);
+        ASSERT_TRUE(program.Started()) << number;
+        ASSERT_TRUE(program.Wait_Instance_Socket()) << number;
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.Pid()), number), 0);
+        EXPECT_EQ(program.Wait_End(60000), 0) << number;
+        const QList<QByteArray> log = Split_Lines(dir.Read("QUENVAR.LOG"));
+        ASSERT_EQ(log.size(), 2) << number << " " << dir.Read("QUENVAR.LOG").toStdString();
+        EXPECT_TRUE(log[0].endsWith(": Vorandel3_KX Stopped"));
+        EXPECT_TRUE(log[1].endsWith(": " + QByteArray(25, '-')));
+    }
 }
 
 namespace {
