@@ -12,16 +12,21 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <unistd.h>
 
 #include "core/settings/settings.h"
 #include "gui/app/instance_link.h"
 #include "gui/app/main_polling_window.h"
 #include "gui/app/main_window.h"
 #include "gui/app/shell_hooks.h"
+#include "gui/app/shutdown.h"
 #include "gui/app/start_up.h"
 #include "gui/app/wiring.h"
 #include "platform/link_socket.h"
@@ -34,12 +39,12 @@
 
 namespace {
 
-volatile std::sig_atomic_t stop_requested = 0;
-void On_Stop_Signal(int) { stop_requested = 1; }
-
 constexpr char kTool[] = "vorandel-headless";
 constexpr int kClose_Retry_Ms = 100;
 constexpr int kClose_Give_Up_Ms = 30000;
+// A stop signal is answered within a second in any state: the program must have begun its close
+// by then (a blocking exchange, an open that waits), or the process ends where it stands.
+constexpr int kSignal_Answer_Ms = 700;
 
 const char kUsage[] =
     "usage: vorandel-headless FOLDER [options]\n"
@@ -62,7 +67,8 @@ const char kUsage[] =
     "  --tour-after N         after N seconds take the operator's round once (grids, live windows,\n"
     "                         cycle viewers, statistics, work-order search) and picture each window\n"
     "                         into the --screenshots folder (default FOLDER/screenshots)\n"
-    "A SIGTERM or SIGINT closes the program early, the normal way.\n";
+    "A SIGTERM or SIGINT closes the program early, the normal way; inside a question (a retry\n"
+    "loop) it ends the program at once, the question unanswered and the cycle still offered.\n";
 
 struct Options {
     bool Help = false;
@@ -189,6 +195,43 @@ private:
     QFile file_;
 };
 
+// Ends the process when a stop signal is not answered in time. Nothing under the main thread is
+// finished for it: a cycle cut short stays offered by its machine.
+class Signal_Watchdog {
+public:
+    Signal_Watchdog() : thread_([this] { Watch(); }) {}
+    ~Signal_Watchdog() {
+        over_ = true;
+        thread_.join();
+    }
+    Signal_Watchdog(const Signal_Watchdog&) = delete;
+    Signal_Watchdog& operator=(const Signal_Watchdog&) = delete;
+
+    // The close has begun: it gets the close's own bound instead.
+    void Close_Begun() { close_begun_ = true; }
+
+private:
+    void Watch() {
+        using namespace std::chrono;
+        constexpr auto kTick = milliseconds(20);
+        while (!over_ && !Stop_Signal_Received()) std::this_thread::sleep_for(kTick);
+        const auto signalled = steady_clock::now();
+        while (!over_) {
+            const auto bound = milliseconds(close_begun_ ? kClose_Give_Up_Ms + 1000 : kSignal_Answer_Ms);
+            if (steady_clock::now() - signalled > bound) {
+                static const char kLine[] = "vorandel-headless: the signal found the program busy: ended at once\n";
+                [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+                ::_exit(1);
+            }
+            std::this_thread::sleep_for(kTick);
+        }
+    }
+
+    std::atomic_bool over_{false};
+    std::atomic_bool close_begun_{false};
+    std::thread thread_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,8 +279,13 @@ int main(int argc, char** argv) {
         operator_.Set_Machine(QString());
     };
 
-    std::signal(SIGTERM, On_Stop_Signal);
-    std::signal(SIGINT, On_Stop_Signal);
+    // The close runs from the event loop; a signal that comes before it runs is taken up there.
+    bool loop_running = false;
+    std::function<void()> close_run;
+    const Stop_Signal_Watch stop_signals({SIGTERM, SIGINT}, [&] {
+        if (loop_running && close_run) close_run();
+    });
+    Signal_Watchdog watchdog;
 
     if (options.Until_Stopped)
         log.Line(QStringLiteral("vorandel-headless: running on %1 until stopped").arg(folder));
@@ -306,9 +354,7 @@ int main(int argc, char** argv) {
         }
     };
     QObject::connect(&close_retry, &QTimer::timeout, &main, Try_Close);
-    const auto Close_Run = [&] {
-        if (closing) return;
-        closing = true;
+    const auto Summary = [&] {
         log.Line(QStringLiteral("----- summary after %1 s").arg(operator_.Elapsed(), 0, 'f', 1));
         log.Lines(Machine_Summary());
         log.Lines(Lamp_Summary(main));
@@ -326,6 +372,12 @@ int main(int argc, char** argv) {
             const bool saved = main.grab().save(options.Screenshot, "PNG");
             log.Line(QStringLiteral("screenshot %1: %2").arg(options.Screenshot, saved ? QStringLiteral("saved") : QStringLiteral("NOT SAVED")));
         }
+    };
+    const auto Close_Run = [&] {
+        if (closing) return;
+        closing = true;
+        watchdog.Close_Begun();
+        Summary();
         log.Line(QStringLiteral("----- closing"));
         operator_.Set_Closing();
         close_retry.start();
@@ -333,11 +385,20 @@ int main(int argc, char** argv) {
     };
 
     if (!options.Until_Stopped) QTimer::singleShot(static_cast<int>(options.Seconds * 1000), &main, Close_Run);
-    QTimer stop_watch;
-    QObject::connect(&stop_watch, &QTimer::timeout, &main, [&] {
-        if (stop_requested) Close_Run();
+    close_run = Close_Run;
+    QTimer::singleShot(0, &main, [&] {
+        loop_running = true;
+        if (Stop_Signal_Received()) Close_Run();
     });
-    stop_watch.start(100);
+    // Inside a question the poll under it would go on after any answer: the run ends there.
+    operator_.Stop_Asked = [] { return Stop_Signal_Received(); };
+    operator_.End_Run = [&] {
+        watchdog.Close_Begun();
+        if (!closing) Summary();
+        log.Line(QStringLiteral("vorandel-headless: ended on a signal after %1 s, inside a question")
+                     .arg(operator_.Elapsed(), 0, 'f', 1));
+        End_At_Once(0);
+    };
 
     const int status = QApplication::exec();
     Set_Polling_Window(nullptr);

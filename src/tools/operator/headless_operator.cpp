@@ -59,6 +59,13 @@ bool Headless_Operator::Ask_Yes_No(const QString& text, int icon, bool default_n
     const int number = ++questions_;
     ++texts_seen_[QStringLiteral("question: ") + One_Line(text)];
     const int repeat = ++repeats_[machine_ + u'\n' + text];
+    if (text != Get_Text(568) && Stop_Asked && Stop_Asked() && End_Run) {
+        Log(QStringLiteral("question %1 (icon %2): %3 -> not answered: the run ends on a signal")
+                .arg(number)
+                .arg(icon)
+                .arg(One_Line(text)));
+        End_Run();
+    }
     bool yes = true;
     QString why;
     if (const auto decision = rules_.Answer_Question(number, machine_, text)) {

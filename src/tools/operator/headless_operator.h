@@ -5,7 +5,8 @@
 // the exit question; No once the run is closing (no retry loop may hold the close); No when the
 // same question came more than `Max_Repeats` times for the same machine within one polling tick
 // (a machine that stays down must not hold the tick for ever); otherwise Yes, which is what a
-// present operator answers to "Try again?".
+// present operator answers to "Try again?". A run asked to stop answers no question but the exit
+// question: it ends instead, so that no answer on the way out gives a cycle up.
 
 #include <QElapsedTimer>
 #include <QString>
@@ -22,6 +23,10 @@ public:
     Headless_Operator(Answer_Rules rules, std::function<void(const QString&)> write_line);
 
     int Max_Repeats = 3;
+    // Checked before every question but the exit question; while it holds, `End_Run` is called
+    // instead of an answer and must not return.
+    std::function<bool()> Stop_Asked;
+    std::function<void()> End_Run;
 
     // The machine whose poll runs now (its name), for the log and the rules; "" between polls.
     void Set_Machine(const QString& name) { machine_ = name; }
