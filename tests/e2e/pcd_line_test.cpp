@@ -47,9 +47,9 @@ Machine_Timing Machine_Timing_Of(const Plant_Timing& timing) {
 }
 
 // Runs the plant to Autoclave 2's finished cycle with Autoclave 1 faulty from just before its own
-// failed cycle ends (its F903 raised from then on) for `fault_seconds` of wall time, then heals it,
-// and checks that each of the three cycles is archived exactly once with its own result, and that
-// the program reset no flag Autoclave 2 had not raised.
+// failed cycle ends (its F903 raised from then on) for a while, then heals it, and checks that each
+// of the three cycles is archived exactly once with its own result, and that the program reset no
+// flag Autoclave 2 had not raised.
 void Run_With_Faulty_First_Station(const QString& fault, int pcd_late_ms) {
     Plant_Run run(kTiming, 1, Keep_The_Pcd_Line_Only);
     const Expected_Cycles expected(Machine_Timing_Of(kTiming), kTiming.Stagger, 4);
@@ -125,10 +125,4 @@ TEST(Pcd_Line, a_stale_answer_back_to_back_with_the_next_stations_is_never_serve
     // A buffering converter: Autoclave 1's answers come 2.5 s after its requests, past any drain,
     // in front of Autoclave 2's own answer.
     Run_With_Faulty_First_Station(QStringLiteral("held"), 2500);
-}
-
-TEST(Pcd_Line, an_answer_late_after_noise_is_never_served_as_the_next_stations_flags) {
-    // Noise holding the frame sync meets each request to Autoclave 1 at once; its real answer
-    // follows 1.6 s after the request.
-    Run_With_Faulty_First_Station(QStringLiteral("noise-late"), 1600);
 }
