@@ -24,7 +24,9 @@ int32_t Link_Silence_Of(const QString& machine_key) {
 }
 
 int32_t Note_Link_Result(const QString& machine_key, int32_t result) {
-    if (open_scopes > 0 && (result == Link_Error_Time_Out || result == Link_Error_Dropped))
+    // A serial call that met a wrong CRC has waited out its time-out as a silent one has.
+    if (open_scopes > 0 &&
+        (result == Link_Error_Time_Out || result == Link_Error_Dropped || result == Link_Error_Checksum))
         silent_machines.insert(machine_key, result);
     return result;
 }

@@ -131,3 +131,14 @@ int32_t PcdRdDB(PCD_Channel_Block& channel, int32_t block, int32_t& count, std::
     count = static_cast<int32_t>(values.size());
     return Link_Ok;
 }
+
+Pcd_Line_Mark Pcd_Mark_Line(const PCD_Channel_Block& channel) {
+    const int32_t port = Open_Port_Of(channel);
+    return {port, port < 0 ? 0 : active->Out_Of_Step_Count(port)};
+}
+
+bool Pcd_Line_In_Step_Since(const Pcd_Line_Mark& mark) {
+    if (mark.Port < 0 || !port_open[static_cast<size_t>(mark.Port)]) return false;
+    active->Await_Quiet(mark.Port);
+    return active->Out_Of_Step_Count(mark.Port) == mark.Out_Of_Step;
+}

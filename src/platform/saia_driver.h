@@ -33,6 +33,12 @@ public:
     // Writes flags (each 0 or 1) from `first`. 0 when written, else a Link_Error.
     virtual int32_t Write_Flags(int32_t port_index, int32_t station, int32_t first,
                                 const std::vector<int32_t>& values) = 0;
+    // How many times the port's line has been found out of step (bytes on it that answer none of
+    // the requests made); a transport that cannot tell says 0.
+    virtual uint64_t Out_Of_Step_Count(int32_t) const { return 0; }
+    // Waits until the port's line has been quiet for a moment after its last byte; what comes
+    // meanwhile puts it out of step.
+    virtual void Await_Quiet(int32_t) {}
 };
 
 // The active transport (S-Bus on the serial ports until another is installed).
@@ -54,6 +60,17 @@ int32_t PcdWrOF(PCD_Channel_Block& channel, int32_t type, int32_t flag, int32_t 
 int32_t PcdRdRTC(PCD_Channel_Block& channel, int32_t type, int32_t first, int32_t count, std::span<int32_t> buffer);
 // `count` values from the start of data block `block`; `count` comes back as the number delivered.
 int32_t PcdRdDB(PCD_Channel_Block& channel, int32_t block, int32_t& count, std::span<int32_t> buffer);
+
+// Whether the reads made on a channel's line from a moment on may be trusted: a line found out of
+// step since then may have handed one station's late reply to another's request.
+struct Pcd_Line_Mark {
+    int32_t Port = -1;
+    uint64_t Out_Of_Step = 0;
+};
+Pcd_Line_Mark Pcd_Mark_Line(const PCD_Channel_Block& channel);
+// Waits until the line has been quiet for a moment after its last reply, then tells whether it
+// stayed in step since `mark`.
+bool Pcd_Line_In_Step_Since(const Pcd_Line_Mark& mark);
 
 // Installs a transport for the lifetime of the object, then resets the driver.
 class Scoped_Saia_Transport {

@@ -76,6 +76,8 @@ public:
     void Append(QByteArrayView bytes) { raw_.append(bytes); }
     std::optional<Telegram> Next(int response_data);
     void Clear() { raw_.clear(); }
+    // No byte is left over from what was appended.
+    bool Empty() const { return raw_.isEmpty(); }
 
 private:
     QByteArray raw_;

@@ -33,7 +33,11 @@ int32_t Sbus_Transport::Open_Port(int32_t port_index, int32_t baud_index) {
     const int baud = Sbus_Baud_Of(baud_index);
     if (!Port_Fits(port_index) || baud == 0) return Link_Error_Argument;
     const int32_t result = line_.Open(port_index, baud);
-    if (result == Link_Ok) ports_[static_cast<size_t>(port_index)] = Port{baud, false, {}, Clock::now()};
+    if (result == Link_Ok) {
+        // The count goes on: a caller's mark from before the opening still compares.
+        Port& port = ports_[static_cast<size_t>(port_index)];
+        port = Port{baud, false, {}, Clock::now(), port.Out_Of_Step};
+    }
     return result;
 }
 
@@ -51,6 +55,24 @@ void Sbus_Transport::Owe_Drain(int32_t port_index, Clock::time_point until) {
     Port& port = ports_[static_cast<size_t>(port_index)];
     port.Drain_Until = port.Owes_Drain ? std::max(port.Drain_Until, until) : until;
     port.Owes_Drain = true;
+}
+
+void Sbus_Transport::Mark_Out_Of_Step(int32_t port_index) {
+    ++ports_[static_cast<size_t>(port_index)].Out_Of_Step;
+    Owe_Drain(port_index, Clock::now());
+}
+
+uint64_t Sbus_Transport::Out_Of_Step_Count(int32_t port_index) const {
+    return Port_Fits(port_index) ? ports_[static_cast<size_t>(port_index)].Out_Of_Step : 0;
+}
+
+void Sbus_Transport::Await_Quiet(int32_t port_index) {
+    if (!Port_Fits(port_index)) return;
+    const Port& port = ports_[static_cast<size_t>(port_index)];
+    // Already owing a drain: the line is out of step or has failed, and the next call drains it.
+    if (port.Owes_Drain) return;
+    if (!Hear(port_index, std::max(Clock::now(), port.Last_Heard + Sbus_Quiet_Gap(port.Baud))).isEmpty())
+        Mark_Out_Of_Step(port_index);
 }
 
 bool Sbus_Transport::Drain(int32_t port_index, Clock::time_point bound) {
@@ -72,6 +94,8 @@ int32_t Sbus_Transport::Exchange(int32_t port_index, const Sbus_Request& request
     Port& port = ports_[static_cast<size_t>(port_index)];
     const auto start = Clock::now();
     if (line_.Lost(port_index) && line_.Open(port_index, port.Baud) != Link_Ok) return Link_Error_Unreachable;
+    // Nothing should be waiting: whatever is answers no request of ours.
+    if (!port.Owes_Drain && !Hear(port_index, start).isEmpty()) Mark_Out_Of_Step(port_index);
 
     const bool write = request.Command == Sbus_Write_Flags;
     const int data = write ? -1 : Sbus_Response_Data_Size(request.Command, request.Count);
@@ -81,22 +105,18 @@ int32_t Sbus_Transport::Exchange(int32_t port_index, const Sbus_Request& request
     const auto owed = port.Owes_Drain ? std::max(port.Drain_Until - start, Clock::duration::zero()) : Clock::duration::zero();
     const auto bound = start + owed + Sbus_Quiet_Gap(port.Baud) + Line_Time(port.Baud, frame.size()) + reply_time_out;
 
-    if (port.Owes_Drain) {
-        if (!Drain(port_index, bound)) return line_.Lost(port_index) ? Link_Error_Unreachable : Link_Error_Time_Out;
-    } else {
-        line_.Discard_Input(port_index);
-    }
+    if (port.Owes_Drain && !Drain(port_index, bound))
+        return line_.Lost(port_index) ? Link_Error_Unreachable : Link_Error_Time_Out;
     port.Last_Heard = Clock::now();
     if (const int32_t sent = line_.Send(port_index, frame, bound); sent != Link_Ok) {
-        if (sent == Link_Error_Time_Out) Owe_Drain(port_index, Clock::now());
+        // Part of the request may be out: the station may still answer it.
+        if (sent == Link_Error_Time_Out || line_.Lost(port_index))
+            Owe_Drain(port_index, Clock::now() + 2 * reply_time_out);
         return sent;
     }
     const auto deadline = std::min(Clock::now() + reply_time_out, bound);
     const int32_t result = Await_Reply(port_index, request, deadline, values);
-    if (result == Link_Error_Time_Out)
-        Owe_Drain(port_index, deadline + reply_time_out);
-    else if (result == Link_Error_Checksum || result == Link_Error_Dropped)
-        Owe_Drain(port_index, deadline);
+    if (result != Link_Ok && result != Link_Error_Refused) Owe_Drain(port_index, deadline + reply_time_out);
     return result;
 }
 
@@ -105,27 +125,47 @@ int32_t Sbus_Transport::Await_Reply(int32_t port_index, const Sbus_Request& requ
     const bool write = request.Command == Sbus_Write_Flags;
     const int data = write ? -1 : Sbus_Response_Data_Size(request.Command, request.Count);
     Sbus_Deframer deframer;
+    // What was met instead of a valid reply; the call fails with it at the deadline.
+    int32_t failure = Link_Error_Time_Out;
+    const auto stray = [&failure](int32_t met) {
+        if (failure == Link_Error_Time_Out) failure = met;
+    };
+    // A reply accepted while anything else came, or came with it, may be a stale one.
+    const auto accept = [&](int32_t result) {
+        if (failure != Link_Error_Time_Out || !deframer.Empty()) Mark_Out_Of_Step(port_index);
+        return result;
+    };
     for (;;) {
         while (const auto telegram = deframer.Next(data)) {
-            if (telegram->Malformed) return Link_Error_Dropped;
-            if (!telegram->Crc_Ok) return Link_Error_Checksum;
+            if (telegram->Malformed) {
+                stray(Link_Error_Dropped);
+                continue;
+            }
+            if (!telegram->Crc_Ok) {
+                stray(Link_Error_Checksum);
+                continue;
+            }
             const auto attribute = static_cast<uint8_t>(telegram->Payload[0]);
             if (attribute == Sbus_Request_Attribute) continue;  // the line's echo of a request
             if (attribute == Sbus_Ack_Attribute) {
-                const bool ack = telegram->Payload[1] == 0 && telegram->Payload[2] == 0;
-                if (!ack) return Link_Error_Refused;
-                return write ? Link_Ok : Link_Error_Dropped;
+                if (telegram->Payload[1] != 0 || telegram->Payload[2] != 0) return accept(Link_Error_Refused);
+                if (write) return accept(Link_Ok);
+                stray(Link_Error_Dropped);
+                continue;
             }
-            if (write) return Link_Error_Dropped;
-            auto read = Sbus_Parse_Response(request.Command, request.Count, telegram->Payload);
-            if (!read) return Link_Error_Dropped;
+            std::optional<std::vector<int32_t>> read;
+            if (!write) read = Sbus_Parse_Response(request.Command, request.Count, telegram->Payload);
+            if (!read) {
+                stray(Link_Error_Dropped);
+                continue;
+            }
             values = std::move(*read);
-            return Link_Ok;
+            return accept(Link_Ok);
         }
         // A line that keeps sending fails here as a silent one does.
-        if (Clock::now() >= deadline) return Link_Error_Time_Out;
+        if (Clock::now() >= deadline) return failure;
         const QByteArray bytes = Hear(port_index, deadline);
-        if (bytes.isEmpty()) return line_.Lost(port_index) ? Link_Error_Unreachable : Link_Error_Time_Out;
+        if (bytes.isEmpty()) return line_.Lost(port_index) ? Link_Error_Unreachable : failure;
         deframer.Append(bytes);
     }
 }

@@ -4,16 +4,23 @@
 // echo is skipped.
 //
 // A reply in data mode names neither its station nor its request, so timing is the only thing
-// that ties a reply to a request. What this driver guarantees: a reply to an earlier request that
-// arrives no later than one reply time-out after that request's deadline is never taken for a
-// later request's reply, whatever station the later request goes to. To hold it, a call that
-// fails by time-out leaves its port owing a drain: before the port's next request everything that
-// arrives is thrown away until one more reply time-out of the failed request has passed since its
-// deadline, and then until the line has been quiet for Sbus_Quiet_Gap. A call that fails on a
-// wrong CRC, a malformed, cut or wrong-sized telegram or a reply of the wrong kind owes the same
-// drain up to its own deadline only (the station has answered; what follows is noise or the rest
-// of that answer). Time that passes between calls counts towards the drain, so a port polled less
-// often than that pays nothing. A reply later than that is not guarded against.
+// that ties a reply to a request. What this driver guarantees:
+// - Once a request may have left the port, a call that gets no valid reply (time-out, wrong CRC,
+//   malformed or cut telegram, noise, a reply of the wrong kind, the device lost) leaves the port
+//   owing a drain: before its next request everything that arrives is thrown away until one reply
+//   time-out has passed since the failed request's deadline, and then until the line has been
+//   quiet for Sbus_Quiet_Gap. A request whose sending was cut short owes the same until two reply
+//   time-outs after the sending ended. So a reply to an earlier request that arrives no later than
+//   that is never taken for a later request's reply, whatever station the later request goes to.
+// - A wrong CRC, a malformed telegram or noise does not end the wait: the call keeps looking for a
+//   valid reply until its deadline, and fails with what it met only then.
+// - A reply later than that cannot be told from the right one. What can be seen of it is counted:
+//   bytes found on the line before a request goes out, bytes that follow an accepted reply (in its
+//   chunk, or before the line has been quiet for one quiet gap, which Await_Quiet waits for), and
+//   telegrams other than the reply and the line's echo met during a wait mark the port out of
+//   step (Out_Of_Step_Count grows) and make it owe a drain. A caller that must not act on a stale
+//   reply compares the count from before its reads with the count after Await_Quiet.
+// Time that passes between calls counts towards a drain, so a port polled less often pays nothing.
 //
 // Every call ends within one bound: the drain it owes, the quiet gap, its request's time on the
 // line and its own reply time-out. A line that never goes quiet, or a far end that takes no bytes,
@@ -36,8 +43,6 @@ public:
     // Link_Ok when port 0 to 3 is open at `baud` bit/s, 8 data bits, no parity, one stop bit.
     virtual int32_t Open(int32_t port_index, int baud) = 0;
     virtual void Close(int32_t port_index) = 0;
-    // Drops what has arrived and not been read.
-    virtual void Discard_Input(int32_t port_index) = 0;
     // Puts the bytes on the line and waits until they have left, at most until `deadline`:
     // Link_Ok; Link_Error_Time_Out when the line did not take them in time (what had not left is
     // dropped); Link_Error_Unreachable when the port is not open or has failed.
@@ -69,6 +74,9 @@ public:
     int32_t Write_Flags(int32_t port_index, int32_t station, int32_t first,
                         const std::vector<int32_t>& values) override;
 
+    uint64_t Out_Of_Step_Count(int32_t port_index) const override;
+    void Await_Quiet(int32_t port_index) override;
+
     // One request and its reply: Link_Ok with the values read (none for a write).
     int32_t Exchange(int32_t port_index, const Sbus_Request& request, std::vector<int32_t>& values);
 
@@ -79,10 +87,12 @@ private:
         bool Owes_Drain = false;
         Clock::time_point Drain_Until{};  // what arrives before it belongs to a failed exchange
         Clock::time_point Last_Heard{};   // the line has been silent since
+        uint64_t Out_Of_Step = 0;         // times bytes came that no request was waiting for
     };
-    // The reply's exchange once the request is on its way; `deadline` is when it failed.
+    // The reply's exchange once the request is on its way; `deadline` is when it fails.
     int32_t Await_Reply(int32_t port_index, const Sbus_Request& request, Clock::time_point deadline,
                         std::vector<int32_t>& values);
+    void Mark_Out_Of_Step(int32_t port_index);
     // Throws away what the owed drain covers; false when the line is not quiet by `bound`.
     bool Drain(int32_t port_index, Clock::time_point bound);
     void Owe_Drain(int32_t port_index, Clock::time_point until);

@@ -116,19 +116,6 @@ void Serial_Port_Line::Close(int32_t port_index) {
     port = Port{};
 }
 
-void Serial_Port_Line::Discard_Input(int32_t port_index) {
-    const int fd = Fd(port_index);
-    if (fd < 0) return;
-    tcflush(fd, TCIFLUSH);
-    char chunk[512];
-    for (;;) {
-        const ssize_t n = read(fd, chunk, sizeof(chunk));
-        if (n > 0) continue;
-        if (n < 0 && !Is_Passing(errno)) Lose(port_index, errno);
-        return;
-    }
-}
-
 int32_t Serial_Port_Line::Send(int32_t port_index, const QByteArray& bytes, Clock::time_point deadline) {
     const int fd = Fd(port_index);
     if (fd < 0) return Link_Error_Unreachable;

@@ -14,7 +14,6 @@ public:
     ~Serial_Port_Line() override;
     int32_t Open(int32_t port_index, int baud) override;
     void Close(int32_t port_index) override;
-    void Discard_Input(int32_t port_index) override;
     int32_t Send(int32_t port_index, const QByteArray& bytes, Clock::time_point deadline) override;
     QByteArray Receive(int32_t port_index, Clock::time_point deadline) override;
     bool Lost(int32_t port_index) const override;

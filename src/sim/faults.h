@@ -1,7 +1,8 @@
 #pragma once
 // Faults a simulated machine can be told to show, for tests: fail one call or every call, answer
 // too late, drop the connection, refuse every write, or give a wrong value on one read only; on
-// the PCD line also no answer, noise, a wrong CRC or an answer shortly before the time-out.
+// the PCD line also no answer, noise, a wrong CRC, an answer shortly before the time-out, noise or
+// a wrong CRC followed by the answer late, or an answer held back to the line's next one.
 
 #include <QString>
 #include <cstdint>
@@ -16,9 +17,16 @@ enum class Delivery {
     Near,     // the answer goes out shortly before the caller's time-out
     Garbage,  // noise on the line instead of the answer (elsewhere: a drop)
     Bad_Crc,  // the answer with a wrong CRC (elsewhere: a drop)
+    // PCD line: noise holding the frame sync at once, then the answer late (elsewhere: a drop)
+    Noise_Then_Late,
+    // PCD line: a telegram with a wrong CRC at once, then the answer late (elsewhere: a drop)
+    Bad_Crc_Then_Late,
+    // PCD line: the answer held back as a buffering converter holds it, then sent back to back
+    // with the line's next answer (elsewhere: late)
+    Held,
 };
 
-enum class Call_Fault_Kind { Fail, Late, Drop, Silent, Garbage, Bad_Crc, Near_Late };
+enum class Call_Fault_Kind { Fail, Late, Drop, Silent, Garbage, Bad_Crc, Near_Late, Noise_Late, Bad_Crc_Late, Held };
 
 // A place in a machine's memory: for a PCD sterilizer the type letter ("F" 70, "R" 82) or a data
 // block number with the value's position in the block; for a panel the area; for a

@@ -5,10 +5,13 @@ int32_t Error_Of_Answer(const Sim_Answer& answer) {
         case Delivery::Now:
         case Delivery::Near: return answer.Status;
         case Delivery::Late:
+        case Delivery::Held:
         case Delivery::Silent: return Link_Error_Time_Out;
         case Delivery::Drop:
         case Delivery::Garbage:
-        case Delivery::Bad_Crc: return Link_Error_Dropped;
+        case Delivery::Bad_Crc:
+        case Delivery::Noise_Then_Late:
+        case Delivery::Bad_Crc_Then_Late: return Link_Error_Dropped;
     }
     return Link_Error_Dropped;
 }
@@ -22,7 +25,7 @@ Sim_Saia_Line::Port* Sim_Saia_Line::Open_Port(int32_t port_index) {
 int32_t Sim_Saia_Line::Open(int32_t port_index, int) {
     if (port_index < 0 || port_index >= kPcd_Port_Count) return Link_Error_Argument;
     if (open_result_ != Link_Ok) return open_result_;
-    ports_[static_cast<size_t>(port_index)] = Port{std::make_unique<Sbus_Slave>(plant_, port_index + 1), {}, {}};
+    ports_[static_cast<size_t>(port_index)] = Port{std::make_unique<Sbus_Slave>(plant_, port_index + 1), {}, {}, {}};
     return Link_Ok;
 }
 
@@ -30,16 +33,18 @@ void Sim_Saia_Line::Close(int32_t port_index) {
     if (Port* port = Open_Port(port_index)) *port = Port{};
 }
 
-void Sim_Saia_Line::Discard_Input(int32_t port_index) {
-    if (Port* port = Open_Port(port_index)) port->Input.clear();
-}
-
 int32_t Sim_Saia_Line::Send(int32_t port_index, const QByteArray& bytes, Clock::time_point) {
     Port* port = Open_Port(port_index);
     if (!port) return Link_Error_Unreachable;
     Sent += bytes;
-    for (const Sbus_Slave_Output& output : port->Slave->Take(bytes))
-        (output.How == Delivery::Late ? port->After_Time_Out : port->Input) += output.Bytes;
+    for (const Sbus_Slave_Output& output : port->Slave->Take(bytes)) {
+        if (output.How == Delivery::Late)
+            port->After_Time_Out += output.Bytes;
+        else if (output.How == Delivery::Held)
+            port->Held += output.Bytes;
+        else
+            port->Input += std::exchange(port->Held, QByteArray()) + output.Bytes;
+    }
     return Link_Ok;
 }
 

@@ -14,7 +14,8 @@
 #include "sim/sbus_slave.h"
 
 // The serial ports as in-memory byte lines to the plant's PCD stations. A reply that comes after
-// the time-out arrives once the waiting for it has ended; one shortly before it arrives at once.
+// the time-out arrives once the waiting for it has ended; one shortly before it arrives at once; a
+// held one arrives in front of the next reply.
 class Sim_Saia_Line final : public Saia_Line {
 public:
     explicit Sim_Saia_Line(Sim_Plant& plant) : plant_(plant) {}
@@ -25,7 +26,6 @@ public:
 
     int32_t Open(int32_t port_index, int baud) override;
     void Close(int32_t port_index) override;
-    void Discard_Input(int32_t port_index) override;
     int32_t Send(int32_t port_index, const QByteArray& bytes, Clock::time_point deadline) override;
     QByteArray Receive(int32_t port_index, Clock::time_point deadline) override;
     bool Lost(int32_t) const override { return false; }
@@ -35,6 +35,7 @@ private:
         std::unique_ptr<Sbus_Slave> Slave;
         QByteArray Input;
         QByteArray After_Time_Out;
+        QByteArray Held;  // goes out back to back in front of the next answer
     };
     Port* Open_Port(int32_t port_index);
 
@@ -62,6 +63,8 @@ public:
                         const std::vector<int32_t>& values) override {
         return sbus_.Write_Flags(port_index, station, first, values);
     }
+    uint64_t Out_Of_Step_Count(int32_t port_index) const override { return sbus_.Out_Of_Step_Count(port_index); }
+    void Await_Quiet(int32_t port_index) override { sbus_.Await_Quiet(port_index); }
 
 private:
     Sim_Saia_Line line_;

@@ -41,7 +41,7 @@ const char kUsage[] =
     "  --stagger N         seconds between the machines' first work orders (default 6, stepped 0)\n"
     "  --late-ms N         how late a late answer comes from a panel or over Modbus (default 5000)\n"
     "  --near-ms N         how late an answer near the time-out comes on a PCD line (default 700)\n"
-    "  --pcd-late-ms N     how late a late answer comes on a PCD line (default 1500)\n"
+    "  --pcd-late-ms N     how late a late or held answer comes on a PCD line (default 1500)\n"
     "  --pcd-line COMn=PATH  a symbolic link at PATH to the pseudo-terminal of PCD line COMn\n";
 
 std::optional<double> Number_After(const QStringList& args, int& i, double minimum = 0) {

@@ -46,9 +46,11 @@ void Pcd_Sterilizer_Model::Set_Cycle_Store(std::vector<int32_t> values) {
 
 Sim_Answer Pcd_Sterilizer_Model::Serve(const Sbus_Request& request) {
     const auto fault = Fault_For_Call(request.Command == Sbus_Write_Flags);
-    // An answer late, shortly before the time-out, or damaged on the line is the machine's answer.
+    // An answer late, shortly before the time-out, held back or damaged on the line is the
+    // machine's answer: a write it answers is done.
     const bool answered = fault && (fault->How == Delivery::Late || fault->How == Delivery::Near ||
-                                    fault->How == Delivery::Bad_Crc);
+                                    fault->How == Delivery::Bad_Crc || fault->How == Delivery::Noise_Then_Late ||
+                                    fault->How == Delivery::Bad_Crc_Then_Late || fault->How == Delivery::Held);
     if (fault && !answered) return *fault;
     Sim_Answer answer = Answer(request);
     if (fault) answer.How = fault->How;
@@ -67,8 +69,13 @@ Sim_Answer Pcd_Sterilizer_Model::Answer(const Sbus_Request& request) {
         case Sbus_Write_Flags:
             if (!Flags_Exist(first, static_cast<int64_t>(request.Flags.size()))) break;
             if (Faults().Refuses_Writes()) break;
-            for (size_t k = 0; k < request.Flags.size(); ++k)
-                Flag(first + static_cast<int>(k)) = request.Flags[k] ? 1 : 0;
+            for (size_t k = 0; k < request.Flags.size(); ++k) {
+                const int flag = first + static_cast<int>(k);
+                // A reset of a flag the machine never raised answers another station's event.
+                if (!request.Flags[k] && Flag(flag) == 0 && flag != kPcd_First_Flag)
+                    Log(QStringLiteral("the host reset F%1, which was not raised").arg(flag));
+                Flag(flag) = request.Flags[k] ? 1 : 0;
+            }
             return answer;
         case Sbus_Read_Registers:
             if (!Registers_Exist(first, request.Count)) break;

@@ -88,6 +88,12 @@ QString Sim_Plant::Control(const QString& command, Stepped_Clock* stepped) {
             machine->Faults().Add_Call_Fault(Call_Fault_Kind::Bad_Crc, *call, writes_only);
         else if (how == QLatin1String("near-late"))
             machine->Faults().Add_Call_Fault(Call_Fault_Kind::Near_Late, *call, writes_only);
+        else if (how == QLatin1String("noise-late"))
+            machine->Faults().Add_Call_Fault(Call_Fault_Kind::Noise_Late, *call, writes_only);
+        else if (how == QLatin1String("bad-crc-late"))
+            machine->Faults().Add_Call_Fault(Call_Fault_Kind::Bad_Crc_Late, *call, writes_only);
+        else if (how == QLatin1String("held"))
+            machine->Faults().Add_Call_Fault(Call_Fault_Kind::Held, *call, writes_only);
         else
             return Error(QStringLiteral("unknown fault ") + kind);
         return QStringLiteral("ok");

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -192,16 +193,26 @@ void Plant_Server::Serve_Line(const Listener& line) {
     const ssize_t n = read(line.Fd, chunk, sizeof(chunk));
     if (n <= 0) return;
     // An answer held back goes out when it is due, whatever the line has carried since: a late
-    // station answers as late as it must.
+    // station answers as late as it must. A converter that holds an answer passes the line's next
+    // answer only behind it, back to back.
     for (const Sbus_Slave_Output& output : line.Slave->Take(QByteArrayView(chunk, n))) {
+        const auto held = std::find_if(line_pending_.begin(), line_pending_.end(), [&](const Line_Pending& pending) {
+            return pending.Line == &line && pending.Held;
+        });
+        if (output.How == Delivery::Now && held != line_pending_.end()) {
+            held->Bytes += output.Bytes;
+            held->Held = false;
+            continue;
+        }
         if (output.How == Delivery::Now) {
             if (write(line.Fd, output.Bytes.constData(), static_cast<size_t>(output.Bytes.size())) < 0) {
                 // Nobody reads the line and its buffer is full: the answer is lost, as on a wire.
             }
             continue;
         }
-        const int delay_ms = output.How == Delivery::Late ? options_.Pcd_Late_Ms : options_.Near_Ms;
-        line_pending_.push_back({Clock::now() + std::chrono::milliseconds(delay_ms), &line, output.Bytes});
+        const int delay_ms = output.How == Delivery::Near ? options_.Near_Ms : options_.Pcd_Late_Ms;
+        line_pending_.push_back({Clock::now() + std::chrono::milliseconds(delay_ms), &line, output.Bytes,
+                                 output.How == Delivery::Held});
     }
 }
 
@@ -353,13 +364,16 @@ void Plant_Server::Serve_Link(Client& client) {
             Close(client);
             break;
         case Delivery::Late:
+        case Delivery::Held:
             client.Answered = true;
             pending_.push_back(
                 {Clock::now() + std::chrono::milliseconds(options_.Late_Ms), client.Serial, reply, {}, 0, {}});
             break;
         case Delivery::Drop:
         case Delivery::Garbage:
-        case Delivery::Bad_Crc: Close(client); break;
+        case Delivery::Bad_Crc:
+        case Delivery::Noise_Then_Late:
+        case Delivery::Bad_Crc_Then_Late: Close(client); break;
         case Delivery::Silent: client.Answered = true; break;
     }
 }
@@ -424,6 +438,7 @@ void Plant_Server::Serve_Modbus(Client& client) {
         case Delivery::Now:
         case Delivery::Near: Reply_Modbus(client, query, length, answer); break;
         case Delivery::Late:
+        case Delivery::Held:
             client.Answered = true;
             pending_.push_back({Clock::now() + std::chrono::milliseconds(options_.Late_Ms),
                                 client.Serial,
@@ -434,7 +449,9 @@ void Plant_Server::Serve_Modbus(Client& client) {
             break;
         case Delivery::Drop:
         case Delivery::Garbage:
-        case Delivery::Bad_Crc: Close(client); break;
+        case Delivery::Bad_Crc:
+        case Delivery::Noise_Then_Late:
+        case Delivery::Bad_Crc_Then_Late: Close(client); break;
         case Delivery::Silent: client.Answered = true; break;
     }
 }

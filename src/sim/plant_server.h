@@ -20,8 +20,8 @@ struct Server_Options {
     QString Socket_Dir;
     int Late_Ms = 5000;  // how late a late answer comes: well past every caller's time-out
     int Near_Ms = 700;   // how late an answer "near the time-out" comes on a PCD line
-    // How late a late answer comes on a PCD line: past the caller's time-out, and lands while the
-    // caller waits for its next request's reply.
+    // How late a late or held answer comes on a PCD line: past the caller's time-out, and lands
+    // while the caller waits for its next request's reply.
     int Pcd_Late_Ms = 1500;
     // Where a symbolic link to the pseudo-terminal of PCD line COMn is made, by n.
     std::map<int, QString> Pcd_Lines;
@@ -81,6 +81,7 @@ private:
         Clock::time_point Due;
         const Listener* Line = nullptr;
         QByteArray Bytes;
+        bool Held = false;  // the line's next answer joins it
     };
 
     bool Listen_Local(const QString& name, Kind what, int com, const QString& ip, QString& error);

@@ -6,6 +6,8 @@ constexpr uint16_t kNak = 1;  // "no reason specified"
 
 // Line noise: no sync byte, so a master waits past it for its reply.
 QByteArray Noise() { return QByteArray::fromHex("13375aa5ff00c30f7e817e"); }
+// Line noise holding the sync byte: it starts a telegram of no known kind.
+QByteArray Noise_With_Sync() { return QByteArray::fromHex("13b5137e00"); }
 
 }  // namespace
 
@@ -31,8 +33,17 @@ std::vector<Sbus_Slave_Output> Sbus_Slave::Take(QByteArrayView bytes) {
                 outputs.push_back({Sbus_Serial_Frame(QByteArray::fromHex("07")), Delivery::Now});
                 break;
             case Delivery::Bad_Crc: outputs.push_back({Sbus_Serial_Frame(payload, 0x0101), Delivery::Now}); break;
+            case Delivery::Noise_Then_Late:
+                outputs.push_back({Noise_With_Sync(), Delivery::Now});
+                outputs.push_back({Sbus_Serial_Frame(payload), Delivery::Late});
+                break;
+            case Delivery::Bad_Crc_Then_Late:
+                outputs.push_back({Sbus_Serial_Frame(payload, 0x0101), Delivery::Now});
+                outputs.push_back({Sbus_Serial_Frame(payload), Delivery::Late});
+                break;
             case Delivery::Now:
             case Delivery::Late:
+            case Delivery::Held:
             case Delivery::Near: outputs.push_back({Sbus_Serial_Frame(payload), answer.How}); break;
         }
     }

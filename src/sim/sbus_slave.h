@@ -12,7 +12,9 @@
 
 struct Sbus_Slave_Output {
     QByteArray Bytes;
-    Delivery How = Delivery::Now;  // Now, Late (after the caller's time-out) or Near (shortly before)
+    // Now, Late (after the caller's time-out), Near (shortly before) or Held (late, and back to back
+    // with the line's next answer)
+    Delivery How = Delivery::Now;
 };
 
 class Sbus_Slave {

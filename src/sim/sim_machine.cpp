@@ -129,6 +129,9 @@ std::optional<Sim_Answer> Sim_Machine::Fault_For_Call(bool write) {
         case Call_Fault_Kind::Garbage: answer.How = Delivery::Garbage; break;
         case Call_Fault_Kind::Bad_Crc: answer.How = Delivery::Bad_Crc; break;
         case Call_Fault_Kind::Near_Late: answer.How = Delivery::Near; break;
+        case Call_Fault_Kind::Noise_Late: answer.How = Delivery::Noise_Then_Late; break;
+        case Call_Fault_Kind::Bad_Crc_Late: answer.How = Delivery::Bad_Crc_Then_Late; break;
+        case Call_Fault_Kind::Held: answer.How = Delivery::Held; break;
     }
     return answer;
 }

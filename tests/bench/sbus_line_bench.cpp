@@ -1,24 +1,31 @@
 // The PCD line's cost: bytes on the line for a live poll of one PCD sterilizer and for the
 // download of a cycle of 3,000 samples, the time those bytes need at 9,600 and 38,400 baud (the
 // serial line's physical floor: 10 bits a byte, no pauses), and a live poll's measured time over a
-// pseudo-terminal to the simulated station; then how long a poll holds the window when a station on
-// the line is dead (its own poll, the next poll of the line at once and after a pause) and while
-// the line floods (noise for up to 5 s). Usage: bench_sbus_line [--polls N]
+// pseudo-terminal to the simulated station; the program's own poll of the station, idle and with a
+// handshake flag raised (which it reads a second time before serving it); then how long a poll
+// holds the window when a station on the line is dead (its own poll, the next poll of the line at
+// once and after a pause), when a station's every answer comes late behind noise holding the frame
+// sync, and while the line floods (noise for up to 5 s). Usage: bench_sbus_line [--polls N]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
+#include "core/common/prompts.h"
 #include "core/common/text_file.h"
 #include "core/links/pcd_channel.h"
+#include "core/links/pcd_poll.h"
 #include "core/settings/settings.h"
 #include "platform/link_silence.h"
 #include "platform/link_socket.h"
@@ -71,6 +78,57 @@ bool Download() {
 
 double Floor_Ms(qsizetype bytes, int baud) { return 1000.0 * 10.0 * static_cast<double>(bytes) / baud; }
 
+// The operator of a bench: every notice is taken as read.
+class Quiet_Prompts final : public Prompts {
+public:
+    void Show_Message(const QString&, int) override {}
+    bool Ask_Yes_No(const QString&, int, bool) override { return false; }
+    std::unique_ptr<Progress_Window> Open_Progress(const QString&, const QString&, int, int, int) override {
+        return nullptr;
+    }
+};
+
+// The station of the pseudo-terminal's far end: the simulated station answers; a request to the
+// noisy station is met at once by noise holding the frame sync, and its answer follows late.
+constexpr int kNoisy_Station = 8;
+constexpr int kNoisy_Late_Ms = 1600;
+
+void Serve_Line(int far, Sim_Plant& plant, const std::atomic<bool>& stop) {
+    using Clock = std::chrono::steady_clock;
+    Sbus_Slave slave(plant, 1);
+    Sbus_Deframer deframer;
+    std::vector<std::pair<Clock::time_point, QByteArray>> late;
+    const auto put = [far](const QByteArray& bytes) { return write(far, bytes.constData(), bytes.size()) >= 0; };
+    while (!stop) {
+        for (auto it = late.begin(); it != late.end();) {
+            if (it->first > Clock::now()) {
+                ++it;
+                continue;
+            }
+            put(it->second);
+            it = late.erase(it);
+        }
+        pollfd entry{far, POLLIN, 0};
+        if (poll(&entry, 1, 5) <= 0) continue;
+        char chunk[512];
+        const ssize_t n = read(far, chunk, sizeof(chunk));
+        if (n <= 0) continue;
+        deframer.Append(QByteArrayView(chunk, n));
+        while (const auto telegram = deframer.Next(-1)) {
+            const auto request = Sbus_Parse_Request(telegram->Payload);
+            if (request && request->Station == kNoisy_Station) {
+                put(QByteArray::fromHex("13b5137e00"));
+                const std::vector<int32_t> values(static_cast<size_t>(request->Count), 0);
+                late.emplace_back(Clock::now() + std::chrono::milliseconds(kNoisy_Late_Ms),
+                                  Sbus_Serial_Frame(Sbus_Response_Payload(request->Command, values)));
+                continue;
+            }
+            for (const Sbus_Slave_Output& output : slave.Take(Sbus_Serial_Frame(telegram->Payload)))
+                if (!put(output.Bytes)) return;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,24 +173,31 @@ int main(int argc, char** argv) {
     Write_Lines(App_Dir + QStringLiteral("INSTALLATION.INI"),
                 {"[Serial Ports]", QStringLiteral("COM1=") + QString::fromLocal8Bit(name)});
     std::atomic<bool> stop{false};
-    std::thread station([&] {
-        Sbus_Slave slave(plant, 1);
-        while (!stop) {
-            pollfd entry{far, POLLIN, 0};
-            if (poll(&entry, 1, 20) <= 0) continue;
-            char chunk[512];
-            const ssize_t n = read(far, chunk, sizeof(chunk));
-            if (n <= 0) continue;
-            for (const Sbus_Slave_Output& output : slave.Take(QByteArrayView(chunk, n)))
-                if (write(far, output.Bytes.constData(), output.Bytes.size()) < 0) return;
-        }
-    });
+    std::thread station([&] { Serve_Line(far, plant, stop); });
     Open_Com1(9);
     QElapsedTimer timer;
     timer.start();
     int ok = 0;
     for (int i = 0; i < polls; ++i) ok += Live_Poll() ? 1 : 0;
     const double poll_ms = static_cast<double>(timer.nsecsElapsed()) / 1e6 / polls;
+
+    // The program's poll of the station (machine 1): idle, then with F901 raised and kept raised
+    // (its reset refused), so that every poll serves it.
+    Quiet_Prompts prompts;
+    Set_Prompts(&prompts);
+    const auto program_polls = [&] {
+        QElapsedTimer poll_timer;
+        poll_timer.start();
+        for (int i = 0; i < polls; ++i) Poll_PCD_Sterilizer(1);
+        return static_cast<double>(poll_timer.nsecsElapsed()) / 1e6 / polls;
+    };
+    const double idle_program_ms = program_polls();
+    pcd->Faults().Refuse_Writes();
+    pcd->Poke({kPcd_Type_Flag, 901}, 1);
+    const double raised_program_ms = program_polls();
+    pcd->Faults().Clear();
+    pcd->Poke({kPcd_Type_Flag, 901}, 0);
+    Set_Prompts(nullptr);
 
     // A poll as the program makes it: the calls after one that timed out fail at once.
     const auto timed_poll = [&](int station_address) {
@@ -149,6 +214,18 @@ int main(int argc, char** argv) {
     const double dead_again_ms = timed_poll(7);
     QThread::msleep(static_cast<unsigned long>(3 * Link_Time_Out_Ms()));
     const double later_ms = timed_poll(5);
+
+    // At 9600 baud, as the demo's line runs: a round of the line with a dead station and with a
+    // noisy one, each followed by the healthy station's poll.
+    QThread::msleep(static_cast<unsigned long>(3 * Link_Time_Out_Ms()));
+    Open_Com1(7);
+    const double dead_9600_ms = timed_poll(7);
+    const double after_dead_9600_ms = timed_poll(5);
+    QThread::msleep(static_cast<unsigned long>(3 * Link_Time_Out_Ms()));
+    const double noisy_9600_ms = timed_poll(kNoisy_Station);
+    const double after_noisy_9600_ms = timed_poll(5);
+    QThread::msleep(static_cast<unsigned long>(3 * Link_Time_Out_Ms()));
+    Open_Com1(9);
     stop = true;
     station.join();
 
@@ -185,10 +262,17 @@ int main(int argc, char** argv) {
                 Floor_Ms(download_bytes.Total(), 38400) / 1000);
     std::printf("live poll over a pseudo-terminal: %.3f ms (mean of %d, %d answered); %.3f of the 38400 baud floor\n",
                 poll_ms, polls, ok, poll_ms / Floor_Ms(poll_bytes.Total(), 38400));
+    std::printf("the program's poll of the station: idle %.3f ms; with a handshake flag raised %.3f ms (mean of %d)\n",
+                idle_program_ms, raised_program_ms, polls);
     std::printf("window hold per poll, link time-out %d ms:\n", Link_Time_Out_Ms());
     std::printf("  dead station: %.0f ms; next poll of the line at once: %.0f ms; dead station again: %.0f ms;\n"
                 "  next poll after a pause of three time-outs: %.0f ms\n",
                 dead_ms, next_ms, dead_again_ms, later_ms);
     std::printf("  flooding line: %.0f ms, then %.0f ms\n", flood_ms, flood_again_ms);
+    std::printf("at 9600 baud: dead station %.0f ms, then the healthy station %.0f ms (together %.0f ms);\n"
+                "  noisy station (noise at once, its answer %d ms late) %.0f ms, then the healthy station %.0f ms"
+                " (together %.0f ms)\n",
+                dead_9600_ms, after_dead_9600_ms, dead_9600_ms + after_dead_9600_ms, kNoisy_Late_Ms, noisy_9600_ms,
+                after_noisy_9600_ms, noisy_9600_ms + after_noisy_9600_ms);
     return ok == polls ? 0 : 1;
 }

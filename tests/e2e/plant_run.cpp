@@ -129,16 +129,17 @@ Plant_Run::~Plant_Run() {
     End(sim_);
 }
 
-bool Plant_Run::Start_Sim(QString& error) {
+bool Plant_Run::Start_Sim(QString& error, const QStringList& options) {
     QDir().mkpath(socket_dir_);
     QFile::setPermissions(socket_dir_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     sim_ = Spawn(QStringLiteral(VORANDEL_SIM),
-                 {dir_.Path(QString()), QStringLiteral("--socket-dir"), socket_dir_, QStringLiteral("--clock"),
+                 QStringList{dir_.Path(QString()), QStringLiteral("--socket-dir"), socket_dir_, QStringLiteral("--clock"),
                   QStringLiteral("stepped"), QStringLiteral("--first-start"), QString::number(timing_.First_Start),
                   QStringLiteral("--cycle-seconds"), QString::number(timing_.Cycle_Seconds),
                   QStringLiteral("--idle-seconds"), QString::number(timing_.Idle_Seconds), QStringLiteral("--stagger"),
                   QString::number(timing_.Stagger), QStringLiteral("--fail-every"), QString::number(timing_.Fail_Every),
-                  QStringLiteral("--pcd-line"), QStringLiteral("COM1=") + socket_dir_ + QStringLiteral("/COM1")},
+                  QStringLiteral("--pcd-line"), QStringLiteral("COM1=") + socket_dir_ + QStringLiteral("/COM1")} +
+                     options,
                  dir_.Path(QStringLiteral("sim.out")));
     bool ended = false;
     Wait_For([&] { return Sim_Log().contains(QLatin1String("vorandel-sim ready")) || (ended = Wait_Exit(sim_, 0).has_value()); },

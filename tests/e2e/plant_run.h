@@ -42,8 +42,9 @@ public:
     QString Path(const QString& name) const { return dir_.Path(name); }
     QString Archive() const { return dir_.Path(QStringLiteral("archive")); }
 
-    // Starts vorandel-sim and waits until it is ready; false with `error` (and its output).
-    bool Start_Sim(QString& error);
+    // Starts vorandel-sim, with `options` besides the run's own, and waits until it is ready;
+    // false with `error` (and its output).
+    bool Start_Sim(QString& error, const QStringList& options = {});
     // Starts vorandel-headless with these options besides the folder, socket folder and log.
     bool Start_Program(const QStringList& options, QString& error);
     bool Program_Running();

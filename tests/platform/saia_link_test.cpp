@@ -107,10 +107,12 @@ TEST_F(SaiaLink, failures_of_the_line_and_the_machine_fail_the_call) {
         {nullptr, 7, 900, Link_Error_Time_Out, 0.5, 2},     // no station 7 on the line: silence
         {"fault S1 fail 1", 5, 900, Link_Error_Refused, 0, 0.3},
         {"fault S1 late 1", 5, 900, Link_Error_Time_Out, 0.5, 2},
-        {"fault S1 drop 1", 5, 900, Link_Error_Dropped, 0, 0.3},
+        {"fault S1 drop 1", 5, 900, Link_Error_Dropped, 0.5, 2},
         {"fault S1 silent 1", 5, 900, Link_Error_Time_Out, 0.5, 2},
         {"fault S1 garbage 1", 5, 900, Link_Error_Time_Out, 0.5, 2},
-        {"fault S1 bad-crc 1", 5, 900, Link_Error_Checksum, 0, 0.3},
+        {"fault S1 bad-crc 1", 5, 900, Link_Error_Checksum, 0.5, 2},
+        {"fault S1 noise-late 1", 5, 900, Link_Error_Dropped, 0.5, 2},
+        {"fault S1 bad-crc-late 1", 5, 900, Link_Error_Checksum, 0.5, 2},
         {"fault S1 near-late 1", 5, 900, Link_Ok, 0.15, 0.5},  // 150 ms late, inside the time-out
     };
     for (const Case& c : cases) {
@@ -127,8 +129,8 @@ TEST_F(SaiaLink, failures_of_the_line_and_the_machine_fail_the_call) {
         EXPECT_LT(seconds, c.below) << (c.fault ? c.fault : "");
         if (c.result != Link_Ok) {
             EXPECT_EQ(area[0], 0x55) << (c.fault ? c.fault : "");
-            // A failed exchange leaves the line owing a drain of up to two reply time-outs before
-            // its next request: waited out here, so that each case is timed on its own.
+            // A failed exchange leaves the line owing a drain until one reply time-out after its
+            // deadline: waited out here, so that each case is timed on its own.
             QThread::msleep(1200);
         }
     }
@@ -236,6 +238,10 @@ protected:
         station.join();
         return result;
     }
+    static bool Wait_Readable(int fd) {
+        pollfd entry{fd, POLLIN, 0};
+        return poll(&entry, 1, 5000) == 1;
+    }
     QByteArray Registers(std::vector<int32_t> values) {
         return Sbus_Serial_Frame(Sbus_Response_Payload(Sbus_Read_Registers, values));
     }
@@ -287,19 +293,24 @@ QByteArray Answer_Naming(const Sbus_Request& request) {
         Sbus_Response_Payload(request.Command, std::vector<int32_t>(static_cast<size_t>(request.Count), request.Address)));
 }
 
-// Two stations on one pseudo-terminal line. Station 5's first request gets `prefix` at once and
-// its real answer `late_ms` after the request, or as soon as the next request is on the line,
-// whichever comes first; every other request is answered at once.
-class Two_Station_Line {
+// What the stations on a pseudo-terminal line do with one request: bytes at once, and the answer
+// at once, late, or held back as a buffering converter holds it.
+struct Station_Step {
+    QByteArray Prefix;  // sent at once
+    int Late_Ms = 0;    // the answer this long after the request, or as soon as the next request
+                        // is on the line, whichever comes first; 0: at once
+    bool Held = false;  // the answer held back, then sent, no earlier than Late_Ms after its request,
+                        // back to back in front of the line's next answer
+};
+
+// The stations of one pseudo-terminal line. Request n (from 0) is served by script step n; every
+// request beyond the script is answered at once.
+class Scripted_Stations {
 public:
-    Two_Station_Line(int far, QByteArray prefix, int late_ms)
-        : far_(far), prefix_(std::move(prefix)), late_(std::chrono::milliseconds(late_ms)) {
+    Scripted_Stations(int far, std::vector<Station_Step> script) : far_(far), script_(std::move(script)) {
         thread_ = std::thread([this] { Run(); });
     }
-    ~Two_Station_Line() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
+    ~Scripted_Stations() { Requests(); }
     std::vector<Sbus_Request> Requests() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
@@ -307,19 +318,56 @@ public:
     }
 
 private:
+    enum class Wait { Late, Held, Joined };
+    struct Pending {
+        Clock::time_point Due;
+        QByteArray Bytes;
+        Wait How;
+    };
     void Put(const QByteArray& bytes) {
         if (write(far_, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size()) ADD_FAILURE() << "line full";
     }
+    // Sends what is due; with `next_request` also every late answer, which lands as it waits.
+    void Release(bool next_request) {
+        const auto now = Clock::now();
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            const bool go = it->How != Wait::Held && (it->Due <= now || (next_request && it->How == Wait::Late));
+            if (!go) {
+                ++it;
+                continue;
+            }
+            Put(it->Bytes);
+            it = pending_.erase(it);
+        }
+    }
+    void Serve(const Sbus_Request& request) {
+        const Station_Step step = requests_.size() < script_.size() ? script_[requests_.size()] : Station_Step{};
+        requests_.push_back(request);
+        if (!step.Prefix.isEmpty()) Put(step.Prefix);
+        const auto due = Clock::now() + std::chrono::milliseconds(step.Late_Ms);
+        if (step.Held || step.Late_Ms > 0) {
+            pending_.push_back({due, Answer_Naming(request), step.Held ? Wait::Held : Wait::Late});
+            return;
+        }
+        Pending joined{Clock::now(), {}, Wait::Joined};
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            if (it->How != Wait::Held) {
+                ++it;
+                continue;
+            }
+            joined.Due = std::max(joined.Due, it->Due);
+            joined.Bytes += it->Bytes;
+            it = pending_.erase(it);
+        }
+        joined.Bytes += Answer_Naming(request);
+        pending_.push_back(joined);
+        Release(false);
+    }
     void Run() {
         Sbus_Deframer deframer;
-        std::optional<Sbus_Request> held;
-        Clock::time_point due{};
         const auto give_up = Clock::now() + std::chrono::seconds(30);
         while (!stop_ && Clock::now() < give_up) {
-            if (held && Clock::now() >= due) {
-                Put(Answer_Naming(*held));
-                held.reset();
-            }
+            Release(false);
             pollfd entry{far_, POLLIN, 0};
             if (poll(&entry, 1, 5) <= 0) continue;
             char chunk[512];
@@ -329,29 +377,24 @@ private:
             while (const auto telegram = deframer.Next(-1)) {
                 const auto request = Sbus_Parse_Request(telegram->Payload);
                 if (!request) continue;
-                if (held) {  // the held answer lands just as the next request waits
-                    Put(Answer_Naming(*held));
-                    held.reset();
-                }
-                requests_.push_back(*request);
-                if (requests_.size() == 1) {
-                    if (!prefix_.isEmpty()) Put(prefix_);
-                    held = request;
-                    due = Clock::now() + late_;
-                } else {
-                    Put(Answer_Naming(*request));
-                }
+                Release(true);
+                Serve(*request);
             }
         }
     }
 
     int far_;
-    QByteArray prefix_;
-    std::chrono::milliseconds late_;
+    std::vector<Station_Step> script_;
+    std::vector<Pending> pending_;
     std::atomic<bool> stop_{false};
     std::vector<Sbus_Request> requests_;
     std::thread thread_;
 };
+
+void Address_Station(int32_t station) {
+    PCD_Link_Params.Station = station;
+    Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
+}
 
 }  // namespace
 
@@ -360,6 +403,7 @@ TEST_F(Scripted_Pty, an_answer_after_a_failed_exchange_is_never_taken_for_the_ne
     // read of station 6 (a reply of the same size) waits to go out.
     Set_Link_Time_Out_Ms(1000);
     const QByteArray bad_crc = Sbus_Serial_Frame(Sbus_Response_Payload(Sbus_Read_Registers, {900, 900}), 0x0101);
+    const QByteArray noise = QByteArray::fromHex("13b5137e00");  // holds the frame sync
     struct Case {
         const char* what;
         QByteArray prefix;
@@ -367,24 +411,123 @@ TEST_F(Scripted_Pty, an_answer_after_a_failed_exchange_is_never_taken_for_the_ne
         int32_t first_result;
     } cases[] = {
         {"no answer within the time-out", {}, 1300, Link_Error_Time_Out},
-        {"noise holding the frame sync before the answer", QByteArray::fromHex("13b5137e00"), 20, Link_Error_Dropped},
-        {"an answer with a wrong CRC before the real one", bad_crc, 20, Link_Error_Checksum},
+        {"noise at once, the answer 1.3 s late", noise, 1300, Link_Error_Dropped},
+        {"noise at once, the answer 1.6 s late", noise, 1600, Link_Error_Dropped},
+        {"noise at once, the answer 1.9 s late", noise, 1900, Link_Error_Dropped},
+        {"a wrong CRC at once, the answer 1.3 s late", bad_crc, 1300, Link_Error_Checksum},
+        {"a wrong CRC at once, the answer 1.6 s late", bad_crc, 1600, Link_Error_Checksum},
     };
     for (const Case& c : cases) {
-        Two_Station_Line line(far_, c.prefix, c.late_ms);
+        Scripted_Stations line(far_, {{c.prefix, c.late_ms}});
         std::array<int32_t, 2> area{0x55, 0x55};
-        PCD_Link_Params.Station = 5;
-        Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
+        Address_Station(5);
+        const auto start = Clock::now();
         EXPECT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 2, area), c.first_result) << c.what;
+        // Noise is not the station's answer: the call waits for the real one up to its time-out.
+        EXPECT_GE(Seconds_Since(start), 0.95) << c.what;
         EXPECT_EQ(area, (std::array<int32_t, 2>{0x55, 0x55})) << c.what;
-        PCD_Link_Params.Station = 6;
-        Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
+        Address_Station(6);
+        const Pcd_Line_Mark mark = Pcd_Mark_Line(PCD_Channel);
         EXPECT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 1000, 2, area), Link_Ok) << c.what;
         EXPECT_EQ(area, (std::array<int32_t, 2>{1000, 1000})) << c.what;
+        EXPECT_TRUE(Pcd_Line_In_Step_Since(mark)) << c.what;
         const std::vector<Sbus_Request> requests = line.Requests();
         ASSERT_EQ(requests.size(), 2u) << c.what;
         EXPECT_EQ(requests[1].Station, 6) << c.what;
+        // Both calls together within two reply time-outs, a quiet gap and the station 6 exchange.
+        EXPECT_LT(Seconds_Since(start), 2.5) << c.what;
     }
+}
+
+TEST_F(Scripted_Pty, noise_or_a_wrong_crc_before_the_answer_does_not_end_the_wait_for_it) {
+    Set_Link_Time_Out_Ms(1000);
+    const QByteArray bad_crc = Sbus_Serial_Frame(Sbus_Response_Payload(Sbus_Read_Registers, {1, 1}), 0x0101);
+    for (const QByteArray& prefix : {QByteArray::fromHex("13b5137e00"), bad_crc}) {
+        Scripted_Stations line(far_, {{prefix, 400}});
+        std::array<int32_t, 2> area{0x55, 0x55};
+        const Pcd_Line_Mark mark = Pcd_Mark_Line(PCD_Channel);
+        EXPECT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 2, area), Link_Ok) << prefix.toHex().constData();
+        EXPECT_EQ(area, (std::array<int32_t, 2>{900, 900}));
+        // What came before it leaves the answer in doubt.
+        EXPECT_FALSE(Pcd_Line_In_Step_Since(mark)) << prefix.toHex().constData();
+    }
+}
+
+TEST_F(Scripted_Pty, a_stale_answer_later_than_the_drain_puts_the_line_out_of_step) {
+    // A converter that buffers: station 5's answers come 2.5 s late (past the drain of two reply
+    // time-outs), back to back in front of station 6's own answer. No drain can tell them apart;
+    // the line says that its reads since station 6's mark cannot be trusted.
+    Set_Link_Time_Out_Ms(1000);
+    struct Case {
+        const char* what;
+        std::vector<Station_Step> script;
+        int stale_requests;
+    } cases[] = {
+        {"one stale answer in flight", {{{}, 2500, true}}, 1},
+        {"two stale answers in flight", {{{}, 2500, true}, {{}, 2500, true}}, 2},
+    };
+    for (const Case& c : cases) {
+        Scripted_Stations line(far_, c.script);
+        std::array<int32_t, 2> area{0x55, 0x55};
+        Address_Station(5);
+        for (int k = 0; k < c.stale_requests; ++k)
+            EXPECT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900 + k, 2, area), Link_Error_Time_Out) << c.what;
+        Address_Station(6);
+        const Pcd_Line_Mark mark = Pcd_Mark_Line(PCD_Channel);
+        EXPECT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 1000, 2, area), Link_Ok) << c.what;
+        EXPECT_FALSE(Pcd_Line_In_Step_Since(mark)) << c.what << ": read " << area[0];
+        // Once drained the line is in step again and station 6 answers for itself.
+        const Pcd_Line_Mark again = Pcd_Mark_Line(PCD_Channel);
+        EXPECT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 1100, 2, area), Link_Ok) << c.what;
+        EXPECT_EQ(area, (std::array<int32_t, 2>{1100, 1100})) << c.what;
+        EXPECT_TRUE(Pcd_Line_In_Step_Since(again)) << c.what;
+    }
+}
+
+TEST_F(Scripted_Pty, bytes_waiting_before_a_request_put_the_line_out_of_step) {
+    std::array<int32_t, 2> area{};
+    const Pcd_Line_Mark mark = Pcd_Mark_Line(PCD_Channel);
+    const QByteArray stale = Registers({111, 111});
+    ASSERT_EQ(write(far_, stale.constData(), stale.size()), stale.size());
+    ASSERT_TRUE(Wait_Readable(near_));
+    EXPECT_EQ(Serve(1, [](int, const QByteArray& payload) { return Answer_Naming(*Sbus_Parse_Request(payload)); },
+                    [&] { return PcdRdRTC(PCD_Channel, kPcd_Type_Register, 1000, 2, area); }),
+              Link_Ok);
+    EXPECT_EQ(area, (std::array<int32_t, 2>{1000, 1000}));
+    EXPECT_FALSE(Pcd_Line_In_Step_Since(mark));
+}
+
+TEST_F(Scripted_Pty, a_send_cut_short_owes_quiet_for_two_reply_time_outs_after_it) {
+    // A request that could not all leave may still be answered, up to two reply time-outs after
+    // the sending ended.
+    Set_Link_Time_Out_Ms(500);
+    ASSERT_EQ(tcflow(near_, TCOOFF), 0);  // the far end takes no bytes
+    std::array<int32_t, 2> area{0x55, 0x55};
+    Address_Station(5);
+    EXPECT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 2, area), Link_Error_Time_Out);
+    const auto cut = Clock::now();
+    ASSERT_EQ(tcflow(near_, TCOON), 0);
+    // The answer to the cut request comes 0.8 s after the cut, within two reply time-outs, or
+    // in front of the next answer if a request goes out before.
+    const QByteArray stale = Registers({900, 900});
+    std::atomic<bool> stale_sent{false};
+    std::thread late([&] {
+        std::this_thread::sleep_until(cut + std::chrono::milliseconds(800));
+        if (!stale_sent.exchange(true) && write(far_, stale.constData(), stale.size()) != stale.size())
+            ADD_FAILURE() << "line full";
+    });
+    Address_Station(6);
+    const int32_t result = Serve(
+        1,
+        [&](int, const QByteArray& payload) {
+            const QByteArray own = Answer_Naming(*Sbus_Parse_Request(payload));
+            return stale_sent.exchange(true) ? own : stale + own;
+        },
+        [&] { return PcdRdRTC(PCD_Channel, kPcd_Type_Register, 1000, 2, area); });
+    late.join();
+    EXPECT_EQ(result, Link_Ok);
+    EXPECT_EQ(area, (std::array<int32_t, 2>{1000, 1000}));
+    EXPECT_GE(Seconds_Since(cut), 1.0);
 }
 
 TEST_F(Scripted_Pty, a_line_that_never_goes_quiet_fails_each_call_while_it_goes_on) {

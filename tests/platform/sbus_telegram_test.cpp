@@ -20,7 +20,6 @@ public:
     std::vector<QByteArray> Requests;
     int32_t Open(int32_t, int) override { return Link_Ok; }
     void Close(int32_t) override {}
-    void Discard_Input(int32_t) override { input_.clear(); }
     int32_t Send(int32_t, const QByteArray& bytes, Clock::time_point) override {
         Requests.push_back(bytes);
         if (!Replies.empty()) {
@@ -110,7 +109,7 @@ TEST(SbusTelegrams, broken_replies_fail_the_call_and_a_large_read_is_split) {
     } cases[] = {
         {"the answer", {two}, Pcd_Space::Registers, 2, Link_Ok, 1},
         {"a wrong CRC", {bad_crc}, Pcd_Space::Registers, 2, Link_Error_Checksum, 1},
-        {"cut short by the next telegram", {two.left(6) + two}, Pcd_Space::Registers, 2, Link_Error_Dropped, 1},
+        {"cut short by the next telegram, the answer", {two.left(6) + two}, Pcd_Space::Registers, 2, Link_Ok, 1},
         {"cut short and no more", {two.left(6)}, Pcd_Space::Registers, 2, Link_Error_Time_Out, 1},
         {"too few values", {two}, Pcd_Space::Registers, 3, Link_Error_Time_Out, 1},
         {"a NAK", {nak}, Pcd_Space::Registers, 2, Link_Error_Refused, 1},

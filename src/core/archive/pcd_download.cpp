@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "core/archive/download_progress.h"
+#include "core/archive/download_result.h"
 #include "core/archive/pcd_section.h"
+#include "core/links/last_cycle_queries.h"
 #include "core/links/link_state.h"
 #include "core/links/pcd_channel.h"
+#include "core/links/pcd_poll.h"
 #include "core/settings/machine_tables.h"
 #include "platform/saia_driver.h"
 
@@ -25,13 +29,34 @@ bool Read_Block(int32_t block, int32_t count, size_t first, std::array<int32_t, 
     return true;
 }
 
+// R2050 as read, or nothing when the read failed.
+std::optional<int32_t> Read_Count_Register() {
+    std::array<int32_t, kReceive_Values> receive{};
+    if (PcdRdRTC(PCD_Channel, kPcd_Type_Register, kPCD_Count_Register, 1, receive) != 0) return std::nullopt;
+    return receive[0];
+}
+
+bool Is_Record_Count(int32_t count) { return count >= 0 && count <= kPCD_Max_Values; }
+
+constexpr int kCode_Value = 5;  // the work-order code: values 5 to 7
+constexpr int kCode_Values = 3;
+
+// The record read must be the cycle the live poll showed: a stale reply taken for a block, or the
+// store of another station, would file one cycle under another's flag or work order. A record too
+// short to hold a result or a code says nothing against it: the section writer deals with it.
+bool Record_Agrees_With_Live(int16_t machine, bool cycle_ok) {
+    const int32_t result = PCD_Record_Last_Result(PCD_Download_Buffer);
+    if (result != kLast_Result_Unknown && result != (cycle_ok ? kLast_Result_Ok : kLast_Result_Failed)) return false;
+    if (PCD_Download_Buffer.size() < static_cast<size_t>(kCode_Value + kCode_Values)) return true;
+    const auto code = std::span<const int32_t>(PCD_Download_Buffer).subspan(kCode_Value, kCode_Values);
+    return PCD_Registers_To_Text(code) == Sterilizers[machine].Codice_Commessa;
+}
+
 }  // namespace
 
 std::optional<int32_t> Read_PCD_Record_Count() {
-    std::array<int32_t, kReceive_Values> receive{};
-    if (PcdRdRTC(PCD_Channel, kPcd_Type_Register, kPCD_Count_Register, 1, receive) != 0) return std::nullopt;
-    const int32_t count = receive[0];
-    if (count < 0 || count > kPCD_Max_Values) return std::nullopt;  // no valid record
+    const auto count = Read_Count_Register();
+    if (!count || !Is_Record_Count(*count)) return std::nullopt;
     return count;
 }
 
@@ -50,20 +75,23 @@ bool Read_PCD_Record(int32_t count, Progress_Window* window) {
 }
 
 int Download_PCD_Cycle(int16_t machine, bool cycle_ok) {
-    if (machine < 1 || machine > Sterilizer_Count || machine > kMax_Machines) return 1;
+    if (machine < 1 || machine > Sterilizer_Count || machine > kMax_Machines) return Download_Failed;
     PCD_Link_Params.Station = Sterilizers[machine].Station_Address;
     Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
+    const Pcd_Line_Mark mark = Pcd_Mark_Line(PCD_Channel);
 
-    const auto count = Read_PCD_Record_Count();
-    if (!count) return 1;
-    if (*count == 0) return 0;
+    const auto count = Read_Count_Register();
+    if (!count) return Download_Link_Fault;
+    if (!Is_Record_Count(*count)) return Download_Failed;
+    if (*count == 0) return Pcd_Line_In_Step_Since(mark) ? Download_Nothing_Stored : Download_Out_Of_Step;
     {
         auto window = Open_Download_Progress(345, PCD_Record_Blocks(*count));
-        if (!Read_PCD_Record(*count, window.get())) return 1;
+        if (!Read_PCD_Record(*count, window.get())) return Download_Link_Fault;
     }
+    if (!Pcd_Line_In_Step_Since(mark) || !Record_Agrees_With_Live(machine, cycle_ok)) return Download_Out_Of_Step;
 
     auto window = Open_Download_Progress(346, 1);
-    const int result = Save_PCD_Cycle(machine, cycle_ok) == 0 ? 0 : 1;
+    const int result = Save_PCD_Cycle(machine, cycle_ok) == 0 ? Download_Stored : Download_Failed;
     window->Step();
     return result;
 }

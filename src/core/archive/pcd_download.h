@@ -26,8 +26,12 @@ int32_t PCD_Record_Blocks(int32_t count);
 bool Read_PCD_Record(int32_t count, Progress_Window* window);
 
 // Downloads the last cycle of sterilizer `machine` (1-based) into the file of its Codice_Commessa.
-// `cycle_ok` says whether the controller reported the cycle finished OK. 0 = appended, or nothing
-// to download (R2050 is 0); 1 = a driver read failed, the controller's count is no valid record
-// (below 0, beyond the most a record holds, or a block delivering more values than asked for), or
-// the section was not appended (the operator has been told). Shows no message of its own.
+// `cycle_ok` says whether the controller reported the cycle finished OK. Returns a Download_Result:
+// Download_Stored when the section was appended; Download_Nothing_Stored when R2050 is 0;
+// Download_Link_Fault when a driver read failed; Download_Out_Of_Step, with nothing written, when
+// the line was out of step during the reads or the record disagrees with what the live poll
+// showed (the result of its end-of-cycle record is not the one reported, or its work-order code
+// is not Codice_Commessa); Download_Failed when the count is no valid record (below 0 or beyond
+// the most a record holds), or the section was not appended (the operator has been told). Shows
+// no message of its own.
 int Download_PCD_Cycle(int16_t machine, bool cycle_ok);

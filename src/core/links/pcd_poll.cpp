@@ -19,6 +19,28 @@ bool Is_PCD_Sterilizer(int16_t machine) {
            Sterilizers[machine].Kind == Kind_PCD;
 }
 
+bool Any_Raised(const PCD_Handshake_Flags& flags) {
+    return flags.Accepted || flags.Finished_Ok || flags.Finished_Failed || flags.Refused;
+}
+
+PCD_Handshake_Flags Read_Handshake_Flags() {
+    std::array<uint8_t, kPCD_Handshake_Flag_Count> flags{};
+    Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
+    if (PcdRdIOF(PCD_Channel, kPcd_Type_Flag, kPCD_Handshake_First_Flag, kPCD_Handshake_Flag_Count, flags) != 0)
+        return {};
+    const auto set = [&flags](int flag) { return flags[static_cast<size_t>(flag - 900)] == '1'; };
+    return {set(901), set(902), set(903), set(904)};
+}
+
+// A data-mode reply names no station: a flag seen raised may be another station's late reply. It
+// counts only when a second, separate read sees it too, on a line that stayed in step.
+PCD_Handshake_Flags Confirmed_Flags(const PCD_Handshake_Flags& seen, const Pcd_Line_Mark& mark) {
+    const PCD_Handshake_Flags again = Read_Handshake_Flags();
+    if (!Pcd_Line_In_Step_Since(mark)) return {};
+    return {seen.Accepted && again.Accepted, seen.Finished_Ok && again.Finished_Ok,
+            seen.Finished_Failed && again.Finished_Failed, seen.Refused && again.Refused};
+}
+
 }  // namespace
 
 QString PCD_Registers_To_Text(std::span<const int32_t> registers) {
@@ -61,14 +83,7 @@ PCD_Live_Read Read_PCD_Sterilizer(int16_t machine) {
     Sterilizer_Record& s = Sterilizers[machine];
     PCD_Link_Params.Station = s.Station_Address;
 
-    if (s.Handshake_Enabled) {
-        std::array<uint8_t, kPCD_Handshake_Flag_Count> flags{};
-        Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
-        if (PcdRdIOF(PCD_Channel, kPcd_Type_Flag, kPCD_Handshake_First_Flag, kPCD_Handshake_Flag_Count, flags) == 0) {
-            const auto set = [&flags](int flag) { return flags[static_cast<size_t>(flag - 900)] == '1'; };
-            read.Flags = {set(901), set(902), set(903), set(904)};
-        }
-    }
+    if (s.Handshake_Enabled) read.Flags = Read_Handshake_Flags();
 
     std::array<int32_t, kPCD_Live_Register_Count> registers{};
     Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
@@ -85,9 +100,14 @@ void Poll_PCD_Sterilizer(int16_t machine) {
     if (!Is_PCD_Sterilizer(machine)) return;
     const Link_Exchange_Scope exchange;
     const Poll_Silence_Scope silence;
-    const PCD_Live_Read read = Read_PCD_Sterilizer(machine);
+    PCD_Link_Params.Station = Sterilizers[machine].Station_Address;
+    Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
+    const Pcd_Line_Mark mark = Pcd_Mark_Line(PCD_Channel);
+    PCD_Live_Read read = Read_PCD_Sterilizer(machine);
     Notify_Machine_Views(Machine_Family::Sterilizers, machine, Sterilizers[machine].Name);
     // Only a code read in this poll may name the file a cycle goes into: after a failed register
     // read the flags stay set on the controller and are served at the next good turn.
-    if (Sterilizers[machine].Handshake_Enabled && read.Registers_Read) Serve_PCD_Handshake(machine, read.Flags);
+    if (!Sterilizers[machine].Handshake_Enabled || !read.Registers_Read) return;
+    if (Any_Raised(read.Flags)) read.Flags = Confirmed_Flags(read.Flags, mark);
+    Serve_PCD_Handshake(machine, read.Flags);
 }

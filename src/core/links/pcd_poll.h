@@ -39,7 +39,8 @@ void Fill_PCD_Live_Fields(Sterilizer_Record& record, std::span<const int32_t> re
 PCD_Live_Read Read_PCD_Sterilizer(int16_t machine);
 
 // One polling turn: the live half, then the repaint notices (also after a failed read). The work-
-// order events come after the notices, from the flags the live half returned, while the machine's
-// handshake is on and only when the registers were read in this same poll. A machine index outside
-// the table or of another kind is ignored.
+// order events come after the notices, while the machine's handshake is on and only when the
+// registers were read in this same poll: a flag the live half saw raised is passed on only when a
+// second read of the flags sees it raised too and the line stayed in step across the reads. A
+// machine index outside the table or of another kind is ignored.
 void Poll_PCD_Sterilizer(int16_t machine);

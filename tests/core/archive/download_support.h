@@ -49,6 +49,8 @@ public:
     int32_t Write_Flags(int32_t port_index, int32_t station, int32_t first, const std::vector<int32_t>& values) override {
         return inner_.Write_Flags(port_index, station, first, values);
     }
+    uint64_t Out_Of_Step_Count(int32_t port) const override { return inner_.Out_Of_Step_Count(port); }
+    void Await_Quiet(int32_t port) override { inner_.Await_Quiet(port); }
     QStringList Reads;
     // Data blocks that deliver only this many of the values asked for.
     std::map<int32_t, int32_t> Short_Blocks;

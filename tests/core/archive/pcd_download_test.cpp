@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/archive/download_result.h"
 #include "core/archive/pcd_download.h"
 #include "core/common/code_page.h"
 #include "core/common/formats.h"
@@ -26,11 +27,11 @@ std::vector<int32_t> Text_Values(const char* text, int count) {
 }
 
 // The 13 values before the trace records: factory "F001", station 5, 15 March 2024 at 09:30:15,
-// code "ZZ 42", program `program`, operator "ROSSI".
-std::vector<int32_t> Header_Values(int32_t program = 3) {
+// code `code`, program `program`, operator "ROSSI".
+std::vector<int32_t> Header_Values(int32_t program = 3, const char* code_text = "ZZ 42") {
     std::vector<int32_t> values = Text_Values("F001", 2);
     values.insert(values.end(), {5, 150324, 93015});
-    const auto code = Text_Values("ZZ 42", 3);
+    const auto code = Text_Values(code_text, 3);
     values.insert(values.end(), code.begin(), code.end());
     values.push_back(program);
     const auto name = Text_Values("ROSSI", 4);
@@ -56,8 +57,8 @@ void Store(Download_Plant& plant, std::vector<int32_t> values) {
     Sterilizers[kPcd_Sterilizer].Codice_Commessa = QStringLiteral("ZZ42");
 }
 
-std::vector<int32_t> Steady_Record(int count) {
-    std::vector<int32_t> values = Header_Values();
+std::vector<int32_t> Steady_Record(int count, const char* code = "ZZ 42") {
+    std::vector<int32_t> values = Header_Values(3, code);
     while (static_cast<int>(values.size()) < count) values.push_back(1341030501);
     values.resize(static_cast<size_t>(count));
     return values;
@@ -177,7 +178,7 @@ TEST(PCD_Download, an_empty_record_is_done_without_a_window_or_a_file) {
     Download_Plant plant;
     Download_Operator operator_;
     Sterilizers[kPcd_Sterilizer].Codice_Commessa = QStringLiteral("ZZ42");
-    EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), 0);
+    EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Nothing_Stored);
     EXPECT_EQ(plant.saia.Reads, QStringList{"R2050+1"});
     EXPECT_TRUE(operator_.Windows().isEmpty());
     EXPECT_TRUE(plant.Archive_Files().isEmpty());
@@ -191,12 +192,12 @@ TEST(PCD_Download, a_read_failing_at_any_point_leaves_the_file_as_it_was_and_a_r
         const int failing_read = failing_telegram == 1 ? 1 : 2 + (failing_telegram - 2) / 3;
         Download_Plant plant;
         Download_Operator operator_;
-        Store(plant, Steady_Record(500));
+        Store(plant, Steady_Record(500, "AB12"));
         Sterilizers[kPcd_Sterilizer].Codice_Commessa = QStringLiteral("AB12");
         plant.Write_File("AB12.VRK", before);
         plant.Pcd().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, failing_telegram);
 
-        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), 1) << failing_read;
+        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Link_Fault) << failing_read;
         EXPECT_EQ(plant.File_Bytes("AB12.VRK"), before) << failing_read;
         EXPECT_FALSE(operator_.Any_Window_Open()) << failing_read;
         EXPECT_EQ(plant.saia.Reads.size(), failing_read) << failing_read;
@@ -214,7 +215,7 @@ TEST(PCD_Download, a_count_below_zero_or_beyond_a_record_fails_without_a_message
         Download_Operator operator_;
         Store(plant, Steady_Record(100));
         plant.Pcd().Faults().Add_Corruption({{kPcd_Type_Register, kPCD_Count_Register}, count});
-        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), 1) << count;
+        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Failed) << count;
         EXPECT_EQ(plant.saia.Reads, QStringList{"R2050+1"}) << count;
         EXPECT_TRUE(operator_.Windows().isEmpty()) << count;
         EXPECT_TRUE(plant.Archive_Files().isEmpty()) << count;
@@ -255,10 +256,58 @@ TEST(PCD_Download, a_record_missing_values_it_needs_asks_to_save_again_until_the
 TEST(PCD_Download, a_missing_work_order_file_is_asked_for_before_the_append) {
     Download_Plant plant;
     Download_Operator operator_;
-    Store(plant, Steady_Record(20));
+    Store(plant, Steady_Record(20, "AB0042"));
     Sterilizers[kPcd_Sterilizer].Codice_Commessa = QStringLiteral("AB0042");
     operator_.Expect_Question(Get_Text(246) + ": '" + Commesse_Directory + "/AB0042.VRK'\r\n" + Get_Text(244), false)
         .Expect_Message(Get_Text(247), Icon_Exclamation);
     EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), 1);
     EXPECT_TRUE(plant.Archive_Files().isEmpty());
+}
+
+namespace {
+
+// A record that ends with the end-of-cycle record: OK (0) or failed (1) in its third value.
+std::vector<int32_t> Ended_Record(const char* code, bool ok) {
+    std::vector<int32_t> values = Steady_Record(40, code);
+    values.insert(values.end(), {13002, 142000, ok ? 0 : 100});
+    return values;
+}
+
+}  // namespace
+
+TEST(PCD_Download, a_record_that_disagrees_with_the_live_poll_is_not_stored) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> record;
+        bool cycle_ok;
+        int result;
+    } cases[] = {
+        {"OK as reported", Ended_Record("ZZ 42", true), true, Download_Stored},
+        {"failed as reported", Ended_Record("ZZ 42", false), false, Download_Stored},
+        {"failed, reported OK", Ended_Record("ZZ 42", false), true, Download_Out_Of_Step},
+        {"OK, reported failed", Ended_Record("ZZ 42", true), false, Download_Out_Of_Step},
+        {"another work order's record", Ended_Record("ZZ 43", true), true, Download_Out_Of_Step},
+    };
+    for (const Case& c : cases) {
+        Download_Plant plant;
+        Download_Operator operator_;
+        Store(plant, c.record);
+        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, c.cycle_ok), c.result) << c.what;
+        EXPECT_EQ(plant.Archive_Files().isEmpty(), c.result != Download_Stored) << c.what;
+        EXPECT_FALSE(operator_.Any_Window_Open()) << c.what;
+    }
+}
+
+TEST(PCD_Download, a_line_out_of_step_during_the_reads_stores_nothing_and_a_later_try_stores_once) {
+    Download_Plant plant;
+    Download_Operator operator_;
+    Store(plant, Ended_Record("ZZ 42", true));
+    // The count's answer comes only in front of the next answer on the line, where it is taken for
+    // that request's: the read after the failed one cannot be trusted.
+    plant.Pcd().Faults().Add_Call_Fault(Call_Fault_Kind::Held, 1);
+    EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Link_Fault);
+    EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Out_Of_Step);
+    EXPECT_TRUE(plant.Archive_Files().isEmpty());
+    EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Stored);
+    EXPECT_EQ(plant.Plain_Lines("ZZ42.VRK").count("[050-Cycle Data]"), 1);
 }

@@ -66,6 +66,7 @@ TEST(PCDHandshake, a_finished_cycle_is_archived_once_its_flag_reset_and_the_mach
         if (QString(c.raised) == "F903") {
             f.plant.Poke("S1", "F902", 0);
             f.plant.Poke("S1", "F903", 1);
+            Set_PCD_Record_Result(f.plant, "S1", false);
         }
         Auto_Print_Steril_Graph = 1;
         Auto_Print_Steril_Events = true;  // a PCD sterilizer prints no event list
@@ -141,8 +142,8 @@ TEST(PCDHandshake, a_failed_download_is_retried_on_yes_and_given_up_on_no_withou
         Set_PCD_Code(f.plant, "S1", "K123");
         Put_Archive_File(f.plant, "K123.VRK", "");
         Auto_Print_Steril_Graph = 2;
-        // Calls: flags, registers, then the download's count register.
-        f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 3);
+        // Calls: flags, registers, the flags again, then the download's count register.
+        f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 4);
         f.script.Expect_Question(Download_Retry_Question(), retry, Icon_Exclamation);
 
         // Given up, the work order's file holds earlier cycles only: nothing of it is printed as this one.

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "core/common/code_page.h"
 #include "core/links/link_busy.h"
 #include "core/links/pcd_poll.h"
 #include "core/settings/machine_tables.h"
+#include "platform/sbus_telegram.h"
+#include "support/links/handshake_support.h"
 #include "support/links/link_plant.h"
+#include "support/scripted_prompts.h"
 
 namespace {
 
@@ -16,6 +20,27 @@ QStringList Two_PCD_Sterilizers(int handshake = 1) {
 }
 
 constexpr double kDay = 86400.0;
+
+// The requests the program has put on the in-memory line since `from` bytes of it.
+std::vector<Sbus_Request> Requests_Since(Link_Plant& plant, qsizetype from) {
+    Sbus_Deframer deframer;
+    deframer.Append(QByteArrayView(plant.saia.Line().Sent).sliced(from));
+    std::vector<Sbus_Request> requests;
+    while (const auto telegram = deframer.Next(-1))
+        if (const auto request = Sbus_Parse_Request(telegram->Payload)) requests.push_back(*request);
+    return requests;
+}
+
+int Count_Of(const std::vector<Sbus_Request>& requests, uint8_t command) {
+    return static_cast<int>(std::count_if(requests.begin(), requests.end(),
+                                          [command](const Sbus_Request& r) { return r.Command == command; }));
+}
+
+bool Reads_Record(const std::vector<Sbus_Request>& requests) {
+    return std::any_of(requests.begin(), requests.end(), [](const Sbus_Request& r) {
+        return r.Command == Sbus_Read_Registers && r.Address == 2050;
+    });
+}
 
 }  // namespace
 
@@ -153,4 +178,61 @@ TEST(PCDPoll, an_index_outside_the_table_or_of_another_kind_polls_nothing) {
     for (const int16_t machine : {int16_t{0}, int16_t{2}, int16_t{3}, int16_t{11}, int16_t{-1}})
         Poll_PCD_Sterilizer(machine);
     EXPECT_TRUE(plant.window.log.isEmpty());
+}
+
+TEST(PCDPoll, an_idle_poll_reads_the_flags_once_and_a_flag_raised_is_read_again_before_it_is_served) {
+    Link_Plant plant(Two_PCD_Sterilizers());
+    plant.Open_Links();
+    Scripted_Prompts script;
+    Set_PCD_Code(plant, "S1", "ZZ42");
+    qsizetype from = plant.saia.Line().Sent.size();
+    Poll_PCD_Sterilizer(1);
+    EXPECT_EQ(Count_Of(Requests_Since(plant, from), Sbus_Read_Flags), 1);
+
+    plant.Poke("S1", "F901", 1);
+    script.Expect_Message(Work_Order_Notice(343, "ZZ42", "PCD One"), Icon_Information);
+    from = plant.saia.Line().Sent.size();
+    Poll_PCD_Sterilizer(1);
+    const std::vector<Sbus_Request> requests = Requests_Since(plant, from);
+    EXPECT_EQ(Count_Of(requests, Sbus_Read_Flags), 2);
+    EXPECT_EQ(Count_Of(requests, Sbus_Write_Flags), 1);
+    EXPECT_EQ(Peek(plant, "S1", "F901"), 0);
+}
+
+TEST(PCDPoll, a_flag_raised_in_one_read_only_is_not_served_and_nothing_is_written) {
+    Link_Plant plant(Two_PCD_Sterilizers());
+    plant.Open_Links();
+    Scripted_Prompts script;  // no box expected
+    Set_PCD_Code(plant, "S1", "ZZ42");
+    for (const int flag : {901, 902, 903, 904}) {
+        plant.Machine("S1").Faults().Add_Corruption({{kPcd_Type_Flag, flag}, 1});
+        const qsizetype from = plant.saia.Line().Sent.size();
+        Poll_PCD_Sterilizer(1);
+        const std::vector<Sbus_Request> requests = Requests_Since(plant, from);
+        EXPECT_EQ(Count_Of(requests, Sbus_Read_Flags), 2) << flag;
+        EXPECT_EQ(Count_Of(requests, Sbus_Write_Flags), 0) << flag;
+        EXPECT_FALSE(Reads_Record(requests)) << flag;
+    }
+}
+
+TEST(PCDPoll, another_stations_stale_flags_are_never_served_as_the_polled_ones) {
+    // Station 5's flag answer is held back and reaches the line in front of station 6's own: the
+    // poll of station 6 takes station 5's raised F903 for its own. Whether station 6 has raised it
+    // too or not, the line was out of step: nothing is served.
+    for (const bool raised_too : {false, true}) {
+        Link_Plant plant(Two_PCD_Sterilizers());
+        plant.Open_Links();
+        Scripted_Prompts script;  // no box expected
+        Set_PCD_Code(plant, "S2", "ZZ42");
+        plant.Poke("S1", "F903", 1);
+        plant.Poke("S2", "F903", raised_too ? 1 : 0);
+        plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Held, 1);
+        Poll_PCD_Sterilizer(1);
+        const qsizetype from = plant.saia.Line().Sent.size();
+        Poll_PCD_Sterilizer(2);
+        const std::vector<Sbus_Request> requests = Requests_Since(plant, from);
+        EXPECT_EQ(Count_Of(requests, Sbus_Write_Flags), 0) << raised_too;
+        EXPECT_FALSE(Reads_Record(requests)) << raised_too;
+        EXPECT_EQ(Peek(plant, "S2", "F903"), raised_too ? 1 : 0);
+    }
 }

@@ -265,7 +265,7 @@ TEST(UnsavedCycle, a_full_disk_is_named_in_the_notice_and_the_cycle_stays_offere
 TEST(UnsavedCycle, a_download_the_machine_could_not_deliver_leaves_nothing_in_unsaved) {
     Finished_Cycle f(kPCD);
     Put_Archive_File(f.plant, kCode + ".VRK", "");
-    f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 3);  // the download's count register
+    f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 4);  // the download's count register
     f.script.Expect_Question(Download_Retry_Question(), false, Icon_Exclamation);
     f.Poll();
     EXPECT_EQ(f.Finished_Flag(), 0);

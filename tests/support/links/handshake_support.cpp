@@ -80,6 +80,8 @@ QString Empty_Code_Notice() { return Get_Text(242) + "\r\n" + Get_Text(132) + ":
 QString Download_Retry_Question() { return Get_Text(245) + " " + Get_Text(244); }
 
 void Set_PCD_Code(Link_Plant& plant, const QString& id, const QByteArray& code) {
+    // The record of a cycle the machine holds carries the code it showed while the cycle ran.
+    const bool record = Peek(plant, id, QStringLiteral("R2050")) > 7;
     for (int r = 0; r < 3; ++r) {
         uint32_t value = 0;
         for (int b = 0; b < 4; ++b) {
@@ -88,7 +90,13 @@ void Set_PCD_Code(Link_Plant& plant, const QString& id, const QByteArray& code) 
             value |= static_cast<uint32_t>(byte) << (8 * (3 - b));
         }
         plant.Poke(id, QStringLiteral("R%1").arg(919 + r), static_cast<int32_t>(value));
+        if (record) plant.Poke(id, QStringLiteral("DB4100:%1").arg(5 + r), static_cast<int32_t>(value));
     }
+}
+
+void Set_PCD_Record_Result(Link_Plant& plant, const QString& id, bool ok) {
+    const int last = Peek(plant, id, QStringLiteral("R2050")) - 1;
+    plant.Poke(id, QStringLiteral("DB%1:%2").arg(4100 + last / 96).arg(last % 96), ok ? 0 : 100);
 }
 
 void Set_Panel_Code(Link_Plant& plant, const QString& id, const QByteArray& code) {

@@ -75,8 +75,11 @@ QString Empty_Code_Notice();
 QString Download_Retry_Question();
 
 // The work-order code a machine reports until its next simulated second: a PCD sterilizer's
-// registers R919 to R921, a panel's live words 24 to 29.
+// registers R919 to R921 (and values 5 to 7 of the cycle record it holds), a panel's live words 24
+// to 29.
 void Set_PCD_Code(Link_Plant& plant, const QString& id, const QByteArray& code);
+// The result a PCD sterilizer's cycle record holds: the last value of its end-of-cycle record.
+void Set_PCD_Record_Result(Link_Plant& plant, const QString& id, bool ok);
 void Set_Panel_Code(Link_Plant& plant, const QString& id, const QByteArray& code);
 
 // Word or flag of a machine's memory ("0:952", "F902", "3269").

@@ -1,0 +1,128 @@
+// Two PCD stations on one serial line, end to end: the program (vorandel-headless) against
+// vorandel-sim, whose first station answers as a faulty line delivers, while the second finishes a
+// cycle. A data-mode reply names no station, so the first station's stale flags must never be
+// served as the second's.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QThread>
+#include <algorithm>
+
+#include "archive_check.h"
+#include "core/common/texts.h"
+#include "expected_cycles.h"
+#include "plant_run.h"
+#include "sim_run_log.h"
+
+namespace {
+
+constexpr double kStep_Seconds = 5;
+constexpr int kStep_Every_Ms = 250;
+
+std::string Text(const QString& text) { return text.toStdString(); }
+
+// Autoclave 1 (station 1) and Autoclave 2 (station 2) of the demo, alone on COM1. Autoclave 1's
+// second cycle fails at 226 and Autoclave 2's first ends well at 227 (every second cycle fails;
+// Autoclave 2 starts 122 s after Autoclave 1, whose first cycle ends at 105).
+constexpr Plant_Timing kTiming{5, 100, 20, 122, 2};
+
+void Keep_The_Pcd_Line_Only(QByteArray& settings) {
+    QList<QByteArray> kept;
+    for (const QByteArray& line : settings.split('\n'))
+        if (!line.startsWith("Autoclave 3") && !line.startsWith("Autoclave 4") && !line.startsWith("Autoclave 5") &&
+            !line.startsWith("Washer "))
+            kept << line;
+    settings = kept.join('\n');
+}
+
+Machine_Timing Machine_Timing_Of(const Plant_Timing& timing) {
+    Machine_Timing machine;
+    machine.First_Start = timing.First_Start;
+    machine.Cycle_Seconds = timing.Cycle_Seconds;
+    machine.Idle_Seconds = timing.Idle_Seconds;
+    machine.Ward_Work_Orders = true;
+    machine.Fail_Every = timing.Fail_Every;
+    return machine;
+}
+
+// Runs the plant to Autoclave 2's finished cycle with Autoclave 1 faulty from just before its own
+// failed cycle ends (its F903 raised from then on) for a while, then heals it, and checks that each
+// of the three cycles is archived exactly once with its own result, and that the program reset no
+// flag Autoclave 2 had not raised.
+void Run_With_Faulty_First_Station(const QString& fault, int pcd_late_ms) {
+    Plant_Run run(kTiming, 1, Keep_The_Pcd_Line_Only);
+    const Expected_Cycles expected(Machine_Timing_Of(kTiming), kTiming.Stagger, 4);
+    QString error;
+    ASSERT_TRUE(run.Start_Sim(error, {QStringLiteral("--pcd-late-ms"), QString::number(pcd_late_ms)})) << Text(error);
+    ASSERT_TRUE(run.Start_Program({QStringLiteral("--seconds"), QStringLiteral("600")}, error)) << Text(error);
+    double now = 0;
+    const auto step_to = [&](double target) {
+        while (now < target) {
+            const double step = std::min(kStep_Seconds, target - now);
+            if (!run.Step(step)) return false;
+            now += step;
+            QThread::msleep(kStep_Every_Ms);
+        }
+        return true;
+    };
+    const auto control = [&](const QString& command) { return run.Control(command).value_or(QString()) == "ok"; };
+    ASSERT_TRUE(step_to(105));
+    ASSERT_TRUE(Wait_For([&] { return run.Peek(QStringLiteral("S1"), QStringLiteral("F902")) == 0; }, 30000, 100))
+        << Text(run.Program_Log());
+    ASSERT_TRUE(step_to(225));
+    ASSERT_TRUE(control(QStringLiteral("fault S1 %1 every").arg(fault)));
+    ASSERT_TRUE(step_to(227));
+    ASSERT_EQ(run.Peek(QStringLiteral("S1"), QStringLiteral("F903")), 1);
+    ASSERT_EQ(run.Peek(QStringLiteral("S2"), QStringLiteral("F902")), 1);
+    // Several rounds of the line while Autoclave 1's answers come late.
+    QThread::msleep(15000);
+    ASSERT_TRUE(control(QStringLiteral("clear S1")));
+    const auto dealt_with = [&] {
+        const Sim_Run_Log log(run.Sim_Log());
+        return log.Runs(QStringLiteral("S1")).value(1).Reset_By_Host &&
+               log.Runs(QStringLiteral("S2")).value(0).Reset_By_Host;
+    };
+    const bool finished = Wait_For(dealt_with, 90000, kStep_Every_Ms, [&] {
+        run.Step(1);
+        now += 1;
+    });
+    const auto status = run.Stop_Program();
+    run.Step(1);
+    const QString sim_log = run.Sim_Log();
+    const Sim_Run_Log log(sim_log);
+    run.Stop_Sim();
+
+    EXPECT_EQ(status, 0);
+    const QString program_log = run.Program_Log();
+    ASSERT_TRUE(finished) << Text(sim_log) << Text(program_log);
+    const Sim_Run s2 = log.Runs(QStringLiteral("S2")).value(0);
+    ASSERT_TRUE(s2.Finished && s2.Ok) << Text(sim_log);
+    const QDir archive(run.Archive());
+    int checked = 0;
+    for (const QString& id : {QStringLiteral("S1"), QStringLiteral("S2")}) {
+        for (const Sim_Run& cycle : log.Runs(id)) {
+            if (!cycle.Finished || !cycle.Reset_By_Host) continue;
+            const Sterilizer_Cycle* record = expected.Sterilizer(id, cycle.Code);
+            ASSERT_NE(record, nullptr) << Text(cycle.Code);
+            // Once, complete, and with the result its own machine gave it.
+            const QStringList problems = Check_Sterilizer_File(
+                Cycle_Kind::PCD_Sterilizer, archive.filePath(cycle.Code + QStringLiteral(".VRK")), cycle.Code, *record);
+            EXPECT_TRUE(problems.isEmpty()) << Text(id) << " " << Text(cycle.Code) << ":\n" << Text(problems.join(u'\n'));
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 3) << Text(sim_log);
+    for (const QString& line : sim_log.split(u'\n'))
+        EXPECT_FALSE(line.contains(QLatin1String("S2")) && line.contains(QLatin1String("which was not raised")))
+            << Text(line);
+    EXPECT_FALSE(program_log.contains(Get_Text(245))) << Text(program_log);
+}
+
+}  // namespace
+
+TEST(Pcd_Line, a_stale_answer_back_to_back_with_the_next_stations_is_never_served_as_its_flags) {
+    // A buffering converter: Autoclave 1's answers come 2.5 s after its requests, past any drain,
+    // in front of Autoclave 2's own answer.
+    Run_With_Faulty_First_Station(QStringLiteral("held"), 2500);
+}
