@@ -15,8 +15,10 @@
 #   printer-already-running a scheduler that ran before the demo is left alone
 #   port-taken              the refusal to start names the process that holds the port
 #   second-demo             a demo started while another runs on the same folder (still building)
-#                           refuses at once, naming the other's process, or the processes it left
-#                           holding the folder; once they have ended a demo starts again
+#                           refuses at once, naming the other's process; once that has ended (killed,
+#                           its build with it) a demo starts again
+#   stopped-while-building  a demo stopped in any way while it builds leaves no process of its build,
+#                           those in process groups of their own (compilers) included
 set -euo pipefail
 case_name="$1"
 root="$(cd "$2" && pwd)"
@@ -277,19 +279,56 @@ SCRIPT
     builds 2 && fail "the second demo started building too"
     cat "$work/demo-2.out"
 
-    # The first demo killed mid-build: its build goes on, and holds the folder.
+    # The first demo killed mid-build: its build ends with it, and lets the folder go.
     kill -KILL "$(cat "$work/demo-1.pid")"
     { wait "$(cat "$work/demo-1.pid")" || true; } 2>/dev/null
-    build="$(head -n 1 "$work/setup.pids")"
-    start_demo 3
-    refused 3 "$build"
-    kill -KILL "$build"
-    wait_gone "$build" || fail "the first demo's build did not end"
+    wait_gone "$(head -n 1 "$work/setup.pids")" || fail "the killed demo's build went on"
 
-    start_demo 4
-    wait_for builds 2 || fail "no demo started once the first one's processes had ended: $(cat "$work/demo-4.out")"
-    kill -KILL "$(cat "$work/demo-4.pid")" "$(tail -n 1 "$work/setup.pids")"
-    { wait "$(cat "$work/demo-4.pid")" || true; } 2>/dev/null
+    start_demo 3
+    wait_for builds 2 || fail "no demo started once the first one's processes had ended: $(cat "$work/demo-3.out")"
+    kill -KILL "$(cat "$work/demo-3.pid")"
+    { wait "$(cat "$work/demo-3.pid")" || true; } 2>/dev/null
+    wait_gone "$(tail -n 1 "$work/setup.pids")" || fail "the killed demo's build went on"
+    ;;
+
+  stopped-while-building)
+    # The demo in a copy of the project whose build stands for cmake, ninja and a compiler: the
+    # build's shell, a child of it, and one in a process group of its own as ninja starts each
+    # compiler. The set-up has nothing to do.
+    mkdir -p "$work/root/scripts"
+    cp "$root/scripts/demo" "$root/scripts/demo-plant.sh" "$root/scripts/demo-printer.sh" "$work/root/scripts/"
+    echo 'refuse_if_port_502_taken() { :; }' >> "$work/root/scripts/demo-plant.sh"
+    : > "$work/root/scripts/setup"
+    cat > "$work/root/scripts/build" <<BUILD
+sleep 1000 &
+echo \$! >> "$work/build.pids"
+set -m
+sleep 1000 &
+echo \$! >> "$work/build.pids"
+echo \$\$ >> "$work/build.pids"
+wait
+BUILD
+    # Job control, so that the demo is started with Ctrl-C not ignored, as from a terminal.
+    set -m
+    for signal in INT TERM HUP KILL; do
+      rm -f "$work/build.pids"
+      bash "$work/root/scripts/demo" >"$work/demo.out" 2>&1 &
+      demo=$!
+      for _ in $(seq 1 100); do
+        [ "$(wc -l 2>/dev/null < "$work/build.pids" || echo 0)" -ge 3 ] && break
+        sleep 0.1
+      done
+      [ "$(wc -l 2>/dev/null < "$work/build.pids" || echo 0)" -ge 3 ] ||
+        { fail "the demo did not start building: $(cat "$work/demo.out")"; break; }
+      kill "-$signal" "$demo"
+      wait_gone "$demo" || fail "the demo did not end on a $signal while it was building"
+      kill -KILL "$demo" 2>/dev/null || true
+      { wait "$demo" || true; } 2>/dev/null
+      for pid in $(cat "$work/build.pids"); do
+        wait_gone "$pid" || fail "after a $signal of the demo, process $pid of its build was left running"
+        kill -KILL "$pid" 2>/dev/null || true
+      done
+    done
     ;;
 
   *)
