@@ -227,6 +227,55 @@ start_tied() {
   started_pids+=("$started_pid")
 }
 
+# session_leader COMMAND [ARGUMENTS...]: run by a shell that leads a session of its own: runs
+# COMMAND and waits for it. A TERM (from stop_pid, or from the kernel when the script was killed)
+# ends every process of the session, those in process groups of their own too (a build's
+# compilers), and returns only once they have all gone: within 20 s, then they are killed.
+session_leader() {
+  local members=()
+  # session_members: the processes of this shell's session but the shell, in `members`; no
+  # subshell, which would be one of them.
+  session_members() {
+    local stat fields
+    members=()
+    for stat in /proc/[0-9]*/stat; do
+      [ "$stat" = "/proc/$$/stat" ] && continue
+      read -r fields 2>/dev/null <"$stat" || continue
+      fields=(${fields##*) })
+      [ "${fields[3]}" = "$$" ] && [ "${fields[0]}" != Z ] && members+=("${stat//[!0-9]/}")
+    done
+  }
+  end_session() {
+    trap '' TERM
+    local pid _
+    session_members
+    for pid in "${members[@]}"; do kill -TERM "$pid" 2>/dev/null; done
+    for _ in $(seq 1 200); do
+      session_members
+      [ "${#members[@]}" = 0 ] && break
+      sleep 0.1
+    done
+    for pid in "${members[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+    wait
+    exit 143
+  }
+  trap end_session TERM
+  "$@" &
+  wait "$!"
+}
+
+# run_in_session COMMAND [ARGUMENTS...]: runs COMMAND in a session of its own, tied to the script,
+# and waits for it; every way out of the script ends everything COMMAND started (a build of a
+# minute goes no further).
+run_in_session() {
+  start_tied setsid bash -c "$(declare -f session_leader); session_leader \"\$@\"" session-leader "$@"
+  local pid=$started_pid status=0
+  wait "$pid" || status=$?
+  # Ended: its number may soon be another process's.
+  unset 'started_pids[-1]'
+  return "$status"
+}
+
 # Every way out of the script (its end, an error, Ctrl-C, a kill or a closed terminal) stops what it
 # started. A second Ctrl-C while the program closes must not cut the stopping short: the simulator
 # would be left holding port 502.

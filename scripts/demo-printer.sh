@@ -3,33 +3,84 @@
 # installs CUPS.
 
 demo_queue="Vorandel_PDF"
-# The folder of the scheduler's socket, which the scheduler expects to exist.
-cups_run_dir=/run/cups
-# What else a scheduler writes: its queues, their drivers, its cache and spool. Of these, a
-# scheduler the demo started leaves nothing behind that was not there before it. Its logs
-# (/var/log/cups) stay, for a person to read after the demo.
-cups_state=(/etc/cups/printers.conf /etc/cups/printers.conf.O /etc/cups/classes.conf /etc/cups/classes.conf.O
-  /etc/cups/subscriptions.conf /etc/cups/subscriptions.conf.O /etc/cups/ppd /var/cache/cups /var/spool/cups)
+# cups-pdf reads its configuration from this folder only.
+cups_pdf_config_folder=/etc/cups
+# Where cups-pdf writes the printouts of a scheduler the demo starts; empty: where the system's
+# configuration says (its "Out" setting).
+cups_pdf_out=""
 # How long the end of the demo waits for its printouts to leave the queue of a scheduler it started.
 print_queue_wait_seconds=30
 
 scheduler_answers() { lpstat -r 2>/dev/null | grep -q "scheduler is running"; }
 
-# scheduler_names: every name under the folders and files a scheduler writes, one a line.
-scheduler_names() { { find "$cups_run_dir" "${cups_state[@]}" 2>/dev/null || true; } | sort; }
+# write_scheduler_folder DIR: DIR as the whole world of a scheduler the demo starts: its
+# configuration, queues, drivers, spool, cache, state and socket (DIR/cups.sock), and the
+# configuration cups-pdf sees (DIR/etc-cups) with its spool there too. A scheduler started on the
+# system's folders changes their modes (/etc/cups, its ssl folder, the spool and the cache become
+# 0700) and cups-pdf leaves its spool folder: nothing of it is written there. Its logs go to
+# /var/log/cups as the system's do, for a person to read after the demo.
+write_scheduler_folder() {
+  local dir="$1" folder
+  # The filters run as the scheduler's user "lp": they must reach the folders below.
+  chmod 755 "$dir"
+  for folder in conf conf/ppd spool cache state tmp etc-cups pdf-spool; do mkdir -p "$dir/$folder"; done
+  chmod 1777 "$dir/tmp"
+  cat > "$dir/conf/cupsd.conf" <<CONF
+Listen $dir/cups.sock
+Browsing No
+WebInterface No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+  cat > "$dir/conf/cups-files.conf" <<CONF
+ServerRoot $dir/conf
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+RequestRoot $dir/spool
+CacheDir $dir/cache
+StateDir $dir/state
+TempDir $dir/tmp
+SystemGroup root
+User lp
+Group lp
+CONF
+  # The system's cups-pdf configuration, its spool moved here (and its output when asked).
+  local moved=Spool
+  [ -z "$cups_pdf_out" ] || moved="Spool|Out"
+  {
+    echo "Spool $dir/pdf-spool"
+    [ -z "$cups_pdf_out" ] || echo "Out $cups_pdf_out"
+    sed -E "s/^([[:space:]]*($moved)[[:space:]])/#\\1/" "$cups_pdf_config_folder/cups-pdf.conf" 2>/dev/null || true
+  } > "$dir/etc-cups/cups-pdf.conf"
+}
 
-# start_demo_printer: starts the CUPS scheduler when none answers (as a child of the script, with no
-# systemd needed, stopped with the rest of the demo once its queue is empty, and then its queue and
-# every file it made removed), adds the queue Vorandel_PDF when it is missing, leaves every other
-# queue alone, and says where the PDF files land.
+# start_demo_printer: starts a CUPS scheduler of the demo's own when none answers (as a child of
+# the script, with no systemd needed, on folders of its own that go with it, stopped with the rest
+# of the demo once its queue is empty; CUPS_SERVER points the demo's programs at it), adds the
+# queue Vorandel_PDF when it is missing, leaves every other queue alone, and says where the PDF
+# files land.
 start_demo_printer() {
   if ! scheduler_answers; then
-    names_before_scheduler="$(scheduler_names)"
-    mkdir -p "$cups_run_dir"
-    # In a session of its own, so that a Ctrl-C does not stop it before the last printouts are out.
-    start_tied setsid cupsd -f
+    demo_scheduler_dir="$(mktemp -d -t vorandel-demo-cups.XXXXXX)"
+    write_scheduler_folder "$demo_scheduler_dir"
+    # In a session of its own, so that a Ctrl-C does not stop it before the last printouts are out;
+    # in a mount namespace of its own, where its cups-pdf finds the configuration above in the
+    # place of the system's (the view goes with the scheduler however it ends).
+    start_tied setsid unshare --mount --propagation private \
+      sh -c 'mount --bind "$1" "$2" && shift 2 && exec cupsd -f -c "$1" -s "$2"' demo-cupsd \
+      "$demo_scheduler_dir/etc-cups" "$cups_pdf_config_folder" \
+      "$demo_scheduler_dir/conf/cupsd.conf" "$demo_scheduler_dir/conf/cups-files.conf"
     before_stop[$started_pid]=empty_demo_queue
-    after_stop[$started_pid]=remove_scheduler_files
+    after_stop[$started_pid]=remove_scheduler_folder
+    export CUPS_SERVER="$demo_scheduler_dir/cups.sock"
+    demo_queue_added=""
     local _
     for _ in $(seq 1 100); do
       scheduler_answers && break
@@ -52,8 +103,8 @@ start_demo_printer() {
   fi
 
   # cups-pdf writes into its "Out" folder (default ${HOME}/PDF of the user who printed).
-  local out
-  out="$(sed -n 's/^Out[[:space:]]\+//p' /etc/cups/cups-pdf.conf 2>/dev/null | tail -n 1)"
+  local out="$cups_pdf_out"
+  [ -n "$out" ] || out="$(sed -n 's/^Out[[:space:]]\+//p' "$cups_pdf_config_folder/cups-pdf.conf" 2>/dev/null | tail -n 1)"
   [ -n "$out" ] || out='${HOME}/PDF'
   out="${out//\$\{HOME\}/$HOME}"
   out="${out//\$\{USER\}/$(id -un)}"
@@ -86,13 +137,10 @@ empty_demo_queue() {
   fi
 }
 
-# remove_scheduler_files: after a scheduler the demo started has stopped: removes every name it
-# made (see cups_state; its socket and pid under $cups_run_dir, that folder too when the demo made
-# it).
-remove_scheduler_files() {
-  local name
-  comm -13 <(printf '%s\n' "$names_before_scheduler") <(scheduler_names) | sort -r |
-    while IFS= read -r name; do
-      rm -rf -- "$name"
-    done
+# remove_scheduler_folder: after a scheduler the demo started has stopped: removes its folder, and
+# the demo's programs talk to the system's scheduler again.
+remove_scheduler_folder() {
+  [ -z "${demo_scheduler_dir:-}" ] || rm -rf -- "$demo_scheduler_dir"
+  demo_scheduler_dir=""
+  unset CUPS_SERVER
 }

@@ -11,12 +11,11 @@ constexpr auto kMin_Quiet_Gap = std::chrono::milliseconds(50);
 
 bool Port_Fits(int32_t port_index) { return port_index >= 0 && port_index < kPcd_Port_Count; }
 
-// The time `bytes` take on the line at `baud`, rounded up to whole milliseconds.
-std::chrono::milliseconds Line_Time(int baud, int64_t bytes) {
+}  // namespace
+
+std::chrono::milliseconds Sbus_Line_Time(int baud, int64_t bytes) {
     return std::chrono::milliseconds(baud > 0 ? (bytes * kBits_Per_Byte * 1000 + baud - 1) / baud : 0);
 }
-
-}  // namespace
 
 int Sbus_Baud_Of(int32_t baud_index) {
     static constexpr int kRates[] = {110, 150, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400};
@@ -24,10 +23,10 @@ int Sbus_Baud_Of(int32_t baud_index) {
 }
 
 int Sbus_Reply_Time_Out_Ms(int baud, int telegram_bytes) {
-    return Link_Time_Out_Ms() + static_cast<int>(Line_Time(baud, 2LL * telegram_bytes).count());
+    return Link_Time_Out_Ms() + static_cast<int>(Sbus_Line_Time(baud, 2LL * telegram_bytes).count());
 }
 
-std::chrono::milliseconds Sbus_Quiet_Gap(int baud) { return std::max(kMin_Quiet_Gap, Line_Time(baud, 3)); }
+std::chrono::milliseconds Sbus_Quiet_Gap(int baud) { return std::max(kMin_Quiet_Gap, Sbus_Line_Time(baud, 3)); }
 
 int32_t Sbus_Transport::Open_Port(int32_t port_index, int32_t baud_index) {
     const int baud = Sbus_Baud_Of(baud_index);
@@ -103,7 +102,7 @@ int32_t Sbus_Transport::Exchange(int32_t port_index, const Sbus_Request& request
     const auto reply_time_out = std::chrono::milliseconds(Sbus_Reply_Time_Out_Ms(port.Baud, reply_bytes));
     const QByteArray frame = Sbus_Serial_Frame(Sbus_Request_Payload(request));
     const auto owed = port.Owes_Drain ? std::max(port.Drain_Until - start, Clock::duration::zero()) : Clock::duration::zero();
-    const auto bound = start + owed + Sbus_Quiet_Gap(port.Baud) + Line_Time(port.Baud, frame.size()) + reply_time_out;
+    const auto bound = start + owed + Sbus_Quiet_Gap(port.Baud) + Sbus_Line_Time(port.Baud, frame.size()) + reply_time_out;
 
     if (port.Owes_Drain && !Drain(port_index, bound))
         return line_.Lost(port_index) ? Link_Error_Unreachable : Link_Error_Time_Out;

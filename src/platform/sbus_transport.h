@@ -56,6 +56,9 @@ public:
 
 // 110 to 38400 bit/s for Baud_Index 0 to 9; 0 for any other index.
 int Sbus_Baud_Of(int32_t baud_index);
+// The time `bytes` take on the line at `baud` (a start bit, 8 data bits and a stop bit each), rounded
+// up to whole milliseconds.
+std::chrono::milliseconds Sbus_Line_Time(int baud, int64_t bytes);
 // How long the driver waits for a reply of `telegram_bytes` (unstuffed, sync included): the link
 // time-out (Link_Time_Out_Ms) as the fixed allowance, plus the reply's time on the line at `baud`
 // with every byte stuffed.

@@ -98,14 +98,12 @@ int32_t Serial_Port_Line::Open(int32_t port_index, int baud) {
         const int cause = errno;
         close(fd);
         return fail(QStringLiteral("COM%1: cannot set %2 to %3 baud 8N1: %4")
-                        .arg(port_index + 1)
-                        .arg(device)
-                        .arg(baud)
-                        .arg(QString::fromLocal8Bit(strerror(cause))));
+                        .arg(QString::number(port_index + 1), device, QString::number(baud),
+                             QString::fromLocal8Bit(strerror(cause))));
     }
     tcflush(fd, TCIOFLUSH);
     port = Port{fd, false, {}};
-    TraceLog(QStringLiteral("COM%1: %2 open at %3 baud 8N1").arg(port_index + 1).arg(device).arg(baud));
+    TraceLog(QStringLiteral("COM%1: %2 open at %3 baud 8N1").arg(QString::number(port_index + 1), device, QString::number(baud)));
     return Link_Ok;
 }
 

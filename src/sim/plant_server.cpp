@@ -237,9 +237,7 @@ bool Plant_Server::Listen_Modbus(QD_Sterilizer_Model* machine, int index, QStrin
     }
     if (cause != 0) {
         error = QStringLiteral("%1: cannot listen for Modbus TCP at %2 port %3: %4")
-                    .arg(machine->Id(), ip)
-                    .arg(kModbus_Tcp_Port)
-                    .arg(QString::fromLocal8Bit(strerror(cause)));
+                    .arg(machine->Id(), ip, QString::number(kModbus_Tcp_Port), QString::fromLocal8Bit(strerror(cause)));
         return false;
     }
     auto listener = std::make_unique<Listener>();

@@ -79,9 +79,7 @@ void Sim_Machine::Step(int64_t second) {
                     state_ = Cycle_State::Running;
                     started_at_ = t;
                     Log(QStringLiteral("work order %1 accepted, program %2, operator %3 %4")
-                            .arg(order_.Code)
-                            .arg(order_.Program)
-                            .arg(order_.First_Name, order_.Surname));
+                            .arg(order_.Code, QString::number(order_.Program), order_.First_Name, order_.Surname));
                     On_Accepted();
                 }
             }
@@ -152,8 +150,6 @@ QStringList Sim_Machine::Take_Events() {
 QString Sim_Machine::Describe() const {
     const char* state = state_ == Cycle_State::Idle ? "idle" : state_ == Cycle_State::Running ? "running" : "holding";
     return QStringLiteral("%1 %2 (%3, %4): %5, work order %6 %7, %8 cycles finished")
-        .arg(id_, name_, Kind_Name(), Link_Name(), QString::fromLatin1(state))
-        .arg(order_.Number)
-        .arg(order_.Code.isEmpty() ? QStringLiteral("-") : order_.Code)
-        .arg(finished_cycles_);
+        .arg(id_, name_, Kind_Name(), Link_Name(), QString::fromLatin1(state), QString::number(order_.Number),
+             order_.Code.isEmpty() ? QStringLiteral("-") : order_.Code, QString::number(finished_cycles_));
 }

@@ -219,6 +219,59 @@ TEST(Poll_Profile, a_live_poll_longer_than_its_kind_may_hold_the_window_breaks_t
     EXPECT_TRUE(profile.Report(1000).join('\n').contains(kRequirement_Held));
 }
 
+// A PCD station that answers every request at once with a reply of 132 bytes (32 values).
+class Answering_Station_Line final : public Saia_Line {
+public:
+    int32_t Open(int32_t, int) override { return Link_Ok; }
+    void Close(int32_t) override {}
+    void Discard_Input(int32_t) override {}
+    int32_t Send(int32_t, const QByteArray&, Clock::time_point) override { return Link_Ok; }
+    QByteArray Receive(int32_t, Clock::time_point) override { return QByteArray(132, '\x01'); }
+    bool Lost(int32_t) const override { return false; }
+};
+
+TEST(Poll_Profile, a_download_is_held_against_the_line_time_of_its_exchanges) {
+    // Four exchanges at 9,600 baud: the replies alone take 550 ms on the line; with the requests and
+    // the station's turn-around 628 ms, beside the 400 ms a tick may take at a 100 ms time-out.
+    struct Case {
+        int held_ms;
+        bool breach;
+    } cases[] = {{550, false}, {1100, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held_ms);
+        Temp_App_Dir dir;
+        Sterilizer_Count = 1;
+        Sterilizers[1].Name = "Autoclave 1";
+        Sterilizers[1].Kind = Kind_PCD;
+        Washer_Count = 0;
+        Poll_Profile profile;
+        Answering_Station_Line station;
+        Listening_Saia_Line line(station, profile);
+        ASSERT_EQ(line.Open(0, 9600), Link_Ok);
+        const auto start = Saia_Line::Clock::now();
+        profile.Begin_Tick();
+        profile.Machine_Polled(Machine_Family::Sterilizers, 1);
+        profile.Timer_Paused();  // its finished cycle is downloaded
+        for (int exchange = 0; exchange < 4; ++exchange) {
+            ASSERT_EQ(line.Send(0, QByteArray(9, '\0'), start), Link_Ok);
+            ASSERT_EQ(line.Receive(0, start).size(), 132);
+        }
+        QThread::msleep(static_cast<unsigned long>(c.held_ms));
+        profile.End_Tick();
+
+        const QStringList problems = profile.Requirement_Problems(100);
+        if (c.breach) {
+            ASSERT_EQ(problems.size(), 1) << problems.join('\n').toStdString();
+            EXPECT_TRUE(problems[0].startsWith("REQUIREMENT NOT HELD: 1 ticks held the window longer than 400 ms and the "
+                                               "line time of what they read"))
+                << problems[0].toStdString();
+        } else {
+            EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+            EXPECT_TRUE(profile.Report(100).join('\n').contains(kRequirement_Held));
+        }
+    }
+}
+
 TEST(Plant_Summary, the_archive_summary_lists_only_the_files_the_run_wrote) {
     Temp_App_Dir dir;
     QDir().mkpath(dir.Path("archive"));
@@ -234,6 +287,40 @@ TEST(Plant_Summary, the_archive_summary_lists_only_the_files_the_run_wrote) {
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines[0].endsWith(": 2 files, 1 of them written by this run")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith("  C0100002.VRK 9 bytes")) << lines[1].toStdString();
+}
+
+TEST(Plant_Summary, names_with_place_markers_are_printed_as_they_are) {
+    Temp_App_Dir dir;
+    QDir().mkpath(dir.Path("archive%1"));
+    const QDateTime run_start = QDateTime::currentDateTime().addSecs(-1);
+    dir.Write("archive%1/MM%2F.LAV", "written\r\n");
+    const QStringList files = Archive_Summary(dir.Path("archive%1"), run_start);
+    ASSERT_EQ(files.size(), 2) << files.join('\n').toStdString();
+    EXPECT_TRUE(files[0].endsWith("archive%1: 1 files, 1 of them written by this run")) << files[0].toStdString();
+    EXPECT_TRUE(files[1].startsWith("  MM%2F.LAV 9 bytes, sections ")) << files[1].toStdString();
+
+    Sterilizer_Count = 1;
+    Sterilizers[1] = Sterilizer_Record();
+    Sterilizers[1].Name = "Autoclave %8";
+    Sterilizers[1].Kind = Kind_Hakko;
+    Sterilizers[1].IP_Address = "127.0.0.1";
+    Sterilizers[1].Codice_Commessa = "AB%3";
+    Sterilizers[1].Program_Name = "Prion %10";
+    Sterilizers[1].Program_Number = 7;
+    Sterilizers[1].Step_Name = "%9";
+    Washer_Count = 1;
+    Washers[1] = Washer_Record();
+    Washers[1].Name = "Washer %2";
+    Washers[1].IP_Address = "127.0.0.2";
+    Washers[1].Codice_Commessa = "%11";
+    const QStringList machines = Machine_Summary();
+    ASSERT_EQ(machines.size(), 2);
+    EXPECT_TRUE(machines[0].startsWith("S1 Autoclave %8 (panel, 127.0.0.1, handshake ")) << machines[0].toStdString();
+    EXPECT_TRUE(machines[0].contains("; work order AB%3, program 7 Prion %10, phase 0 %9, chamber 0.0 °C 0.00 bar, alarm 0"))
+        << machines[0].toStdString();
+    EXPECT_TRUE(machines[1].startsWith("W1 Washer %2 (127.0.0.2, handshake ")) << machines[1].toStdString();
+    EXPECT_TRUE(machines[1].contains("; work order %11, program 0, step 0, tank 0.0 °C, alarm 0, program table not read"))
+        << machines[1].toStdString();
 }
 
 TEST(Demo_Archive, the_earlier_cycles_of_the_demo_machines_are_read_and_counted_once_each) {

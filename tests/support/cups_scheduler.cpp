@@ -6,11 +6,13 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -78,6 +80,24 @@ QByteArray Own_Pdf_Config(const QString& root) {
     return config;
 }
 
+// Every name under the folders a scheduler and cups-pdf use on the system, with its mode and owner.
+QStringList System_Cups_Names() {
+    QStringList names;
+    const auto Add = [&names](const QString& path) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(path).constData(), &status) == 0)
+            names << QStringLiteral("%1 %2:%3 ").arg(status.st_mode, 0, 8).arg(status.st_uid).arg(status.st_gid) + path;
+    };
+    for (const char* root : {"/etc/cups", "/var/spool/cups", "/var/cache/cups", "/var/spool/cups-pdf", "/run/cups"}) {
+        Add(QLatin1String(root));
+        QDirIterator walk(QLatin1String(root), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                          QDirIterator::Subdirectories);
+        while (walk.hasNext()) Add(walk.next());
+    }
+    names.sort();
+    return names;
+}
+
 bool Socket_Answers(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     sockaddr_un address{};
@@ -95,7 +115,9 @@ bool Socket_Answers(const QString& path) {
 
 bool Cups_Scheduler::Can_Run() { return geteuid() == 0; }
 
-Cups_Scheduler::~Cups_Scheduler() {
+Cups_Scheduler::~Cups_Scheduler() { Stop(); }
+
+void Cups_Scheduler::Stop() {
     if (scheduler_.state() != QProcess::NotRunning) {
         scheduler_.terminate();
         if (!scheduler_.waitForFinished(20000)) {
@@ -108,6 +130,20 @@ Cups_Scheduler::~Cups_Scheduler() {
         qputenv("CUPS_SERVER", previous_server_);
     else
         qunsetenv("CUPS_SERVER");
+    socket_.clear();
+}
+
+bool Cups_Scheduler::Stop_Leaving_System_As_Found(QString& error) {
+    Stop();
+    const QStringList after = System_Cups_Names();
+    if (after == system_before_) return true;
+    QStringList changed;
+    for (const QString& name : system_before_)
+        if (!after.contains(name)) changed << QStringLiteral("before: ") + name;
+    for (const QString& name : after)
+        if (!system_before_.contains(name)) changed << QStringLiteral("after: ") + name;
+    error = QStringLiteral("the system's CUPS folders changed:\n") + changed.join(u'\n');
+    return false;
 }
 
 QString Cups_Scheduler::Run(const QString& program, const QStringList& arguments, int* exit_code) const {
@@ -125,6 +161,7 @@ bool Cups_Scheduler::Start(QString& error) {
         return false;
     }
     const QString root = base_.path();
+    system_before_ = System_Cups_Names();
     // The filters run as the scheduler's user "lp": they must reach the folders below.
     QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                     QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |

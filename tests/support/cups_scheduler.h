@@ -40,8 +40,12 @@ public:
     QString Pdf_Folder() const;
     // Keeps the scheduler's folder, with the PDF files, for a person to look at after a failure.
     void Keep_Folder();
+    // Stops the scheduler; false with `error` when a name under the system's CUPS and cups-pdf
+    // folders came, went, or changed its mode or owner since Start.
+    bool Stop_Leaving_System_As_Found(QString& error);
 
 private:
+    void Stop();
     QString Run(const QString& program, const QStringList& arguments, int* exit_code) const;
 
     QTemporaryDir base_;
@@ -49,6 +53,7 @@ private:
     QString system_name_;  // the first job's name in the system's cups-pdf folder
     bool system_had_ = false;  // ... and what stood there before it was printed
     QByteArray system_bytes_;
+    QStringList system_before_;  // the system's CUPS folders at Start
     QProcess scheduler_;
     QString socket_;
     QByteArray previous_server_;

@@ -10,13 +10,18 @@
 #                           a while to close) does not cut the stopping short
 #   sigkill                 a SIGKILL of the script, which no trap sees, still ends its children
 #   printer-started         a CUPS scheduler the demo started is stopped at its end, after its queue
-#                           has emptied; the queue and every file the scheduler made are removed
+#                           has emptied; the queue and the scheduler's own folder are removed
 #   printer-queue-stuck     ... and after the bounded wait when the queue does not empty
 #   printer-already-running a scheduler that ran before the demo is left alone
+#   printer-real-scheduler  a real scheduler started by the demo prints a page, and ends with the
+#                           demo leaving no process, and the modes and names under the system's CUPS
+#                           folders as they were (needs root and CUPS; skipped otherwise)
 #   port-taken              the refusal to start names the process that holds the port
 #   second-demo             a demo started while another runs on the same folder (still building)
-#                           refuses at once, naming the other's process, or the processes it left
-#                           holding the folder; once they have ended a demo starts again
+#                           refuses at once, naming the other's process; once that has ended (killed,
+#                           its build with it) a demo starts again
+#   stopped-while-building  a demo stopped in any way while it builds leaves no process of its build,
+#                           those in process groups of their own (compilers) included
 set -euo pipefail
 case_name="$1"
 root="$(cd "$2" && pwd)"
@@ -65,11 +70,17 @@ wait_for_file() {
 
 # A CUPS stand-in on PATH: lpstat answers for a scheduler that runs when cupsd.pid names a living
 # fake cupsd (or system-scheduler exists), with a job in its queue for as many more looks at the
-# queue as jobs-left says. The fake cupsd writes its socket into run/, its queue into
-# etc/printers.conf and a job into spool/, which holds one of an earlier scheduler already.
+# queue as jobs-left says. The fake cupsd writes its queue and a job into the folders its
+# cups-files.conf names, and that configuration's folder into scheduler-folder. unshare and mount
+# pass the command on.
 fake_cups() {
-  mkdir -p "$work/bin" "$work/etc" "$work/spool"
-  echo "an earlier job" > "$work/spool/c00001"
+  mkdir -p "$work/bin"
+  cat > "$work/bin/unshare" <<'FAKE'
+#!/usr/bin/env bash
+while [ "${1:-}" != sh ]; do shift; done
+exec "$@"
+FAKE
+  printf '#!/bin/sh\nexit 0\n' > "$work/bin/mount"
   cat > "$work/bin/lpstat" <<FAKE
 #!/usr/bin/env bash
 running() { [ -e "$work/system-scheduler" ] || { [ -s "$work/cupsd.pid" ] && kill -0 "\$(cat "$work/cupsd.pid")" 2>/dev/null; }; }
@@ -97,9 +108,10 @@ echo "lpadmin: Printer drivers are deprecated and will stop working in a future 
 FAKE
   cat > "$work/bin/cupsd" <<FAKE
 #!/usr/bin/env bash
-[ "\$1" = -f ] || exit 2
+[ "\$1" = -f ] && [ "\$2" = -c ] && [ "\$4" = -s ] || exit 2
 echo \$\$ > "$work/cupsd.pid"
-touch "$work/run/cups.sock" "$work/etc/printers.conf" "$work/spool/c00002"
+dirname "\$(dirname "\$5")" > "$work/scheduler-folder"
+touch "\$(sed -n 's/^ServerRoot //p' "\$5")/printers.conf" "\$(sed -n 's/^RequestRoot //p' "\$5")/c00001"
 trap '[ -n "\$(lpstat -o)" ] && echo busy > "$work/queue-at-stop" || echo empty > "$work/queue-at-stop"; exit 0' TERM
 while :; do sleep 0.1; done
 FAKE
@@ -115,8 +127,6 @@ set -euo pipefail
 cd "$root"
 source scripts/demo-plant.sh
 source scripts/demo-printer.sh
-cups_run_dir="$work/run"
-cups_state=("$work/etc/printers.conf" "$work/etc/printers.conf.O" "$work/spool")
 print_queue_wait_seconds=$2
 trap_every_way_out
 start_demo_printer
@@ -204,8 +214,9 @@ SCRIPT
       fail "the scheduler was not stopped once its queue had emptied: $(cat "$work/queue-at-stop" 2>/dev/null)"
     wait_gone "$(cat "$work/cupsd.pid")" || fail "the scheduler the demo started outlived it"
     grep -q "waiting for the last printouts" "$work/printer.out" || fail "the wait was not announced"
-    left="$(cd "$work" && { find run etc spool 2>/dev/null || true; } | sort | tr '\n' ' ')"
-    [ "$left" = "etc spool spool/c00001 " ] || fail "the scheduler's files were not removed, or too many were: $left"
+    [ -s "$work/scheduler-folder" ] && [ -d "$(dirname "$(cat "$work/scheduler-folder")")" ] ||
+      fail "the scheduler did not say its folder"
+    [ ! -e "$(cat "$work/scheduler-folder")" ] || fail "the scheduler's folder $(cat "$work/scheduler-folder") was left"
     ;;
 
   printer-queue-stuck)
@@ -222,6 +233,46 @@ SCRIPT
     run_printer_script 0 100
     if [ -e "$work/cupsd.pid" ]; then fail "a scheduler was started though one ran already"; fi
     [ -e "$work/queue" ] || fail "the demo's queue was not added, or was removed from a scheduler not the demo's"
+    ;;
+
+  printer-real-scheduler)
+    if [ "$(id -u)" != 0 ] || ! command -v cupsd >/dev/null || [ ! -e /usr/lib/cups/backend/cups-pdf ]; then
+      echo "skipped: needs root, cupsd and cups-pdf"
+      exit 77
+    fi
+    # The folders a scheduler and cups-pdf use on the system, with the mode and owner of each name.
+    system_folders() {
+      { find /etc/cups /var/spool/cups /var/cache/cups /var/spool/cups-pdf /run/cups \
+          -printf '%m %u:%g %p\n' 2>/dev/null || true; } | sort
+    }
+    system_folders > "$work/before"
+    chmod 755 "$work"
+    echo "A page of the demo's printer." > "$work/page.txt"
+    cat > "$work/script.sh" <<SCRIPT
+set -euo pipefail
+cd "$root"
+source scripts/demo-plant.sh
+source scripts/demo-printer.sh
+# No scheduler answers here, whatever runs on the system.
+export CUPS_SERVER="$work/no-scheduler.sock"
+cups_pdf_out="$work/pdf"
+trap_every_way_out
+start_demo_printer
+echo "\$started_pid" > "$work/cupsd.pid"
+lp -d Vorandel_PDF -t demo_scripts_page "$work/page.txt"
+for _ in \$(seq 1 1200); do
+  ls "$work/pdf/"*.pdf >/dev/null 2>&1 && exit 0
+  sleep 0.1
+done
+echo "no PDF file came out in 120 s"
+exit 1
+SCRIPT
+    status=0
+    bash "$work/script.sh" >"$work/printer.out" 2>&1 || status=$?
+    [ "$status" = 0 ] || fail "the page was not printed (status $status): $(cat "$work/printer.out")"
+    [ -s "$work/cupsd.pid" ] || fail "no scheduler was started"
+    wait_gone "$(cat "$work/cupsd.pid")" || fail "the scheduler the demo started outlived it"
+    system_folders | diff "$work/before" - >"$work/changed" || fail "the system's CUPS folders changed: $(cat "$work/changed")"
     ;;
 
   port-taken)
@@ -277,19 +328,56 @@ SCRIPT
     builds 2 && fail "the second demo started building too"
     cat "$work/demo-2.out"
 
-    # The first demo killed mid-build: its build goes on, and holds the folder.
+    # The first demo killed mid-build: its build ends with it, and lets the folder go.
     kill -KILL "$(cat "$work/demo-1.pid")"
     { wait "$(cat "$work/demo-1.pid")" || true; } 2>/dev/null
-    build="$(head -n 1 "$work/setup.pids")"
-    start_demo 3
-    refused 3 "$build"
-    kill -KILL "$build"
-    wait_gone "$build" || fail "the first demo's build did not end"
+    wait_gone "$(head -n 1 "$work/setup.pids")" || fail "the killed demo's build went on"
 
-    start_demo 4
-    wait_for builds 2 || fail "no demo started once the first one's processes had ended: $(cat "$work/demo-4.out")"
-    kill -KILL "$(cat "$work/demo-4.pid")" "$(tail -n 1 "$work/setup.pids")"
-    { wait "$(cat "$work/demo-4.pid")" || true; } 2>/dev/null
+    start_demo 3
+    wait_for builds 2 || fail "no demo started once the first one's processes had ended: $(cat "$work/demo-3.out")"
+    kill -KILL "$(cat "$work/demo-3.pid")"
+    { wait "$(cat "$work/demo-3.pid")" || true; } 2>/dev/null
+    wait_gone "$(tail -n 1 "$work/setup.pids")" || fail "the killed demo's build went on"
+    ;;
+
+  stopped-while-building)
+    # The demo in a copy of the project whose build stands for cmake, ninja and a compiler: the
+    # build's shell, a child of it, and one in a process group of its own as ninja starts each
+    # compiler. The set-up has nothing to do.
+    mkdir -p "$work/root/scripts"
+    cp "$root/scripts/demo" "$root/scripts/demo-plant.sh" "$root/scripts/demo-printer.sh" "$work/root/scripts/"
+    echo 'refuse_if_port_502_taken() { :; }' >> "$work/root/scripts/demo-plant.sh"
+    : > "$work/root/scripts/setup"
+    cat > "$work/root/scripts/build" <<BUILD
+sleep 1000 &
+echo \$! >> "$work/build.pids"
+set -m
+sleep 1000 &
+echo \$! >> "$work/build.pids"
+echo \$\$ >> "$work/build.pids"
+wait
+BUILD
+    # Job control, so that the demo is started with Ctrl-C not ignored, as from a terminal.
+    set -m
+    for signal in INT TERM HUP KILL; do
+      rm -f "$work/build.pids"
+      bash "$work/root/scripts/demo" >"$work/demo.out" 2>&1 &
+      demo=$!
+      for _ in $(seq 1 100); do
+        [ "$(wc -l 2>/dev/null < "$work/build.pids" || echo 0)" -ge 3 ] && break
+        sleep 0.1
+      done
+      [ "$(wc -l 2>/dev/null < "$work/build.pids" || echo 0)" -ge 3 ] ||
+        { fail "the demo did not start building: $(cat "$work/demo.out")"; break; }
+      kill "-$signal" "$demo"
+      wait_gone "$demo" || fail "the demo did not end on a $signal while it was building"
+      kill -KILL "$demo" 2>/dev/null || true
+      { wait "$demo" || true; } 2>/dev/null
+      for pid in $(cat "$work/build.pids"); do
+        wait_gone "$pid" || fail "after a $signal of the demo, process $pid of its build was left running"
+        kill -KILL "$pid" 2>/dev/null || true
+      done
+    done
     ;;
 
   *)

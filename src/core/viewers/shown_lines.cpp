@@ -164,7 +164,10 @@ Text_Match Find_Next(const Shown_Lines& text, const QString& wanted, qint64 sele
     Text_Match match;
     const qint64 from = selection_start + 1;
     if (wanted.isEmpty() || from < 0 || from > text.Characters()) return match;
-    auto [first, column] = text.Line_At(from);
+    // Named apart: clang 14 lets no lambda capture a structured binding.
+    const auto start = text.Line_At(from);
+    const qsizetype first = start.first;
+    qsizetype column = start.second;
     qint64 line_start = from - column;
     text.Walk(first, text.Count(), [&](qsizetype, const Shown_Line& line) {
         const qsizetype length = line.Length();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -30,6 +31,7 @@
 #include "gui/app/start_up.h"
 #include "gui/app/wiring.h"
 #include "platform/link_socket.h"
+#include "platform/serial_port_line.h"
 #include "tools/common/tool_options.h"
 #include "tools/headless/plant_summary.h"
 #include "tools/headless/poll_profile.h"
@@ -270,6 +272,11 @@ int main(int argc, char** argv) {
         operator_.Set_Machine(Polled_Name(family, machine));
     };
     Set_Polling_Window(&listening);
+    // The PCD lines go past the profile too, which holds a long download against its line time.
+    Serial_Port_Line serial_ports;
+    Listening_Saia_Line listening_line(serial_ports, profile);
+    Sbus_Transport sbus(listening_line);
+    Scoped_Saia_Transport sbus_scope(sbus);
     const auto poll = Hooks().Poll_Next_Machines;
     Hooks().Poll_Next_Machines = [&, poll] {
         operator_.New_Tick();
@@ -290,7 +297,8 @@ int main(int argc, char** argv) {
     if (options.Until_Stopped)
         log.Line(QStringLiteral("vorandel-headless: running on %1 until stopped").arg(folder));
     else
-        log.Line(QStringLiteral("vorandel-headless: running on %1 for %2 s").arg(folder).arg(options.Seconds));
+        log.Line(QStringLiteral("vorandel-headless: running on %1 for %2 s")
+                     .arg(folder, QString::number(options.Seconds, 'g', QLocale::FloatingPointShortest)));
     const QDateTime run_start = QDateTime::currentDateTime();
     Main main;
     Instance_Link link(folder);

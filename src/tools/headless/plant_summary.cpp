@@ -36,17 +36,12 @@ QString Sterilizer_Line(int i) {
     }
     QString line = QStringLiteral("S%1 %2 (%3, handshake %4): %5%6; work order %7, program %8 %9, phase %10 %11, "
                                   "chamber %12 °C %13 bar, alarm %14")
-                       .arg(i)
-                       .arg(s.Name, kind, s.Handshake_Enabled ? QStringLiteral("on") : QStringLiteral("off"),
-                            Link_State(answering), s.Enabled ? QString() : QStringLiteral(", polling off"),
-                            Or_Dash(s.Codice_Commessa))
-                       .arg(s.Program_Number)
-                       .arg(Or_Dash(s.Program_Name))
-                       .arg(s.Step_Code)
-                       .arg(Or_Dash(s.Step_Name))
-                       .arg(s.Chamber_Temp, 0, 'f', 1)
-                       .arg(s.Chamber_Pressure, 0, 'f', 2)
-                       .arg(s.Alarm_State);
+                       .arg(QString::number(i), s.Name, kind,
+                            s.Handshake_Enabled ? QStringLiteral("on") : QStringLiteral("off"), Link_State(answering),
+                            s.Enabled ? QString() : QStringLiteral(", polling off"), Or_Dash(s.Codice_Commessa),
+                            QString::number(s.Program_Number), Or_Dash(s.Program_Name), QString::number(s.Step_Code),
+                            Or_Dash(s.Step_Name), QString::number(s.Chamber_Temp, 'f', 1),
+                            QString::number(s.Chamber_Pressure, 'f', 2), QString::number(s.Alarm_State));
     if (s.Kind == Kind_QD)
         line += QStringLiteral(", cycles finished %1 acknowledged %2").arg(s.Last_Finished_Cycle).arg(s.Last_Acknowledged_Cycle);
     return line;
@@ -56,15 +51,11 @@ QString Washer_Line(int i) {
     const Washer_Record& w = Washers[i];
     return QStringLiteral("W%1 %2 (%3, handshake %4): %5%6; work order %7, program %8, step %9, tank %10 °C, "
                           "alarm %11, program table %12")
-        .arg(i)
-        .arg(w.Name, w.IP_Address, w.Handshake_Enabled ? QStringLiteral("on") : QStringLiteral("off"),
+        .arg(QString::number(i), w.Name, w.IP_Address, w.Handshake_Enabled ? QStringLiteral("on") : QStringLiteral("off"),
              Link_State(w.Hakko_Status == 1), w.Enabled ? QString() : QStringLiteral(", polling off"),
-             Or_Dash(w.Codice_Commessa))
-        .arg(w.Program_Number)
-        .arg(w.Step_Number)
-        .arg(w.Tank_Temp, 0, 'f', 1)
-        .arg(w.Alarm_State)
-        .arg(w.Programs_Loaded ? QStringLiteral("read") : QStringLiteral("not read"));
+             Or_Dash(w.Codice_Commessa), QString::number(w.Program_Number), QString::number(w.Step_Number),
+             QString::number(w.Tank_Temp, 'f', 1), QString::number(w.Alarm_State),
+             w.Programs_Loaded ? QStringLiteral("read") : QStringLiteral("not read"));
 }
 
 QString Lamp_Line(const Main& main, const QString& what, Machine_Family family, int panel) {
@@ -94,9 +85,7 @@ QStringList Archive_Summary(const QString& folder, const QDateTime& since) {
     for (const QFileInfo& file : files)
         if (file.lastModified() >= since) written << file;
     lines << QStringLiteral("archive %1: %2 files, %3 of them written by this run")
-                 .arg(folder)
-                 .arg(files.size())
-                 .arg(written.size());
+                 .arg(folder, QString::number(files.size()), QString::number(written.size()));
     for (const QFileInfo& file : written) {
         QStringList plain;
         QString error;
@@ -107,7 +96,8 @@ QStringList Archive_Summary(const QString& folder, const QDateTime& since) {
         } else {
             sections << error;
         }
-        lines << QStringLiteral("  %1 %2 bytes, sections %3").arg(file.fileName()).arg(file.size()).arg(sections.join(u' '));
+        lines << QStringLiteral("  %1 %2 bytes, sections %3")
+                     .arg(file.fileName(), QString::number(file.size()), sections.join(u' '));
     }
     return lines;
 }

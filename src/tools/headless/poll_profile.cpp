@@ -2,10 +2,11 @@
 
 #include "core/settings/machine_tables.h"
 
-void Poll_Figures::Add(double ms, const QString& machine, double at) {
+void Poll_Figures::Add(double ms, const QString& machine, double at, double line_ms) {
     ++Count;
     Total_Ms += ms;
     All_Ms.push_back(ms);
+    All_Line_Ms.push_back(line_ms);
     if (Count == 1 || ms > Max_Ms) {
         Max_Ms = ms;
         Max_Machine = machine;
@@ -15,9 +16,29 @@ void Poll_Figures::Add(double ms, const QString& machine, double at) {
 
 int Poll_Figures::Count_Over(double limit_ms) const {
     int over = 0;
-    for (double ms : All_Ms)
-        if (ms > limit_ms) ++over;
+    for (size_t i = 0; i < All_Ms.size(); ++i)
+        if (All_Ms[i] > limit_ms + All_Line_Ms[i]) ++over;
     return over;
+}
+
+void Line_Use::Add(int baud, qint64 bytes) {
+    if (baud != baud_) {
+        earlier_ms_ = Ms() - exchanges_ * kStation_Turn_Around_Ms;
+        baud_ = baud;
+        bytes_ = 0;
+    }
+    bytes_ += bytes;
+}
+
+void Line_Use::Request_Sent(int baud, qint64 bytes) {
+    Add(baud, bytes);
+    ++exchanges_;
+}
+
+void Line_Use::Reply_Heard(int baud, qint64 bytes) { Add(baud, bytes); }
+
+double Line_Use::Ms() const {
+    return earlier_ms_ + static_cast<double>(Sbus_Line_Time(baud_, bytes_).count()) + exchanges_ * kStation_Turn_Around_Ms;
 }
 
 QString Polled_Kind(Machine_Family family, int machine) {
@@ -53,18 +74,20 @@ void Poll_Profile::Begin_Tick() {
     tick_start_ = part_start_ = Clock::now();
     part_paused_ = false;
     last_machine_.clear();
+    part_line_ = tick_line_ = Line_Use();
 }
 
 void Poll_Profile::Close_Part(const QString& ending_machine, Machine_Family family, int machine) {
     const double ms = Ms_Since(part_start_);
     if (part_paused_) {
         // The hand-over of the machine noticed before (or, with none, of the one ending the part).
-        hand_overs_.Add(ms, last_machine_.isEmpty() ? ending_machine : last_machine_, Run_Seconds());
+        hand_overs_.Add(ms, last_machine_.isEmpty() ? ending_machine : last_machine_, Run_Seconds(), part_line_.Ms());
     } else if (!ending_machine.isEmpty()) {
-        live_[Polled_Kind(family, machine)].Add(ms, ending_machine, Run_Seconds());
+        live_[Polled_Kind(family, machine)].Add(ms, ending_machine, Run_Seconds(), part_line_.Ms());
     }
     part_start_ = Clock::now();
     part_paused_ = false;
+    part_line_ = Line_Use();
 }
 
 void Poll_Profile::Machine_Polled(Machine_Family family, int machine) {
@@ -78,11 +101,21 @@ void Poll_Profile::Timer_Paused() {
     if (depth_ > 0) part_paused_ = true;
 }
 
+void Poll_Profile::Request_Sent(int baud, qint64 bytes) {
+    part_line_.Request_Sent(baud, bytes);
+    tick_line_.Request_Sent(baud, bytes);
+}
+
+void Poll_Profile::Reply_Heard(int baud, qint64 bytes) {
+    part_line_.Reply_Heard(baud, bytes);
+    tick_line_.Reply_Heard(baud, bytes);
+}
+
 void Poll_Profile::End_Tick() {
     if (--depth_ > 0) return;
     // What follows the last notice: that machine's work-order events, if any paused the timer.
     if (part_paused_) Close_Part(QString(), Machine_Family::Sterilizers, 0);
-    ticks_.Add(Ms_Since(tick_start_), last_machine_, Run_Seconds());
+    ticks_.Add(Ms_Since(tick_start_), last_machine_, Run_Seconds(), tick_line_.Ms());
 }
 
 double Poll_Limit_Ms(int link_time_out_ms, const QString& kind) {
@@ -98,14 +131,12 @@ QStringList Poll_Profile::Requirement_Problems(int link_time_out_ms) const {
     for (const auto& [kind, figures] : live_)
         if (const double limit = Poll_Limit_Ms(link_time_out_ms, kind); figures.Count_Over(limit) > 0)
             problems << QStringLiteral("REQUIREMENT NOT HELD: %1 live polls of a %2 held the window longer than "
-                                       "%3 ms (longest %4 ms, %5)")
-                            .arg(figures.Count_Over(limit))
-                            .arg(kind)
-                            .arg(limit, 0, 'f', 0)
-                            .arg(figures.Max_Ms, 0, 'f', 1)
-                            .arg(figures.Max_Machine);
+                                       "%3 ms and the line time of what they read (longest %4 ms, %5)")
+                            .arg(QString::number(figures.Count_Over(limit)), kind, QString::number(limit, 'f', 0),
+                                 QString::number(figures.Max_Ms, 'f', 1), figures.Max_Machine);
     if (const int n = ticks_.Count_Over(Tick_Limit_Ms(link_time_out_ms)); n > 0)
-        problems << QStringLiteral("REQUIREMENT NOT HELD: %1 ticks held the window longer than %2 ms (longest %3 ms)")
+        problems << QStringLiteral("REQUIREMENT NOT HELD: %1 ticks held the window longer than %2 ms and the line "
+                                   "time of what they read (longest %3 ms)")
                         .arg(n)
                         .arg(Tick_Limit_Ms(link_time_out_ms), 0, 'f', 0)
                         .arg(ticks_.Max_Ms, 0, 'f', 1);
@@ -120,7 +151,7 @@ QStringList Poll_Profile::Report(int link_time_out_ms) const {
             .arg(f.Count, 6)
             .arg(f.Mean_Ms(), 9, 'f', 2)
             .arg(f.Max_Ms, 9, 'f', 2)
-            .arg(f.Count > 0 ? QStringLiteral("%1 at %2 s").arg(f.Max_Machine).arg(f.Max_At, 0, 'f', 1) : QString());
+            .arg(f.Count > 0 ? QStringLiteral("%1 at %2 s").arg(f.Max_Machine, QString::number(f.Max_At, 'f', 1)) : QString());
     };
     lines << QStringLiteral("profile: how long the polling holds the window (link time-out %1 ms)").arg(link_time_out_ms);
     lines << QStringLiteral("  %1  count   mean ms    max ms   longest").arg(QString(), -40);
@@ -141,6 +172,27 @@ QStringList Poll_Profile::Report(int link_time_out_ms) const {
                      .arg(Poll_Limit_Ms(link_time_out_ms, QStringLiteral("PCD sterilizer")), 0, 'f', 0)
                      .arg(Tick_Limit_Ms(link_time_out_ms), 0, 'f', 0);
     return lines;
+}
+
+int32_t Listening_Saia_Line::Open(int32_t port_index, int baud) {
+    bauds_[port_index] = baud;
+    return inner_.Open(port_index, baud);
+}
+
+int Listening_Saia_Line::Baud(int32_t port_index) const {
+    const auto found = bauds_.find(port_index);
+    return found == bauds_.end() ? 0 : found->second;
+}
+
+int32_t Listening_Saia_Line::Send(int32_t port_index, const QByteArray& bytes, Clock::time_point deadline) {
+    profile_.Request_Sent(Baud(port_index), bytes.size());
+    return inner_.Send(port_index, bytes, deadline);
+}
+
+QByteArray Listening_Saia_Line::Receive(int32_t port_index, Clock::time_point deadline) {
+    QByteArray bytes = inner_.Receive(port_index, deadline);
+    profile_.Reply_Heard(Baud(port_index), bytes.size());
+    return bytes;
 }
 
 void Listening_Polling_Window::Set_Polling_Timer(bool on) {

@@ -5,6 +5,10 @@
 // machine's live poll, and a part in which the polling timer was switched off holds the hand-over
 // (work-order event, download, reset) of the machine noticed before it. Such a part also holds the
 // live half of the next machine of the tick, a few milliseconds at most.
+//
+// A poll or a download that reads much from a PCD line takes as long as its bytes take on that line,
+// however healthy the line is: each part and each tick is held against its limit plus the line time
+// of the exchanges it made.
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "core/links/polling_window.h"
+#include "platform/sbus_transport.h"
 
 struct Poll_Figures {
     int Count = 0;
@@ -22,9 +27,30 @@ struct Poll_Figures {
     QString Max_Machine;
     double Max_At = 0;  // seconds into the run
     std::vector<double> All_Ms;
-    void Add(double ms, const QString& machine, double at);
+    std::vector<double> All_Line_Ms;  // the line time of each one's exchanges
+    void Add(double ms, const QString& machine, double at, double line_ms = 0);
     double Mean_Ms() const { return Count > 0 ? Total_Ms / Count : 0; }
+    // How many took longer than `limit_ms` beside their own line time.
     int Count_Over(double limit_ms) const;
+};
+
+// What a station may take to turn round from the end of a request to the start of its reply.
+inline constexpr double kStation_Turn_Around_Ms = 10;
+
+// The time a part of a tick spent on the PCD lines: its requests' and replies' bytes at the line's
+// speed, and one turn-around per exchange.
+class Line_Use {
+public:
+    void Request_Sent(int baud, qint64 bytes);
+    void Reply_Heard(int baud, qint64 bytes);
+    double Ms() const;
+
+private:
+    void Add(int baud, qint64 bytes);
+    double earlier_ms_ = 0;  // at other speeds
+    int baud_ = 0;
+    qint64 bytes_ = 0;
+    int exchanges_ = 0;
 };
 
 class Poll_Profile {
@@ -37,6 +63,9 @@ public:
     void Machine_Polled(Machine_Family family, int machine);
     // The polling timer was switched off.
     void Timer_Paused();
+    // A request of `bytes` left for a PCD line at `baud`; a reply's bytes (or some of them) came in.
+    void Request_Sent(int baud, qint64 bytes);
+    void Reply_Heard(int baud, qint64 bytes);
 
     // Live polls by kind ("PCD sterilizer", "panel sterilizer", "network-attached sterilizer",
     // "washer"), hand-overs, and whole ticks.
@@ -47,8 +76,9 @@ public:
 
     // Where the polling broke the requirement that a machine that does not answer costs the window
     // at most one link time-out per poll (a PCD poll two: it may first wait out the drain its line
-    // owes after another station's failed exchange): one line per kind of live poll that held it
-    // longer than Poll_Limit_Ms, and one for whole ticks longer than Tick_Limit_Ms. None when it held.
+    // owes after another station's failed exchange), beside the line time of what it read: one line
+    // per kind of live poll that held it longer than Poll_Limit_Ms and its line time, and one for
+    // whole ticks longer than Tick_Limit_Ms and theirs (a download's). None when it held.
     QStringList Requirement_Problems(int link_time_out_ms) const;
 
     // The figures as text lines, with the link time-out they are held against and the requirement.
@@ -67,6 +97,8 @@ private:
     int nested_ = 0;
     bool part_paused_ = false;
     QString last_machine_;  // noticed earlier in this tick
+    Line_Use part_line_;
+    Line_Use tick_line_;
     std::map<QString, Poll_Figures> live_;
     Poll_Figures hand_overs_;
     Poll_Figures ticks_;
@@ -83,12 +115,32 @@ double Tick_Limit_Ms(int link_time_out_ms);
 
 // The line of the report that says the requirement held.
 inline constexpr char kRequirement_Held[] =
-    "requirement held: no poll held the window longer than one link time-out, a PCD poll two";
+    "requirement held: no poll held the window longer than one link time-out, a PCD poll two, beside "
+    "the line time of what it read";
 
 // The kind of a polled machine as the profile names it.
 QString Polled_Kind(Machine_Family family, int machine);
 // "Autoclave 3" or "Washer 1": the name in the machine's record.
 QString Polled_Name(Machine_Family family, int machine);
+
+// A PCD line with a listener in between: it passes every call on and tells the profile what went
+// on the line and what came back, at the port's speed.
+class Listening_Saia_Line final : public Saia_Line {
+public:
+    Listening_Saia_Line(Saia_Line& inner, Poll_Profile& profile) : inner_(inner), profile_(profile) {}
+    int32_t Open(int32_t port_index, int baud) override;
+    void Close(int32_t port_index) override { inner_.Close(port_index); }
+    void Discard_Input(int32_t port_index) override { inner_.Discard_Input(port_index); }
+    int32_t Send(int32_t port_index, const QByteArray& bytes, Clock::time_point deadline) override;
+    QByteArray Receive(int32_t port_index, Clock::time_point deadline) override;
+    bool Lost(int32_t port_index) const override { return inner_.Lost(port_index); }
+
+private:
+    int Baud(int32_t port_index) const;
+    Saia_Line& inner_;
+    Poll_Profile& profile_;
+    std::map<int32_t, int> bauds_;
+};
 
 // The main window's polling side with a listener in between: it passes every call on and tells the
 // profile (and whoever else listens) which machine was polled and when the timer was switched off.

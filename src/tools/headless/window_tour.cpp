@@ -109,7 +109,7 @@ void Work_Order_Search(Tour& tour) {
     form->SubDir_Search_Check->setChecked(true);
     form->Code_Text->setText(QFileInfo(file).completeBaseName());
     form->Search_Command_Click();  // returns once the walk has ended
-    tour.Note(QStringLiteral("work-order search for %1 found %2 files").arg(form->Code_Text->text()).arg(form->Found_Files().size()));
+    tour.Note(QStringLiteral("work-order search for %1 found %2 files").arg(form->Code_Text->text(), QString::number(form->Found_Files().size())));
     tour.Picture(form, QStringLiteral("work-order-search"));
     form->View_Command_Click();
     tour.Picture(Shown_Window(kFile_Viewer), kFile_Viewer);

@@ -8,8 +8,8 @@ class Logged_Progress final : public Progress_Window {
 public:
     Logged_Progress(Headless_Operator& owner, QString title) : owner_(owner), title_(std::move(title)) {}
     ~Logged_Progress() override {
-        owner_.Log(percent_ < 0 ? QStringLiteral("progress closed: %1 after %2 steps").arg(title_).arg(steps_)
-                                : QStringLiteral("progress closed: %1 at %2%").arg(title_).arg(percent_));
+        owner_.Log(percent_ < 0 ? QStringLiteral("progress closed: %1 after %2 steps").arg(title_, QString::number(steps_))
+                                : QStringLiteral("progress closed: %1 at %2%").arg(title_, QString::number(percent_)));
     }
     void Step() override { ++steps_; }
     void Set_Percent(int percent) override { percent_ = Clamped_Percent(percent); }

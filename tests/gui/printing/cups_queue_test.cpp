@@ -29,6 +29,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void a_printout_comes_out_of_the_queue_as_a_pdf_with_its_text();
+    void the_scheduler_ends_leaving_the_system_cups_folders_as_they_were();
 
 private:
     std::unique_ptr<Cups_Scheduler> scheduler_;
@@ -80,6 +81,11 @@ void CupsQueueTest::a_printout_comes_out_of_the_queue_as_a_pdf_with_its_text() {
     QVERIFY(title.Page == 1 && body.Page == 1 && footer.Page == 1);
     QVERIFY(title.Top < body.Top && body.Top < footer.Top);
     QVERIFY2(std::abs(title.Top - 15) < 2, qPrintable(QString::number(title.Top)));
+}
+
+void CupsQueueTest::the_scheduler_ends_leaving_the_system_cups_folders_as_they_were() {
+    QString error;
+    QVERIFY2(scheduler_->Stop_Leaving_System_As_Found(error), qPrintable(error));
 }
 
 QTEST_MAIN(CupsQueueTest)
