@@ -63,7 +63,7 @@ int Download_PCD_Cycle(int16_t machine, bool cycle_ok) {
     }
 
     auto window = Open_Download_Progress(346, 1);
-    const int result = Save_PCD_Cycle(machine, cycle_ok) == 0 ? 0 : 1;
+    const int result = Save_PCD_Cycle(machine, cycle_ok);
     window->Step();
     return result;
 }
