@@ -6,6 +6,11 @@ void Fault_Plan::Add_Call_Fault(Call_Fault_Kind kind, int call, bool writes_only
     call_faults_.push_back({kind, call <= 0 ? 0 : (writes_only ? writes_ : calls_) + call, writes_only});
 }
 
+void Fault_Plan::Add_Repeating_Fault(Call_Fault_Kind kind, int every, bool writes_only) {
+    if (every <= 0) return;
+    call_faults_.push_back({kind, (writes_only ? writes_ : calls_) + every, writes_only, every});
+}
+
 void Fault_Plan::Clear() {
     call_faults_.clear();
     corruptions_.clear();
@@ -20,6 +25,10 @@ std::optional<Call_Fault_Kind> Fault_Plan::Next_Call(bool write) {
         if (it->at_call == 0) return it->kind;
         if (it->at_call == (it->writes_only ? writes_ : calls_)) {
             const Call_Fault_Kind kind = it->kind;
+            if (it->every > 0) {
+                it->at_call += it->every;
+                return kind;
+            }
             call_faults_.erase(it);
             return kind;
         }

@@ -47,6 +47,9 @@ public:
     // `call` counts the machine's calls from now: 1 = the next one; 0 = every call. With
     // `writes_only` only the writes are counted and hit (an acknowledgement or a reset).
     void Add_Call_Fault(Call_Fault_Kind kind, int call, bool writes_only = false);
+    // Hits every `every`th call from now on (every `every`th write with `writes_only`): a reset
+    // that does not reach the machine every second time, for instance.
+    void Add_Repeating_Fault(Call_Fault_Kind kind, int every, bool writes_only = false);
     void Refuse_Writes() { refuse_writes_ = true; }
     void Add_Corruption(const Corruption& corruption) { corruptions_.push_back(corruption); }
     void Clear();
@@ -62,6 +65,7 @@ private:
         Call_Fault_Kind kind;
         int64_t at_call;  // 0 = every call
         bool writes_only;
+        int64_t every = 0;  // repeating: at_call, then each `every` calls after it
     };
     std::vector<Call_Fault> call_faults_;
     std::vector<Corruption> corruptions_;

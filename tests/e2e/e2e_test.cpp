@@ -421,10 +421,13 @@ TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
     const QString write_failed = Get_Text(384.5).section(u'(', 0, 0);
     QFile answers(run.Path(QStringLiteral("answers.txt")));
     ASSERT_TRUE(answers.open(QIODevice::WriteOnly));
+    // After No to a link fault, the operator gives the cycle up for good rather than wait for the link.
+    const QString wait_for_link = Get_Text(647);
     answers.write(QStringLiteral("[Autoclave 1] %1 -> Yes\n[Autoclave 3] %1 -> Yes\n[Autoclave 4] %1 -> Yes No\n"
                                  "[Washer 1] %1 -> Yes\n[Washer 2] %1 -> Yes No\n"
+                                 "[Autoclave 4] %4 -> No\n[Washer 2] %4 -> No\n"
                                  "[Autoclave 5] %2 -> Yes No\n[Autoclave 5] %3 -> No\n[Autoclave 5] %1 -> No\n")
-                      .arg(retry, write_failed, copy_failed)
+                      .arg(retry, write_failed, copy_failed, wait_for_link)
                       .toUtf8());
     answers.close();
     // The network-attached sterilizer's share cannot give the report of its second cycle (in its

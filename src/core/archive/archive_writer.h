@@ -41,15 +41,20 @@ bool Append_Blocks(const QString& path, const QList<Archive_Block>& blocks, QStr
 // must find it before appending.
 bool Must_Exist_Before_Append(Archive_Kind kind, const QString& code);
 
-// Appends every block of one download to the cycle file of `code`, in one synced write. Result 0
-// once the bytes are on disk, 1 when nothing was written (the operator has been told, and the
-// download is handed to Keep_Refused_Download).
+// Stores every block of one download in the cycle file of `code`, in one synced write, and gives a
+// Download_Result: Download_Stored once the bytes are on disk; Download_Already_Stored, writing
+// nothing and asking nothing, when the work order's file or the code's file in UNSAVED already ends
+// with exactly these lines (the same cycle offered again because its acknowledgement was lost);
+// Download_Failed when nothing was written (the operator has been told, and the download is handed
+// to Keep_Refused_Download).
 //
+// The file of a "ZZ" or "MM" code holds only the last cycle of the code: it is replaced whole, and
+// a failed replacement leaves the earlier cycle in it. Any other file is appended to.
 // A ".VRK" file whose code does not begin with "ZZ" is created by other software and must exist:
 // it is looked for ignoring case, and while it is missing the operator is asked Text 246 & ": '" &
 // path & "'" & CR LF & Text 244; the append then extends the file that was found. A refused code
 // and a failed write ask Text 351 & ": " & the failure & CR LF & Text 244. Yes tries everything
-// again; No shows Text 247 and gives 1. A failed write leaves the file as it was.
+// again; No shows Text 247 and gives Download_Failed. A failed write leaves the file as it was.
 int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks);
 
 // The save-data question of a writer whose block could not be built: Text 351 & ": " & `failure` &

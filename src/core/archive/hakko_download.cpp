@@ -5,6 +5,7 @@
 
 #include "core/archive/archive_writer.h"
 #include "core/archive/download_progress.h"
+#include "core/archive/download_result.h"
 #include "core/archive/hakko_sections.h"
 #include "core/archive/panel_reads.h"
 #include "core/links/panel_words.h"
@@ -136,37 +137,36 @@ void Copy_Previous_Sample(int32_t a) {
 }
 
 int Download_Hakko_Cycle(int16_t machine, bool cycle_ok) {
-    if (machine < 1 || machine > Sterilizer_Count || machine > kMax_Machines) return 1;
+    if (machine < 1 || machine > Sterilizer_Count || machine > kMax_Machines) return Download_Failed;
     const QString ip = Sterilizers[machine].IP_Address;
 
     int32_t count = 0;
-    if (Read_Panel_Count(ip, kHakko_Sample_Count_Word, count) != 0) return 1;
-    if (count == 0) return 0;
-    if (count < 0) return 1;  // no valid store
+    if (Read_Panel_Count(ip, kHakko_Sample_Count_Word, count) != 0) return Download_Link_Fault;
+    if (count == 0) return Download_Nothing_Stored;
+    if (count < 0) return Download_Failed;  // no valid store
 
     const int64_t words = int64_t{kHakko_Sample_Words} * count;
     const int32_t full_blocks = static_cast<int32_t>(words / kBlock_Words);
     Panel_Words.Redim(1, static_cast<int32_t>(words + kHakko_Header_Words));
     {
         auto window = Open_Download_Progress(345, full_blocks + (words % kBlock_Words > 0 ? 2 : 1));
-        if (Read_Panel_Words(ip, kHakko_First_Header_Word, kHakko_Header_Words, 1) != 0) return 1;
-        if (Read_Samples(ip, count, *window) != 0) return 1;
+        if (Read_Panel_Words(ip, kHakko_First_Header_Word, kHakko_Header_Words, 1) != 0) return Download_Link_Fault;
+        if (Read_Samples(ip, count, *window) != 0) return Download_Link_Fault;
     }
     const Archive_Block cycle_block = Hakko_Cycle_Section(cycle_ok);
 
     auto window = Open_Download_Progress(346.5, 2);
     int32_t last_event = 0;
-    if (Read_Panel_Count(ip, kHakko_Event_Count_Word, last_event) != 0) return 1;
-    if (last_event < 0) return 1;  // no valid store
+    if (Read_Panel_Count(ip, kHakko_Event_Count_Word, last_event) != 0) return Download_Link_Fault;
+    if (last_event < 0) return Download_Failed;  // no valid store
     const int32_t event_words = 4 * (last_event + 1);
     Panel_Words.Redim(1, event_words);
-    if (Read_Panel_Range(ip, kHakko_First_Event_Word, event_words, 1) != 0) return 1;
+    if (Read_Panel_Range(ip, kHakko_First_Event_Word, event_words, 1) != 0) return Download_Link_Fault;
     window->Step();
     const Archive_Block events_block = Hakko_Events_Section();
 
-    if (Append_Download(Archive_Kind::Sterilizer_Work_Order, Sterilizers[machine].Codice_Commessa,
-                        {cycle_block, events_block}) != 0)
-        return 1;
+    const int stored = Append_Download(Archive_Kind::Sterilizer_Work_Order, Sterilizers[machine].Codice_Commessa,
+                        {cycle_block, events_block});
     window->Step();
-    return 0;
+    return stored;
 }

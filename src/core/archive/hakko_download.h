@@ -16,9 +16,11 @@ inline constexpr int32_t kHakko_First_Event_Word = 220250;
 inline constexpr int32_t kHakko_Block_Samples = 125;  // 1000 words
 
 // Downloads the last cycle of sterilizer `machine` (1-based) into the file of its Codice_Commessa.
-// `cycle_ok` says whether the panel reported the cycle finished OK. 0 = appended, or nothing to
-// download (no samples); 1 = a panel read failed, the panel's counts are no valid store, or the
-// append did not happen (the operator has been told). Shows no message of its own.
+// `cycle_ok` says whether the panel reported the cycle finished OK. Gives a Download_Result: Stored, or
+// Already_Stored (the work order's file, or its UNSAVED file, already ends with this cycle: nothing
+// written); Nothing_Stored when the panel holds no samples; Link_Fault when a panel read failed
+// (the panel still holds the cycle); Failed when the panel's counts are no valid store or the
+// archive refused the cycle (the operator has been told). Shows no message of its own.
 int Download_Hakko_Cycle(int16_t machine, bool cycle_ok);
 
 // 1 when sample `a` is implausible on its own or against sample `b` (a not below b): temperatures

@@ -91,7 +91,7 @@ int Download_PCD_Cycle(int16_t machine, bool cycle_ok) {
     if (!Pcd_Line_In_Step_Since(mark) || !Record_Agrees_With_Live(machine, cycle_ok)) return Download_Out_Of_Step;
 
     auto window = Open_Download_Progress(346, 1);
-    const int result = Save_PCD_Cycle(machine, cycle_ok) == 0 ? Download_Stored : Download_Failed;
+    const int result = Save_PCD_Cycle(machine, cycle_ok);
     window->Step();
     return result;
 }

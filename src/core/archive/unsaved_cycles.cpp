@@ -3,8 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/common/prompts.h"
 #include "core/common/text_file.h"
@@ -41,15 +44,44 @@ bool Test_Write(const QString& folder, qint64 bytes) {
     return written;
 }
 
+// Whether the store's write at `path` would be taken, found without writing to what is there: an
+// existing file is opened for appending; where nothing is, a file of `bytes` zero bytes is created
+// (never over anything that appears meanwhile), synced and removed.
+bool File_Takes(const QString& path, qint64 bytes) {
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink()) {
+        if (!info.isFile()) return false;  // a folder, a pipe or a device is never written to
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Append);  // opened, not written
+    }
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const QByteArray zeros(static_cast<qsizetype>(std::min<qint64>(bytes, 1 << 20)), '\0');
+    bool written = true;
+    for (qint64 left = bytes; written && left > 0;) {
+        const ssize_t n = ::write(fd, zeros.constData(), static_cast<size_t>(std::min<qint64>(left, zeros.size())));
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        left -= n;
+    }
+    written = written && ::fsync(fd) == 0;
+    ::close(fd);
+    ::unlink(native.constData());
+    return written;
+}
+
 bool Archive_Takes(const Unstored_Download& download) {
     const auto path = Archive_File_Path(download.Kind, download.Code);
-    if (!path || !Test_Write(Commesse_Directory, download.Bytes)) return false;
-    // A network-attached cycle's file is replaced whole: the folder is all it needs.
-    if (download.Kind == Archive_Kind::QD_Cycle) return true;
+    if (!path) return false;
+    // A network-attached cycle's file, and an existing file of a code without a work order, are
+    // written whole through a new file in the folder.
+    if (download.Kind == Archive_Kind::QD_Cycle ||
+        (Is_No_Work_Order_Code(download.Kind, download.Code) && QFileInfo::exists(*path)))
+        return Test_Write(Commesse_Directory, download.Bytes);
+    if (!Must_Exist_Before_Append(download.Kind, download.Code)) return File_Takes(*path, download.Bytes);
     const auto found = Find_Archive_File(download.Kind, download.Code);
-    if (!found) return !Must_Exist_Before_Append(download.Kind, download.Code);
-    QFile file(*found);
-    return file.open(QIODevice::WriteOnly | QIODevice::Append);  // opened, not written
+    return found && File_Takes(*found, download.Bytes);
 }
 
 }  // namespace
@@ -86,8 +118,12 @@ std::optional<Unstored_Download> Refused_Download_Keeper::Save_Kept_Download() {
 bool Takes_Writes_Again(const Unstored_Download& download, QString& taken_by) {
     QString ignored;
     const QString unsaved = Unsaved_Folder();
-    if (Unsaved_File_Path(download.Kind, download.Code) && Make_Folder(unsaved, ignored) &&
-        Test_Write(unsaved, download.Bytes)) {
+    const auto kept = Unsaved_File_Path(download.Kind, download.Code);
+    // A network-attached cycle is kept whole beside what UNSAVED holds: the folder is all it needs.
+    const bool unsaved_takes = kept && Make_Folder(unsaved, ignored) &&
+                               (download.Kind == Archive_Kind::QD_Cycle ? Test_Write(unsaved, download.Bytes)
+                                                                        : File_Takes(*kept, download.Bytes));
+    if (unsaved_takes) {
         taken_by = unsaved;
         return true;
     }

@@ -49,8 +49,10 @@ private:
 // Hands a download the archive refused to the keeper that exists, if any.
 void Keep_Refused_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks);
 
-// Whether UNSAVED or the archive would now take the download, found without a box: a scratch file
-// of its size is written, synced and removed in UNSAVED (made when missing), else beside its archive
-// file, which must then exist where the archive needs it and open for appending. `taken_by` names
-// the folder that took the test write.
+// Whether UNSAVED or the archive would now take the download, found without a box by trying the
+// very places the store would write: the code's file in UNSAVED (made when missing), else its
+// archive file where the archive needs it. An existing file is opened for appending, writing
+// nothing; where the store would create a file, one of the download's size is created, synced and
+// removed; a file the store writes whole through a new file of its folder is tried by a scratch
+// file there. `taken_by` names the folder that took the test write.
 bool Takes_Writes_Again(const Unstored_Download& download, QString& taken_by);

@@ -18,32 +18,48 @@ void Show_Work_Order_Notice(double title, const QString& code, const QString& ma
 // icon: a panel raised an event while it reported no work order.
 void Show_Empty_Code_Notice();
 
-// Calls `download` (0 done, else failed) until it succeeds or the operator, asked Text 245 & " " &
-// Text 244 after each failure, answers No. True when it succeeded.
-bool Download_With_Retry(const std::function<int()>& download);
-
 // How a finished cycle's hand-over ended, and so what the poll tells its machine.
 enum class Hand_Over_End {
     Archived,      // in the archive: acknowledge it, print it as the settings ask
-    Given_Up,      // kept in UNSAVED, or never delivered by the machine: acknowledge it, print nothing
-    Kept_Offered,  // neither the archive nor UNSAVED took it: leave the handshake as it is
+    Given_Up,      // acknowledge it, print nothing: kept in UNSAVED, stored already (its acknowledgement
+                   // was lost), nothing in the machine's store, or given up by the operator
+    Kept_Offered,  // not stored: leave the handshake as it is, so that the machine offers it again
 };
 
-// The machine whose cycle is handed over: its table, 1-based index and name (for the trace log).
+// The machine whose cycle is handed over: its table, 1-based index and name (for the trace log),
+// what tells the cycle it offers from the next one (the work-order code and the event or record
+// that offers it), and whether every read of the poll that hands it over succeeded.
 struct Handing_Machine {
     Machine_Family Family;
     int16_t Index;
     QString Name;
+    QString Offered = {};
+    bool Reads_Succeeded = true;
 };
 
-// Download_With_Retry for a finished cycle. When the operator gives up, a download the archive
-// refused meanwhile is saved in UNSAVED and the operator told where, all before the caller
-// acknowledges the cycle. When UNSAVED refuses it too, the machine keeps offering the cycle; its
-// later hand-overs ask nothing and download nothing until UNSAVED or the archive takes a test
-// write of the cycle's size, and then take the normal road again. The trace log records each step.
-// `before_download` runs right before the first download (the deletion of a "ZZ" or "MM" file).
-Hand_Over_End Hand_Over_Finished_Cycle(const Handing_Machine& machine, const std::function<int()>& download,
-                                       const std::function<void()>& before_download = {});
+// What tells a cycle offered under `code` by the event `event` (a flag or word number) from the next.
+QString Offered_Cycle(const QString& code, int event);
 
-// No machine has a cycle waiting for writes, as at program start.
+// Hands a finished cycle to `download` (a Download_Result) and tells how it ended. The cycle is
+// acknowledged only once it is stored somewhere, and printed only when it went into the archive now.
+// - Stored in the archive: Archived. Already stored, or the store empty: Given_Up.
+// - Out of step: Kept_Offered, nothing asked: the next poll starts again.
+// - Failed, or a link fault: Text 245 & " " & Text 244 is asked, and Yes downloads again. After No,
+//   a download the archive refused meanwhile is saved in UNSAVED and the operator told where
+//   (Given_Up); when UNSAVED refuses it too, Kept_Offered, and the machine's later hand-overs ask
+//   nothing and download nothing until UNSAVED or the archive takes a test write of the cycle.
+// - A link fault answered No: the operator is told that the machine keeps the cycle and asked
+//   Text 647 & CR LF & Text 647.5, whether to wait for the link. No gives the cycle up for good
+//   (Given_Up, in the trace log); Yes keeps it offered, and its later hand-overs download it silently, at most once a minute and only after a
+//   poll whose reads all succeeded, until it is stored or fails otherwise (which takes the usual road).
+// A different cycle offered by the machine drops what was waiting. The trace log records each step.
+Hand_Over_End Hand_Over_Finished_Cycle(const Handing_Machine& machine, const std::function<int()>& download);
+
+// The machine's poll read its handshake and found no finished cycle offered: nothing waits for it.
+void Forget_Offered_Cycle(Machine_Family family, int16_t index);
+
+// The clock of the silent retries, in milliseconds; a test moves it by hand. Null: the steady clock.
+void Set_Hand_Over_Clock(qint64 (*now_ms)());
+
+// No machine has a cycle waiting, as at program start.
 void Reset_Hand_Overs();

@@ -1,7 +1,8 @@
 #pragma once
 // Acknowledging a work-order event on the machine once the system has dealt with it: a Saia flag
 // written "0", or a panel word written 0. A reset the machine does not take is not reported by the
-// polls: the event simply comes up again at the machine's next turn.
+// polls: the event simply comes up again at the machine's next turn, and a finished cycle offered
+// again that way is found already stored and only reset again.
 
 #include <cstdint>
 

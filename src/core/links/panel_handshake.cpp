@@ -1,6 +1,5 @@
 #include "core/links/panel_handshake.h"
 
-#include "core/archive/archive_paths.h"
 #include "core/archive/hakko_download.h"
 #include "core/archive/washer_download.h"
 #include "core/links/auto_print.h"
@@ -28,6 +27,9 @@ const Panel_Kind kWasher{Machine_Family::Washers, Archive_Kind::Washer_Work_Orde
 template <typename Record>
 void Serve(Record& record, int16_t machine, const Panel_Handshake_Events& events, const Panel_Kind& kind) {
     const QString code = record.Codice_Commessa;
+    if (events.Words_Read && !events.Finished_Ok && !events.Finished_Failed && !record.Download_Ok_Request &&
+        !record.Download_Failed_Request)
+        Forget_Offered_Cycle(kind.Family, machine);
     const auto reset = [&](int16_t word) { kind.Reset_Word(word, machine, kHandshake_Word_Area); };
 
     if (code.isEmpty()) {
@@ -58,16 +60,16 @@ void Serve(Record& record, int16_t machine, const Panel_Handshake_Events& events
         record.Download_Ok_Request = false;
         record.Download_Failed_Request = false;
         const Polling_Timer_Pause pause;
-        const Hand_Over_End end = Hand_Over_Finished_Cycle(
-            {kind.Family, machine, record.Name}, [&] { return kind.Download(machine, cycle_ok); },
-            [&] { Delete_No_Work_Order_File(kind.Archive, code); });
+        const Hand_Over_End end =
+            Hand_Over_Finished_Cycle({kind.Family, machine, record.Name, Offered_Cycle(code, word), events.Words_Read},
+                                     [&] { return kind.Download(machine, cycle_ok); });
         if (end == Hand_Over_End::Kept_Offered) {
             // Stored nowhere: the words stay raised, or the operator's request stays pending.
             if (!word_raised) (cycle_ok ? record.Download_Ok_Request : record.Download_Failed_Request) = true;
             return;
         }
-        // Given up or not, the cycle is dealt with: the panel may go on. Only a cycle in the
-        // archive prints: a file of the work order would show an earlier cycle as this one.
+        // Stored, given up or stored already, the cycle is dealt with: the panel may go on. Only a
+        // cycle archived now prints: a file of the work order would show an earlier cycle as this one.
         reset(word);
         kind.Reset_Word(kPanel_Stored_Cycle_Word, machine, kPanel_Stored_Cycle_Area);
         if (end == Hand_Over_End::Archived) kind.Print(code);

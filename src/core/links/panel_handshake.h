@@ -12,6 +12,7 @@
 // Serves `events` and the machine's download requests, in the order accepted, finished OK,
 // finished failed, refused. A code beginning with "ZZ" (sterilizers) or "MM" (washers) is a cycle
 // without a work order: its accepted and refused events are reset without a notice, and its file
-// is deleted before the download so that it holds only the new cycle.
+// holds only the last cycle (the store replaces it whole). A cycle stored already (its reset was
+// lost) is only reset again; an empty store is reset and prints nothing.
 void Serve_Hakko_Sterilizer_Handshake(int16_t machine, const Panel_Handshake_Events& events);
 void Serve_Hakko_Washer_Handshake(int16_t machine, const Panel_Handshake_Events& events);

@@ -11,7 +11,7 @@ Panel_Handshake_Events Read_Panel_Handshake(const QString& ip_address, int32_t m
         return events;
     if (Copy_Longs_To_Words(Panel_Words, Panel_Read_Buffer, 0, 1, kPanel_Handshake_Elements) != 0) return events;
     const auto pending = [](int word) { return Panel_Words.Get(word - kPanel_Handshake_First_Word) == 1; };
-    events = {pending(951), pending(952), pending(953), pending(954)};
+    events = {pending(951), pending(952), pending(953), pending(954), true};
     return events;
 }
 

@@ -21,6 +21,7 @@ struct Panel_Handshake_Events {
     bool Finished_Ok = false;      // word 952
     bool Finished_Failed = false;  // word 953
     bool Refused = false;          // word 954
+    bool Words_Read = false;       // the words were read (the handshake is on and the panel answered)
 };
 
 struct Panel_Live_Read {

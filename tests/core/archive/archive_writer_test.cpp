@@ -11,11 +11,13 @@
 
 #include "core/archive/archive_reader.h"
 #include "core/archive/archive_writer.h"
+#include "core/archive/download_result.h"
 #include "core/archive/scrambler.h"
 #include "core/common/strings.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
 #include "support/file_size_limit.h"
+#include "support/read_only_folders.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_app_dir.h"
 
@@ -49,6 +51,12 @@ QMap<QString, QByteArray> Snapshot(const QString& root) {
 QList<Archive_Block> Panel_Download() {
     return {Section_Block(51, {"Factory type number: F001", "01 121.5 02.05 121.3 02.04"}),
             Section_Block(52, {"0083-Start sterilizing: 10:30:45 134.0 02.10"})};
+}
+
+// A panel sterilizer cycle of one program; two real cycles differ at least in their start.
+QList<Archive_Block> Cycle_Started_At(const QString& start) {
+    return {Section_Block(51, {"Program: 3 - 134 STANDARD", "Start time: " + start, "01 121.5 02.05 121.3 02.04"}),
+            Section_Block(52, {"0083-Start sterilizing: 10:40:00 134.0 02.10"})};
 }
 
 QString Missing_File_Question(const QString& path) {
@@ -171,12 +179,77 @@ TEST(Archive_Writer, a_work_order_file_named_in_other_letters_is_extended_withou
 
 TEST(Archive_Writer, a_washer_file_is_created_by_its_first_append_and_then_grows) {
     Archive_Folder archive;
-    const QList<Archive_Block> cycle = {Section_Block(53, {"h1"}), Section_Block(54, {"e1"}), Section_Block(55, {"c1"})};
+    const QList<Archive_Block> first = Cycle_Started_At("10:30:45");
+    const QList<Archive_Block> second = Cycle_Started_At("12:02:11");
     Scripted_Prompts operator_;
-    EXPECT_EQ(Append_Download(Archive_Kind::Washer_Work_Order, "W0815", cycle), 0);
+    EXPECT_EQ(Append_Download(Archive_Kind::Washer_Work_Order, "W0815", first), Download_Stored);
     EXPECT_EQ(archive.Files(), QStringList{"W0815.LAV"});
-    EXPECT_EQ(Append_Download(Archive_Kind::Washer_Work_Order, "W0815", cycle), 0);
-    EXPECT_EQ(archive.app.Read("Commesse/W0815.LAV"), Encode_Blocks(cycle) + Encode_Blocks(cycle));
+    EXPECT_EQ(Append_Download(Archive_Kind::Washer_Work_Order, "W0815", second), Download_Stored);
+    EXPECT_EQ(archive.app.Read("Commesse/W0815.LAV"), Encode_Blocks(first) + Encode_Blocks(second));
+}
+
+TEST(Archive_Writer, a_cycle_its_file_already_ends_with_is_not_written_again_whatever_its_line_keys) {
+    const QList<Archive_Block> cycle = Cycle_Started_At("10:30:45");
+    struct Case {
+        Archive_Kind kind;
+        QString code;
+        QString file;  // under the application folder, holding `before` and then the cycle
+        QByteArray before;
+    } cases[] = {
+        {Archive_Kind::Sterilizer_Work_Order, "AB12", "Commesse/AB12.VRK", "set section\r\n"},
+        {Archive_Kind::Sterilizer_Work_Order, "AB12", "Commesse/ab12.vrk", ""},
+        {Archive_Kind::Washer_Work_Order, "W0815", "Commesse/W0815.LAV", ""},
+        {Archive_Kind::Sterilizer_Work_Order, "ZZ0042", "Commesse/ZZ0042.VRK", ""},
+        {Archive_Kind::Washer_Work_Order, "MM0042", "Commesse/MM0042.LAV", ""},
+        // Kept aside when the archive refused it; the work order's file is still missing.
+        {Archive_Kind::Sterilizer_Work_Order, "AB12", "UNSAVED/AB12.VRK", "kept before\r\n"},
+        {Archive_Kind::Washer_Work_Order, "W0815", "UNSAVED/W0815.LAV", ""},
+    };
+    for (const Case& c : cases) {
+        Archive_Folder archive;
+        archive.app.Write(c.file, c.before + Encode_Blocks(cycle));
+        const auto before = Snapshot(archive.app.Path(""));
+        Reset_Scrambler();  // random keys: stored again, the same lines would be other bytes
+        Scripted_Prompts operator_;
+        EXPECT_EQ(Append_Download(c.kind, c.code, cycle), Download_Already_Stored) << c.file.toStdString();
+        EXPECT_EQ(Snapshot(archive.app.Path("")), before) << c.file.toStdString();
+        EXPECT_TRUE(operator_.Done());
+    }
+}
+
+TEST(Archive_Writer, a_later_cycle_of_the_same_program_is_stored_though_only_its_start_differs) {
+    const QList<Archive_Block> earlier = Cycle_Started_At("10:30:45");
+    const QList<Archive_Block> later = Cycle_Started_At("10:30:46");
+    for (const QString& code : {QStringLiteral("AB12"), QStringLiteral("ZZ0042"), QStringLiteral("zz0042")}) {
+        Archive_Folder archive;
+        archive.app.Write("Commesse/" + code + ".VRK", Encode_Blocks(earlier));
+        archive.app.Write("UNSAVED/" + code + ".VRK", Encode_Blocks(earlier));
+        Scripted_Prompts operator_;
+        EXPECT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, code, later), Download_Stored)
+            << code.toStdString();
+        // A file without work order holds only its last cycle.
+        const QByteArray kept = code == "ZZ0042" ? QByteArray() : Encode_Blocks(earlier);
+        EXPECT_EQ(archive.app.Read("Commesse/" + code + ".VRK"), kept + Encode_Blocks(later)) << code.toStdString();
+    }
+}
+
+TEST(Archive_Writer, a_file_without_work_order_that_cannot_be_replaced_keeps_its_cycle) {
+    for (const auto& [kind, code] : {std::pair{Archive_Kind::Sterilizer_Work_Order, QStringLiteral("ZZ0042")},
+                                     std::pair{Archive_Kind::Washer_Work_Order, QStringLiteral("MM0042")}}) {
+        Archive_Folder archive;
+        const QString name = code + Archive_Extension(kind);
+        archive.app.Write("Commesse/" + name, Encode_Blocks(Cycle_Started_At("10:30:45")));
+        const QByteArray before = archive.app.Read("Commesse/" + name);
+        {
+            // The file itself takes writes; its folder takes no new file.
+            Read_Only_Folders read_only({Commesse_Directory});
+            QFile::setPermissions(archive.File(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            Acting_Prompts operator_(std::deque<Acting_Prompts::Answer>{{false}});
+            EXPECT_EQ(Append_Download(kind, code, Cycle_Started_At("12:02:11")), Download_Failed) << name.toStdString();
+        }
+        EXPECT_EQ(archive.app.Read("Commesse/" + name), before) << name.toStdString();
+        EXPECT_EQ(archive.Files(), QStringList{name});
+    }
 }
 
 TEST(Archive_Writer, hostile_codes_touch_nothing_and_end_with_the_not_saved_notice) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/archive/download_result.h"
 #include "core/archive/archive_writer.h"
 #include "core/archive/hakko_download.h"
 #include "core/common/formats.h"
@@ -155,7 +156,7 @@ TEST(Panel_Sterilizer_Download, an_empty_store_is_done_without_a_window_or_a_fil
     Download_Plant plant;
     Download_Operator operator_;
     Sterilizers[kPanel_Sterilizer].Codice_Commessa = QStringLiteral("ZZ0042");
-    EXPECT_EQ(Download_Hakko_Cycle(kPanel_Sterilizer, true), 0);
+    EXPECT_EQ(Download_Hakko_Cycle(kPanel_Sterilizer, true), Download_Nothing_Stored);
     EXPECT_EQ(plant.panel.Reads, QStringList{"2:23+1"});
     EXPECT_TRUE(operator_.Windows().isEmpty());
     EXPECT_TRUE(plant.Archive_Files().isEmpty());
@@ -273,7 +274,7 @@ TEST(Panel_Sterilizer_Download, a_read_failing_in_any_phase_leaves_the_file_as_i
         plant.Write_File("AB12.VRK", before);
         plant.Panel_Sterilizer().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, failing_read);
 
-        EXPECT_EQ(Download_Hakko_Cycle(kPanel_Sterilizer, true), 1) << failing_read;
+        EXPECT_EQ(Download_Hakko_Cycle(kPanel_Sterilizer, true), Download_Link_Fault) << failing_read;
         EXPECT_EQ(plant.File_Bytes("AB12.VRK"), before) << failing_read;
         EXPECT_FALSE(operator_.Any_Window_Open()) << failing_read;
 

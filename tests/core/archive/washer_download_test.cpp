@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/archive/download_result.h"
 #include "core/archive/washer_download.h"
 #include "core/archive/washer_programs.h"
 #include "core/common/formats.h"
@@ -179,7 +180,7 @@ TEST(Washer_Download, an_empty_store_is_done_without_a_window_or_a_file) {
     Download_Plant plant;
     Download_Operator operator_;
     Washers[kWasher].Codice_Commessa = QStringLiteral("AB12");
-    EXPECT_EQ(Download_Washer_Cycle(kWasher, true), 0);
+    EXPECT_EQ(Download_Washer_Cycle(kWasher, true), Download_Nothing_Stored);
     EXPECT_EQ(plant.panel.Reads, QStringList{"2:23+1"});
     EXPECT_TRUE(operator_.Windows().isEmpty());
     EXPECT_TRUE(plant.Archive_Files().isEmpty());
@@ -195,7 +196,7 @@ TEST(Washer_Download, a_read_failing_in_any_phase_leaves_the_file_as_it_was_and_
         plant.Write_File("AB12.LAV", before);
         plant.Washer().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, failing_read);
 
-        EXPECT_EQ(Download_Washer_Cycle(kWasher, true), 1) << failing_read;
+        EXPECT_EQ(Download_Washer_Cycle(kWasher, true), Download_Link_Fault) << failing_read;
         EXPECT_EQ(plant.File_Bytes("AB12.LAV"), before) << failing_read;
         EXPECT_FALSE(operator_.Any_Window_Open()) << failing_read;
 

@@ -189,7 +189,7 @@ TEST(PanelHandshake, an_empty_code_tells_each_raised_event_before_resetting_its_
     }
 }
 
-TEST(PanelHandshake, a_failed_download_is_retried_on_yes_and_given_up_on_no_with_the_words_reset_and_nothing_printed) {
+TEST(PanelHandshake, a_download_failing_on_the_link_is_retried_on_yes_and_given_up_for_good_with_the_words_reset_and_nothing_printed) {
     for (const Panel_Kind& k : kKinds) {
         for (const bool retry : {true, false}) {
             Panel_Fixture f(k);
@@ -200,10 +200,14 @@ TEST(PanelHandshake, a_failed_download_is_retried_on_yes_and_given_up_on_no_with
             Auto_Print_Wash_Events = true;
             f.Machine().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 3);  // the download's first read
             f.script.Expect_Question(Download_Retry_Question(), retry, Icon_Exclamation);
+            // After No the machine would keep the cycle; the operator gives it up for good instead.
+            const QString wait = Get_Text(647) + "\r\n" + Get_Text(647.5);
+            if (!retry) f.script.Expect_Question(wait, false, Icon_Exclamation);
             const QString viewer = k.Viewer;
             const QString print = k.Washer ? "print events Washing_Graph" : "print Graph";
-            const QStringList printed = retry ? QStringList{"load " + viewer + " K123", print} : QStringList{};
-            EXPECT_EQ(f.Poll(), Seen(QStringList{"timer off", "question: " + Download_Retry_Question()} + printed +
+            const QStringList after = retry ? QStringList{"load " + viewer + " K123", print}
+                                            : QStringList{"question: " + wait};
+            EXPECT_EQ(f.Poll(), Seen(QStringList{"timer off", "question: " + Download_Retry_Question()} + after +
                                      QStringList{"timer on"}))
                 << k.Id << retry;
             EXPECT_EQ(f.Word(952), 0) << k.Id << retry;
