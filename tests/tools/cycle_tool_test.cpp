@@ -184,6 +184,7 @@ TEST(Cycle_Tool, reads_a_file_whose_name_is_not_utf8_and_names_one_by_its_bytes)
 
 TEST(Cycle_Tool, follows_the_installation_s_language_unless_told_another) {
     Temp_App_Dir french;
+    QDir().mkpath(french.Path(QStringLiteral("archive")));
     french.Write(QStringLiteral("QUENVAR.INI"), Tool_Settings("FRANCESE", french.Path(QStringLiteral("archive"))));
     Temp_App_Dir bare;  // no settings
     const QString missing = bare.Path(QStringLiteral("missing.VRK"));

@@ -21,13 +21,17 @@ TEST(Stats_Tool, a_run_it_cannot_make_gets_one_english_line_and_no_grids) {
         QStringList options;
         const Temp_App_Dir* from;  // the tool's current folder
         QString error;             // "": the run is made
+        QString named;             // the settings line naming the folder first, "" for none
     } cases[] = {
         {{"--app-dir", install_dir}, &bare, ""},
         {{}, &install, ""},
         {{"--app-dir", install_dir, "--folder", nowhere}, &bare,
          "No folder " + nowhere + ": the archive folder named by --folder"},
         {{"--app-dir", moved.Path(QString()), "--washers"}, &bare,
-         "No folder " + moved.Path(QStringLiteral("archive")) + ": the archive folder named by the settings' Commesse Directory"},
+         "No folder " + moved.Path(QStringLiteral("archive")) + ": the archive folder named by the settings' Commesse Directory",
+         "Riga non valida nel file delle impostazioni: " + QDir(moved.Path(QString())).absolutePath() +
+             "/QUENVAR.INI; [Commesse Directory], riga 5: '" + moved.Path(QStringLiteral("archive")) +
+             "' - la cartella non esiste"},
         {{"--app-dir", install_dir, "--language", "9"}, &bare,
          "--language takes 0 to 4 (0 Italian, 1 English, 2 French, 3 Hungarian, 4 Dutch), not \"9\""},
         {{"--app-dir", install_dir, "--language", "English"}, &bare,
@@ -66,7 +70,8 @@ TEST(Stats_Tool, a_run_it_cannot_make_gets_one_english_line_and_no_grids) {
             continue;
         }
         EXPECT_EQ(run.Exit, 2) << name.toStdString();
-        EXPECT_EQ(run.Err, "vorandel-stats: " + c.error + '\n') << name.toStdString();
+        const QString named = c.named.isEmpty() ? QString() : "vorandel-stats: " + c.named + '\n';
+        EXPECT_EQ(run.Err, named + "vorandel-stats: " + c.error + '\n') << name.toStdString();
         EXPECT_EQ(run.Out, QString()) << name.toStdString();
     }
 }

@@ -170,3 +170,56 @@ TEST(Tool_Options, a_named_line_the_load_goes_past_is_one_stderr_line_and_the_ru
                            "factor is not a number greater than 0\n");
     EXPECT_TRUE(run.Out.contains("Run time: ")) << run.Out.toStdString();
 }
+
+TEST(Tool_Options, each_settings_line_the_program_cannot_use_is_named_on_the_one_stderr_line) {
+    struct Case {
+        QByteArray extra;  // from file line 6; "@" stands for the installation folder
+        QString named;     // "@" likewise
+    } cases[] = {
+        {"[Washing Machines Configuration\r\nW,1,127.0.0.41,1,F,K,0.1\r\n",
+         "[Washing Machines Configuratio], line 6: '[Washing Machines Configuration' - a section line without its "
+         "closing ']': read as [Washing Machines Configuratio]; a section the program does not read; the nearest "
+         "section it reads: [Washing Machines Configuration]"},
+        {"[Machines configuration]\r\nCOM1,9600\r\n",
+         "[Machines configuration], line 6: '[Machines configuration]' - a section the program does not read; the "
+         "nearest section it reads: [Machines Configuration]"},
+        {"[Washing Machines Configuration]\r\nW,1,127.0.0.410,1,F,K,0.1\r\n",
+         "[Washing Machines Configuration], line 7: 'W,1,127.0.0.410,1,F,K,0.1' - '127.0.0.410' is not an IPv4 "
+         "address: the machine cannot be reached"},
+        {"[QD Archive Directory]\r\n@/qd-archive\r\n", "[QD Archive Directory], line 7: '@/qd-archive' - no such folder"},
+        {"[Machines Configuration]\r\nCOM5,9600\r\nP,1,5,1,F\r\n",
+         "[Machines Configuration], line 7: 'COM5,9600' - the PCD line opens COM1 (@/adapter), not 'COM5': its ports "
+         "are COM1 to COM4, written exactly and followed by a comma"},
+    };
+    for (const Case& c : cases) {
+        Temp_App_Dir install;
+        const QString folder = QDir(install.Path(QString())).absolutePath();
+        QDir().mkpath(install.Path(QStringLiteral("archive")));
+        install.Write(QStringLiteral("INSTALLATION.INI"), "[Serial Ports]\r\nCOM1=" + folder.toUtf8() + "/adapter\r\n");
+        install.Write(QStringLiteral("QUENVAR.INI"), Tool_Settings("INGLESE", install.Path(QStringLiteral("archive"))) +
+                                                         QByteArray(c.extra).replace("@", folder.toUtf8()));
+        const Tool_Run run = Run_Tool(QStringLiteral(VORANDEL_STATS),
+                                      {QStringLiteral("--washers"), QStringLiteral("--app-dir"), folder});
+        EXPECT_EQ(run.Exit, 0) << c.extra.toStdString() << run.Err.toStdString();
+        EXPECT_EQ(run.Err, "vorandel-stats: Line not valid in the settings file: " + folder + "/QUENVAR.INI; " +
+                               QString(c.named).replace("@", folder) + "\n");
+    }
+}
+
+TEST(Tool_Options, many_faulty_settings_lines_make_one_short_stderr_line) {
+    Temp_App_Dir install;
+    QDir().mkpath(install.Path(QStringLiteral("archive")));
+    QByteArray notes;
+    for (int i = 1; i <= 990; ++i) notes += "[Note " + QByteArray::number(i) + "]\r\n";
+    install.Write(QStringLiteral("QUENVAR.INI"),
+                  Tool_Settings("INGLESE", install.Path(QStringLiteral("archive"))) + notes);
+    const Tool_Run run = Run_Tool(QStringLiteral(VORANDEL_STATS),
+                                  {QStringLiteral("--washers"), QStringLiteral("--app-dir"), install.Path(QString())});
+    EXPECT_EQ(run.Exit, 0) << run.Err.left(2000).toStdString();
+    ASSERT_EQ(Lines_Of(run.Err).size(), 1) << run.Err.left(2000).toStdString();
+    EXPECT_LT(run.Err.size(), 4000);
+    EXPECT_EQ(run.Err.count(QStringLiteral(" - a section the program does not read")), 20);
+    EXPECT_TRUE(run.Err.endsWith("; [Note 20], line 25: '[Note 20]' - a section the program does not read; ... and "
+                                 "970 more lines\n"))
+        << run.Err.toStdString();
+}

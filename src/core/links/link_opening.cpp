@@ -1,9 +1,19 @@
 #include "core/links/link_opening.h"
 
+#include <QFile>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "core/common/prompts.h"
 #include "core/common/texts.h"
+#include "core/common/trace_log.h"
 #include "core/links/link_state.h"
 #include "core/links/modbus_registers.h"
 #include "core/links/pcd_channel.h"
@@ -18,6 +28,11 @@ namespace {
 
 constexpr int32_t kPanel_Init_Args[4] = {10000, 3, 2, 5};
 constexpr int32_t kModbus_Time_Out_Ms = 1000;
+
+constexpr int kText_Not_A_Serial_Device = 663;
+constexpr int kText_Cannot_Be_Opened = 664;
+constexpr int kText_Line_Did_Not_Open = 665;
+constexpr int kText_Default_Device = 666;
 
 int Configured(int16_t count) { return std::clamp<int>(count, 0, kMax_Machines); }
 
@@ -39,6 +54,34 @@ std::optional<int32_t> Port_Index_Of(const QString& com_port) {
     return std::nullopt;
 }
 
+int32_t PCD_Port_Index_For(const QString& com_port) {
+    return Port_Index_Of(com_port).value_or(PCD_Link_Params.Port_Index);
+}
+
+QList<Line_Reason> Serial_Device_Reasons(int32_t port_index, const Serial_Device_Choice& choice) {
+    const QString port = QStringLiteral("COM%1").arg(port_index + 1);
+    const QByteArray name = QFile::encodeName(choice.Device);
+    const auto cannot_open = [&](int cause) {
+        return Line_Reason{kText_Cannot_Be_Opened, {port, choice.Device, QString::fromLocal8Bit(strerror(cause))}};
+    };
+    Line_Reason why{kText_Line_Did_Not_Open, {port, choice.Device}};
+    struct stat info {};
+    if (stat(name.constData(), &info) != 0) {
+        why = cannot_open(errno);
+    } else if (!S_ISCHR(info.st_mode)) {
+        why = {kText_Not_A_Serial_Device, {port, choice.Device}};
+    } else if (const int fd = open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); fd < 0) {
+        why = cannot_open(errno);
+    } else {
+        termios settings{};
+        if (tcgetattr(fd, &settings) != 0) why = {kText_Not_A_Serial_Device, {port, choice.Device}};
+        close(fd);
+    }
+    QList<Line_Reason> reasons{why};
+    if (!choice.From_Installation) reasons.append(Line_Reason{kText_Default_Device, {port}});
+    return reasons;
+}
+
 std::optional<int32_t> Baud_Index_Of(const QString& com_baud) {
     static const char* const rates[] = {"110", "150", "300", "600", "1200", "2400", "4800", "9600", "19200", "38400"};
     for (int32_t i = 0; i < 10; ++i)
@@ -47,8 +90,14 @@ std::optional<int32_t> Baud_Index_Of(const QString& com_baud) {
 }
 
 int16_t Open_PCD_Link() {
-    if (const auto port = Port_Index_Of(Com_Port)) PCD_Link_Params.Port_Index = *port;
+    PCD_Link_Params.Port_Index = PCD_Port_Index_For(Com_Port);
     if (const auto baud = Baud_Index_Of(Com_Baud)) PCD_Link_Params.Baud_Index = *baud;
+    const Serial_Device_Choice device = Serial_Device_For(PCD_Link_Params.Port_Index);
+    TraceLog(QStringLiteral("COM%1: the PCD line's device is %2 (%3)")
+                 .arg(PCD_Link_Params.Port_Index + 1)
+                 .arg(device.Device, device.From_Installation
+                                         ? QStringLiteral("from INSTALLATION.INI")
+                                         : QStringLiteral("the default: INSTALLATION.INI names none")));
     PCD_Link_Params.Constant_1 = 1;
     PCD_Link_Params.Value_43 = 10;
     PCD_Link_Params.Value_47 = 10;
@@ -57,7 +106,10 @@ int16_t Open_PCD_Link() {
     const auto result = Clamp_Link_Code(PcdComOpen(PCD_Channel));
     PCD_Link_Result = result;
     Unpack_PCD_Link_Params(PCD_Channel, PCD_Link_Params);
-    if (result != 0) Show_Message(Get_Text(401) + QString::number(result), Icon_Critical);
+    if (result != 0) {
+        Show_Message(Get_Text(401) + QString::number(result), Icon_Critical);
+        Name_Serial_Line(Serial_Device_Reasons(PCD_Link_Params.Port_Index, device));
+    }
     for (int i = 1; i <= Configured(Sterilizer_Count); ++i) {
         Sterilizer_Record& s = Sterilizers[i];
         if (s.Kind != Kind_PCD) continue;
@@ -175,7 +227,7 @@ void Start_Machine_Polling() {
 void Close_Links() {
     Active_Polling_Window().Set_Polling_Timer(false);
     if (Has_PCD_Sterilizers) {
-        if (const auto port = Port_Index_Of(Com_Port)) PCD_Link_Params.Port_Index = *port;
+        PCD_Link_Params.Port_Index = PCD_Port_Index_For(Com_Port);
         Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
         PcdComClose(PCD_Channel);
         PcdComUnloadDrv(0);

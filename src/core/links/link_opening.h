@@ -9,17 +9,29 @@
 #include <vector>
 
 #include "core/links/polling_window.h"
+#include "core/settings/settings.h"
 
 inline constexpr int kPolling_Time_Min = 1;   // seconds
 inline constexpr int kPolling_Time_Max = 32;  // the longest interval a 16-bit millisecond count holds
 
 // "COM1" to "COM4" (exactly, case included) give the port index 0 to 3; any other text nothing.
 std::optional<int32_t> Port_Index_Of(const QString& com_port);
+// The port index the PCD line opens for `com_port`: its own for "COM1" to "COM4", else the one the
+// line had (COM1 at start-up).
+int32_t PCD_Port_Index_For(const QString& com_port);
 // "110" to "38400" (exactly, no blanks trimmed) give the baud index 0 to 9; any other text nothing.
 std::optional<int32_t> Baud_Index_Of(const QString& com_baud);
 
+// Why the PCD line did not open on port `port_index`'s device `choice`, for the settings notice:
+// the device cannot be opened (with the system's reason), is not a serial device, or opens as one
+// all the same; and whether it is the /dev/ttyS default. Only a character device is opened,
+// without waiting and without becoming the program's terminal.
+QList<Line_Reason> Serial_Device_Reasons(int32_t port_index, const Serial_Device_Choice& choice);
+
 // Opens the Saia serial line; the driver's result as a signed 16-bit value (0 = open), shown with
-// Text 401 when not 0. Every PCD sterilizer gets that result as its link state and is enabled.
+// Text 401 when not 0. Every PCD sterilizer gets that result as its link state and is enabled. The
+// trace log names the port's device; when the line does not open, the settings notice names the
+// port's line with what keeps the device from carrying it.
 int16_t Open_PCD_Link();
 // Starts the panel service; its result (1 = ready), with Text 494 and the service's last error when
 // not 1. Panel sterilizers and washers get their link state and are enabled.

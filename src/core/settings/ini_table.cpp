@@ -21,7 +21,7 @@ void Ini_File_Image::Clear() {
     entries_.assign(kIni_Max_Sections, Ini_Section{});
 }
 
-int Ini_File_Image::Load(const QString& path, QList<Ini_Line_Note>* notes) {
+int Ini_File_Image::Load(const QString& path, const Ini_Note_Sink& notes) {
     Clear();
     QStringList lines;
     QString error;
@@ -34,8 +34,8 @@ int Ini_File_Image::Load(const QString& path, QList<Ini_Line_Note>* notes) {
     // True when the load goes on past the line.
     const auto Note = [&](Ini_Line_Fault fault, const QString& section, qsizetype index) {
         if (fault != Ini_Line_Fault::Section_Named_Twice) result = 1;
-        if (notes) notes->append({fault, section, static_cast<int>(index + 1), lines[index]});
-        return notes != nullptr;
+        if (notes) notes({fault, section, static_cast<int>(index + 1), lines[index]});
+        return static_cast<bool>(notes);
     };
     const auto Current = [&] { return count > 0 ? entries_[count - 1].Name : QString(); };
     for (qsizetype index = 0; index < lines.size(); ++index) {
@@ -63,7 +63,10 @@ int Ini_File_Image::Load(const QString& path, QList<Ini_Line_Note>* notes) {
             if (!name.isEmpty() && names.contains(name)) Note(Ini_Line_Fault::Section_Named_Twice, name, index);
             names.insert(name);
             ++count;
-            entries_[count - 1].Name = name;
+            Ini_Section& entry = entries_[count - 1];
+            entry.Name = name;
+            entry.Header = line;
+            entry.Header_File_Line = static_cast<int>(index + 1);
             skipping = false;
             continue;
         }
@@ -112,7 +115,7 @@ int Ini_File_Image::Save(const QString& path, QString& error) const {
 
 void Clear_Ini_Table() { Ini_Table.Clear(); }
 
-int Load_Ini_File(const QString& path, QList<Ini_Line_Note>* notes) { return Ini_Table.Load(path, notes); }
+int Load_Ini_File(const QString& path, const Ini_Note_Sink& notes) { return Ini_Table.Load(path, notes); }
 
 int Get_Ini_Section(Ini_Section& section) {
     const Ini_Section* found = Ini_Table.Find(section.Name);

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct Ini_Section {
@@ -13,6 +14,9 @@ struct Ini_Section {
     QStringList Lines;  // value lines in file order; a section keeps all of them
     // Where each line stands in the file it was read from (1-based), for messages that point at it.
     QList<int> File_Lines;
+    // The section line as it stands in the file and its line number; 0 when not read from a file.
+    QString Header;
+    int Header_File_Line = 0;
 
     // Line n (1-based) or "" beyond the stored lines.
     QString Line(int n) const { return n >= 1 && n <= Lines.size() ? Lines[n - 1] : QString(); }
@@ -37,6 +41,9 @@ struct Ini_Line_Note {
     QString Text;
 };
 
+// Receives each line a load names, in file order.
+using Ini_Note_Sink = std::function<void(const Ini_Line_Note&)>;
+
 // One INI image. The program's settings table is the single instance Ini_Table; a separate instance
 // can read a file without disturbing it.
 class Ini_File_Image {
@@ -48,7 +55,7 @@ public:
     // stored before the failing line. Given `notes`, the load names each line it cannot take, drops
     // it and goes on (still giving 1), so that every such line can be named and the sections after
     // it are read; it names every section named twice as well.
-    int Load(const QString& path, QList<Ini_Line_Note>* notes = nullptr);
+    int Load(const QString& path, const Ini_Note_Sink& notes = {});
     // The first section of that name (case-sensitive), or nullptr.
     const Ini_Section* Find(const QString& name) const;
     // Stores a copy in the first entry with the same name or, failing that, the first free entry.
@@ -71,7 +78,7 @@ extern std::array<int32_t, 3> Ini_Skip_Section;
 extern Ini_File_Image Ini_Table;
 
 void Clear_Ini_Table();
-int Load_Ini_File(const QString& path, QList<Ini_Line_Note>* notes = nullptr);
+int Load_Ini_File(const QString& path, const Ini_Note_Sink& notes = {});
 // Copies the section named section.Name into `section`; 1 (section untouched) when missing.
 int Get_Ini_Section(Ini_Section& section);
 // Value of the first line beginning with `key`: the text after its first "=", blanks trimmed.

@@ -1,7 +1,15 @@
 #include "core/settings/settings.h"
 
+#include <QFileInfo>
+#include <QSet>
+
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <optional>
+#include <vector>
+
+#include <arpa/inet.h>
 
 #include "core/common/numbers.h"
 #include "core/common/prompts.h"
@@ -44,11 +52,63 @@ constexpr int kText_Too_Many_Sections = 652;
 constexpr int kText_Section_Named_Twice = 653;
 constexpr int kText_Baud_Not_Settable = 654;
 constexpr int kText_Factor_Not_Above_Zero = 655;
+constexpr int kText_Section_Line_Unclosed = 656;
+constexpr int kText_Section_Not_Read = 657;
+constexpr int kText_Nearest_Section = 658;
+constexpr int kText_Not_An_IPv4_Address = 659;
+constexpr int kText_No_Such_Folder = 660;
+constexpr int kText_Not_A_Folder = 661;
+constexpr int kText_Port_Not_As_Written = 662;
+constexpr int kText_More_Lines = 667;
 
-QList<Named_Settings_Line> named_lines;
+// Every section of "QUENVAR.INI" that the program reads.
+constexpr QLatin1String kLanguage("Language");
+constexpr QLatin1String kCommesse_Directory("Commesse Directory");
+constexpr QLatin1String kQD_Archive_Directory("QD Archive Directory");
+constexpr QLatin1String kQD_Shared_Folder("QD Shared Folder");
+constexpr QLatin1String kQD_Shared_Credentials("QD Shared Credentials");
+constexpr QLatin1String kQD_Filenames_Format("QD Filenames Format");
+constexpr QLatin1String kMachines_Configuration("Machines Configuration");
+constexpr QLatin1String kWashing_Machines_Configuration("Washing Machines Configuration");
+constexpr QLatin1String kMachines_Polling_Time("Machines Polling Time");
+constexpr QLatin1String kMachine_Cycles("Machine Cycles");
+constexpr QLatin1String kAuto_Print_Steril_Graph("Auto Print Steril Graph");
+constexpr QLatin1String kAuto_Print_Wash_Graph("Auto Print Wash Graph");
+constexpr QLatin1String kAuto_Print_Steril_Events("Auto Print Steril Events");
+constexpr QLatin1String kAuto_Print_Wash_Events("Auto Print Wash Events");
+constexpr QLatin1String kGraph_Header("Graph Header");
+constexpr QLatin1String kDebug("Debug");
+constexpr std::array kRead_Sections{kLanguage,
+                                    kCommesse_Directory,
+                                    kQD_Archive_Directory,
+                                    kQD_Shared_Folder,
+                                    kQD_Shared_Credentials,
+                                    kQD_Filenames_Format,
+                                    kMachines_Configuration,
+                                    kWashing_Machines_Configuration,
+                                    kMachines_Polling_Time,
+                                    kMachine_Cycles,
+                                    kAuto_Print_Steril_Graph,
+                                    kAuto_Print_Wash_Graph,
+                                    kAuto_Print_Steril_Events,
+                                    kAuto_Print_Wash_Events,
+                                    kGraph_Header,
+                                    kDebug};
 
-void Name_Line(const Ini_Section& section, int n, int reason) {
-    named_lines.append({section.Name, section.File_Line(n), section.Line(n), reason});
+// A name this many edits from a section the program reads (case aside) was surely meant as it.
+constexpr int kNear_Edits = 3;
+
+Named_Lines named_lines;
+// Line 1 of "Machines Configuration" when the last load read PCD sterilizers.
+std::optional<Named_Settings_Line> serial_line;
+
+void Name_Line(const Ini_Section& section, int n, QList<Line_Reason> reasons) {
+    named_lines.Add({section.Name, section.File_Line(n), section.Line(n), std::move(reasons)});
+}
+
+// The section line itself.
+void Name_Header(const Ini_Section& section, QList<Line_Reason> reasons) {
+    named_lines.Add({section.Name, section.Header_File_Line, section.Header, std::move(reasons)});
 }
 
 int Reason_Of(Ini_Line_Fault fault) {
@@ -61,12 +121,101 @@ int Reason_Of(Ini_Line_Fault fault) {
     return 0;
 }
 
+QString Filled(const Line_Reason& reason) {
+    const QString text = Get_Text(reason.Text);
+    const QStringList& a = reason.Arguments;
+    // One multi-argument fill: an argument's own "%2" stays as it is.
+    switch (a.size()) {
+        case 0: return text;
+        case 1: return text.arg(a[0]);
+        case 2: return text.arg(a[0], a[1]);
+        default: return text.arg(a[0], a[1], a[2]);
+    }
+}
+
 // Shows the notice of the named lines, if any: critical when the load stops, else a warning.
 void Show_Named_Lines(const QString& path, int style) {
-    std::stable_sort(named_lines.begin(), named_lines.end(),
-                     [](const Named_Settings_Line& a, const Named_Settings_Line& b) { return a.File_Line < b.File_Line; });
     const QString notice = Named_Lines_Notice(path, named_lines, QStringLiteral("\r\n"));
     if (!notice.isEmpty()) Show_Message(notice, style);
+}
+
+// Edits (insert, delete, replace) from `a` to `b` ignoring case, or nothing beyond `most`.
+std::optional<int> Edits_Within(const QString& a, const QString& b, int most) {
+    if (std::abs(a.size() - b.size()) > most) return std::nullopt;
+    const QString x = a.toCaseFolded();
+    const QString y = b.toCaseFolded();
+    std::vector<int> previous(static_cast<size_t>(y.size()) + 1);
+    std::vector<int> current(previous.size());
+    for (size_t j = 0; j < previous.size(); ++j) previous[j] = static_cast<int>(j);
+    for (qsizetype i = 1; i <= x.size(); ++i) {
+        current[0] = static_cast<int>(i);
+        int row_best = current[0];
+        for (qsizetype j = 1; j <= y.size(); ++j) {
+            const auto J = static_cast<size_t>(j);
+            const int replace = previous[J - 1] + (x[i - 1] == y[j - 1] ? 0 : 1);
+            current[J] = std::min({previous[J] + 1, current[J - 1] + 1, replace});
+            row_best = std::min(row_best, current[J]);
+        }
+        if (row_best > most) return std::nullopt;
+        std::swap(previous, current);
+    }
+    const int edits = previous.back();
+    return edits <= most ? std::optional<int>(edits) : std::nullopt;
+}
+
+// The section the program reads that `name` is closest to, when one is near; "" otherwise.
+QString Nearest_Read_Section(const QString& name) {
+    QString nearest;
+    int best = kNear_Edits + 1;
+    for (const QLatin1String known : kRead_Sections) {
+        const auto edits = Edits_Within(name, known, kNear_Edits);
+        if (edits && *edits < best) {
+            best = *edits;
+            nearest = known;
+        }
+    }
+    return nearest;
+}
+
+bool Is_Read_Section(const QString& name) {
+    return std::any_of(kRead_Sections.begin(), kRead_Sections.end(),
+                       [&](QLatin1String known) { return name == known; });
+}
+
+// Names each section line that does not end in "]" or names a section the program does not
+// read, once per name: both load as other sections, and their lines are never used.
+void Name_Sections_Not_Read() {
+    QSet<QString> seen;
+    for (const Ini_Section& section : Ini_Table.Entries()) {
+        if (section.Header_File_Line == 0 || seen.contains(section.Name)) continue;
+        seen.insert(section.Name);
+        QList<Line_Reason> reasons;
+        if (!section.Header.endsWith(u']')) reasons.append(Line_Reason{kText_Section_Line_Unclosed, {section.Name}});
+        if (!Is_Read_Section(section.Name)) {
+            reasons.append(Line_Reason{kText_Section_Not_Read, {}});
+            if (const QString nearest = Nearest_Read_Section(section.Name); !nearest.isEmpty())
+                reasons.append(Line_Reason{kText_Nearest_Section, {nearest}});
+        }
+        if (!reasons.isEmpty()) Name_Header(section, std::move(reasons));
+    }
+}
+
+// Names the folder of an archive section (line 1) when it is not a folder.
+void Name_Folder_Not_There(const Ini_Section& section) {
+    const QString path = section.Line(1);
+    const QFileInfo info(path);
+    if (!path.isEmpty() && info.isDir()) return;
+    const QList<Line_Reason> reasons{
+        {!path.isEmpty() && info.exists() ? kText_Not_A_Folder : kText_No_Such_Folder, {}}};
+    if (section.Lines.isEmpty())
+        Name_Header(section, reasons);
+    else
+        Name_Line(section, 1, reasons);
+}
+
+bool Is_IPv4_Address(const QString& address) {
+    in_addr parsed{};
+    return !address.contains(QChar(0)) && inet_pton(AF_INET, address.toLatin1().constData(), &parsed) == 1;
 }
 
 // Line 1 of a section, or nothing when the section is missing.
@@ -94,15 +243,17 @@ QString Default_Share_Credential() {
 
 }  // namespace
 
-QString Serial_Device_Of(int port_index) {
-    const QString fallback = QStringLiteral("/dev/ttyS%1").arg(port_index);
+Serial_Device_Choice Serial_Device_For(int port_index) {
+    const Serial_Device_Choice fallback{QStringLiteral("/dev/ttyS%1").arg(port_index), false};
     Ini_File_Image installation;
     if (installation.Load(App_Dir + QLatin1String(kInstallation_File)) != 0) return fallback;
     const Ini_Section* section = installation.Find(QStringLiteral("Serial Ports"));
     if (!section) return fallback;
     const QString device = Get_Ini_Key(QStringLiteral("COM%1").arg(port_index + 1), *section);
-    return device.isEmpty() ? fallback : device;
+    return device.isEmpty() ? fallback : Serial_Device_Choice{device, true};
 }
+
+QString Serial_Device_Of(int port_index) { return Serial_Device_For(port_index).Device; }
 
 namespace {
 
@@ -171,6 +322,7 @@ int Load_Sterilizers(const Ini_Section& section) {
         const QString address = Trim_Blanks(fields->at(2));
         if (address.contains(u'.')) {
             s.IP_Address = address;
+            if (!Is_IPv4_Address(address)) Name_Line(section, n, {{kText_Not_An_IPv4_Address, {address}}});
             if (kind_word.toUpper() == QLatin1String("STANDARD")) {
                 s.Kind = Kind_Hakko;
                 Has_Hakko_Sterilizers = true;
@@ -195,9 +347,18 @@ int Load_Sterilizers(const Ini_Section& section) {
         Has_Sterilizers = true;
         ++Sterilizer_Count;
     }
-    // The link opening takes only a rate of its table as written; any other text leaves the line at
-    // its slowest rate, where no controller answers.
-    if (Has_PCD_Sterilizers && !Baud_Index_Of(Com_Baud)) Name_Line(section, 1, kText_Baud_Not_Settable);
+    if (!Has_PCD_Sterilizers) return 0;
+    serial_line = Named_Settings_Line{section.Name, section.File_Line(1), serial, {}};
+    // The link opening takes only a port and a rate of its tables as written; any other port text
+    // leaves the port it had (COM1 at start-up), any other rate the slowest, where no controller
+    // answers.
+    const QString written_port = comma >= 0 ? serial.left(comma) : serial;
+    const int32_t opened = PCD_Port_Index_For(Com_Port);
+    if (Port_Index_Of(written_port) != opened) {
+        const QString port = QStringLiteral("COM%1").arg(opened + 1);
+        Name_Line(section, 1, {{kText_Port_Not_As_Written, {written_port, port, Serial_Device_Of(opened)}}});
+    }
+    if (!Baud_Index_Of(Com_Baud)) Name_Line(section, 1, {{kText_Baud_Not_Settable, {}}});
     return 0;
 }
 
@@ -218,11 +379,12 @@ int Load_Washers(const Ini_Section& section) {
         w.Name = Trim_Blanks(fields->at(0));
         w.Number = *number;
         w.IP_Address = Trim_Blanks(fields->at(2));
+        if (!Is_IPv4_Address(w.IP_Address)) Name_Line(section, n, {{kText_Not_An_IPv4_Address, {w.IP_Address}}});
         w.Handshake_Enabled = Text_Value(fields->at(3)) == 1;
         w.Factory_Number = Trim_Blanks(fields->at(4));
         // Written "0,1" as often as "0.1" by those who keep these files.
         w.Temperature_Factor = Text_Value(Comma_To_Dot(fields->at(6)));
-        if (!(w.Temperature_Factor > 0)) Name_Line(section, n, kText_Factor_Not_Above_Zero);
+        if (!(w.Temperature_Factor > 0)) Name_Line(section, n, {{kText_Factor_Not_Above_Zero, {}}});
         Has_Washers = true;
         ++Washer_Count;
     }
@@ -265,50 +427,83 @@ int Refuse_Load(const QString& path, const QString& message = QString()) {
 
 // The line that made the load fail is named with the others; the start-up's own message follows.
 int Refuse_Line(const QString& path, const Ini_Section& section, int n) {
-    Name_Line(section, n, 0);
+    Name_Line(section, n, {});
     return Refuse_Load(path);
 }
 
 }  // namespace
 
-const QList<Named_Settings_Line>& Named_Settings_Lines() { return named_lines; }
+void Named_Lines::Add(Named_Settings_Line line) {
+    ++count_;
+    // Kept in file order; a later entry for the same line follows the earlier ones.
+    const auto place = std::upper_bound(shown_.begin(), shown_.end(), line.File_Line,
+                                        [](int file_line, const Named_Settings_Line& shown) {
+                                            return file_line < shown.File_Line;
+                                        });
+    if (place == shown_.end() && shown_.size() >= kNamed_Lines_Shown) return;
+    shown_.insert(place, std::move(line));
+    if (shown_.size() > kNamed_Lines_Shown) shown_.removeLast();
+}
 
-QString Named_Lines_Notice(const QString& path, const QList<Named_Settings_Line>& lines, const QString& separator) {
-    if (lines.isEmpty()) return QString();
+void Named_Lines::Clear() {
+    shown_.clear();
+    count_ = 0;
+}
+
+const Named_Lines& Named_Settings_Lines() { return named_lines; }
+
+void Name_Serial_Line(const QList<Line_Reason>& reasons) {
+    if (!serial_line) return;
+    Named_Settings_Line line = *serial_line;
+    line.Reasons = reasons;
+    named_lines.Add(std::move(line));
+}
+
+QString Named_Lines_Notice(const QString& path, const Named_Lines& lines, const QString& separator) {
+    if (lines.Empty()) return QString();
     QString notice = Get_Text(641) + QStringLiteral(": ") + path;
-    for (const Named_Settings_Line& line : lines) {
+    for (const Named_Settings_Line& line : lines.Shown()) {
         notice += separator;
         if (!line.Section.isEmpty()) notice += u'[' + line.Section + QStringLiteral("], ");
         notice += Get_Text(642) + u' ' + QString::number(line.File_Line) + QStringLiteral(": '") + line.Text + u'\'';
-        if (line.Reason != 0) notice += QStringLiteral(" - ") + Get_Text(line.Reason);
+        for (qsizetype i = 0; i < line.Reasons.size(); ++i)
+            notice += (i == 0 ? QStringLiteral(" - ") : QStringLiteral("; ")) + Filled(line.Reasons[i]);
     }
+    if (const qsizetype more = lines.Count() - lines.Shown().size(); more > 0)
+        notice += separator + Get_Text(kText_More_Lines).arg(more);
     return notice;
 }
 
+void Show_Named_Settings_Lines() { Show_Named_Lines(App_Dir + QLatin1String(kSettings_File), kStyle_Exclamation); }
+
 int Load_Settings() {
-    named_lines.clear();
+    named_lines.Clear();
+    serial_line.reset();
     const QString path = App_Dir + QLatin1String(kSettings_File);
-    QList<Ini_Line_Note> notes;
-    const int read = Load_Ini_File(path, &notes);
-    for (const Ini_Line_Note& note : notes)
-        named_lines.append({note.Section, note.File_Line, note.Text, Reason_Of(note.Fault)});
+    const int read = Load_Ini_File(path, [](const Ini_Line_Note& note) {
+        named_lines.Add({note.Section, note.File_Line, note.Text, {{Reason_Of(note.Fault), {}}}});
+    });
+    Name_Sections_Not_Read();
     // A file that fails still speaks its own language when the rest of it names one.
-    if (const auto line = First_Line(QStringLiteral("Language"))) Language = Language_Of(*line);
+    if (const auto line = First_Line(kLanguage)) Language = Language_Of(*line);
     if (read != 0) return Refuse_Load(path, Get_Text(211) + u' ' + path);
 
-    const auto archive = First_Line(QStringLiteral("Commesse Directory"));
+    const auto archive = Section(kCommesse_Directory);
     if (!archive) return Refuse_Load(path, Get_Text(213) + QStringLiteral(" 'Commesse Directory'"));
-    Commesse_Directory = *archive;
+    Commesse_Directory = archive->Line(1);
+    Name_Folder_Not_There(*archive);
 
-    QD_Archive_Directory = First_Line(QStringLiteral("QD Archive Directory")).value_or(QString());
-    QD_Shared_Folder = First_Line(QStringLiteral("QD Shared Folder")).value_or(QStringLiteral("\\Data"));
+    const auto qd_archive = Section(kQD_Archive_Directory);
+    QD_Archive_Directory = qd_archive ? qd_archive->Line(1) : QString();
+    if (qd_archive) Name_Folder_Not_There(*qd_archive);
+    QD_Shared_Folder = First_Line(kQD_Shared_Folder).value_or(QStringLiteral("\\Data"));
     // A folder on the machine's share: "\" in front unless it is a drive path, or an absolute
     // local path on this system.
     if (!QD_Shared_Folder.contains(u':') && !QD_Shared_Folder.startsWith(u'\\') &&
         !QD_Shared_Folder.startsWith(u'/'))
         QD_Shared_Folder.prepend(u'\\');
 
-    if (const auto credentials = Section(QStringLiteral("QD Shared Credentials"))) {
+    if (const auto credentials = Section(kQD_Shared_Credentials)) {
         QD_Share_User = credentials->Line(1);
         QD_Share_Password = credentials->Line(2);
     } else {
@@ -318,7 +513,7 @@ int Load_Settings() {
     AI_Filename_Format.clear();
     Report_Filename_Format.clear();
     ReportData_Tag_Name.clear();
-    if (const auto formats = Section(QStringLiteral("QD Filenames Format"))) {
+    if (const auto formats = Section(kQD_Filenames_Format)) {
         AI_Filename_Format = Get_Ini_Key(QStringLiteral("AI_Filename_Format"), *formats);
         Report_Filename_Format = Get_Ini_Key(QStringLiteral("Report_Filename_Format"), *formats);
         ReportData_Tag_Name = Get_Ini_Key(QStringLiteral("ReportData_Tag_Name"), *formats);
@@ -327,29 +522,28 @@ int Load_Settings() {
     if (Report_Filename_Format.isEmpty()) Report_Filename_Format = QStringLiteral("Report0");
     if (ReportData_Tag_Name.isEmpty()) ReportData_Tag_Name = QStringLiteral("ReportData");
 
-    if (const auto machines = Section(QStringLiteral("Machines Configuration")))
+    if (const auto machines = Section(kMachines_Configuration))
         if (const int bad = Load_Sterilizers(*machines)) return Refuse_Line(path, *machines, bad);
-    if (const auto washers = Section(QStringLiteral("Washing Machines Configuration")))
+    if (const auto washers = Section(kWashing_Machines_Configuration))
         if (const int bad = Load_Washers(*washers)) return Refuse_Line(path, *washers, bad);
 
     Polling_Time = 10;
-    if (const auto polling = Section(QStringLiteral("Machines Polling Time")); polling && !polling->Line(1).isEmpty()) {
+    if (const auto polling = Section(kMachines_Polling_Time); polling && !polling->Line(1).isEmpty()) {
         const auto seconds = Text_To_Integer(polling->Line(1));
         if (!seconds) return Refuse_Line(path, *polling, 1);
         Polling_Time = *seconds;
     }
 
-    if (const auto cycles = Section(QStringLiteral("Machine Cycles")))
+    if (const auto cycles = Section(kMachine_Cycles))
         if (const int bad = Load_Machine_Cycles(*cycles)) return Refuse_Line(path, *cycles, bad);
 
-    const QString steril_graph = First_Line(QStringLiteral("Auto Print Steril Graph")).value_or(QString());
+    const QString steril_graph = First_Line(kAuto_Print_Steril_Graph).value_or(QString());
     Auto_Print_Steril_Graph = steril_graph == QLatin1String("1") ? 1 : steril_graph == QLatin1String("2") ? 2 : 0;
-    Auto_Print_Wash_Graph = First_Line(QStringLiteral("Auto Print Wash Graph")) == QStringLiteral("1") ? 1 : 0;
-    Auto_Print_Steril_Events = First_Line(QStringLiteral("Auto Print Steril Events")) == QStringLiteral("1");
-    Auto_Print_Wash_Events = First_Line(QStringLiteral("Auto Print Wash Events")) == QStringLiteral("1");
-    Graph_Header = First_Line(QStringLiteral("Graph Header")).value_or(QString());
-    Debug = First_Line(QStringLiteral("Debug")) == QStringLiteral("1");
-    Show_Named_Lines(path, kStyle_Exclamation);
+    Auto_Print_Wash_Graph = First_Line(kAuto_Print_Wash_Graph) == QStringLiteral("1") ? 1 : 0;
+    Auto_Print_Steril_Events = First_Line(kAuto_Print_Steril_Events) == QStringLiteral("1");
+    Auto_Print_Wash_Events = First_Line(kAuto_Print_Wash_Events) == QStringLiteral("1");
+    Graph_Header = First_Line(kGraph_Header).value_or(QString());
+    Debug = First_Line(kDebug) == QStringLiteral("1");
     return 0;
 }
 
@@ -366,6 +560,8 @@ int Load_Preferences() {
 }
 
 void Reset_Settings() {
+    named_lines.Clear();
+    serial_line.reset();
     App_Dir.clear();
     Commesse_Directory.clear();
     QD_Archive_Directory.clear();

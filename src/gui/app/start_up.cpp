@@ -111,6 +111,8 @@ bool Start_Up(Main& main, const QStringList& arguments, const QString& program_d
         Call(Hooks().Start_Machine_Polling);
         Close_Fast_Message();
     }
+    // One notice for the settings lines the load and the link opening named.
+    Show_Named_Settings_Lines();
 
     Open_Cycle_Files(Cycle_Files_From_Arguments(arguments), false);
 

@@ -52,9 +52,9 @@ bool Load_Tool_Settings(const QString& app_dir, QString& error) {
     Set_Prompts(&shown_to);
 
     // The notice of named lines on a line of its own; the load's other messages say why it failed.
-    const QList<Named_Settings_Line>& named = Named_Settings_Lines();
+    const Named_Lines& named = Named_Settings_Lines();
     kept.Texts.removeAll(Named_Lines_Notice(path, named, QStringLiteral("\r\n")));
-    if (!named.isEmpty())
+    if (!named.Empty())
         std::fprintf(stderr, "%s: %s\n", QCoreApplication::applicationName().toUtf8().constData(),
                      Named_Lines_Notice(path, named, QStringLiteral("; ")).toUtf8().constData());
     if (!loaded) {

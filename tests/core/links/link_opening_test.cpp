@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/common/texts.h"
 #include "core/links/link_opening.h"
 #include "core/links/link_state.h"
@@ -12,10 +19,17 @@
 #include "platform/panel_service.h"
 #include "platform/saia_driver.h"
 #include "support/scripted_prompts.h"
+#include "support/temp_app_dir.h"
 
 namespace {
 
 using Entries = std::vector<Machine_Menu_Entry>;
+
+// Maps the port to a path in the plant's folder, so that no test looks at the machine's own devices.
+void Map_Port(Link_Plant& plant, const char* port, const QString& name) {
+    plant.dir.Write_Lines("INSTALLATION.INI", {"[Serial Ports]", QStringLiteral("%1=%2").arg(QLatin1String(port),
+                                                                                            plant.dir.Path(name))});
+}
 
 }  // namespace
 
@@ -48,6 +62,7 @@ TEST(LinkOpening, an_unknown_port_and_baud_open_com1_at_110_baud_with_the_channe
 
 TEST(LinkOpening, a_serial_line_that_does_not_open_is_reported_with_its_code_and_the_machines_stay_enabled) {
     Link_Plant plant({"[Machines Configuration]", "COM3,600", "P,1,5,1,F", "H,2,127.0.0.21,1,F,STANDARD"});
+    Map_Port(plant, "COM3", "adapter");
     plant.saia.Set_Open_Result(Link_Error_Unreachable);
     Scripted_Prompts operator_script;
     operator_script.Expect_Message(Get_Text(401) + "3", Icon_Critical);
@@ -58,6 +73,97 @@ TEST(LinkOpening, a_serial_line_that_does_not_open_is_reported_with_its_code_and
     EXPECT_EQ(Sterilizers[1].PCD_Status, 3);
     EXPECT_TRUE(Sterilizers[1].Enabled);
     EXPECT_EQ(Sterilizers[2].PCD_Status, 0);  // other kinds are left alone
+}
+
+TEST(LinkOpening, a_device_the_pcd_line_does_not_open_on_is_examined_without_being_held) {
+    Temp_App_Dir dir;
+    const QString path = dir.Path("device");
+    int line = -1;
+    int peer = -1;
+    char peer_name[256] = {};
+    ASSERT_EQ(openpty(&line, &peer, peer_name, nullptr, nullptr), 0);
+    enum class Make { Nothing, File, Folder, Fifo, Null, Terminal };
+    struct Case {
+        Make make;
+        int text;
+        const char* cause;  // the system's reason, for text 664
+    } cases[] = {
+        {Make::Nothing, 664, "No such file or directory"},
+        {Make::File, 663, nullptr},
+        {Make::Folder, 663, nullptr},
+        {Make::Fifo, 663, nullptr},
+        {Make::Null, 663, nullptr},
+        {Make::Terminal, 665, nullptr},  // a serial device: the line failed on it for another reason
+    };
+    for (const Case& c : cases) {
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        QString device = path;
+        switch (c.make) {
+            case Make::Nothing: break;
+            case Make::File: dir.Write("device", "x"); break;
+            case Make::Folder: QDir().mkpath(path); break;
+            case Make::Fifo: ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); break;
+            case Make::Null: device = QStringLiteral("/dev/null"); break;
+            case Make::Terminal: device = QString::fromLocal8Bit(peer_name); break;
+        }
+        for (const bool from_installation : {true, false}) {
+            const QList<Line_Reason> reasons = Serial_Device_Reasons(2, {device, from_installation});
+            const std::string name = std::to_string(static_cast<int>(c.make)) + (from_installation ? " mapped" : "");
+            ASSERT_EQ(reasons.size(), from_installation ? 1 : 2) << name;
+            EXPECT_EQ(reasons[0].Text, c.text) << name;
+            QStringList arguments{"COM3", device};
+            if (c.cause) arguments << QString::fromLatin1(c.cause);
+            EXPECT_EQ(reasons[0].Arguments, arguments) << name;
+            if (!from_installation) {
+                EXPECT_EQ(reasons[1].Text, 666) << name;
+                EXPECT_EQ(reasons[1].Arguments, QStringList{"COM3"}) << name;
+            }
+        }
+    }
+    close(line);
+    close(peer);
+}
+
+TEST(LinkOpening, a_line_that_does_not_open_adds_its_device_to_the_one_settings_notice) {
+    Link_Plant plant({"[Machines Configuration]", "COM5,9600", "P,1,5,1,F", "[Plant Notes]"});
+    Map_Port(plant, "COM1", "adapter");
+    plant.dir.Write("adapter", "not a device");
+    QDir().mkpath(plant.dir.Path("archive"));
+    ASSERT_EQ(Load_Settings(), 0);  // again, with the port mapped
+    Language = 1;
+    Debug = true;
+    plant.saia.Set_Open_Result(Link_Error_Unreachable);
+    const QString path = plant.dir.Path("adapter");
+    {
+        Scripted_Prompts operator_script;
+        operator_script.Expect_Message(Get_Text(401) + "3", Icon_Critical);
+        Open_PCD_Link();
+    }
+    // The notice comes after the links opened, with the load's own lines, in file order.
+    Scripted_Prompts operator_script;
+    operator_script.Expect_Message(
+        "Line not valid in the settings file: " + App_Dir + "QUENVAR.INI\r\n"
+        "[Machines Configuration], line 4: 'COM5,9600' - the PCD line opens COM1 (" + path +
+            "), not 'COM5': its ports are COM1 to COM4, written exactly and followed by a comma\r\n"
+            "[Machines Configuration], line 4: 'COM5,9600' - COM1 is " + path + ", which is not a serial device\r\n"
+            "[Plant Notes], line 6: '[Plant Notes]' - a section the program does not read",
+        Icon_Exclamation);
+    Show_Named_Settings_Lines();
+    EXPECT_TRUE(operator_script.Done());
+    EXPECT_TRUE(QString::fromLocal8Bit(plant.dir.Read("QUENVAR.LOG"))
+                    .contains("COM1: the PCD line's device is " + path + " (from INSTALLATION.INI)"));
+}
+
+TEST(LinkOpening, the_trace_names_the_default_device_of_a_port_and_an_open_line_names_nothing) {
+    Link_Plant plant({"[Machines Configuration]", "COM2,9600", "P,1,5,1,F"});
+    Debug = true;
+    Scripted_Prompts no_message;
+    const qsizetype named = Named_Settings_Lines().Count();
+    EXPECT_EQ(Open_PCD_Link(), 0);
+    EXPECT_EQ(Named_Settings_Lines().Count(), named);
+    EXPECT_TRUE(QString::fromLocal8Bit(plant.dir.Read("QUENVAR.LOG"))
+                    .contains("COM2: the PCD line's device is /dev/ttyS1 (the default: INSTALLATION.INI names none)"));
 }
 
 TEST(LinkOpening, a_panel_service_that_does_not_start_is_reported_with_its_last_error) {
@@ -103,6 +209,7 @@ TEST(StartMachinePolling, menus_and_lamps_follow_each_machines_link) {
     Link_Plant plant({"[Machines Configuration]", "COM2,9600", "Store,150,7,0,F", "P,1,5,1,F",
                       "H,2,127.0.0.21,1,F,STANDARD", "Q,3,127.0.0.2,1,0456,QD", "[Washing Machines Configuration]",
                       "W1,1,127.0.0.31,1,F,X,0.1", "W2,2,127.0.0.32,1,F,X,0.1", "[Machines Polling Time]", "10"});
+    Map_Port(plant, "COM2", "adapter");
     plant.saia.Set_Open_Result(Link_Error_Unreachable);
     {
         Scripted_Prompts operator_script;

@@ -86,7 +86,8 @@ TEST(IniTable, a_reader_that_names_the_faults_reads_past_them) {
         const std::string name = c.lines.join(" | ").toStdString();
         dir.Write_Lines("t.ini", c.lines);
         QList<Ini_Line_Note> notes;
-        EXPECT_EQ(Load_Ini_File(dir.Path("t.ini"), &notes), c.result) << name;
+        EXPECT_EQ(Load_Ini_File(dir.Path("t.ini"), [&](const Ini_Line_Note& note) { notes << note; }), c.result)
+            << name;
         ASSERT_EQ(notes.size(), static_cast<qsizetype>(c.notes.size())) << name;
         for (size_t i = 0; i < c.notes.size(); ++i) {
             const Ini_Line_Note& note = notes[static_cast<qsizetype>(i)];
@@ -105,7 +106,7 @@ TEST(IniTable, the_section_after_the_thousandth_is_named_and_its_lines_dropped) 
     for (int i = 1; i <= kIni_Max_Sections + 1; ++i) lines << QStringLiteral("[S%1]").arg(i) << "v";
     dir.Write_Lines("t.ini", lines);
     QList<Ini_Line_Note> notes;
-    EXPECT_EQ(Load_Ini_File(dir.Path("t.ini"), &notes), 1);
+    EXPECT_EQ(Load_Ini_File(dir.Path("t.ini"), [&](const Ini_Line_Note& note) { notes << note; }), 1);
     ASSERT_EQ(notes.size(), 1);
     EXPECT_EQ(notes[0].Fault, Ini_Line_Fault::Too_Many_Sections);
     EXPECT_EQ(notes[0].File_Line, 2 * kIni_Max_Sections + 1);

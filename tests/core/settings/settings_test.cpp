@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "core/common/texts.h"
 #include "core/settings/ini_table.h"
 #include "core/settings/machine_tables.h"
@@ -10,8 +12,9 @@
 
 namespace {
 
-// A settings file with the mandatory archive folder and the given extra lines.
+// A settings file with the mandatory archive folder (there) and the given extra lines.
 void Write_Settings(const Temp_App_Dir& dir, const QStringList& extra) {
+    QDir().mkpath(dir.Path("archive"));
     QStringList lines{"[Commesse Directory]", dir.Path("archive")};
     lines += extra;
     dir.Write_Lines("QUENVAR.INI", lines);
@@ -138,8 +141,9 @@ TEST(LoadSettings, lines_taken_otherwise_than_meant_are_named_in_one_notice_and_
                                                c.named.join("\r\n"),
                                            Icon_Exclamation);
         EXPECT_EQ(Load_Settings(), 0) << name;
+        Show_Named_Settings_Lines();
         EXPECT_TRUE(operator_script.Done()) << name;
-        EXPECT_EQ(Named_Settings_Lines().size(), c.named.size()) << name;
+        EXPECT_EQ(Named_Settings_Lines().Count(), c.named.size()) << name;
         if (c.factor) {
             ASSERT_EQ(Washer_Count, 1) << name;
             EXPECT_DOUBLE_EQ(Washers[1].Temperature_Factor, *c.factor) << name;

@@ -57,6 +57,7 @@ protected:
     void TearDown() override { Reset_Shell_Hooks(); }
 
     void Write_Settings(const QStringList& extra) {
+        QDir().mkpath(dir.Path("archive"));
         dir.Write_Lines("QUENVAR.INI", QStringList{"[Commesse Directory]", dir.Path("archive")} + extra);
     }
 
@@ -165,6 +166,31 @@ TEST_F(Shell, links_open_and_menus_enable_per_configured_family) {
         // The progress window of the link opening: one step per link.
         EXPECT_EQ(operator_script.Progress_Steps(), c.calls.size() > 1 ? c.calls.size() - 2 : 0);
     }
+}
+
+TEST_F(Shell, the_settings_lines_named_by_the_load_and_the_link_opening_make_one_notice_after_the_links) {
+    Write_Settings({"[Language]", "INGLESE", "[Machines Configuration]", "COM1,9600", "P,1,3,1,F", "[Plant Notes]"});
+    Scripted_Prompts operator_script;
+    // The link opening names the device its line did not open on.
+    Hooks().Open_PCD_Link = [this] {
+        calls.append("Open_PCD_Link");
+        Name_Serial_Line({{663, {"COM1", "/dev/x"}}});
+    };
+    Hooks().Start_Machine_Polling = [&] {
+        calls.append("Start_Machine_Polling");
+        EXPECT_EQ(operator_script.Log().filter(QStringLiteral("message[")), QStringList())
+            << operator_script.Log().join(" | ").toStdString();
+    };
+    operator_script.Expect_Message("Line not valid in the settings file: " + QDir::cleanPath(dir.Path("")) +
+                                       "/QUENVAR.INI\r\n"
+                                       "[Machines Configuration], line 6: 'COM1,9600' - COM1 is /dev/x, which is not "
+                                       "a serial device\r\n"
+                                       "[Plant Notes], line 8: '[Plant Notes]' - a section the program does not read",
+                                   Icon_Exclamation);
+    Main main;
+    ASSERT_TRUE(Run_Start_Up(main, {}));
+    EXPECT_TRUE(operator_script.Done());
+    EXPECT_EQ(calls, (QStringList{"Show_Splash", "Open_PCD_Link", "Start_Machine_Polling"}));
 }
 
 TEST_F(Shell, cycle_files_on_the_command_line_open_in_their_viewers) {

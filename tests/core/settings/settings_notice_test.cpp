@@ -1,0 +1,247 @@
+// The start-up notice of the settings lines the program cannot use as written: the load goes on as
+// it always has, and the notice names each such line with its section, number, text and reason.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include "core/common/prompts.h"
+#include "core/common/texts.h"
+#include "core/settings/machine_tables.h"
+#include "core/settings/settings.h"
+#include "support/scripted_prompts.h"
+#include "support/temp_app_dir.h"
+
+namespace {
+
+// Loads a settings file of `lines` in English and gives the notice's lines after its heading.
+QStringList Named_After_Load(const Temp_App_Dir& dir, const QStringList& lines, int expected_result = 0) {
+    dir.Write_Lines("QUENVAR.INI", lines);
+    Language = 1;
+    EXPECT_EQ(Load_Settings(), expected_result) << lines.join(" | ").toStdString();
+    const QString notice = Named_Lines_Notice(App_Dir + "QUENVAR.INI", Named_Settings_Lines(), "\n");
+    if (notice.isEmpty()) return {};
+    QStringList named = notice.split(u'\n');
+    EXPECT_EQ(named.takeFirst(), "Line not valid in the settings file: " + App_Dir + "QUENVAR.INI");
+    return named;
+}
+
+// The archive folder's two lines (the folder is there), then `extra`.
+QStringList With_Archive(const Temp_App_Dir& dir, const QStringList& extra) {
+    QDir().mkpath(dir.Path("archive"));
+    return QStringList{"[Commesse Directory]", dir.Path("archive")} + extra;
+}
+
+}  // namespace
+
+TEST(SettingsNotice, section_lines_that_load_as_sections_nothing_reads_are_named_with_the_nearest_one_read) {
+    const QString unclosed = QStringLiteral("a section line without its closing ']': read as ");
+    const QString not_read = QStringLiteral("a section the program does not read");
+    struct Case {
+        QStringList extra;  // from file line 3
+        QStringList named;
+    } cases[] = {
+        {{"[Washing Machines Configuration", "W,1,127.0.0.41,1,F,K,0.1"},
+         {"[Washing Machines Configuratio], line 3: '[Washing Machines Configuration' - " + unclosed +
+          "[Washing Machines Configuratio]; " + not_read +
+          "; the nearest section it reads: [Washing Machines Configuration]"}},
+        {{"[Machines configuration]", "COM1,9600", "P,1,5,1,F"},
+         {"[Machines configuration], line 3: '[Machines configuration]' - " + not_read +
+          "; the nearest section it reads: [Machines Configuration]"}},
+        {{"[Debug] ", "1"},
+         {"[Debug]], line 3: '[Debug] ' - " + unclosed + "[Debug]]; " + not_read +
+          "; the nearest section it reads: [Debug]"}},
+        {{"[Debugx", "1"}, {"[Debug], line 3: '[Debugx' - " + unclosed + "[Debug]"}},
+        {{"[Machine Cycle]", "1,1,X,1"},
+         {"[Machine Cycle], line 3: '[Machine Cycle]' - " + not_read +
+          "; the nearest section it reads: [Machine Cycles]"}},
+        {{"[Plant Notes]", "x"}, {"[Plant Notes], line 3: '[Plant Notes]' - " + not_read}},
+        {{"[X", "x"}, {"line 3: '[X' - " + unclosed + "[]; " + not_read}},
+        {{"[Plant Notes]", "[Plant Notes]"},
+         {"[Plant Notes], line 3: '[Plant Notes]' - " + not_read,
+          "[Plant Notes], line 4: '[Plant Notes]' - a second section of this name: the first one is used"}},
+        {{"[000 Old", "x", "[000 Old]"}, {}},
+        {{"[Language]", "INGLESE", "[Graph Header]", "G", "[Machines Polling Time]", "5", "[QD Shared Folder]", "\\D"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        Temp_App_Dir dir;
+        EXPECT_EQ(Named_After_Load(dir, With_Archive(dir, c.extra)), c.named) << c.extra.join(" | ").toStdString();
+    }
+
+    // The load itself is as it always was: the machines under a misnamed section are not read.
+    Temp_App_Dir dir;
+    Named_After_Load(dir, With_Archive(dir, cases[0].extra + cases[1].extra + cases[3].extra));
+    EXPECT_EQ(Washer_Count, 0);
+    EXPECT_EQ(Sterilizer_Count, 0);
+    EXPECT_TRUE(Debug);
+}
+
+TEST(SettingsNotice, a_networked_machine_whose_address_is_no_ipv4_address_is_named_and_still_loaded) {
+    const auto named = [](int file_line, const QString& line, const QString& address) {
+        const QString section = line.startsWith(u'W') ? "Washing Machines Configuration" : "Machines Configuration";
+        return QStringLiteral("[%1], line %2: '%3' - '%4' is not an IPv4 address: the machine cannot be reached")
+            .arg(section, QString::number(file_line), line, address);
+    };
+    struct Case {
+        QString line;
+        std::optional<QString> address;  // named with this address
+    } cases[] = {
+        {"H,3,127.0.0.310,1,F,STANDARD", "127.0.0.310"},
+        {"Q,5,1.5,1,F,QD", "1.5"},
+        {"Q,5,127.0.0.05,1,F,QD", "127.0.0.05"},
+        {"H,3, 127.0.0.31 ,1,F,STANDARD", std::nullopt},
+        {"Q,5,127.0.0.5,1,F,QD", std::nullopt},
+        {"P,1,5,1,F", std::nullopt},
+        {"S,150,0,0,F", std::nullopt},
+        {"W,1,127.0.0.410,1,F,K,0.1", "127.0.0.410"},
+        {"W,1,,1,F,K,0.1", ""},
+        {"W,1,washer-1,1,F,K,0.1", "washer-1"},
+        {"W,1,127.0.0.41,1,F,K,0.1", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Temp_App_Dir dir;
+        const bool washer = c.line.startsWith(u'W');
+        const QStringList extra = washer ? QStringList{"[Washing Machines Configuration]", c.line}
+                                         : QStringList{"[Machines Configuration]", "COM1,9600", c.line};
+        const int file_line = washer ? 4 : 5;
+        const QStringList expected = c.address ? QStringList{named(file_line, c.line, *c.address)} : QStringList{};
+        EXPECT_EQ(Named_After_Load(dir, With_Archive(dir, extra)), expected) << c.line.toStdString();
+        EXPECT_EQ(washer ? Washer_Count : Sterilizer_Count, 1) << c.line.toStdString();
+    }
+    Temp_App_Dir dir;
+    Named_After_Load(dir, With_Archive(dir, {"[Machines Configuration]", "COM1,9600", cases[0].line}));
+    EXPECT_EQ(Sterilizers[1].Kind, Kind_Hakko);
+    EXPECT_EQ(Sterilizers[1].IP_Address, QStringLiteral("127.0.0.310"));
+}
+
+TEST(SettingsNotice, an_archive_folder_that_is_not_there_or_no_folder_is_named) {
+    enum class Make { Folder, Nothing, File, Link_To_Folder, Dangling_Link };
+    struct Case {
+        const char* section;
+        Make make;
+        const char* reason;  // "" when nothing is named
+    } cases[] = {
+        {"Commesse Directory", Make::Folder, ""},
+        {"Commesse Directory", Make::Nothing, "no such folder"},
+        {"Commesse Directory", Make::File, "not a folder"},
+        {"Commesse Directory", Make::Link_To_Folder, ""},
+        {"Commesse Directory", Make::Dangling_Link, "no such folder"},
+        {"QD Archive Directory", Make::Folder, ""},
+        {"QD Archive Directory", Make::Nothing, "no such folder"},
+        {"QD Archive Directory", Make::File, "not a folder"},
+    };
+    for (const Case& c : cases) {
+        Temp_App_Dir dir;
+        const QString path = dir.Path("store");
+        switch (c.make) {
+            case Make::Folder: QDir().mkpath(path); break;
+            case Make::Nothing: break;
+            case Make::File: dir.Write("store", "x"); break;
+            case Make::Link_To_Folder:
+                QDir().mkpath(dir.Path("real"));
+                QFile::link(dir.Path("real"), path);
+                break;
+            case Make::Dangling_Link: QFile::link(dir.Path("gone"), path); break;
+        }
+        const bool archive = QLatin1String(c.section) == QLatin1String("Commesse Directory");
+        const QStringList lines = archive ? QStringList{"[Commesse Directory]", path}
+                                          : With_Archive(dir, {"[QD Archive Directory]", path});
+        const int file_line = archive ? 2 : 4;
+        const QStringList expected =
+            *c.reason ? QStringList{QStringLiteral("[%1], line %2: '%3' - %4")
+                                        .arg(QLatin1String(c.section), QString::number(file_line), path,
+                                             QLatin1String(c.reason))}
+                      : QStringList{};
+        const std::string name = std::string(c.section) + " " + std::to_string(static_cast<int>(c.make));
+        EXPECT_EQ(Named_After_Load(dir, lines), expected) << name;
+        EXPECT_EQ(archive ? Commesse_Directory : QD_Archive_Directory, path) << name;
+    }
+
+    // A section without a line names no folder: its section line is named.
+    Temp_App_Dir dir;
+    EXPECT_EQ(Named_After_Load(dir, {"[Commesse Directory]", "", "[Debug]", "0"}),
+              QStringList{"[Commesse Directory], line 1: '[Commesse Directory]' - no such folder"});
+    EXPECT_EQ(Commesse_Directory, QString());
+}
+
+TEST(SettingsNotice, a_pcd_port_that_is_not_opened_as_written_is_named_with_the_port_and_device_opened) {
+    const QString ports = QStringLiteral(": its ports are COM1 to COM4, written exactly and followed by a comma");
+    const QString slow = QStringLiteral(" - not a speed the serial port can be set to: the PCD line opens at 110 baud");
+    struct Case {
+        QString serial;            // line 1 of "Machines Configuration", file line 4
+        QStringList installation;  // "@" stands for the installation folder
+        QString machine;
+        QStringList named;  // after "[Machines Configuration], line 4: '<serial>'"
+    } cases[] = {
+        {"COM5,9600", {}, "P,1,5,1,F", {" - the PCD line opens COM1 (/dev/ttyS0), not 'COM5'" + ports}},
+        {"com2,9600", {}, "P,1,5,1,F", {" - the PCD line opens COM1 (/dev/ttyS0), not 'com2'" + ports}},
+        {" COM2,9600", {}, "P,1,5,1,F", {" - the PCD line opens COM1 (/dev/ttyS0), not ' COM2'" + ports}},
+        {"COM2", {}, "P,1,5,1,F", {" - the PCD line opens COM1 (/dev/ttyS0), not 'COM2'" + ports, slow}},
+        {"COM1", {}, "P,1,5,1,F", {slow}},
+        {"COM5,9600",
+         {"[Serial Ports]", "COM1=@/adapter", "COM5=@/other"},
+         "P,1,5,1,F",
+         {" - the PCD line opens COM1 (@/adapter), not 'COM5'" + ports}},
+        {"COM2,9600", {}, "P,1,5,1,F", {}},
+        {"COM4,19200", {"[Serial Ports]", "COM4=@/adapter"}, "P,1,5,1,F", {}},
+        {"COM5,9600", {}, "H,3,127.0.0.31,1,F,STANDARD", {}},  // no PCD line
+    };
+    for (const Case& c : cases) {
+        Temp_App_Dir dir;
+        const QString folder = QFileInfo(dir.Path("x")).absolutePath();
+        if (!c.installation.isEmpty())
+            dir.Write_Lines("INSTALLATION.INI", QStringList(c.installation).replaceInStrings("@", folder));
+        QStringList expected;
+        for (const QString& reason : c.named)
+            expected << "[Machines Configuration], line 4: '" + c.serial + "'" + QString(reason).replace("@", folder);
+        EXPECT_EQ(Named_After_Load(dir, With_Archive(dir, {"[Machines Configuration]", c.serial, c.machine})), expected)
+            << c.serial.toStdString();
+    }
+}
+
+TEST(SettingsNotice, the_first_lines_in_file_order_are_named_and_the_rest_counted) {
+    // The washer line is found after the section lines below it; the notice keeps the file's order.
+    Temp_App_Dir dir;
+    QStringList extra{"[Washing Machines Configuration]", "W,1,127.0.0.410,1,F,K,0.1"};
+    for (int i = 1; i <= 25; ++i) extra << QStringLiteral("[Note %1]").arg(i);
+    const QStringList named = Named_After_Load(dir, With_Archive(dir, extra));
+    ASSERT_EQ(named.size(), kNamed_Lines_Shown + 1);
+    EXPECT_TRUE(named[0].startsWith("[Washing Machines Configuration], line 4: ")) << named[0].toStdString();
+    for (int i = 1; i < kNamed_Lines_Shown; ++i)
+        EXPECT_EQ(named[i], QStringLiteral("[Note %1], line %2: '[Note %1]' - a section the program does not read")
+                                .arg(i)
+                                .arg(i + 4));
+    EXPECT_EQ(named.last(), QStringLiteral("... and 6 more lines"));
+    EXPECT_EQ(Named_Settings_Lines().Count(), 26);
+    EXPECT_EQ(Washer_Count, 1);
+}
+
+TEST(SettingsNotice, a_million_faulty_lines_make_a_short_notice_quickly) {
+    Temp_App_Dir dir;
+    constexpr int kLines = 1000000;
+    QByteArray bytes;
+    bytes.reserve(kLines * 12);
+    for (int i = 0; i < kLines; ++i) bytes += "stray " + QByteArray::number(i) + "\r\n";
+    bytes += "[Commesse Directory]\r\n/tmp\r\n";
+    dir.Write("QUENVAR.INI", bytes);
+    Language = 1;
+    Scripted_Prompts operator_script;
+    operator_script.Expect_Message_Starting("Line not valid in the settings file: ", Icon_Critical);
+    operator_script.Expect_Message("Errors on opening file " + App_Dir + "QUENVAR.INI", Icon_Critical);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(Load_Settings(), 1);
+    EXPECT_LT(timer.elapsed(), 60000);
+    ASSERT_TRUE(operator_script.Done());
+    const QString notice = operator_script.Log().first();
+    EXPECT_LT(notice.size(), 4000) << notice.left(400).toStdString();
+    const QStringList named = notice.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(named.size(), 1 + kNamed_Lines_Shown + 1);
+    EXPECT_TRUE(named[1].endsWith("line 1: 'stray 0' - a line before the first section")) << named[1].toStdString();
+    EXPECT_TRUE(named.last().endsWith(QStringLiteral("... and %1 more lines").arg(kLines - kNamed_Lines_Shown)))
+        << named.last().toStdString();
+    EXPECT_EQ(Named_Settings_Lines().Count(), kLines);
+}
