@@ -224,7 +224,6 @@ class Answering_Station_Line final : public Saia_Line {
 public:
     int32_t Open(int32_t, int) override { return Link_Ok; }
     void Close(int32_t) override {}
-    void Discard_Input(int32_t) override {}
     int32_t Send(int32_t, const QByteArray&, Clock::time_point) override { return Link_Ok; }
     QByteArray Receive(int32_t, Clock::time_point) override { return QByteArray(132, '\x01'); }
     bool Lost(int32_t) const override { return false; }

@@ -130,7 +130,6 @@ public:
     Listening_Saia_Line(Saia_Line& inner, Poll_Profile& profile) : inner_(inner), profile_(profile) {}
     int32_t Open(int32_t port_index, int baud) override;
     void Close(int32_t port_index) override { inner_.Close(port_index); }
-    void Discard_Input(int32_t port_index) override { inner_.Discard_Input(port_index); }
     int32_t Send(int32_t port_index, const QByteArray& bytes, Clock::time_point deadline) override;
     QByteArray Receive(int32_t port_index, Clock::time_point deadline) override;
     bool Lost(int32_t port_index) const override { return inner_.Lost(port_index); }
