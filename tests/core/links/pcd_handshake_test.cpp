@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/common/texts.h"
 #include "core/links/link_busy.h"
 #include "core/links/pcd_poll.h"
 #include "core/settings/machine_tables.h"
@@ -145,9 +146,13 @@ TEST(PCDHandshake, a_failed_download_is_retried_on_yes_and_given_up_on_no_withou
         // Calls: flags, registers, the flags again, then the download's count register.
         f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 4);
         f.script.Expect_Question(Download_Retry_Question(), retry, Icon_Exclamation);
+        // A link fault answered No leaves the cycle on the machine unless it is given up for good.
+        const QString keeps = Get_Text(647) + "\r\n" + Get_Text(647.5);
+        if (!retry) f.script.Expect_Question(keeps, false, Icon_Exclamation);
 
         // Given up, the work order's file holds earlier cycles only: nothing of it is printed as this one.
-        const QStringList printed = retry ? QStringList{"load Graph K123", "print 240mm/h Graph"} : QStringList{};
+        const QStringList printed = retry ? QStringList{"load Graph K123", "print 240mm/h Graph"}
+                                          : QStringList{"question: " + keeps};
         EXPECT_EQ(f.Poll(),
                   Seen(QStringList{"timer off", "question: " + Download_Retry_Question()} + printed + QStringList{"timer on"}))
             << retry;

@@ -12,6 +12,7 @@
 #include "core/archive/unsaved_cycles.h"
 #include "core/common/code_page.h"
 #include "core/common/text_file.h"
+#include "core/common/texts.h"
 #include "core/links/panel_sterilizer_poll.h"
 #include "core/links/pcd_poll.h"
 #include "core/links/washer_poll.h"
@@ -266,7 +267,9 @@ TEST(UnsavedCycle, a_download_the_machine_could_not_deliver_leaves_nothing_in_un
     Finished_Cycle f(kPCD);
     Put_Archive_File(f.plant, kCode + ".VRK", "");
     f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 4);  // the download's count register
-    f.script.Expect_Question(Download_Retry_Question(), false, Icon_Exclamation);
+    // The link failed: only a cycle given up for good leaves the machine.
+    f.script.Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+        .Expect_Question(Get_Text(647) + "\r\n" + Get_Text(647.5), false, Icon_Exclamation);
     f.Poll();
     EXPECT_EQ(f.Finished_Flag(), 0);
     EXPECT_FALSE(QFileInfo::exists(f.Unsaved_Folder()));
