@@ -1,6 +1,6 @@
 #pragma once
 // Reaching a network-attached sterilizer's report files: its share folder, the connection with the
-// share credentials of the settings, and copying a file from it.
+// share credentials of the settings, reading a file from it and keeping its local copy.
 
 #include <QString>
 #include <cstdint>
