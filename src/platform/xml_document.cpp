@@ -174,3 +174,7 @@ bool Pugi_Xml_Reader::Load(const QString& path, Xml_Document& document, QString&
     if (!Read_Report_File(path, bytes, error)) return false;
     return Parse_Xml(bytes, path, document, error);
 }
+
+bool Pugi_Xml_Reader::Parse(const QByteArray& bytes, const QString& url, Xml_Document& document, QString& error) {
+    return Parse_Xml(bytes, url, document, error);
+}

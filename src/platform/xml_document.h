@@ -9,6 +9,7 @@
 class Pugi_Xml_Reader final : public Xml_File_Reader {
 public:
     bool Load(const QString& path, Xml_Document& document, QString& error) override;
+    bool Parse(const QByteArray& bytes, const QString& url, Xml_Document& document, QString& error) override;
 };
 
 // Parses a whole document held in memory, `url` being where it came from. The bytes are decoded by

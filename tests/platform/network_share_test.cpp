@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/archive/download_result.h"
 #include "core/archive/qd_import.h"
 #include "loopback_smbd.h"
 #include "platform/network_share.h"
@@ -158,7 +159,7 @@ TEST_F(Smb_Share, a_wrong_share_password_fails_the_import_cleanly) {
     prompts.Expect_Message_Starting("Connect_to_Network_Resource FAILED (Error=", Icon_Critical)
         .Expect_Message("Cannot connect to 'Steri 1' data folder !", Icon_Critical);
     QString base_name;
-    EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), 1);
+    EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Link_Fault);
     EXPECT_EQ(plant.Cycle_Bytes(), QByteArray("earlier import\r\n"));
     EXPECT_TRUE(QDir(plant.app.Path("QD/F123")).isEmpty());
     const QString shown = prompts.Log().join('\n');

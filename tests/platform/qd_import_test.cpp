@@ -4,12 +4,15 @@
 
 #include <functional>
 
+#include "core/archive/download_result.h"
 #include "core/archive/qd_import.h"
+#include "core/archive/unsaved_cycles.h"
 #include "core/archive/qd_report.h"
 #include "core/common/code_page.h"
 #include "core/common/text_file.h"
 #include "qd_plant.h"
 #include "support/file_size_limit.h"
+#include "support/read_only_folders.h"
 #include "support/scripted_prompts.h"
 
 namespace {
@@ -73,7 +76,7 @@ TEST(QD_Import, cycle_57_of_serial_7_becomes_zz000700057_from_utf8_and_latin1_re
     }
 }
 
-TEST(QD_Import, a_new_import_replaces_the_earlier_file_of_the_cycle_whole) {
+TEST(QD_Import, a_new_import_writes_the_file_whole_and_keeps_an_earlier_file_that_holds_no_cycle_aside) {
     QD_Plant plant;
     plant.app.Write("Commesse/ZZ000700057.QD", QByteArray(5000, 'x'));
     plant.Share_Cycle_57();
@@ -81,6 +84,7 @@ TEST(QD_Import, a_new_import_replaces_the_earlier_file_of_the_cycle_whole) {
     QString base_name;
     ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), 0);
     EXPECT_EQ(Joined(plant.Cycle_Lines()), Joined(Golden_Cycle_57()));
+    EXPECT_EQ(plant.app.Read("Commesse/ZZ000700057~1.QD"), QByteArray(5000, 'x'));
 }
 
 TEST(QD_Import, every_failure_shows_its_message_and_leaves_the_earlier_file_intact) {
@@ -143,7 +147,7 @@ TEST(QD_Import, a_file_missing_on_the_share_asks_to_try_again_and_no_touches_not
     prompts.Expect_Question(Copy_Question(share_samples, "No such file or directory"), false, Icon_Exclamation)
         .Expect_Message(Get_Text(245), Icon_Critical);
     QString base_name;
-    EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), 1);
+    EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Link_Fault);  // the machine still holds it
     EXPECT_EQ(plant.Cycle_Bytes(), kEarlier_File);
 }
 
@@ -194,7 +198,7 @@ TEST(QD_Import, a_hostile_factory_number_names_no_folder_and_nothing_is_copied) 
     }
 }
 
-TEST(QD_Import, a_missing_archive_folder_or_machine_folder_fails_before_any_copy) {
+TEST(QD_Import, a_missing_archive_folder_or_machine_folder_writes_nothing_there_or_in_the_archive) {
     {
         QD_Plant plant;
         plant.Share_Cycle_57();
@@ -379,4 +383,129 @@ TEST(QD_Import, the_archive_folder_is_synced_after_the_cycle_file_is_renamed_int
     // The cycle file is the import's last write: its data, then the folder that now names it.
     ASSERT_GE(synced.size(), 2);
     EXPECT_EQ(synced.mid(synced.size() - 2), (QStringList{plant.Cycle_File(), plant.app.Path("Commesse") + "/"}));
+}
+
+namespace {
+
+// The report of cycle 57 as a later cycle under the same number gives it: started at `start`.
+QByteArray Report_57_Started_At(const QByteArray& start) {
+    return Replaced(QD_Plant::Fixture("Report57_utf8.XML"), "<StartTime>10:15:00</StartTime>",
+                    "<StartTime>" + start + "</StartTime>");
+}
+
+int Data_Sections(const QByteArray& stored) {
+    int count = 0;
+    for (const QString& line : Unscramble_Lines(stored)) count += Section_Number(line) == 100;
+    return count;
+}
+
+}  // namespace
+
+TEST(QD_Import, a_later_cycle_of_the_same_number_keeps_the_earlier_cycle_file_beside_it) {
+    QD_Plant plant;
+    plant.Share_Cycle_57();
+    Scripted_Prompts prompts;
+    QString base_name;
+    ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Stored);
+    const QByteArray earlier = plant.Cycle_Bytes();
+
+    plant.Share("Report57.XML", Report_57_Started_At("12:40:07"));
+    ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Stored);
+    EXPECT_EQ(base_name, QStringLiteral("ZZ000700057"));
+    const QByteArray later = plant.Cycle_Bytes();
+    EXPECT_TRUE(Unscramble_Lines(later).contains("Time of cycle beginnig: 124007"));
+    EXPECT_EQ(plant.app.Read("Commesse/ZZ000700057~1.QD"), earlier);
+
+    // The later cycle imported again, even in another language and with a decimal comma, is the
+    // same cycle: it replaces its own file and moves nothing more aside.
+    Language = 0;
+    Set_Decimal_Separator(",");
+    ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Stored);
+    EXPECT_NE(plant.Cycle_Bytes(), later);
+    EXPECT_TRUE(Unscramble_Lines(plant.Cycle_Bytes()).contains("01 10:15:31 121,3 02,10 121,1 02,09"));
+    EXPECT_EQ(Files_Under(plant.app.Path("Commesse")), (QStringList{"ZZ000700057.QD", "ZZ000700057~1.QD"}));
+
+    // A third cycle of the number takes the next free name; the first two stay as they were.
+    Language = 1;
+    Set_Decimal_Separator(".");
+    const QByteArray second = plant.Cycle_Bytes();
+    plant.Share("Report57.XML", Report_57_Started_At("15:02:44"));
+    ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Stored);
+    EXPECT_EQ(plant.app.Read("Commesse/ZZ000700057~1.QD"), earlier);
+    EXPECT_EQ(plant.app.Read("Commesse/ZZ000700057~2.QD"), second);
+    EXPECT_TRUE(Unscramble_Lines(plant.Cycle_Bytes()).contains("Time of cycle beginnig: 150244"));
+}
+
+TEST(QD_Import, report_copies_that_cannot_be_kept_leave_the_cycle_file_to_unsaved_not_the_archive) {
+    struct Case {
+        const char* name;
+        bool read_only;
+        bool disk_full;
+        bool no_archive_folder;
+    } cases[] = {
+        {"copy folder read-only", true, false, false},
+        {"disk full", false, true, false},
+        {"no report archive folder", false, false, true},
+    };
+    for (const Case& c : cases) {
+        QD_Plant plant;
+        plant.Share_Cycle_57();
+        QDir().mkpath(plant.app.Path("QD/F123"));
+        if (c.no_archive_folder) QD_Archive_Directory = plant.app.Path("nowhere");
+        Acting_Prompts prompts;
+        QString base_name = "unchanged";
+        Refused_Download_Keeper keeper;
+        {
+            Read_Only_Folders read_only(c.read_only ? QStringList{plant.app.Path("QD/F123")} : QStringList{});
+            std::optional<File_Size_Limit> full;
+            if (c.disk_full) full.emplace(300);  // less than either report
+            EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Failed) << c.name;
+        }
+        EXPECT_EQ(base_name, QStringLiteral("unchanged")) << c.name;
+        EXPECT_TRUE(Files_Under(plant.app.Path("Commesse")).isEmpty()) << c.name;
+        EXPECT_TRUE(Files_Under(plant.app.Path("QD")).isEmpty()) << c.name;
+        const QString last = c.no_archive_folder ? "message[1]: " + Get_Text(512.5).replace("%s", QD_Archive_Directory)
+                                                 : "message[1]: " + Get_Text(245);
+        ASSERT_FALSE(prompts.log.isEmpty()) << c.name;
+        EXPECT_EQ(prompts.log.last(), last) << c.name;
+        if (!c.no_archive_folder)
+            EXPECT_TRUE(prompts.log.first().startsWith("question[2]: " + Get_Text(293) + " '" +
+                                                       plant.app.Path("share/Report57.XML")))
+                << c.name;
+
+        // Given up, the operator finds the whole cycle in UNSAVED.
+        EXPECT_FALSE(keeper.Save_Kept_Download()) << c.name;
+        EXPECT_EQ(Joined(Unscramble_Lines(plant.app.Read("UNSAVED/ZZ000700057.QD"))), Joined(Golden_Cycle_57())) << c.name;
+    }
+}
+
+TEST(QD_Import, a_cycle_kept_twice_in_unsaved_is_one_whole_file_and_another_cycle_is_kept_beside_it) {
+    QD_Plant plant;
+    plant.Share_Cycle_57();
+    const auto import_refused = [&] {
+        Scripted_Prompts prompts;
+        prompts.Expect_Message_Starting("", Icon_Critical).Expect_Message_Starting(Get_Text(643), Icon_Exclamation);
+        Refused_Download_Keeper keeper;
+        QString base_name;
+        {
+            Read_Only_Folders read_only({plant.app.Path("Commesse")});
+            EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Failed);
+        }
+        EXPECT_FALSE(keeper.Save_Kept_Download());
+        EXPECT_TRUE(prompts.Done());
+    };
+    import_refused();
+    const QByteArray first = plant.app.Read("UNSAVED/ZZ000700057.QD");
+    import_refused();
+    EXPECT_EQ(plant.app.Read("UNSAVED/ZZ000700057.QD"), first);
+    EXPECT_EQ(Data_Sections(first), 1);
+    EXPECT_EQ(Files_Under(plant.app.Path("UNSAVED")), QStringList{"ZZ000700057.QD"});
+
+    plant.Share("Report57.XML", Report_57_Started_At("12:40:07"));
+    import_refused();
+    EXPECT_EQ(Files_Under(plant.app.Path("UNSAVED")), (QStringList{"ZZ000700057.QD", "ZZ000700057~1.QD"}));
+    EXPECT_EQ(plant.app.Read("UNSAVED/ZZ000700057~1.QD"), first);
+    EXPECT_EQ(Data_Sections(plant.app.Read("UNSAVED/ZZ000700057.QD")), 1);
+    EXPECT_TRUE(Unscramble_Lines(plant.app.Read("UNSAVED/ZZ000700057.QD")).contains("Time of cycle beginnig: 124007"));
+    EXPECT_TRUE(Files_Under(plant.app.Path("Commesse")).isEmpty());
 }

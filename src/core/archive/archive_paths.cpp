@@ -125,6 +125,21 @@ QString QD_File_Base_Name(const QString& serial, int32_t cycle_number) {
     return QStringLiteral("ZZ") + serial.rightJustified(4, u'0') + Format_Number(cycle_number, "00000");
 }
 
+std::optional<QString> Kept_Aside_Path(const QString& path, int n) {
+    if (n < 1) return std::nullopt;
+    const QFileInfo info(path);
+    const QString extension = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    return Path_In_Folder(info.path(), info.completeBaseName() + u'~' + QString::number(n) + extension);
+}
+
+QString Without_Kept_Aside_Mark(const QString& base_name) {
+    const qsizetype tilde = base_name.lastIndexOf(u'~');
+    if (tilde <= 0 || tilde == base_name.size() - 1) return base_name;
+    for (qsizetype i = tilde + 1; i < base_name.size(); ++i)
+        if (base_name[i] < u'0' || base_name[i] > u'9') return base_name;
+    return base_name.left(tilde);
+}
+
 bool Is_No_Work_Order_Code(Archive_Kind kind, const QString& code) {
     switch (kind) {
         case Archive_Kind::Sterilizer_Work_Order: return code.startsWith(QLatin1String("ZZ"));

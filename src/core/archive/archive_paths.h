@@ -63,6 +63,16 @@ std::optional<QString> Unsaved_File_Path(Archive_Kind kind, const QString& code)
 // front up to 4 characters, and the cycle number as "00000".
 QString QD_File_Base_Name(const QString& serial, int32_t cycle_number);
 
+// The name an earlier file takes when a different one comes to its path: "<name>~<n>.<extension>"
+// beside it (for "ZZ000700057.QD" and n = 1, "ZZ000700057~1.QD"), so that it still begins with the
+// name it had and ends in the extension every listing of the archive looks for. Nothing when
+// `path` names no file in a folder or n < 1.
+std::optional<QString> Kept_Aside_Path(const QString& path, int n);
+
+// A file base name without the "~<n>" that Kept_Aside_Path put at its end: "ZZ000700057~1" gives
+// "ZZ000700057"; any other name is returned as it stands.
+QString Without_Kept_Aside_Mark(const QString& base_name);
+
 // A cycle run without a work order: a sterilizer code beginning with "ZZ" or a washer code
 // beginning with "MM", in exactly these capitals. Its file holds only the last cycle of the code.
 bool Is_No_Work_Order_Code(Archive_Kind kind, const QString& code);

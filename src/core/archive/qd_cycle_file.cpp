@@ -1,7 +1,10 @@
 #include "core/archive/qd_cycle_file.h"
 
+#include <array>
 #include <cstdlib>
+#include <optional>
 
+#include "core/archive/archive_reader.h"
 #include "core/common/formats.h"
 #include "core/common/texts.h"
 
@@ -91,4 +94,38 @@ QString QD_Event_Line(const QD_Event& event) {
     return Format_Number(event.Event_ID, "0000") + u'-' + QD_Event_Text(event) + QStringLiteral(": ") +
            Time_Of_Day_Text(t / 3600, t / 60 % 60, t % 60) + u' ' + Format_Number(event.TE22, "0.0") + u' ' +
            Format_Number(event.PT11, "0.00");
+}
+
+namespace {
+
+constexpr int kHeader_Lines = 12;
+constexpr std::array<int, 1> kQD_Data_Section = {100};
+// Serial, start date, start time, end date, end time: what the machine records of the cycle itself.
+constexpr std::array<int, 5> kCycle_Header_Positions = {1, 3, 4, 5, 6};
+
+struct Cycle_Identity {
+    QStringList Header_Values;
+    QStringList Samples;
+    bool operator==(const Cycle_Identity&) const = default;
+};
+
+std::optional<Cycle_Identity> Identity_Of(const QStringList& lines) {
+    const auto cycle = First_Cycle(lines, kQD_Data_Section);
+    if (!cycle) return std::nullopt;
+    Cycle_Identity identity;
+    for (const int position : kCycle_Header_Positions) {
+        const auto value = Header_Value(cycle->Data, position, Value_Marker::Colon_Blank);
+        if (!value) return std::nullopt;
+        identity.Header_Values.append(*value);
+    }
+    for (qsizetype i = kHeader_Lines; i < cycle->Data.Lines.size(); ++i)
+        identity.Samples.append(QString(cycle->Data.Lines[i]).replace(u',', u'.'));
+    return identity;
+}
+
+}  // namespace
+
+bool Same_QD_Cycle(const QStringList& earlier, const QStringList& later) {
+    const auto first = Identity_Of(earlier);
+    return first && first == Identity_Of(later);
 }

@@ -63,3 +63,9 @@ QString QD_Sample_Line(const QD_Sample& sample);
 
 // Format(Event_ID, "0000") & "-" & text & ": " & hh:mm:ss & " " & "0.0" & " " & "0.00".
 QString QD_Event_Line(const QD_Event& event);
+
+// Whether the plain lines of two cycle files hold the same cycle of the same machine: the values
+// (not the labels, which follow the language) of the serial and of the start and end dates and
+// times, and the sample lines with "," read as "." (the decimal separator is a setting). A file
+// without section 100 holds no cycle that anything is the same as.
+bool Same_QD_Cycle(const QStringList& earlier, const QStringList& later);

@@ -5,16 +5,18 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "core/archive/archive_paths.h"
 #include "core/archive/archive_writer.h"
+#include "core/archive/download_result.h"
 #include "core/archive/qd_cycle_file.h"
+#include "core/archive/qd_cycle_store.h"
 #include "core/archive/qd_report.h"
 #include "core/archive/qd_share.h"
 #include "core/archive/qd_sources.h"
 #include "core/archive/unsaved_cycles.h"
 #include "core/common/prompts.h"
-#include "core/common/text_file.h"
 #include "core/common/texts.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
@@ -38,10 +40,10 @@ public:
     int16_t Run(QString& file_base_name);
 
 private:
-    int16_t Fail(const QString& message) {
+    int16_t Fail(const QString& message, Download_Result result = Download_Failed) {
         Show_Message(message, Icon_Critical);
         progress_.reset();
-        return 1;
+        return result;
     }
     void Open_Progress(int steps) {
         progress_.reset();
@@ -58,22 +60,53 @@ private:
         progress_->Advance();
         if (samples_done % kSamples_Per_Repaint == 0) progress_->Repaint();
     }
-    // Replaces the local copy of a share file (an older copy of other bytes is kept aside), asking
-    // again while the operator wants.
-    bool Copy(const QString& share_path, const QString& local_path);
+    // The machine's folder for the report copies, made when missing (asking again while the operator
+    // wants). Nothing, with `refused` set to the message, when it cannot be had.
+    std::optional<QString> Copies_Folder(QString& refused);
+    // Reads a share file and keeps its local copy (an older copy of other bytes is kept aside),
+    // asking again while the operator wants. false when the share did not deliver the file; a copy
+    // that cannot be kept sets `copies_refused` and the import goes on without it.
+    bool Fetch(const QString& share_path, const std::optional<QString>& local_path, QByteArray& bytes,
+               QString& copies_refused);
 
     const Sterilizer_Record& machine_;
     const int32_t cycle_;
     std::unique_ptr<Progress_Window> progress_;
 };
 
-bool Import::Copy(const QString& share_path, const QString& local_path) {
+std::optional<QString> Import::Copies_Folder(QString& refused) {
+    if (QD_Archive_Directory.isEmpty() || !QFileInfo(QD_Archive_Directory).isDir()) {
+        refused = Missing_Folder_Text(QD_Archive_Directory);
+        return std::nullopt;
+    }
+    // The factory number names a folder of the archive: it must not reach anywhere else.
+    const auto folder = QD_Machine_Folder(machine_.Factory_Number);
+    if (!folder) {
+        refused = Missing_Folder_Text(QD_Archive_Directory + u'/' + machine_.Factory_Number);
+        return std::nullopt;
+    }
+    while (!QFileInfo(*folder).isDir()) {
+        if (QDir().mkdir(*folder)) break;
+        if (!Ask_Yes_No(Get_Text(509.5).replace(QLatin1String("%s"), *folder), Icon_Exclamation, false)) {
+            refused = Missing_Folder_Text(*folder);
+            return std::nullopt;
+        }
+    }
+    return folder;
+}
+
+bool Import::Fetch(const QString& share_path, const std::optional<QString>& local_path, QByteArray& bytes,
+                   QString& copies_refused) {
     for (;;) {
         QString error;
-        if (Copy_Share_File(share_path, local_path, error)) return true;
+        const bool read = Read_Share_File(share_path, bytes, error);
+        if (read && (!copies_refused.isEmpty() || Keep_Local_Copy(*local_path, bytes, error))) return true;
         const QString question = Get_Text(293) + QStringLiteral(" '") + share_path + QStringLiteral("' (") + error +
                                  QStringLiteral("). ") + Get_Text(244);
-        if (!Ask_Yes_No(question, Icon_Exclamation, false)) return false;
+        if (Ask_Yes_No(question, Icon_Exclamation, false)) continue;
+        if (!read) return false;
+        copies_refused = Get_Text(245);
+        return true;
     }
 }
 
@@ -82,38 +115,39 @@ int16_t Import::Run(QString& file_base_name) {
     const QString report_name = QD_XML_File_Name(cycle_, Report_Filename_Format);
     const QString sample_name = QD_XML_File_Name(cycle_, AI_Filename_Format);
 
-    if (QD_Archive_Directory.isEmpty() || !QFileInfo(QD_Archive_Directory).isDir())
-        return Fail(Missing_Folder_Text(QD_Archive_Directory));
-
-    // The factory number names a folder of the archive: it must not reach anywhere else.
-    const auto machine_folder = QD_Machine_Folder(machine_.Factory_Number);
-    if (!machine_folder) return Fail(Missing_Folder_Text(QD_Archive_Directory + u'/' + machine_.Factory_Number));
-    while (!QFileInfo(*machine_folder).isDir()) {
-        if (QDir().mkdir(*machine_folder)) break;
-        if (!Ask_Yes_No(Get_Text(509.5).replace(QLatin1String("%s"), *machine_folder), Icon_Exclamation, false))
-            return Fail(Missing_Folder_Text(*machine_folder));
-    }
+    // A folder that cannot take the report copies does not end the import: its cycle file is then
+    // handed over as one the archive refused, so that the cycle is never acknowledged with nothing
+    // kept anywhere.
+    QString copies_refused;
+    const auto machine_folder = Copies_Folder(copies_refused);
 
     Open_Progress(kHeader_Steps);
 
     if (Connect_to_Network_Resource(share_folder, QD_Share_User, QD_Share_Password) != 0)
-        return Fail(QStringLiteral("Cannot connect to '") + machine_.Name + QStringLiteral("' data folder !"));
+        return Fail(QStringLiteral("Cannot connect to '") + machine_.Name + QStringLiteral("' data folder !"),
+                    Download_Link_Fault);
     Step();
 
     const auto share_report = QD_Share_File(share_folder, report_name);
     const auto share_samples = QD_Share_File(share_folder, sample_name);
-    const auto local_report = Path_In_Folder(*machine_folder, report_name);
-    const auto local_samples = Path_In_Folder(*machine_folder, sample_name);
-    if (!share_report || !share_samples || !local_report || !local_samples) return Fail(QLatin1String(kBad_File_Name));
-    if (!Copy(*share_report, *local_report)) return Fail(Get_Text(245));
+    const std::optional<QString> local_report = machine_folder ? Path_In_Folder(*machine_folder, report_name) : std::nullopt;
+    const std::optional<QString> local_samples = machine_folder ? Path_In_Folder(*machine_folder, sample_name) : std::nullopt;
+    if (!share_report || !share_samples || (machine_folder && (!local_report || !local_samples)))
+        return Fail(QLatin1String(kBad_File_Name));
+    QByteArray report_bytes, sample_bytes;
+    if (!Fetch(*share_report, local_report, report_bytes, copies_refused)) return Fail(Get_Text(245), Download_Link_Fault);
     Step();
-    if (!Copy(*share_samples, *local_samples)) return Fail(Get_Text(245));
+    if (!Fetch(*share_samples, local_samples, sample_bytes, copies_refused)) return Fail(Get_Text(245), Download_Link_Fault);
     Step();
 
+    // Messages name a document by its copy, or by the share file when no copy could be kept.
+    const QString report_url = local_report.value_or(*share_report);
+    const QString samples_url = local_samples.value_or(*share_samples);
     QString error;
     Xml_Document document;
-    if (!Active_Xml_Reader().Load(*local_report, document, error))
-        return Fail(QStringLiteral("Error parsing file '") + *local_report + u'\'');
+    if (!Active_Xml_Reader().Parse(report_bytes, report_url, document, error))
+        return Fail(QStringLiteral("Error parsing file '") + report_url + u'\'');
+    report_bytes.clear();
     Step();
     QD_Report report;
     if (!Read_QD_Report(document, ReportData_Tag_Name, report, error)) return Fail(error);
@@ -124,8 +158,9 @@ int16_t Import::Run(QString& file_base_name) {
     Step(3);
 
     document = Xml_Document();
-    if (!Active_Xml_Reader().Load(*local_samples, document, error))
-        return Fail(QStringLiteral("Error parsing file '") + *local_samples + u'\'');
+    if (!Active_Xml_Reader().Parse(sample_bytes, samples_url, document, error))
+        return Fail(QStringLiteral("Error parsing file '") + samples_url + u'\'');
+    sample_bytes.clear();
     const QList<const Xml_Element*> elements = Select_Nodes(document, QStringLiteral("/root/AI"));
     Open_Progress(static_cast<int>(std::min<qsizetype>(elements.size(), kMax_Sample_Steps)));
     Archive_Block samples;
@@ -148,22 +183,24 @@ int16_t Import::Run(QString& file_base_name) {
     }
 
     // The serial of the report names the file: it must name one directly in the archive folder.
+    // Without its report copies a cycle is not archived: it goes where the archive's refusals go.
     const QList<Archive_Block> blocks{header, samples, Section_Block(101, event_lines)};
     const auto cycle_file = Archive_File_Path(Archive_Kind::QD_Cycle, base_name);
     if (!cycle_file) error = QLatin1String(kBad_File_Name);
-    if (!cycle_file || !Write_File_Atomically(*cycle_file, Encode_Blocks(blocks), error)) {
+    else if (!copies_refused.isEmpty()) error = copies_refused;
+    if (!cycle_file || !copies_refused.isEmpty() || !Store_QD_Cycle_File(*cycle_file, blocks, error)) {
         Keep_Refused_Download(Archive_Kind::QD_Cycle, base_name, blocks);
         return Fail(error);
     }
 
     file_base_name = base_name;
     progress_.reset();
-    return 0;
+    return Download_Stored;
 }
 
 }  // namespace
 
 int16_t Download_QD_Cycle(int16_t Machine, int32_t Cycle_Number, QString& File_Base_Name) {
-    if (Machine < 1 || Machine > kMax_Machines) return 1;
+    if (Machine < 1 || Machine > kMax_Machines) return Download_Failed;
     return Import(Sterilizers[Machine], Cycle_Number).Run(File_Base_Name);
 }

@@ -6,11 +6,18 @@
 #include <QString>
 #include <cstdint>
 
-// Imports cycle `Cycle_Number` of sterilizer `Machine` (from 1). 0: the cycle file was written and
-// `File_Base_Name` holds its base name. 1: failed after one message with the critical icon (the
-// share connection's own message comes first), `File_Base_Name` unchanged.
+// Imports cycle `Cycle_Number` of sterilizer `Machine` (from 1); the result is a Download_Result.
+// Download_Stored: the report copies are kept and the cycle file is written, `File_Base_Name`
+// holds its base name. Every other result comes after one message with the critical icon (the
+// share connection's own message comes first) and leaves `File_Base_Name` unchanged:
+// Download_Link_Fault when the share was not connected or did not deliver a file (the machine still
+// holds the cycle); Download_Failed when the reports cannot be read into a cycle file, or when the
+// cycle file, or either report copy, could not be kept: the cycle file's blocks are then handed to
+// Keep_Refused_Download, so that the cycle is kept in UNSAVED or left offered, never dropped.
 //
-// The cycle file is replaced whole, and only once both files have been read: any failure leaves
-// the file of an earlier import of the same cycle as it was. The serial of the report and the
-// machine's Factory_Number must each name a plain file or folder; otherwise nothing is written.
+// The cycle file is written whole, and only once both files have been read: any failure leaves the
+// file of an earlier import as it was. A file there of another cycle (the machine's counter came
+// round to the same number) is kept beside the new one under its Kept_Aside_Path. The serial of the
+// report and the machine's Factory_Number must each name a plain file or folder; otherwise nothing
+// is written.
 int16_t Download_QD_Cycle(int16_t Machine, int32_t Cycle_Number, QString& File_Base_Name);

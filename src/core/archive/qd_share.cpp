@@ -1,9 +1,9 @@
 #include "core/archive/qd_share.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include "core/archive/archive_paths.h"
+#include "core/archive/qd_cycle_store.h"
 #include "core/archive/qd_sources.h"
 #include "core/common/prompts.h"
 #include "core/common/text_file.h"
@@ -53,34 +53,7 @@ std::optional<QString> QD_Share_File(const QString& share_folder, const QString&
     return share_folder + u'\\' + name;
 }
 
-namespace {
-
-// Moves an older copy that differs from `bytes` aside, to "<name>~<n>.<extension>" with the first
-// free n: a machine's cycle counter wraps, and a later cycle of the same number must not take the
-// earlier cycle's copy with it.
-bool Keep_Older_Copy(const QString& local_path, const QByteArray& bytes, QString& error) {
-    QByteArray older;
-    QString unread;
-    if (!QFileInfo::exists(local_path) || (Read_Report_File(local_path, older, unread) && older == bytes)) return true;
-    const QFileInfo info(local_path);
-    const QString extension = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    for (int n = 1;; ++n) {
-        const auto aside = Path_In_Folder(info.path(), info.completeBaseName() + u'~' + QString::number(n) + extension);
-        if (!aside) break;
-        if (QFileInfo::exists(*aside)) continue;
-        QFile older_copy(local_path);
-        if (older_copy.rename(*aside)) return Sync_Folder_Of(*aside, error);
-        error = older_copy.errorString();
-        return false;
-    }
-    error = QLatin1String(kBad_File_Name);
-    return false;
-}
-
-}  // namespace
-
-bool Copy_Share_File(const QString& source, const QString& local_path, QString& error) {
-    QByteArray bytes;
+bool Read_Share_File(const QString& source, QByteArray& bytes, QString& error) {
     const bool read = Is_UNC_Path(source) ? Active_Network_Share().Read_File(source, bytes, error)
                                           : Read_Report_File(source, bytes, error);
     if (!read) return false;
@@ -88,5 +61,12 @@ bool Copy_Share_File(const QString& source, const QString& local_path, QString& 
         error = QStringLiteral("File too large");
         return false;
     }
-    return Keep_Older_Copy(local_path, bytes, error) && Write_File_Atomically(local_path, bytes, error);
+    return true;
+}
+
+// A machine's cycle counter wraps: a later cycle of the same number must not take the earlier
+// cycle's copy with it.
+bool Keep_Local_Copy(const QString& local_path, const QByteArray& bytes, QString& error) {
+    return Replace_Keeping_Other(local_path, bytes, [&bytes](const QByteArray& earlier) { return earlier == bytes; },
+                                 error);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Reaching a network-attached sterilizer's report files: its share folder, the connection with the
-// share credentials of the settings, and copying a file from it.
+// share credentials of the settings, reading a file from it and keeping its local copy.
 
 #include <QString>
 #include <cstdint>
@@ -25,7 +25,11 @@ QString QD_Share_Folder(const QString& ip_address);
 // to any other. Nothing when `name` is not a plain file name.
 std::optional<QString> QD_Share_File(const QString& share_folder, const QString& name);
 
-// Copies a file of a share (a UNC path, read through the active network share) or of a local
-// folder to `local_path`, which is replaced whole or left as it was; an older copy there that holds
-// other bytes is first renamed "<name>~<n>.<extension>" (the first n free). false with `error` set.
-bool Copy_Share_File(const QString& source, const QString& local_path, QString& error);
+// Reads a file of a share (a UNC path, read through the active network share) or of a local folder
+// whole. false with `error` set.
+bool Read_Share_File(const QString& source, QByteArray& bytes, QString& error);
+
+// Writes the local copy of a share file whole at `local_path`; an older copy there that holds other
+// bytes is first renamed "<name>~<n>.<extension>" (the first n free), and a failed write leaves it
+// as it was. false with `error` set.
+bool Keep_Local_Copy(const QString& local_path, const QByteArray& bytes, QString& error);

@@ -11,6 +11,9 @@ public:
         error = QStringLiteral("No XML reader installed");
         return false;
     }
+    bool Parse(const QByteArray&, const QString& url, Xml_Document& document, QString& error) override {
+        return Load(url, document, error);
+    }
 };
 
 class Missing_Share final : public Network_Share {

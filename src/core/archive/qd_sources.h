@@ -39,6 +39,8 @@ public:
     // set when the file cannot be read, is not well-formed, or declares an encoding that cannot be
     // honoured.
     virtual bool Load(const QString& path, Xml_Document& document, QString& error) = 0;
+    // The same for a whole file already read into `bytes`, `url` being where it is kept.
+    virtual bool Parse(const QByteArray& bytes, const QString& url, Xml_Document& document, QString& error) = 0;
 };
 
 class Network_Share {

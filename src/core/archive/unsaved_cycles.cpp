@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/archive/qd_cycle_store.h"
 #include "core/common/prompts.h"
 #include "core/common/text_file.h"
 #include "core/common/texts.h"
@@ -84,6 +85,12 @@ bool Archive_Takes(const Unstored_Download& download) {
     return found && File_Takes(*found, download.Bytes);
 }
 
+// A network-attached cycle's file holds that one cycle, whole: never a second one appended to it.
+bool Keep_In_File(const QString& path, Archive_Kind kind, const QList<Archive_Block>& blocks, QString& error) {
+    if (kind == Archive_Kind::QD_Cycle) return Store_QD_Cycle_File(path, blocks, error);
+    return Append_Blocks(path, blocks, error);
+}
+
 }  // namespace
 
 Refused_Download_Keeper::Refused_Download_Keeper() : outer_(active_keeper) { active_keeper = this; }
@@ -102,7 +109,7 @@ std::optional<Unstored_Download> Refused_Download_Keeper::Save_Kept_Download() {
     const auto path = Unsaved_File_Path(kept.Kind, kept.Code);
     const QString shown = path.value_or(Unsaved_Folder());
     QString error = QLatin1String(kBad_File_Name);
-    const bool saved = path && Make_Folder(Unsaved_Folder(), error) && Append_Blocks(*path, kept.Blocks, error);
+    const bool saved = path && Make_Folder(Unsaved_Folder(), error) && Keep_In_File(*path, kept.Kind, kept.Blocks, error);
     if (saved) {
         const QString notice = Get_Text(643) + QStringLiteral(": '") + shown + u'\'';
         TraceLog(notice);

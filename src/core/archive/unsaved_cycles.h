@@ -28,8 +28,9 @@ public:
     Refused_Download_Keeper(const Refused_Download_Keeper&) = delete;
     Refused_Download_Keeper& operator=(const Refused_Download_Keeper&) = delete;
 
-    // Appends the kept download, as the archive appends, to Unsaved_File_Path of its code (the
-    // folder is made when missing), then tells the operator, and the trace log, which file holds
+    // Appends the kept download, as the archive appends, to Unsaved_File_Path of its code (a
+    // network-attached cycle's file is written whole, Store_QD_Cycle_File; the folder is made when
+    // missing), then tells the operator, and the trace log, which file holds
     // it. When it cannot be written either, the one notice says why and that the machine keeps
     // offering the cycle, and the download is returned: the caller then leaves the machine's
     // handshake as it is. Nothing happens, and nothing is returned, when no download was refused.

@@ -30,7 +30,13 @@ QStringList Work_Order_File_Specs(const QString& code) {
     if (upper.endsWith(QLatin1String(".VRK")) || upper.endsWith(QLatin1String(".LAV")) ||
         upper.endsWith(QLatin1String(".QD")))
         return {code};
-    return {code + QLatin1String(".VRK"), code + QLatin1String(".QD"), code + QLatin1String(".LAV")};
+    // A ".QD" file kept aside by a later cycle of the same number is "<code>~<n>.QD"; only a "ZZ"
+    // code names a ".QD" file. A code with "*" already meets those names with its ".QD" pattern,
+    // and would list them twice.
+    if (code.contains(u'*') || !code.startsWith(QLatin1String("ZZ"), Qt::CaseInsensitive))
+        return {code + QLatin1String(".VRK"), code + QLatin1String(".QD"), code + QLatin1String(".LAV")};
+    return {code + QLatin1String(".VRK"), code + QLatin1String(".QD"), code + QLatin1String("~*.QD"),
+            code + QLatin1String(".LAV")};
 }
 
 QString Search_Folder_Base(const QString& folder) {

@@ -30,7 +30,9 @@ struct Search_Events {
 QString Listed_Path(const QString& path);
 
 // The name patterns searched for a typed code: the code itself when it already ends in ".VRK",
-// ".LAV" or ".QD" (any letter case), else the code with each of these, sterilizer files first.
+// ".LAV" or ".QD" (any letter case), else the code with each of these, sterilizer files first, and,
+// after ".QD" and for a "ZZ" code (any letter case) without "*", the code & "~*.QD" of the
+// network-attached cycle files kept aside (Kept_Aside_Path).
 QStringList Work_Order_File_Specs(const QString& code);
 
 // Files directly in `folder` whose names match `pattern` (Matches_Name_Pattern), and the folder's

@@ -1,5 +1,6 @@
 #include "core/viewers/cycle_report.h"
 
+#include "core/archive/archive_paths.h"
 #include "core/common/archive_dates.h"
 #include "core/common/formats.h"
 #include "core/common/texts.h"
@@ -51,7 +52,10 @@ void Fill_Cycle_Report(Cycle_Report& report, const Sterilizer_Cycle_State& cycle
     report.Result_Caption = Get_Text(330);
 
     if (request.Source == 0 || request.Source == 1) {
-        const QString code = request.Source == 0 ? request.Codice_Commessa : Work_Order_Of_File(request.Filename);
+        QString code = request.Source == 0 ? request.Codice_Commessa : Work_Order_Of_File(request.Filename);
+        // A network-attached cycle's file kept aside by a later cycle of its number is still that
+        // cycle's: its code is the one it was written under (and "~" has no Code 39 bars).
+        if (request.Source == 1 && cycle.File_Kind == 3) code = Without_Kept_Aside_Mark(code);
         report.Work_Order = code;
         report.Barcode = u'*' + code + u'*';
         report.Code_Valid = -1;

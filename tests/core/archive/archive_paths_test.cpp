@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "core/archive/archive_paths.h"
@@ -158,4 +159,31 @@ TEST(Archive_Paths, a_code_too_long_for_a_name_is_cut_between_whole_escapes_and_
         EXPECT_EQ(other_name.left(tail), name.left(tail));
         EXPECT_NE(other_name, name);
     }
+}
+
+TEST(Archive_Paths, a_file_kept_aside_keeps_its_name_in_front_and_its_extension_at_the_end) {
+    struct Case {
+        const char* path;
+        int n;
+        const char* aside;
+    } cases[] = {
+        {"/srv/commesse/ZZ050500001.QD", 1, "/srv/commesse/ZZ050500001~1.QD"},
+        {"/srv/commesse/ZZ050500001.QD", 12, "/srv/commesse/ZZ050500001~12.QD"},
+        {"/srv/qd/F123/Report57.XML", 2, "/srv/qd/F123/Report57~2.XML"},
+        {"/srv/qd/F123/NOEXT", 1, "/srv/qd/F123/NOEXT~1"},
+        {"/srv/qd/F123/a.b.XML", 1, "/srv/qd/F123/a.b~1.XML"},
+        {"/srv/commesse/ZZ050500001.QD", 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Kept_Aside_Path(c.path, c.n).value_or(QString()).toStdString(), c.aside) << c.path << " " << c.n;
+
+    const char* const marked[][2] = {
+        {"ZZ050500001~1", "ZZ050500001"}, {"ZZ050500001~23", "ZZ050500001"}, {"ZZ050500001", "ZZ050500001"},
+        {"ZZ050500001~", "ZZ050500001~"}, {"ZZ05~1x", "ZZ05~1x"},            {"~1", "~1"},
+        {"A~1~2", "A~1"},
+    };
+    for (const auto& m : marked) EXPECT_EQ(Without_Kept_Aside_Mark(m[0]).toStdString(), m[1]) << m[0];
+    // What a name kept aside gives back is the name it had.
+    EXPECT_EQ(Without_Kept_Aside_Mark(QFileInfo(*Kept_Aside_Path("/a/ZZ050500001.QD", 3)).completeBaseName()),
+              QStringLiteral("ZZ050500001"));
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "core/archive/archive_writer.h"
 #include "core/archive/qd_cycle_file.h"
 #include "core/archive/qd_report.h"
 #include "core/common/formats.h"
@@ -111,4 +114,65 @@ TEST(QD_Cycle_File, header_lines_show_result_temperature_operator_and_f0) {
     EXPECT_EQ(lines[9], QStringLiteral("Sterilizing result: 0 - Cycle FAILED"));
     EXPECT_EQ(lines[10], QStringLiteral("Sterilizing temperature: N.A."));
     EXPECT_EQ(lines[11], QStringLiteral("F0: N.A."));
+}
+
+namespace {
+
+// The plain lines of a cycle file as the import writes them, in the language and with the decimal
+// separator in force.
+QStringList Cycle_File_Lines(const QD_Report& report, const QList<QD_Sample>& samples) {
+    QStringList lines = Section_Block(100, QD_Header_Lines(report, "127.168.1.20", "ZZ000700057")).Lines;
+    for (const QD_Sample& sample : samples) lines.append(QD_Sample_Line(sample));
+    lines.append(QString());
+    QD_Event event;
+    event.Event_ID = 8;
+    event.Time_Seconds = 36000;
+    return lines + Section_Block(101, {QD_Event_Line(event)}).Lines;
+}
+
+}  // namespace
+
+TEST(QD_Cycle_File, a_cycle_is_the_same_by_its_recorded_times_and_samples_whatever_the_language) {
+    Temp_App_Dir app;
+    QD_Report report;
+    report.Serial = "0007";
+    report.Cycle_Number = 57;
+    report.Start_Date = "140524";
+    report.Start_Time = "101500";
+    report.End_Date = "140524";
+    report.End_Time = "110231";
+    const QList<QD_Sample> samples{{"10:15:31", 121.3, 2.1, 121.1, 2.09}, {"10:15:32", 121.5, 2.11, 121.2, 2.1}};
+    Language = 1;
+    Set_Decimal_Separator(".");
+    const QStringList stored = Cycle_File_Lines(report, samples);
+
+    struct Case {
+        const char* name;
+        std::function<void(QD_Report&, QList<QD_Sample>&)> change;
+        bool same;
+    } cases[] = {
+        {"imported again", [](QD_Report&, QList<QD_Sample>&) {}, true},
+        {"in Italian with a decimal comma", [](QD_Report&, QList<QD_Sample>&) { Language = 0; Set_Decimal_Separator(","); }, true},
+        {"started a second later", [](QD_Report& r, QList<QD_Sample>&) { r.Start_Time = "101501"; }, false},
+        {"started another day", [](QD_Report& r, QList<QD_Sample>&) { r.Start_Date = "150524"; }, false},
+        {"ended later", [](QD_Report& r, QList<QD_Sample>&) { r.End_Time = "110232"; }, false},
+        {"another serial", [](QD_Report& r, QList<QD_Sample>&) { r.Serial = "0008"; }, false},
+        {"one sample differs", [](QD_Report&, QList<QD_Sample>& s) { s[1].PT16 = 2.2; }, false},
+        {"one sample more", [](QD_Report&, QList<QD_Sample>& s) { s.append(s.last()); }, false},
+    };
+    for (const Case& c : cases) {
+        Language = 1;
+        Set_Decimal_Separator(".");
+        QD_Report later_report = report;
+        QList<QD_Sample> later_samples = samples;
+        c.change(later_report, later_samples);
+        const QStringList later = Cycle_File_Lines(later_report, later_samples);
+        EXPECT_EQ(Same_QD_Cycle(stored, later), c.same) << c.name;
+        EXPECT_EQ(Same_QD_Cycle(later, stored), c.same) << c.name;
+    }
+    // Lines that hold no cycle are the same as nothing, not even as themselves.
+    for (const QStringList& no_cycle : {QStringList{}, QStringList{"earlier import"}, stored.mid(0, 5)}) {
+        EXPECT_FALSE(Same_QD_Cycle(no_cycle, stored));
+        EXPECT_FALSE(Same_QD_Cycle(no_cycle, no_cycle));
+    }
 }

@@ -89,23 +89,35 @@ TEST(QD_Share, share_folder_and_file_paths_follow_the_shared_folder_setting) {
     }
 }
 
-TEST(QD_Share, a_copy_replaces_the_local_file_whole_or_leaves_it_as_it_was) {
+TEST(QD_Share, files_are_read_from_the_share_or_a_local_folder_whole) {
     Temp_App_Dir app;
     Recording_Share share;
     share.files.insert("\\\\127.0.0.5\\Data\\AI57.XML", "<root/>");
     Set_Network_Share(&share);
     app.Write("share/Report57.XML", "<root>report</root>");
-    app.Write("copies/old.XML", "earlier copy");
+    QByteArray bytes;
     QString error;
 
-    EXPECT_TRUE(Copy_Share_File(app.Path("share/Report57.XML"), app.Path("copies/Report57.XML"), error));
-    EXPECT_EQ(app.Read("copies/Report57.XML"), QByteArray("<root>report</root>"));
-    EXPECT_TRUE(Copy_Share_File("\\\\127.0.0.5\\Data\\AI57.XML", app.Path("copies/AI57.XML"), error));
-    EXPECT_EQ(app.Read("copies/AI57.XML"), QByteArray("<root/>"));
+    EXPECT_TRUE(Read_Share_File(app.Path("share/Report57.XML"), bytes, error));
+    EXPECT_EQ(bytes, QByteArray("<root>report</root>"));
+    EXPECT_TRUE(Read_Share_File("\\\\127.0.0.5\\Data\\AI57.XML", bytes, error));
+    EXPECT_EQ(bytes, QByteArray("<root/>"));
 
-    EXPECT_FALSE(Copy_Share_File(app.Path("share/missing.XML"), app.Path("copies/old.XML"), error));
+    EXPECT_FALSE(Read_Share_File(app.Path("share/missing.XML"), bytes, error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(Copy_Share_File("\\\\127.0.0.5\\Data\\missing.XML", app.Path("copies/old.XML"), error));
+    EXPECT_FALSE(Read_Share_File("\\\\127.0.0.5\\Data\\missing.XML", bytes, error));
     EXPECT_EQ(error, QStringLiteral("No such file or directory"));
-    EXPECT_EQ(app.Read("copies/old.XML"), QByteArray("earlier copy"));
+}
+
+TEST(QD_Share, a_local_copy_of_other_bytes_is_kept_aside_and_one_of_the_same_bytes_replaced) {
+    Temp_App_Dir app;
+    app.Write("copies/AI57.XML", "earlier cycle");
+    app.Write("copies/AI57~1.XML", "a cycle before that");
+    QString error;
+    ASSERT_TRUE(Keep_Local_Copy(app.Path("copies/AI57.XML"), "later cycle", error)) << error.toStdString();
+    ASSERT_TRUE(Keep_Local_Copy(app.Path("copies/AI57.XML"), "later cycle", error)) << error.toStdString();
+    EXPECT_EQ(app.Read("copies/AI57.XML"), QByteArray("later cycle"));
+    EXPECT_EQ(app.Read("copies/AI57~1.XML"), QByteArray("a cycle before that"));
+    EXPECT_EQ(app.Read("copies/AI57~2.XML"), QByteArray("earlier cycle"));
+    EXPECT_EQ(QDir(app.Path("copies")).entryList(QDir::Files).size(), 3);
 }

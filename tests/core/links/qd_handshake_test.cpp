@@ -2,13 +2,19 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <atomic>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "core/archive/qd_sources.h"
 #include "core/links/qd_poll.h"
+#include "core/stats/archive_search.h"
+#include "core/stats/statistics_run.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
 #include "support/links/handshake_support.h"
+#include "support/file_size_limit.h"
 #include "support/read_only_folders.h"
 #include "platform/xml_document.h"
 
@@ -105,27 +111,33 @@ TEST(QDHandshake, counters_that_say_nothing_is_pending_fetch_nothing) {
     }
 }
 
-TEST(QDHandshake, a_failed_fetch_is_retried_on_yes_and_on_no_acknowledged_without_printing) {
+TEST(QDHandshake, a_failed_fetch_is_retried_on_yes_and_on_no_kept_in_unsaved_and_acknowledged_without_printing) {
     for (const bool retry : {true, false}) {
         QD_Fixture f;
         f.Run_To(10, 9);
         Auto_Print_Steril_Graph = 2;
         QD_Archive_Directory = f.plant.dir.Path("missing");
+        const QString kept = f.plant.dir.Path("UNSAVED/" + f.Cycle_File(10));
+        const QString notice = Get_Text(643) + ": '" + kept + "'";
         f.script.Expect_Message(Get_Text(512.5).replace("%s", QD_Archive_Directory), Icon_Critical)
             .Expect_Question(Download_Retry_Question(), retry, Icon_Exclamation);
+        if (!retry) f.script.Expect_Message(notice, Icon_Exclamation);
         f.prompts.during_box = [&](const QString& text) {
             if (text == Download_Retry_Question()) QDir().mkpath(QD_Archive_Directory);
+            if (text == notice) EXPECT_EQ(f.Register(3269), 9);  // stored before it is acknowledged
         };
         const QStringList printed = {"load Graph file " + f.plant.dir.Path("archive/" + f.Cycle_File(10)),
                                      "print 240mm/h Graph"};
         const QStringList expected = QStringList{"timer off",
                                                  "message: " + Get_Text(512.5).replace("%s", QD_Archive_Directory),
                                                  "question: " + Download_Retry_Question()} +
-                                     (retry ? printed : QStringList{}) + QStringList{"timer on"};
+                                     (retry ? printed : QStringList{"message: " + notice}) + QStringList{"timer on"};
         EXPECT_EQ(f.Poll(), Seen(expected)) << retry;
         EXPECT_EQ(f.Register(3269), 10) << retry;
         EXPECT_EQ(Archive_Files(f.plant), retry ? QStringList{f.Cycle_File(10)} : QStringList{}) << retry;
-        EXPECT_EQ(f.Poll(), Seen(QStringList{})) << retry;  // given up, the cycle is not fetched again
+        EXPECT_EQ(QFileInfo::exists(kept), !retry) << retry;
+        if (!retry) EXPECT_TRUE(Viewer_Data_Text(false, kept).contains(Get_Text(132) + ": ZZ045600010"));
+        EXPECT_EQ(f.Poll(), Seen(QStringList{})) << retry;  // dealt with, the cycle is not fetched again
     }
 }
 
@@ -251,4 +263,85 @@ TEST(QDHandshake, a_later_report_of_the_same_cycle_number_keeps_the_older_local_
         EXPECT_EQ(f.plant.dir.Read("qd/0456/" + name), older[name] + "<!-- later cycle -->\n");
     }
     EXPECT_EQ(QDir(copies).entryList(QDir::Files).size(), 4);
+}
+
+TEST(QDHandshake, report_copies_that_cannot_be_written_leave_the_cycle_offered_until_it_is_stored) {
+    struct Case {
+        const char* name;
+        bool disk_full;
+    } cases[] = {{"copy folder and UNSAVED read-only", false}, {"disk full", true}};
+    for (const Case& c : cases) {
+        QD_Fixture f;
+        f.Run_To(10, 9);
+        Auto_Print_Steril_Graph = 1;
+        QDir().mkpath(f.plant.dir.Path("qd/0456"));
+        QDir().mkpath(f.plant.dir.Path("UNSAVED"));
+        const QString copy_question = Get_Text(293) + " '" + f.plant.dir.Path("share/Report10.XML") + "' (" +
+                                      (c.disk_full ? "File too large" : "Permission denied") + "). " + Get_Text(244);
+        f.script.Expect_Question(copy_question, false, Icon_Exclamation)
+            .Expect_Message(Get_Text(245), Icon_Critical)
+            .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+            .Expect_Message_Starting(Get_Text(644), Icon_Critical);
+        {
+            Read_Only_Folders read_only(c.disk_full ? QStringList{}
+                                                    : QStringList{f.plant.dir.Path("qd/0456"), f.plant.dir.Path("UNSAVED")});
+            std::optional<File_Size_Limit> full;
+            if (c.disk_full) full.emplace(300);
+            f.Poll();
+            EXPECT_EQ(f.Register(3269), 9) << c.name;
+        }
+        EXPECT_TRUE(f.script.Done()) << c.name;
+        EXPECT_TRUE(Archive_Files(f.plant).isEmpty()) << c.name;
+        EXPECT_TRUE(QDir(f.plant.dir.Path("UNSAVED")).isEmpty(QDir::Files)) << c.name;
+
+        // Writes work again: the next poll stores the cycle, with its copies, once, then acknowledges it.
+        f.prompts.during_box = nullptr;
+        EXPECT_EQ(f.Poll(), Seen(QStringList{"timer off"} + f.Printed(10, true).mid(0, 2) + QStringList{"timer on"}))
+            << c.name;
+        EXPECT_EQ(f.Register(3269), 10) << c.name;
+        EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)}) << c.name;
+        EXPECT_EQ(Section_Count(Archive_Lines(f.plant, f.Cycle_File(10)), 100), 1) << c.name;
+        EXPECT_EQ(QDir(f.plant.dir.Path("qd/0456")).entryList(QDir::Files).size(), 2) << c.name;
+        EXPECT_EQ(f.Poll(), Seen(QStringList{})) << c.name;
+    }
+}
+
+TEST(QDHandshake, a_later_cycle_of_the_same_number_keeps_the_earlier_file_found_by_viewers_statistics_and_search) {
+    QD_Fixture f;
+    f.Run_To(10, 9);
+    f.Poll();
+    ASSERT_EQ(f.Register(3269), 10);
+    const QByteArray earlier = f.plant.dir.Read("archive/" + f.Cycle_File(10));
+
+    // The machine's counter is set back: its next cycle is number 10 again.
+    f.plant.Poke("S1", "3268", 9);
+    f.Run_To(10, 9);
+    f.Poll();
+    EXPECT_EQ(f.Register(3269), 10);
+    const QString kept_aside = QStringLiteral("ZZ045600010~1.QD");
+    EXPECT_EQ(Archive_Files(f.plant), (QStringList{f.Cycle_File(10), kept_aside}));
+    EXPECT_EQ(f.plant.dir.Read("archive/" + kept_aside), earlier);
+
+    // The viewer reads both cycles, each under the code it was written with.
+    const QString later_text = Viewer_Data_Text(false, f.plant.dir.Path("archive/" + f.Cycle_File(10)));
+    const QString earlier_text = Viewer_Data_Text(false, f.plant.dir.Path("archive/" + kept_aside));
+    EXPECT_FALSE(later_text.isEmpty());
+    EXPECT_FALSE(earlier_text.isEmpty());
+    EXPECT_NE(later_text, earlier_text);
+
+    // The statistics count both, and the search by the cycle's code finds both.
+    Statistics_Sink sink;
+    std::atomic_bool stop{false};
+    const Statistics_Results results =
+        Run_Statistics(Statistics_Family::Sterilizers, f.plant.dir.Path("archive"), Statistics_Criteria{}, sink, stop);
+    QStringList codes;
+    for (const Job_Row& row : results.Jobs) codes.append(row.Code + u' ' + row.Kind_Word);
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList{"ZZ045600010 QD", "ZZ045600010~1 QD"}));
+    Work_Order_Search search({});
+    search.Run("ZZ045600010", f.plant.dir.Path("archive"), false);
+    QStringList found = search.Found_Files();
+    found.sort();
+    EXPECT_EQ(found, (QStringList{f.plant.dir.Path("archive/" + f.Cycle_File(10)),
+                                  f.plant.dir.Path("archive/" + kept_aside)}));
 }

@@ -92,6 +92,36 @@ TEST(Archive_Search, a_typed_extension_makes_a_single_walk_with_the_code_as_type
         EXPECT_EQ(Work_Order_File_Specs(QString::fromLatin1(code)), QStringList(QString::fromLatin1(code)));
 }
 
+TEST(Archive_Search, a_cycle_code_also_finds_the_network_attached_files_kept_aside_once_each) {
+    Tree tree;
+    for (const char* name : {"Archive/ZZ050500001.QD", "Archive/ZZ050500001~1.QD", "Archive/old/zz050500001~12.qd",
+                             "Archive/ZZ050500001~.QD", "Archive/ZZ0505000011.QD", "Archive/ZZ050500002~1.QD"})
+        tree.File(name);
+    struct Case {
+        const char* code;
+        QStringList found;
+    } cases[] = {
+        {"ZZ050500001", {"Archive/ZZ050500001.QD", "Archive/ZZ050500001~.QD", "Archive/ZZ050500001~1.QD",
+                         "Archive/old/zz050500001~12.qd"}},
+        {"zz05050000?", {"Archive/ZZ050500001.QD", "Archive/ZZ050500001~.QD", "Archive/ZZ050500001~1.QD",
+                         "Archive/old/zz050500001~12.qd", "Archive/ZZ050500002~1.QD"}},
+        {"ZZ050500001*", {"Archive/ZZ050500001.QD", "Archive/ZZ050500001~.QD", "Archive/ZZ050500001~1.QD",
+                          "Archive/ZZ0505000011.QD", "Archive/old/zz050500001~12.qd"}},
+    };
+    for (const Case& c : cases) {
+        Scripted_Prompts prompts;
+        Work_Order_Search search({});
+        search.Run(QString::fromLatin1(c.code), tree.Path("Archive"), true);
+        QStringList found = Relative(search.Found_Files(), tree.Root());
+        found.sort();
+        QStringList expected = c.found;
+        expected.sort();
+        EXPECT_EQ(found, expected) << c.code;
+    }
+    EXPECT_EQ(Work_Order_File_Specs(QStringLiteral("ZZ050500001")),
+              QStringList({"ZZ050500001.VRK", "ZZ050500001.QD", "ZZ050500001~*.QD", "ZZ050500001.LAV"}));
+}
+
 TEST(Archive_Search, hits_come_per_kind_in_walk_order_below_a_start_folder_kept_in_its_case) {
     Tree tree;
     tree.File("Archive/W0815.LAV");

@@ -1,0 +1,23 @@
+#pragma once
+// Writing the files of a network-attached sterilizer's cycle whole, where a file of the same name may
+// already stand. A machine's cycle counter wraps, or is reset, so a later cycle can come under the
+// number, and so the file names, of an earlier one: the earlier file is then kept beside the new one
+// (Kept_Aside_Path), never replaced by it.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "core/archive/archive_writer.h"
+
+// Writes `bytes` whole at `path`. A regular file already there is replaced when `same` says it holds
+// the same thing, and otherwise first moved to the first free Kept_Aside_Path beside it. A failed
+// write leaves the earlier file at `path` as it was. false with `error` set.
+bool Replace_Keeping_Other(const QString& path, const QByteArray& bytes,
+                           const std::function<bool(const QByteArray& earlier)>& same, QString& error);
+
+// Writes a network-attached sterilizer's cycle file (its blocks, in one write) at `path`, in the
+// archive or in UNSAVED, with Replace_Keeping_Other: a file of the same cycle (Same_QD_Cycle) is
+// replaced, one of any other cycle kept beside it.
+bool Store_QD_Cycle_File(const QString& path, const QList<Archive_Block>& blocks, QString& error);
