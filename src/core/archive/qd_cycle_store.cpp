@@ -38,13 +38,16 @@ QStringList Plain_Lines(const QList<Archive_Block>& blocks) {
 }  // namespace
 
 bool Replace_Keeping_Other(const QString& path, const QByteArray& bytes,
-                           const std::function<bool(const QByteArray& earlier)>& same, QString& error) {
+                           const std::function<bool(const QByteArray& earlier)>& same, QString& error,
+                           bool* was_same) {
     QString aside;
+    if (was_same) *was_same = false;
     if (QFileInfo(path).isFile()) {
         QByteArray earlier;
         QString unread;
         // An earlier file that cannot be read is not known to be the same: it is kept.
         const bool replaceable = Read_Report_File(path, earlier, unread) && same(earlier);
+        if (was_same) *was_same = replaceable;
         if (!replaceable && !Move_Aside(path, aside, error)) return false;
     }
     if (Write_File_Atomically(path, bytes, error)) return true;
@@ -55,9 +58,10 @@ bool Replace_Keeping_Other(const QString& path, const QByteArray& bytes,
     return false;
 }
 
-bool Store_QD_Cycle_File(const QString& path, const QList<Archive_Block>& blocks, QString& error) {
+bool Store_QD_Cycle_File(const QString& path, const QList<Archive_Block>& blocks, QString& error, bool* was_same) {
     const QStringList lines = Plain_Lines(blocks);
     return Replace_Keeping_Other(
         path, Encode_Blocks(blocks),
-        [&lines](const QByteArray& earlier) { return Same_QD_Cycle(Unscramble_Lines(earlier), lines); }, error);
+        [&lines](const QByteArray& earlier) { return Same_QD_Cycle(Unscramble_Lines(earlier), lines); }, error,
+        was_same);
 }

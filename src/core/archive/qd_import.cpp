@@ -188,14 +188,17 @@ int16_t Import::Run(QString& file_base_name) {
     const auto cycle_file = Archive_File_Path(Archive_Kind::QD_Cycle, base_name);
     if (!cycle_file) error = QLatin1String(kBad_File_Name);
     else if (!copies_refused.isEmpty()) error = copies_refused;
-    if (!cycle_file || !copies_refused.isEmpty() || !Store_QD_Cycle_File(*cycle_file, blocks, error)) {
-        Keep_Refused_Download(Archive_Kind::QD_Cycle, base_name, blocks);
+    bool stored_before = false;
+    if (!cycle_file || !copies_refused.isEmpty() || !Store_QD_Cycle_File(*cycle_file, blocks, error, &stored_before)) {
+        Keep_Refused_Download(Archive_Kind::QD_Cycle, base_name, blocks,
+                              QD_Machine_Folder(machine_.Factory_Number).value_or(QString()));
         return Fail(error);
     }
 
     file_base_name = base_name;
     progress_.reset();
-    return Download_Stored;
+    // Offered again because its acknowledgement was lost: only the acknowledgement is repeated.
+    return stored_before ? Download_Already_Stored : Download_Stored;
 }
 
 }  // namespace

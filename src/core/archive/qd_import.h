@@ -8,7 +8,8 @@
 
 // Imports cycle `Cycle_Number` of sterilizer `Machine` (from 1); the result is a Download_Result.
 // Download_Stored: the report copies are kept and the cycle file is written, `File_Base_Name`
-// holds its base name. Every other result comes after one message with the critical icon (the
+// holds its base name; Download_Already_Stored when that file held this very cycle already (its
+// acknowledgement was lost): it is written again, and nothing else differs. Every other result comes after one message with the critical icon (the
 // share connection's own message comes first) and leaves `File_Base_Name` unchanged:
 // Download_Link_Fault when the share was not connected or did not deliver a file (the machine still
 // holds the cycle); Download_Failed when the reports cannot be read into a cycle file, or when the

@@ -77,8 +77,11 @@ bool Archive_Takes(const Unstored_Download& download) {
     if (!path) return false;
     // A network-attached cycle's file, and an existing file of a code without a work order, are
     // written whole through a new file in the folder.
-    if (download.Kind == Archive_Kind::QD_Cycle ||
-        (Is_No_Work_Order_Code(download.Kind, download.Code) && QFileInfo::exists(*path)))
+    // The archive keeps a network-attached cycle only beside its report copies.
+    if (download.Kind == Archive_Kind::QD_Cycle)
+        return !download.Copies_Folder.isEmpty() && Test_Write(download.Copies_Folder, download.Bytes) &&
+               Test_Write(Commesse_Directory, download.Bytes);
+    if (Is_No_Work_Order_Code(download.Kind, download.Code) && QFileInfo::exists(*path))
         return Test_Write(Commesse_Directory, download.Bytes);
     if (!Must_Exist_Before_Append(download.Kind, download.Code)) return File_Takes(*path, download.Bytes);
     const auto found = Find_Archive_File(download.Kind, download.Code);
@@ -97,8 +100,9 @@ Refused_Download_Keeper::Refused_Download_Keeper() : outer_(active_keeper) { act
 
 Refused_Download_Keeper::~Refused_Download_Keeper() { active_keeper = outer_; }
 
-void Keep_Refused_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks) {
-    if (active_keeper) active_keeper->kept_ = Refused_Download_Keeper::Kept{kind, code, blocks};
+void Keep_Refused_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks,
+                           const QString& copies_folder) {
+    if (active_keeper) active_keeper->kept_ = Refused_Download_Keeper::Kept{kind, code, blocks, copies_folder};
 }
 
 std::optional<Unstored_Download> Refused_Download_Keeper::Save_Kept_Download() {
@@ -119,7 +123,7 @@ std::optional<Unstored_Download> Refused_Download_Keeper::Save_Kept_Download() {
     const QString failure = Get_Text(644) + QStringLiteral(": '") + shown + QStringLiteral("': ") + error;
     TraceLog(failure + u' ' + Get_Text(644.5));
     Show_Message(failure + QLatin1String(kLine_End) + Get_Text(644.5), Icon_Critical);
-    return Unstored_Download{kept.Kind, kept.Code, Encode_Blocks(kept.Blocks).size()};
+    return Unstored_Download{kept.Kind, kept.Code, Encode_Blocks(kept.Blocks).size(), kept.Copies_Folder};
 }
 
 bool Takes_Writes_Again(const Unstored_Download& download, QString& taken_by) {

@@ -18,6 +18,7 @@ struct Unstored_Download {
     Archive_Kind Kind = Archive_Kind::Sterilizer_Work_Order;
     QString Code;       // the work-order code, or a network-attached cycle's file base name
     qint64 Bytes = 0;   // its stored size
+    QString Copies_Folder;  // a network-attached cycle's: where its report copies must go first
 };
 
 // While one exists, the downloads that the archive refused are kept here (the last one).
@@ -37,18 +38,22 @@ public:
     std::optional<Unstored_Download> Save_Kept_Download();
 
 private:
-    friend void Keep_Refused_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks);
+    friend void Keep_Refused_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks,
+                                      const QString& copies_folder);
     struct Kept {
         Archive_Kind Kind;
         QString Code;
         QList<Archive_Block> Blocks;
+        QString Copies_Folder;
     };
     std::optional<Kept> kept_;
     Refused_Download_Keeper* outer_;
 };
 
 // Hands a download the archive refused to the keeper that exists, if any.
-void Keep_Refused_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks);
+// `copies_folder`: a network-attached cycle's report copy folder, which the archive needs too.
+void Keep_Refused_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks,
+                           const QString& copies_folder = QString());
 
 // Whether UNSAVED or the archive would now take the download, found without a box by trying the
 // very places the store would write: the code's file in UNSAVED (made when missing), else its

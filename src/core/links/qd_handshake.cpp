@@ -57,13 +57,17 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
         s.Download_Ok_Request = false;
         acknowledged = finished - 1;
     }
-    if (finished <= acknowledged) return;
+    if (finished <= acknowledged) {
+        Forget_Offered_Cycle(Machine_Family::Sterilizers, machine);
+        return;
+    }
     const int32_t cycle = acknowledged + 1;
 
     const Polling_Timer_Pause pause;
     QString file_base_name;
+    // The cycle number tells one offered cycle from the next: a waiting one gives way to it.
     const Hand_Over_End end = Hand_Over_Finished_Cycle(
-        {Machine_Family::Sterilizers, machine, s.Name},
+        {Machine_Family::Sterilizers, machine, s.Name, QStringLiteral("cycle %1").arg(cycle)},
         [&] { return Download_QD_Cycle(machine, cycle, file_base_name); });
     if (end == Hand_Over_End::Kept_Offered) {
         // Stored nowhere: 3269 stays as it is, so the machine offers the cycle again.

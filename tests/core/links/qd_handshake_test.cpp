@@ -141,7 +141,7 @@ TEST(QDHandshake, a_failed_fetch_is_retried_on_yes_and_on_no_kept_in_unsaved_and
     }
 }
 
-TEST(QDHandshake, a_failed_acknowledgement_is_asked_again_and_on_no_leaves_the_cycle_to_fetch_again) {
+TEST(QDHandshake, a_failed_acknowledgement_is_asked_again_and_on_no_the_cycle_offered_again_is_only_acknowledged) {
     for (const bool retry : {true, false}) {
         QD_Fixture f;
         f.Run_To(10, 9);
@@ -156,12 +156,14 @@ TEST(QDHandshake, a_failed_acknowledgement_is_asked_again_and_on_no_leaves_the_c
         EXPECT_EQ(f.Poll(), Seen(expected)) << retry;
         EXPECT_EQ(f.Register(3269), retry ? 10 : 9);
 
-        // Unacknowledged, the cycle comes again at the next poll, its file written anew.
+        // Unacknowledged, the cycle comes again at the next poll: it is stored already, so it is only
+        // acknowledged, neither kept twice nor printed again.
         f.prompts.during_box = nullptr;
-        const QStringList again = QStringList{"timer off", "unload Graph"} + printed + QStringList{"timer on"};
+        const QStringList again = QStringList{"timer off", "timer on"};
         EXPECT_EQ(f.Poll(), Seen(retry ? QStringList{} : again));
         EXPECT_EQ(f.Register(3269), 10);
         EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
+        EXPECT_EQ(Section_Count(Archive_Lines(f.plant, f.Cycle_File(10)), 100), 1);
     }
 }
 
@@ -288,6 +290,10 @@ TEST(QDHandshake, report_copies_that_cannot_be_written_leave_the_cycle_offered_u
             std::optional<File_Size_Limit> full;
             if (c.disk_full) full.emplace(300);
             f.Poll();
+            EXPECT_EQ(f.Register(3269), 9) << c.name;
+            // While the copies still cannot be written, though the archive takes writes, the cycle
+            // waits: nothing is fetched or asked again.
+            EXPECT_EQ(f.Poll().find("question"), std::string::npos) << c.name;
             EXPECT_EQ(f.Register(3269), 9) << c.name;
         }
         EXPECT_TRUE(f.script.Done()) << c.name;
