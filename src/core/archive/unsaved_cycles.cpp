@@ -48,8 +48,8 @@ bool Archive_Takes(const Unstored_Download& download) {
     if (download.Kind == Archive_Kind::QD_Cycle) return true;
     const auto found = Find_Archive_File(download.Kind, download.Code);
     if (!found) return !Must_Exist_Before_Append(download.Kind, download.Code);
-    QFile file(*found);
-    return file.open(QIODevice::WriteOnly | QIODevice::Append);  // opened, not written
+    QString ignored;
+    return Opens_For_Append(*found, ignored);
 }
 
 }  // namespace
