@@ -11,6 +11,7 @@
 #include <future>
 #include <poll.h>
 #include <pty.h>
+#include <memory>
 #include <thread>
 
 #include "core/archive/qd_sources.h"
@@ -43,18 +44,21 @@ struct Free_Terminal {
 };
 
 // Runs `open` and gives its failure text ("" when it succeeded). An open held by the pipe at `fifo`
-// is reported and then let go by opening the pipe's other ends, so that the test ends either way.
-QString Open_Within(const std::function<QString()>& open, const QByteArray& fifo, bool& held) {
-    auto result = std::async(std::launch::async, open);
-    if (result.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
-        held = true;
-        while (result.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout) {
-            const int both_ends = ::open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (both_ends >= 0) ::close(both_ends);
-        }
+// is reported and then let go by opening the pipe's other ends; anything else that holds it (a
+// kernel file's read) is reported and left behind, so that the test ends either way.
+QString Open_Within(std::function<QString()> open, const QByteArray& fifo, bool& held) {
+    auto done = std::make_shared<std::promise<QString>>();
+    auto result = done->get_future();
+    std::thread([open = std::move(open), done] { done->set_value(open()); }).detach();
+    if (result.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return result.get();
+    held = true;
+    for (int tries = 0; tries < 20 && result.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready; ++tries) {
+        const int both_ends = ::open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (both_ends >= 0) ::close(both_ends);
     }
-    return result.get();
+    return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? result.get()
+                                                                                  : QStringLiteral("(still held)");
 }
 
 }  // namespace
@@ -175,7 +179,7 @@ TEST(Regular_File, no_open_of_the_program_opens_or_waits_on_a_pipe_a_terminal_or
         const QString path = Path_Text(folder + name);
         for (const auto& opener : openers) {
             bool held = false;
-            const QString error = Open_Within([&] { return opener.open(path); }, fifo, held);
+            const QString error = Open_Within([open = opener.open, path] { return open(path); }, fifo, held);
             EXPECT_FALSE(held) << opener.name << " waited at " << name.constData();
             EXPECT_EQ(error, QStringLiteral("Not a regular file")) << opener.name << " " << name.constData();
         }
