@@ -70,6 +70,12 @@ bool Cannot_Stand_In_Name(unsigned char byte) {
         case '/':
         case '\\':
         case ':':
+        case '*':
+        case '?':
+        case '<':
+        case '>':
+        case '|':
+        case '"':
         case '%':
         case 127:
         case 0x81:  // the five bytes Windows-1252 leaves undefined
@@ -79,6 +85,19 @@ bool Cannot_Stand_In_Name(unsigned char byte) {
         case 0x9D: return true;
         default: return byte < 32;
     }
+}
+
+// Whether Windows takes a file of this name for a device, whatever its extension: the part before
+// the first "." (its trailing spaces dropped) is CON, PRN, AUX, NUL, COM or LPT with one digit
+// (also the superscripts 1 to 3), in any case.
+bool Is_Device_Name(QByteArrayView bytes) {
+    QByteArrayView stem = bytes.first(bytes.contains('.') ? bytes.indexOf('.') : bytes.size());
+    while (stem.endsWith(' ')) stem.chop(1);
+    const auto is = [&](const char* name) { return stem.first(3).compare(name, Qt::CaseInsensitive) == 0; };
+    if (stem.size() == 3) return is("CON") || is("PRN") || is("AUX") || is("NUL");
+    if (stem.size() != 4 || !(is("COM") || is("LPT"))) return false;
+    const char digit = stem[3];
+    return (digit >= '0' && digit <= '9') || digit == '\xB9' || digit == '\xB2' || digit == '\xB3';
 }
 
 QString Escaped_Byte(unsigned char byte) { return QStringLiteral("%%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper(); }
@@ -97,21 +116,40 @@ qsizetype Max_Name_Bytes(QString folder) {
 
 QString Unsaved_Base_Name(const QString& code, const QString& extension, qsizetype max_name_bytes) {
     const QByteArray bytes = To_Ansi(code);
+    const qsizetype count = bytes.size();
     const bool dots = code == QLatin1String(".") || code == QLatin1String("..");
-    QString name;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        name += dots || Cannot_Stand_In_Name(byte) ? Escaped_Byte(byte) : QString(QChar(Ansi_Char(byte)));
-    }
+    const bool device = Is_Device_Name(bytes);
+    const auto escaped = [&](qsizetype i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        return dots || Cannot_Stand_In_Name(byte) || (i == 0 && device) ||
+               (i == count - 1 && (byte == '.' || byte == ' '));
+    };
+    // Bytes on disk of the piece byte `i` becomes: an escape, or its character in UTF-8.
+    const auto piece_bytes = [&](qsizetype i) -> qsizetype {
+        if (escaped(i)) return 3;
+        const char16_t c = Ansi_Char(static_cast<unsigned char>(bytes[i]));
+        return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    };
     const qsizetype room = max_name_bytes - Name_Bytes(extension);
-    if (Name_Bytes(name) <= room) return name;
-
-    const QString tail = QStringLiteral("%~") +
-                         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(8));
-    while (!name.isEmpty() && Name_Bytes(name) + Name_Bytes(tail) > room) name.chop(1);
-    // Never half an escape: a "%" in the last two places starts one that was cut.
-    const qsizetype percent = name.lastIndexOf(u'%');
-    if (percent >= 0 && percent >= name.size() - 2) name.truncate(percent);
+    qsizetype whole = 0;
+    for (qsizetype i = 0; i < count; ++i) whole += piece_bytes(i);
+    QString tail;
+    if (whole > room)
+        tail = QStringLiteral("%~") +
+               QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(8));
+    // Cut between whole pieces, never inside an escape or a character.
+    const qsizetype budget = room - Name_Bytes(tail);
+    QString name;
+    qsizetype used = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        used += piece_bytes(i);
+        if (used > budget) break;
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (escaped(i))
+            name += Escaped_Byte(byte);
+        else
+            name += QChar(Ansi_Char(byte));
+    }
     return name + tail;
 }
 

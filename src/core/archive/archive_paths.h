@@ -45,13 +45,18 @@ std::optional<QString> Find_Archive_File(Archive_Kind kind, const QString& code)
 inline constexpr char kUnsaved_Folder[] = "UNSAVED";
 QString Unsaved_Folder();
 
-// The name a code is kept under in UNSAVED, made from it reversibly so that every code has one: each
-// byte (in the ANSI code page) that cannot stand in a name on the workstations that share the
-// files - "/", "\\", ":", a control byte, a byte Windows-1252 leaves undefined, and "%" itself - is
-// written "%" and two upper-case hex digits, and a code "." or ".." is written "%2E" or "%2E%2E".
-// A name that, with `extension`, would be longer than `max_name_bytes` (on disk) is cut and ends
-// in "%~" and the first 8 hex digits of the SHA-256 of the whole code; a whole name never holds
-// "%~". The empty code gives "".
+// The name a code is kept under in UNSAVED, made from it reversibly so that every code has one that
+// the workstations sharing the files (Windows among them) can open. The code is taken as bytes in
+// the ANSI code page; a byte is written "%" and two upper-case hex digits when it is one of
+// / \ : * ? < > | " % (the escape's own sign), a control byte (below 32, or 127) or a byte
+// Windows-1252 leaves undefined (81, 8D, 8F, 90, 9D hex); when it is the code's last byte and a "."
+// or a space; when it is the first byte of a code Windows takes for a device (CON, PRN, AUX, NUL,
+// COM0 to COM9 or LPT0 to LPT9, also with the digits written as superscripts 1 to 3, in any case,
+// alone or before a "."); and every byte of a code "." or "..". Every other byte stands as its
+// character (so a name is UTF-8 on disk: decode it by characters, not bytes). A name that, with
+// `extension`, would be longer than `max_name_bytes` (on disk) is cut between whole characters and
+// escapes and ends in "%~" and the first 8 hex digits of the SHA-256 of the whole code; a whole name
+// never holds "%~". Made in time linear in the code's length. The empty code gives "".
 QString Unsaved_Base_Name(const QString& code, const QString& extension, qsizetype max_name_bytes);
 
 // The file of a code in Unsaved_Folder(): its Unsaved_Base_Name, cut to the longest name the file

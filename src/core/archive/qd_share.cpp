@@ -6,28 +6,27 @@
 #include "core/archive/qd_cycle_store.h"
 #include "core/archive/qd_sources.h"
 #include "core/common/prompts.h"
+#include "core/common/regular_file.h"
 #include "core/common/text_file.h"
 #include "core/settings/settings.h"
 
 bool Read_Report_File(const QString& path, QByteArray& bytes, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    Regular_File file;
+    if (!file.Open(path)) {
+        error = file.Error();
         return false;
     }
-    if (file.size() > kMax_QD_Report_Bytes) {
+    QByteArray read;
+    // One byte over the bound tells a file that grew past it since its size was taken.
+    if (file.Size() <= kMax_QD_Report_Bytes && !file.Read_Next(read, kMax_QD_Report_Bytes + 1)) {
+        error = file.Error();
+        return false;
+    }
+    if (file.Size() > kMax_QD_Report_Bytes || read.size() > kMax_QD_Report_Bytes) {
         error = QStringLiteral("File too large");
         return false;
     }
-    bytes = file.read(kMax_QD_Report_Bytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return false;
-    }
-    if (bytes.size() > kMax_QD_Report_Bytes) {
-        error = QStringLiteral("File too large");
-        return false;
-    }
+    bytes = std::move(read);
     return true;
 }
 

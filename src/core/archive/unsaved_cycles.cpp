@@ -51,9 +51,8 @@ bool Test_Write(const QString& folder, qint64 bytes) {
 bool File_Takes(const QString& path, qint64 bytes) {
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink()) {
-        if (!info.isFile()) return false;  // a folder, a pipe or a device is never written to
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly | QIODevice::Append);  // opened, not written
+        QString ignored;
+        return Opens_For_Append(path, ignored);  // opened, not written; never a pipe or a device
     }
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -76,8 +75,8 @@ bool Archive_Takes(const Unstored_Download& download) {
     const auto path = Archive_File_Path(download.Kind, download.Code);
     if (!path) return false;
     // A network-attached cycle's file, and an existing file of a code without a work order, are
-    // written whole through a new file in the folder.
-    // The archive keeps a network-attached cycle only beside its report copies.
+    // written whole through a new file in the folder; the archive keeps a network-attached cycle
+    // only beside its report copies.
     if (download.Kind == Archive_Kind::QD_Cycle)
         return !download.Copies_Folder.isEmpty() && Test_Write(download.Copies_Folder, download.Bytes) &&
                Test_Write(Commesse_Directory, download.Bytes);

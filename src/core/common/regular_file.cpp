@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "core/common/native_paths.h"
@@ -17,31 +20,92 @@ constexpr qint64 kFirst_Block = 64 * 1024;
 
 QString Failure_Text(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// Why an opened descriptor is not read, or "" when it names a regular file.
-QString Not_Regular(int fd, qint64& size) {
+QString Not_Regular_Text() { return Get_Text(645); }
+
+bool On_Kernel_Interface(int fd) {
+    struct statfs system {};
+    if (::fstatfs(fd, &system) != 0) return false;
+    switch (system.f_type) {
+        case PROC_SUPER_MAGIC:
+        case SYSFS_MAGIC:
+        case DEBUGFS_MAGIC:
+        case TRACEFS_MAGIC:
+        case SECURITYFS_MAGIC:
+        case CGROUP_SUPER_MAGIC:
+        case CGROUP2_SUPER_MAGIC: return true;
+        default: return false;
+    }
+}
+
+// Why what `at` (an O_PATH descriptor) names is not opened, or "" for a regular file.
+QString Refusal(int at) {
     struct stat status {};
-    if (::fstat(fd, &status) != 0) return Failure_Text(errno);
+    if (::fstat(at, &status) != 0) return Failure_Text(errno);
     if (S_ISDIR(status.st_mode)) return Failure_Text(EISDIR);
-    if (!S_ISREG(status.st_mode)) return Get_Text(645);
-    size = status.st_size;
+    if (!S_ISREG(status.st_mode) || On_Kernel_Interface(at)) return Not_Regular_Text();
     return {};
+}
+
+// Opens the existing regular file at `name` for `access`; -1 with `cause` (the system's error, or
+// 0 for a refusal) and `error` set.
+int Open_Existing(const QByteArray& name, int access, bool stay_nonblocking, int& cause, QString& error) {
+    const int at = ::open(name.constData(), O_PATH | O_CLOEXEC);
+    if (at < 0) {
+        cause = errno;
+        error = Failure_Text(cause);
+        return -1;
+    }
+    cause = 0;
+    QString refused = Refusal(at);
+    int fd = -1;
+    if (refused.isEmpty()) {
+        // The very file looked at, even when the name has changed since; without waiting for a lease.
+        char reopen[40];
+        std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", at);
+        fd = ::open(reopen, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            cause = errno;
+            refused = Failure_Text(cause);
+        } else if (!stay_nonblocking) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        }
+    }
+    ::close(at);
+    if (fd < 0) error = refused;
+    return fd;
 }
 
 }  // namespace
 
+int Open_Regular(const QString& path, File_Use use, QString& error) {
+    const QByteArray name = Native_Path(path);
+    int cause = 0;
+    if (use == File_Use::Read) return Open_Existing(name, O_RDONLY, true, cause, error);
+    // Twice at most: a file made by someone else between the look and the making is then opened.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = Open_Existing(name, O_WRONLY | O_APPEND, false, cause, error);
+        if (fd >= 0 || cause != ENOENT || use != File_Use::Append) return fd;
+        const int made = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+        if (made >= 0) return made;
+        error = Failure_Text(errno);
+        // A link to nothing stands there too.
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
 bool Regular_File::Open(const QString& path) {
     Close();
-    // Without waiting, so neither a pipe without a writer nor a device holds the open; a terminal
-    // never becomes the program's. The descriptor stays non-blocking for its reads.
-    fd_ = ::open(Native_Path(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) {
-        error_ = Failure_Text(errno);
-        return false;
+    fd_ = Open_Regular(path, File_Use::Read, error_);
+    if (fd_ < 0) return false;
+    struct stat status {};
+    if (::fstat(fd_, &status) == 0) {
+        size_ = status.st_size;
+        return true;
     }
-    const QString refused = Not_Regular(fd_, size_);
-    if (refused.isEmpty()) return true;
+    const int cause = errno;
     Close();
-    error_ = refused;
+    error_ = Failure_Text(cause);
     return false;
 }
 
@@ -61,7 +125,7 @@ qint64 Regular_File::Read(char* into, qint64 size) {
     do {
         got = ::read(fd_, into, static_cast<size_t>(size));
     } while (got < 0 && errno == EINTR);
-    if (got < 0) error_ = Failure_Text(errno);
+    if (got < 0) error_ = errno == EAGAIN || errno == EWOULDBLOCK ? Not_Regular_Text() : Failure_Text(errno);
     return got;
 }
 

@@ -1,14 +1,31 @@
 #pragma once
-// Archive files opened for reading, by every reader of them. A walk lists a name and opens it later,
-// and the name may meanwhile have become a pipe, a device or a link to one (a share changed under
-// the program, a link retargeted); a blocking open or read of such a thing would hold the program's
-// only thread for good. So a file is opened by its path's bytes (Native_Path) without waiting,
-// refused unless the opened descriptor is a regular file, and read without waiting too: a read that
-// would wait (a kernel log that passes for a file) fails like any other read.
+// The one way the program opens a file it did not just make itself: archive files read and appended,
+// UNSAVED, the settings, the network-attached machines' report files and their local copies. A walk
+// lists a name and opens it later, and the name may meanwhile have become a pipe, a device or a
+// link to one (a share changed under the program, a link retargeted); a blocking open of such a
+// thing would hold the program's only thread for good, and opening a device can act on it (a
+// terminal raises its modem lines). So the name is first looked at without opening what it names,
+// and only a regular file is then opened, by reopening that very file without waiting. A file of a
+// kernel interface (/proc, /sys and the like) is no regular file here either: its reads may wait
+// or take what they read from someone else (/proc/kmsg). Paths are opened by their bytes
+// (Native_Path).
 
 #include <QByteArray>
 #include <QString>
 
+enum class File_Use {
+    Read,             // read only; reads never wait
+    Append,           // written at its end; made when missing
+    Append_Existing,  // written at its end; never made
+};
+
+// The descriptor of the regular file at `path` (close-on-exec, blocking except for Read; the caller
+// closes it), or -1 with `error` set: "Not a regular file", or the system's reason. Links are
+// followed to what they name. Append makes a missing file exclusively, never through a link, so
+// that nothing else can stand at the name it writes.
+int Open_Regular(const QString& path, File_Use use, QString& error);
+
+// Archive files opened for reading, by every reader of them, through Open_Regular.
 class Regular_File {
 public:
     Regular_File() = default;
@@ -23,7 +40,8 @@ public:
     // The file's size when it was opened.
     qint64 Size() const { return size_; }
 
-    // Up to `size` bytes into `into`: how many were read, 0 at the end, -1 with Error() set.
+    // Up to `size` bytes into `into`: how many were read, 0 at the end, -1 with Error() set. A read
+    // that would wait fails as "Not a regular file".
     qint64 Read(char* into, qint64 size);
     // The next `most` bytes, fewer only at the end of the file; false with Error() set when a read
     // failed. A file that is read whole takes little more memory than itself.

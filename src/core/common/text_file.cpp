@@ -6,17 +6,19 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "core/common/code_page.h"
+#include "core/common/regular_file.h"
 
 namespace {
 
 void (*sync_observer)(const QString&) = nullptr;
 
-// Writes, flushes and syncs; on failure `error` names the step's system error.
-bool Write_Synced(QFileDevice& file, const QByteArray& bytes, QString& error) {
+// Writes, flushes and syncs the file at `path`; on failure `error` names the step's system error.
+bool Write_Synced(QFileDevice& file, const QString& path, const QByteArray& bytes, QString& error) {
     errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         // A write cut short by a full disk or a size limit leaves Qt without an error of its own
@@ -29,7 +31,7 @@ bool Write_Synced(QFileDevice& file, const QByteArray& bytes, QString& error) {
         error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    if (sync_observer) sync_observer(file.fileName());
+    if (sync_observer) sync_observer(path);
     return true;
 }
 
@@ -56,14 +58,10 @@ QList<QByteArray> Split_Lines(const QByteArray& bytes) {
 
 bool Read_Text_Lines(const QString& path, QStringList& lines, QString& error) {
     lines.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return false;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
+    Regular_File file;
+    QByteArray bytes;
+    if (!file.Open(path) || !file.Read_Next(bytes, std::numeric_limits<qint64>::max())) {
+        error = file.Error();
         return false;
     }
     bool utf8 = false;
@@ -82,7 +80,7 @@ bool Write_File_Atomically(const QString& path, const QByteArray& bytes, QString
         error = file.errorString();
         return false;
     }
-    if (!Write_Synced(file, bytes, error)) {
+    if (!Write_Synced(file, path, bytes, error)) {
         file.cancelWriting();
         return false;
     }
@@ -93,14 +91,24 @@ bool Write_File_Atomically(const QString& path, const QByteArray& bytes, QString
     return Sync_Folder_Of(path, error);
 }
 
+bool Opens_For_Append(const QString& path, QString& error) {
+    const int fd = Open_Regular(path, File_Use::Append_Existing, error);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 bool Append_To_File(const QString& path, const QByteArray& bytes, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    const int fd = Open_Regular(path, File_Use::Append, error);
+    if (fd < 0) return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         error = file.errorString();
         return false;
     }
     const qint64 old_size = file.size();
-    if (!Write_Synced(file, bytes, error)) {
+    if (!Write_Synced(file, path, bytes, error)) {
         // Never leave a partial block behind: readers would take it for a cycle.
         if (::ftruncate(file.handle(), old_size) != 0) error += QStringLiteral(" (file left longer)");
         return false;

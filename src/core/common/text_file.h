@@ -26,7 +26,7 @@ void For_Each_Line(QByteArrayView bytes, Take&& take) {
     if (start < n) take(bytes.sliced(start));
 }
 
-// Reads a whole text file as lines. A leading UTF-8 byte-order mark is dropped and the rest is then
+// Reads a whole text file as lines, opened as Regular_File opens it. A leading UTF-8 byte-order mark is dropped and the rest is then
 // decoded as UTF-8; any other file is decoded as Windows-1252. false with `error` set on failure.
 bool Read_Text_Lines(const QString& path, QStringList& lines, QString& error);
 
@@ -36,9 +36,13 @@ bool Read_Text_Lines(const QString& path, QStringList& lines, QString& error);
 // is untouched (or already replaced, when only the folder's sync failed) and `error` says why.
 bool Write_File_Atomically(const QString& path, const QByteArray& bytes, QString& error);
 
-// Appends `bytes` to the file (creating it) and returns true only once they are on disk; a failed
-// append cuts the file back to its old length.
+// Appends `bytes` to the regular file at `path` (made when missing, as Open_Regular makes it) and
+// returns true only once they are on disk; a failed append cuts the file back to its old length.
+// Anything else at the name is refused as "Not a regular file", at once.
 bool Append_To_File(const QString& path, const QByteArray& bytes, QString& error);
+
+// Whether the existing regular file at `path` opens for appending; nothing is written.
+bool Opens_For_Append(const QString& path, QString& error);
 
 // Puts the folder holding `path` (its entries: a file created or renamed there) on disk. A file
 // system that cannot sync folders is taken as done; false with `error` set on a real failure.

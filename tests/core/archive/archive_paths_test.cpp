@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -124,10 +126,27 @@ TEST(Archive_Paths, a_code_is_kept_in_unsaved_under_a_name_that_gives_the_code_b
         {"50%", "50%25"},
         {".", "%2E"},
         {"..", "%2E%2E"},
-        {"...", "..."},
+        {"...", "..%2E"},
         {"AB\x01\x7F", "AB%01%7F"},
         {"\x81\x8D\x8F\x90\x9D", "%81%8D%8F%90%9D"},
         {"\x80\xC4", QString::fromUtf8("\u20AC\u00C4")},  // defined bytes stand as their characters
+        // What a Windows workstation cannot open: its device names, whatever follows the first ".",
+        // in any case; its reserved signs; a name ending in "." or a space.
+        {"CON", "%43ON"},
+        {"con", "%63on"},
+        {"PRN.1", "%50RN.1"},
+        {"Aux .x", "%41ux .x"},
+        {"NUL", "%4EUL"},
+        {"COM1", "%43OM1"},
+        {"lpt9.VRK", "%6Cpt9.VRK"},
+        {"COM\xB9", QString::fromUtf8("%43OM\u00B9")},
+        {"CONSOLE", "CONSOLE"},
+        {"COM10", "COM10"},
+        {"ACON", "ACON"},
+        {"a*b?c<d>e|f\"g", "a%2Ab%3Fc%3Cd%3Ee%7Cf%22g"},
+        {"AB.", "AB%2E"},
+        {"AB ", "AB%20"},
+        {"A.B C", "A.B C"},
     };
     for (const Case& c : cases) {
         const QString name = Unsaved_Base_Name(From_Ansi(c.code), ".VRK", 255);
@@ -138,6 +157,22 @@ TEST(Archive_Paths, a_code_is_kept_in_unsaved_under_a_name_that_gives_the_code_b
     Temp_App_Dir app;
     EXPECT_EQ(Unsaved_File_Path(Archive_Kind::Washer_Work_Order, "W01/0001"), app.Path("UNSAVED/W01%2F0001.LAV"));
     EXPECT_FALSE(Unsaved_File_Path(Archive_Kind::Washer_Work_Order, ""));
+}
+
+TEST(Archive_Paths, a_name_for_a_code_of_two_million_characters_is_made_in_well_under_a_second) {
+    Temp_App_Dir app;
+    QString code(2'000'000, u'7');
+    for (qsizetype i = 0; i < code.size(); i += 3) code[i] = u'/';
+    QElapsedTimer clock;
+    clock.start();
+    const auto path = Unsaved_File_Path(Archive_Kind::QD_Cycle, code);
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_TRUE(path);
+    EXPECT_LT(elapsed, 1000);
+    const QString name = QFileInfo(*path).fileName();
+    EXPECT_LE(QFile::encodeName(name).size(), 255) << name.toStdString();
+    EXPECT_TRUE(name.startsWith(QStringLiteral("%2F77%2F77"))) << name.toStdString();
+    EXPECT_TRUE(name.contains(QStringLiteral("%~"))) << name.toStdString();
 }
 
 TEST(Archive_Paths, a_code_too_long_for_a_name_is_cut_between_whole_escapes_and_characters_and_ends_in_its_hash) {

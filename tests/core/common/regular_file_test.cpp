@@ -1,19 +1,65 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <poll.h>
+#include <pty.h>
+#include <memory>
+#include <thread>
 
+#include "core/archive/qd_sources.h"
 #include "core/common/native_paths.h"
 #include "core/common/regular_file.h"
+#include "core/common/text_file.h"
 #include "core/common/texts.h"
 #include "support/byte_named_files.h"
+#include "support/open_watch.h"
 #include "support/temp_app_dir.h"
 
 namespace {
 
 QString System_Text(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// A pseudo-terminal whose terminal side no one holds open.
+struct Free_Terminal {
+    Free_Terminal() {
+        int terminal = -1;
+        char name[128] = {};
+        if (::openpty(&master, &terminal, name, nullptr, nullptr) != 0) return;
+        ::close(terminal);
+        path = name;
+    }
+    ~Free_Terminal() {
+        if (master >= 0) ::close(master);
+    }
+    int master = -1;
+    QByteArray path;
+};
+
+// Runs `open` and gives its failure text ("" when it succeeded). An open held by the pipe at `fifo`
+// is reported and then let go by opening the pipe's other ends; anything else that holds it (a
+// kernel file's read) is reported and left behind, so that the test ends either way.
+QString Open_Within(std::function<QString()> open, const QByteArray& fifo, bool& held) {
+    auto done = std::make_shared<std::promise<QString>>();
+    auto result = done->get_future();
+    std::thread([open = std::move(open), done] { done->set_value(open()); }).detach();
+    if (result.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return result.get();
+    held = true;
+    for (int tries = 0; tries < 20 && result.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready; ++tries) {
+        const int both_ends = ::open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (both_ends >= 0) ::close(both_ends);
+    }
+    return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? result.get()
+                                                                                  : QStringLiteral("(still held)");
+}
 
 }  // namespace
 
@@ -81,4 +127,90 @@ TEST(Regular_File, reads_the_next_bytes_asked_for_fewer_only_at_the_end) {
     ASSERT_TRUE(file.Open(dir.Path(QStringLiteral("W.VRK"))));
     ASSERT_TRUE(file.Read_Next(piece, 300'001));
     EXPECT_EQ(piece, whole);
+}
+
+TEST(Regular_File, no_open_of_the_program_opens_or_waits_on_a_pipe_a_terminal_or_a_kernel_file) {
+    std::signal(SIGPIPE, SIG_IGN);  // a write into a pipe the test let go must not end it
+    Temp_App_Dir dir;
+    Language = 1;
+    const QByteArray folder = Native_Path(dir.Path(QStringLiteral("archive")));
+    Byte_Named_Files made;
+    ASSERT_TRUE(made.Folder(folder));
+    const QByteArray fifo = folder + "/W0100001.LAV";
+    ASSERT_TRUE(made.Fifo(fifo));
+    Free_Terminal terminal;
+    ASSERT_FALSE(terminal.path.isEmpty());
+    ASSERT_TRUE(made.Link(terminal.path, folder + "/K123.VRK"));
+    ASSERT_TRUE(made.Link("/proc/kmsg", folder + "/KMSG.VRK"));
+    ASSERT_TRUE(made.Link("/proc/self/status", folder + "/AI1.XML"));
+    Open_Watch watch;
+    ASSERT_TRUE(watch.Watch(fifo));
+    ASSERT_TRUE(watch.Watch(terminal.path));
+
+    using Opener = std::function<QString(const QString&)>;
+    const struct {
+        const char* name;
+        Opener open;
+    } openers[] = {
+        {"read", [](const QString& path) {
+             Regular_File file;
+             return file.Open(path) ? QString() : file.Error();
+         }},
+        {"append", [](const QString& path) {
+             QString error;
+             return Append_To_File(path, "[050-X]\r\n", error) ? QString() : error;
+         }},
+        {"append to an existing file", [](const QString& path) {
+             QString error;
+             return Opens_For_Append(path, error) ? QString() : error;
+         }},
+        {"text lines", [](const QString& path) {
+             QStringList lines;
+             QString error;
+             return Read_Text_Lines(path, lines, error) ? QString() : error;
+         }},
+        {"report", [](const QString& path) {
+             QByteArray bytes;
+             QString error;
+             return Read_Report_File(path, bytes, error) ? QString() : error;
+         }},
+    };
+    for (const QByteArray name : {"/W0100001.LAV", "/K123.VRK", "/KMSG.VRK", "/AI1.XML"}) {
+        const QString path = Path_Text(folder + name);
+        for (const auto& opener : openers) {
+            bool held = false;
+            const QString error = Open_Within([open = opener.open, path] { return open(path); }, fifo, held);
+            EXPECT_FALSE(held) << opener.name << " waited at " << name.constData();
+            EXPECT_EQ(error, QStringLiteral("Not a regular file")) << opener.name << " " << name.constData();
+        }
+    }
+    EXPECT_EQ(watch.Opens(), 0) << "the pipe or the terminal was opened";
+    // The terminal's own side still sees no one at the other end.
+    pollfd hang_up{terminal.master, POLLIN, 0};
+    ASSERT_EQ(::poll(&hang_up, 1, 0), 1);
+    EXPECT_TRUE(hang_up.revents & POLLHUP);
+}
+
+TEST(Regular_File, an_append_makes_a_missing_file_at_its_own_name_and_never_through_a_link) {
+    Temp_App_Dir dir;
+    const QByteArray folder = Native_Path(dir.Path(QStringLiteral("archive")));
+    Byte_Named_Files made;
+    ASSERT_TRUE(made.Folder(folder));
+    ASSERT_TRUE(made.Link(folder + "/elsewhere.txt", folder + "/W0100001.LAV"));
+    made.Made(folder + "/elsewhere.txt");
+    QString error;
+    EXPECT_FALSE(Append_To_File(Path_Text(folder + "/W0100001.LAV"), "[053-X]\r\n", error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Path_Text(folder + "/elsewhere.txt"))) << "the append went through the link";
+
+    // A missing file is made; an existing one is appended to; neither is made by the mere check.
+    const QString missing = dir.Path(QStringLiteral("archive/M1.LAV"));
+    made.Made(Native_Path(missing));
+    EXPECT_FALSE(Opens_For_Append(missing, error));
+    EXPECT_EQ(error, System_Text(ENOENT));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    ASSERT_TRUE(Append_To_File(missing, "one\r\n", error)) << error.toStdString();
+    ASSERT_TRUE(Append_To_File(missing, "two\r\n", error)) << error.toStdString();
+    EXPECT_TRUE(Opens_For_Append(missing, error));
+    EXPECT_EQ(dir.Read(QStringLiteral("archive/M1.LAV")), "one\r\ntwo\r\n");
 }
