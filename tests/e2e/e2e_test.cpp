@@ -426,7 +426,8 @@ TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
     answers.write(QStringLiteral("[Autoclave 1] %1 -> Yes\n[Autoclave 3] %1 -> Yes\n[Autoclave 4] %1 -> Yes No\n"
                                  "[Washer 1] %1 -> Yes\n[Washer 2] %1 -> Yes No\n"
                                  "[Autoclave 4] %4 -> No\n[Washer 2] %4 -> No\n"
-                                 "[Autoclave 5] %2 -> Yes No\n[Autoclave 5] %3 -> No\n[Autoclave 5] %1 -> No\n")
+                                 "[Autoclave 5] %2 -> Yes No\n[Autoclave 5] %3 -> No\n[Autoclave 5] %1 -> No\n"
+                                 "[Autoclave 5] %4 -> No\n")
                       .arg(retry, write_failed, copy_failed, wait_for_link)
                       .toUtf8());
     answers.close();

@@ -23,7 +23,8 @@ const QString kLine_End = QStringLiteral("\r\n");
 
 // One synced append; a failure leaves the file as it was, and removes it when this append made it.
 bool Append_Bytes(const QString& path, const QByteArray& bytes, QString& error) {
-    const bool existed = QFileInfo::exists(path);
+    // A link to nothing counts as there: the failed append must not remove what stood at the name.
+    const bool existed = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
     if (!Append_To_File(path, bytes, error)) {
         if (!existed && QFileInfo(path).size() == 0) QFile::remove(path);
         return false;

@@ -41,7 +41,7 @@ public:
 
 private:
     int16_t Fail(const QString& message, Download_Result result = Download_Failed) {
-        Show_Message(message, Icon_Critical);
+        if (result != Download_Link_Fault || !Link_Faults_Quiet()) Show_Message(message, Icon_Critical);
         progress_.reset();
         return result;
     }
@@ -101,6 +101,7 @@ bool Import::Fetch(const QString& share_path, const std::optional<QString>& loca
         QString error;
         const bool read = Read_Share_File(share_path, bytes, error);
         if (read && (!copies_refused.isEmpty() || Keep_Local_Copy(*local_path, bytes, error))) return true;
+        if (!read && Link_Faults_Quiet()) return false;
         const QString question = Get_Text(293) + QStringLiteral(" '") + share_path + QStringLiteral("' (") + error +
                                  QStringLiteral("). ") + Get_Text(244);
         if (Ask_Yes_No(question, Icon_Exclamation, false)) continue;

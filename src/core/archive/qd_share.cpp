@@ -35,7 +35,8 @@ int16_t Connect_to_Network_Resource(QString Remote_Path, QString User_Name, QStr
     if (Remote_Path.endsWith(u'\\')) Remote_Path.chop(1);
     const int result = Active_Network_Share().Connect(Remote_Path, User_Name, Password);
     if (result == 0) return 0;
-    Show_Message(QStringLiteral("Connect_to_Network_Resource FAILED (Error=%1)").arg(result), Icon_Critical);
+    if (!Link_Faults_Quiet())
+        Show_Message(QStringLiteral("Connect_to_Network_Resource FAILED (Error=%1)").arg(result), Icon_Critical);
     return 1;
 }
 

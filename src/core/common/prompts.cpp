@@ -64,3 +64,13 @@ void Step_Progress() {
 }
 
 void Close_Fast_Message() { shared_progress.reset(); }
+
+namespace {
+bool link_faults_quiet = false;
+}  // namespace
+
+Quiet_Link_Faults::Quiet_Link_Faults() : outer_(link_faults_quiet) { link_faults_quiet = true; }
+
+Quiet_Link_Faults::~Quiet_Link_Faults() { link_faults_quiet = outer_; }
+
+bool Link_Faults_Quiet() { return link_faults_quiet; }

@@ -65,3 +65,17 @@ bool Ask_Yes_No(const QString& text, int icon = Icon_Question, bool default_no =
 void Show_Fast_Message(const QString& title, const QString& message, int steps, int icon, int min_width);
 void Step_Progress();
 void Close_Fast_Message();
+
+// While one exists, a link that does not answer is not told to anybody: a cycle left on its machine
+// after link faults is tried again silently, and only a download that gets through may ask anything.
+class Quiet_Link_Faults {
+public:
+    Quiet_Link_Faults();
+    ~Quiet_Link_Faults();
+    Quiet_Link_Faults(const Quiet_Link_Faults&) = delete;
+    Quiet_Link_Faults& operator=(const Quiet_Link_Faults&) = delete;
+
+private:
+    bool outer_;
+};
+bool Link_Faults_Quiet();

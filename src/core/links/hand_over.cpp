@@ -101,7 +101,10 @@ Hand_Over_End Hand_Over_Finished_Cycle(const Handing_Machine& machine, const std
             if (!machine.Reads_Succeeded || now - waiting.Last_Try_Ms < kSilent_Retry_Ms)
                 return Hand_Over_End::Kept_Offered;
             waiting.Last_Try_Ms = now;
-            const int result = download();
+            const int result = [&] {
+                const Quiet_Link_Faults quiet;
+                return download();
+            }();
             if (result == Download_Link_Fault || result == Download_Out_Of_Step) return Hand_Over_End::Kept_Offered;
             TraceLog(Offered_Trace(machine) + QStringLiteral("the link answers again; downloaded again"));
             waiting_cycles.erase(key);
