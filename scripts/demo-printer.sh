@@ -73,10 +73,21 @@ start_demo_printer() {
     # In a session of its own, so that a Ctrl-C does not stop it before the last printouts are out;
     # in a mount namespace of its own, where its cups-pdf finds the configuration above in the
     # place of the system's (the view goes with the scheduler however it ends).
-    start_tied setsid unshare --mount --propagation private \
-      sh -c 'mount --bind "$1" "$2" && shift 2 && exec cupsd -f -c "$1" -s "$2"' demo-cupsd \
-      "$demo_scheduler_dir/etc-cups" "$cups_pdf_config_folder" \
-      "$demo_scheduler_dir/conf/cupsd.conf" "$demo_scheduler_dir/conf/cups-files.conf"
+    cups_pdf_spool_made=""
+    if unshare --mount --propagation private true 2>/dev/null; then
+      start_tied setsid unshare --mount --propagation private \
+        sh -c 'mount --bind "$1" "$2" && shift 2 && exec cupsd -f -c "$1" -s "$2"' demo-cupsd \
+        "$demo_scheduler_dir/etc-cups" "$cups_pdf_config_folder" \
+        "$demo_scheduler_dir/conf/cupsd.conf" "$demo_scheduler_dir/conf/cups-files.conf"
+    else
+      # No mount namespace here (a container's root is no mount of its own): cups-pdf takes the
+      # system's configuration, and the spool folder it makes there goes with the scheduler.
+      local spool
+      spool="$(sed -n 's/^Spool[[:space:]]\+//p' "$cups_pdf_config_folder/cups-pdf.conf" 2>/dev/null | tail -n 1)"
+      [ -n "$spool" ] || spool=/var/spool/cups-pdf/SPOOL
+      [ -e "$spool" ] || cups_pdf_spool_made="$spool"
+      start_tied setsid cupsd -f -c "$demo_scheduler_dir/conf/cupsd.conf" -s "$demo_scheduler_dir/conf/cups-files.conf"
+    fi
     before_stop[$started_pid]=empty_demo_queue
     after_stop[$started_pid]=remove_scheduler_folder
     export CUPS_SERVER="$demo_scheduler_dir/cups.sock"
@@ -142,5 +153,7 @@ empty_demo_queue() {
 remove_scheduler_folder() {
   [ -z "${demo_scheduler_dir:-}" ] || rm -rf -- "$demo_scheduler_dir"
   demo_scheduler_dir=""
+  [ -z "${cups_pdf_spool_made:-}" ] || rm -rf -- "$cups_pdf_spool_made"
+  cups_pdf_spool_made=""
   unset CUPS_SERVER
 }

@@ -77,7 +77,8 @@ fake_cups() {
   mkdir -p "$work/bin"
   cat > "$work/bin/unshare" <<'FAKE'
 #!/usr/bin/env bash
-while [ "${1:-}" != sh ]; do shift; done
+while [ "$#" -gt 0 ] && [ "$1" != sh ]; do shift; done
+[ "$#" -gt 0 ] || exit 0
 exec "$@"
 FAKE
   printf '#!/bin/sh\nexit 0\n' > "$work/bin/mount"
@@ -238,6 +239,11 @@ SCRIPT
   printer-real-scheduler)
     if [ "$(id -u)" != 0 ] || ! command -v cupsd >/dev/null || [ ! -e /usr/lib/cups/backend/cups-pdf ]; then
       echo "skipped: needs root, cupsd and cups-pdf"
+      exit 77
+    fi
+    # Only a mount namespace keeps cups-pdf off the system's spool folder as the scheduler runs.
+    if ! unshare --mount --propagation private true 2>/dev/null; then
+      echo "skipped: no mount namespace can be made here"
       exit 77
     fi
     # The folders a scheduler and cups-pdf use on the system, with the mode and owner of each name.
