@@ -77,9 +77,13 @@ bool Archive_Takes(const Unstored_Download& download) {
     // A network-attached cycle's file, and an existing file of a code without a work order, are
     // written whole through a new file in the folder; the archive keeps a network-attached cycle
     // only beside its report copies.
-    if (download.Kind == Archive_Kind::QD_Cycle)
-        return !download.Copies_Folder.isEmpty() && Test_Write(download.Copies_Folder, download.Bytes) &&
-               Test_Write(Commesse_Directory, download.Bytes);
+    if (download.Kind == Archive_Kind::QD_Cycle) {
+        if (download.Copies_Folder.isEmpty()) return false;
+        // The import makes a missing copy folder: then the folder it goes into must take writes.
+        const QFileInfo copies(download.Copies_Folder);
+        const QString copies_test = copies.exists() ? copies.filePath() : copies.path();
+        return Test_Write(copies_test, download.Bytes) && Test_Write(Commesse_Directory, download.Bytes);
+    }
     if (Is_No_Work_Order_Code(download.Kind, download.Code) && QFileInfo::exists(*path))
         return Test_Write(Commesse_Directory, download.Bytes);
     if (!Must_Exist_Before_Append(download.Kind, download.Code)) return File_Takes(*path, download.Bytes);
