@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "core/archive/download_result.h"
@@ -78,27 +79,33 @@ private:
 
 Offered_Cycles offered_cycles;
 
-// A try nobody sees: every question is answered No, so that what the archive refuses is kept
-// in UNSAVED when it takes the cycle.
-Hand_Over_End Silent_Try(const Handing_Machine& machine, const std::function<int()>& download) {
-    const Quiet_Prompts quiet;
-    Refused_Download_Keeper keeper;
-    switch (download()) {
-        case Download_Stored:
-            TraceLog(Offered_Trace(machine) + QStringLiteral("tried again silently; in the archive now"));
-            return Hand_Over_End::Archived;
+// The ends that a first try and a silent one share: stored, or nothing to store.
+std::optional<Hand_Over_End> Stored_End(const Handing_Machine& machine, int result) {
+    switch (result) {
+        case Download_Stored: return Hand_Over_End::Archived;
         case Download_Already_Stored:
             TraceLog(Offered_Trace(machine) + QStringLiteral("stored already; only its acknowledgement is repeated"));
             return Hand_Over_End::Given_Up;
         case Download_Nothing_Stored:
             TraceLog(Offered_Trace(machine) + QStringLiteral("the machine's store is empty; nothing stored"));
             return Hand_Over_End::Given_Up;
-        case Download_Failed:
-            // Saved in UNSAVED, it is stored: Save_Kept_Download traces where.
-            if (keeper.Holds_Download() && !keeper.Save_Kept_Download()) return Hand_Over_End::Given_Up;
-            return Hand_Over_End::Kept_Offered;
-        default: return Hand_Over_End::Kept_Offered;
+        default: return std::nullopt;
     }
+}
+
+// A try nobody sees: every question is answered No, so that what the archive refuses is kept
+// in UNSAVED when it takes the cycle.
+Hand_Over_End Silent_Try(const Handing_Machine& machine, const std::function<int()>& download) {
+    const Quiet_Prompts quiet;
+    Refused_Download_Keeper keeper;
+    const int result = download();
+    if (result == Download_Stored)
+        TraceLog(Offered_Trace(machine) + QStringLiteral("tried again silently; in the archive now"));
+    if (const auto end = Stored_End(machine, result)) return *end;
+    // Saved in UNSAVED, it is stored: Save_Kept_Download traces where.
+    if (result == Download_Failed && keeper.Holds_Download() && !keeper.Save_Kept_Download())
+        return Hand_Over_End::Given_Up;
+    return Hand_Over_End::Kept_Offered;
 }
 
 Hand_Over_End Offered_Cycles::Hand_Over(const Handing_Machine& machine, const std::function<int()>& download) {
@@ -127,18 +134,13 @@ Hand_Over_End Offered_Cycles::First_Hand_Over(const Handing_Machine& machine,
     // Built before the first download, so that whatever the archive refuses on any try is kept.
     Refused_Download_Keeper keeper;
     const int result = Download_With_Retry(download, download());
+    if (const auto end = Stored_End(machine, result)) {
+        if (result == Download_Already_Stored && machine.Operator_Request)
+            Show_Message(Get_Text(646) + QLatin1String(kLine_End) + Get_Text(402) + QStringLiteral(": ") + machine.Name,
+                         Icon_Information);
+        return *end;
+    }
     switch (result) {
-        case Download_Stored: return Hand_Over_End::Archived;
-        case Download_Already_Stored:
-            TraceLog(Offered_Trace(machine) + QStringLiteral("stored already; only its acknowledgement is repeated"));
-            if (machine.Operator_Request)
-                Show_Message(Get_Text(646) + QLatin1String(kLine_End) + Get_Text(402) + QStringLiteral(": ") +
-                                 machine.Name,
-                             Icon_Information);
-            return Hand_Over_End::Given_Up;
-        case Download_Nothing_Stored:
-            TraceLog(Offered_Trace(machine) + QStringLiteral("the machine's store is empty; nothing stored"));
-            return Hand_Over_End::Given_Up;
         case Download_Out_Of_Step: return Hand_Over_End::Kept_Offered;
         case Download_Link_Fault:
             if (!Give_Up_For_Good())
