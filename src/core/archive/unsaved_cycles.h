@@ -3,8 +3,7 @@
 // file, a code that names no file there) is not lost when the operator gives up: the hand-over
 // keeps the last refused download and, on giving up, writes it in the archive's format into the
 // folder UNSAVED beside the settings, where it waits to be put into the archive by hand. When
-// UNSAVED refuses it too, the machine must go on offering the cycle: what is needed to tell when
-// writes are taken again is handed back to the hand-over.
+// UNSAVED refuses it too, the machine must go on offering the cycle.
 
 #include <QList>
 #include <QString>
@@ -16,9 +15,7 @@
 // A download that neither the archive nor UNSAVED took.
 struct Unstored_Download {
     Archive_Kind Kind = Archive_Kind::Sterilizer_Work_Order;
-    QString Code;       // the work-order code, or a network-attached cycle's file base name
-    qint64 Bytes = 0;   // its stored size
-    QString Copies_Folder;  // a network-attached cycle's: where its report copies must go first
+    QString Code;  // the work-order code, or a network-attached cycle's file base name
 };
 
 // While one exists, the downloads that the archive refused are kept here (the last one).
@@ -36,6 +33,8 @@ public:
     // offering the cycle, and the download is returned: the caller then leaves the machine's
     // handshake as it is. Nothing happens, and nothing is returned, when no download was refused.
     std::optional<Unstored_Download> Save_Kept_Download();
+    // Whether a refused download waits to be saved.
+    bool Holds_Download() const { return kept_.has_value(); }
 
 private:
     friend void Keep_Refused_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks,
@@ -44,21 +43,12 @@ private:
         Archive_Kind Kind;
         QString Code;
         QList<Archive_Block> Blocks;
-        QString Copies_Folder;
     };
     std::optional<Kept> kept_;
     Refused_Download_Keeper* outer_;
 };
 
-// Hands a download the archive refused to the keeper that exists, if any.
-// `copies_folder`: a network-attached cycle's report copy folder, which the archive needs too.
+// Hands a download the archive refused to the keeper that exists, if any. The report copy folder
+// of a network-attached cycle is not needed: a later try of the cycle downloads it again whole.
 void Keep_Refused_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks,
                            const QString& copies_folder = QString());
-
-// Whether UNSAVED or the archive would now take the download, found without a box by trying the
-// very places the store would write: the code's file in UNSAVED (made when missing), else its
-// archive file where the archive needs it. An existing file is opened for appending, writing
-// nothing; where the store would create a file, one of the download's size is created, synced and
-// removed; a file the store writes whole through a new file of its folder is tried by a scratch
-// file there. `taken_by` names the folder that took the test write.
-bool Takes_Writes_Again(const Unstored_Download& download, QString& taken_by);

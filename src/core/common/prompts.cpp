@@ -24,8 +24,20 @@ public:
     }
 };
 
+// Stands in for the person while prompts are quiet.
+class Unseen_Prompts final : public Prompts {
+public:
+    void Show_Message(const QString&, int) override {}
+    bool Ask_Yes_No(const QString&, int, bool) override { return false; }
+    std::unique_ptr<Progress_Window> Open_Progress(const QString&, const QString&, int, int, int) override {
+        return std::make_unique<Console_Progress>();
+    }
+};
+
 Console_Prompts console_prompts;
+Unseen_Prompts unseen_prompts;
 Prompts* active = nullptr;
+bool prompts_quiet = false;
 std::unique_ptr<Progress_Window> shared_progress;
 
 }  // namespace
@@ -40,7 +52,10 @@ int Icon_From_Style(int style) {
     }
 }
 
-Prompts& Active_Prompts() { return active ? *active : console_prompts; }
+Prompts& Active_Prompts() {
+    if (prompts_quiet) return unseen_prompts;
+    return active ? *active : console_prompts;
+}
 
 void Set_Prompts(Prompts* prompts) {
     shared_progress.reset();
@@ -73,4 +88,8 @@ Quiet_Link_Faults::Quiet_Link_Faults() : outer_(link_faults_quiet) { link_faults
 
 Quiet_Link_Faults::~Quiet_Link_Faults() { link_faults_quiet = outer_; }
 
-bool Link_Faults_Quiet() { return link_faults_quiet; }
+bool Link_Faults_Quiet() { return link_faults_quiet || prompts_quiet; }
+
+Quiet_Prompts::Quiet_Prompts() : outer_(prompts_quiet) { prompts_quiet = true; }
+
+Quiet_Prompts::~Quiet_Prompts() { prompts_quiet = outer_; }

@@ -78,4 +78,19 @@ public:
 private:
     bool outer_;
 };
+// True also while prompts are quiet (below).
 bool Link_Faults_Quiet();
+
+// While one exists nobody is shown anything: notices go unseen, every question is answered No
+// without a box and progress windows stay closed. For the silent tries of a cycle the operator has
+// answered for already.
+class Quiet_Prompts {
+public:
+    Quiet_Prompts();
+    ~Quiet_Prompts();
+    Quiet_Prompts(const Quiet_Prompts&) = delete;
+    Quiet_Prompts& operator=(const Quiet_Prompts&) = delete;
+
+private:
+    bool outer_;
+};

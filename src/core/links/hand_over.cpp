@@ -15,7 +15,7 @@
 namespace {
 constexpr char kLine_End[] = "\r\n";
 constexpr int kCritical_Style = 16;
-// A cycle left on its machine after link faults is tried again at most this often.
+// A cycle the operator has answered for is tried again at most this often.
 constexpr qint64 kSilent_Retry_Ms = 60'000;
 
 qint64 (*clock_now)() = nullptr;
@@ -24,20 +24,6 @@ qint64 Now_Ms() {
     if (clock_now) return clock_now();
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// A cycle its machine goes on offering, by machine: each machine offers one at a time.
-struct Waiting_Cycle {
-    QString Offered;
-    // Neither the archive nor UNSAVED took it: tried again once either takes a test write.
-    std::optional<Unstored_Download> Unstored;
-    // Else the link failed and the operator kept it on the machine: tried again silently.
-    qint64 Last_Try_Ms = 0;
-};
-std::map<std::pair<Machine_Family, int16_t>, Waiting_Cycle> waiting_cycles;
-
-QString Trace_Prefix(const Handing_Machine& machine, const Unstored_Download& download) {
-    return machine.Name + QStringLiteral(": cycle of '") + download.Code + QStringLiteral("': ");
 }
 
 QString Offered_Trace(const Handing_Machine& machine) {
@@ -65,6 +51,147 @@ bool Give_Up_For_Good() {
     return !wait;
 }
 
+// The one owner of the cycles that machines go on offering after the operator answered for them;
+// each machine offers one cycle at a time.
+class Offered_Cycles {
+public:
+    Hand_Over_End Hand_Over(const Handing_Machine& machine, const std::function<int()>& download);
+    void Record_Given_Up(const Handing_Machine& machine, bool reset_done);
+    void Forget(Machine_Family family, int16_t index);
+    void Clear() { cycles_.clear(); }
+
+private:
+    using Key = std::pair<Machine_Family, int16_t>;
+    struct Cycle {
+        QString Offered;
+        bool Given_Up = false;        // else tried again silently
+        qint64 Last_Try_Ms = 0;
+        QString Give_Up_Reason;
+        bool Left_On_Machine_Recorded = false;
+    };
+    static Key Key_Of(const Handing_Machine& machine) { return {machine.Family, machine.Index}; }
+    Hand_Over_End First_Hand_Over(const Handing_Machine& machine, const std::function<int()>& download);
+    Hand_Over_End Wait_Silently(const Handing_Machine& machine, const QString& why);
+    Hand_Over_End Give_Up(const Handing_Machine& machine, const QString& reason);
+
+    std::map<Key, Cycle> cycles_;
+};
+
+Offered_Cycles offered_cycles;
+
+// The ends that a first try and a silent one share: stored, or nothing to store.
+std::optional<Hand_Over_End> Stored_End(const Handing_Machine& machine, int result) {
+    switch (result) {
+        case Download_Stored: return Hand_Over_End::Archived;
+        case Download_Already_Stored:
+            TraceLog(Offered_Trace(machine) + QStringLiteral("stored already; only its acknowledgement is repeated"));
+            return Hand_Over_End::Given_Up;
+        case Download_Nothing_Stored:
+            TraceLog(Offered_Trace(machine) + QStringLiteral("the machine's store is empty; nothing stored"));
+            return Hand_Over_End::Given_Up;
+        default: return std::nullopt;
+    }
+}
+
+// A try nobody sees: every question is answered No, so that what the archive refuses is kept
+// in UNSAVED when it takes the cycle.
+Hand_Over_End Silent_Try(const Handing_Machine& machine, const std::function<int()>& download) {
+    const Quiet_Prompts quiet;
+    Refused_Download_Keeper keeper;
+    const int result = download();
+    if (result == Download_Stored)
+        TraceLog(Offered_Trace(machine) + QStringLiteral("tried again silently; in the archive now"));
+    if (const auto end = Stored_End(machine, result)) return *end;
+    // Saved in UNSAVED, it is stored: Save_Kept_Download traces where.
+    if (result == Download_Failed && keeper.Holds_Download() && !keeper.Save_Kept_Download())
+        return Hand_Over_End::Given_Up;
+    return Hand_Over_End::Kept_Offered;
+}
+
+Hand_Over_End Offered_Cycles::Hand_Over(const Handing_Machine& machine, const std::function<int()>& download) {
+    const Key key = Key_Of(machine);
+    const auto found = cycles_.find(key);
+    if (found == cycles_.end()) return First_Hand_Over(machine, download);
+    Cycle& cycle = found->second;
+    if (cycle.Offered != machine.Offered) {
+        TraceLog(Offered_Trace(machine) + QStringLiteral("offered instead of '") + cycle.Offered +
+                 QStringLiteral("'; handed over as usual"));
+        cycles_.erase(found);
+        return First_Hand_Over(machine, download);
+    }
+    // Offered again because its acknowledgement failed: only that is tried again.
+    if (cycle.Given_Up) return Hand_Over_End::Given_Up_For_Good;
+    const qint64 now = Now_Ms();
+    if (!machine.Reads_Succeeded || now - cycle.Last_Try_Ms < kSilent_Retry_Ms) return Hand_Over_End::Kept_Offered;
+    cycle.Last_Try_Ms = now;
+    const Hand_Over_End end = Silent_Try(machine, download);
+    if (end != Hand_Over_End::Kept_Offered) cycles_.erase(key);
+    return end;
+}
+
+Hand_Over_End Offered_Cycles::First_Hand_Over(const Handing_Machine& machine,
+                                              const std::function<int()>& download) {
+    // Built before the first download, so that whatever the archive refuses on any try is kept.
+    Refused_Download_Keeper keeper;
+    const int result = Download_With_Retry(download, download());
+    if (const auto end = Stored_End(machine, result)) {
+        if (result == Download_Already_Stored && machine.Operator_Request)
+            Show_Message(Get_Text(646) + QLatin1String(kLine_End) + Get_Text(402) + QStringLiteral(": ") + machine.Name,
+                         Icon_Information);
+        return *end;
+    }
+    switch (result) {
+        case Download_Out_Of_Step: return Hand_Over_End::Kept_Offered;
+        case Download_Link_Fault:
+            if (!Give_Up_For_Good())
+                return Wait_Silently(machine, QStringLiteral("left on the machine after link faults"));
+            // A try the archive refused before the link failed is kept as any refused download.
+            if (!keeper.Holds_Download())
+                return Give_Up(machine, QStringLiteral("given up for good by the operator after link faults"));
+            break;
+        default:
+            if (!keeper.Holds_Download())
+                return Give_Up(machine, QStringLiteral("given up by the operator: the machine could not deliver it"));
+            break;
+    }
+    if (!keeper.Save_Kept_Download()) return Hand_Over_End::Given_Up;
+    return Wait_Silently(machine, QStringLiteral("refused by the archive and by UNSAVED; left offered by the machine"));
+}
+
+Hand_Over_End Offered_Cycles::Wait_Silently(const Handing_Machine& machine, const QString& why) {
+    cycles_[Key_Of(machine)] = Cycle{machine.Offered, false, Now_Ms(), {}, false};
+    TraceLog(Offered_Trace(machine) + why + QStringLiteral("; tried again silently, at most once a minute"));
+    return Hand_Over_End::Kept_Offered;
+}
+
+Hand_Over_End Offered_Cycles::Give_Up(const Handing_Machine& machine, const QString& reason) {
+    cycles_[Key_Of(machine)] = Cycle{machine.Offered, true, 0, reason, false};
+    return Hand_Over_End::Given_Up_For_Good;
+}
+
+void Offered_Cycles::Record_Given_Up(const Handing_Machine& machine, bool reset_done) {
+    const auto found = cycles_.find(Key_Of(machine));
+    const bool known = found != cycles_.end() && found->second.Given_Up && found->second.Offered == machine.Offered;
+    const QString reason = known ? found->second.Give_Up_Reason : QStringLiteral("given up for good by the operator");
+    if (reset_done) {
+        TraceLog_Always(Offered_Trace(machine) + reason + QStringLiteral("; acknowledged to the machine, stored nowhere"));
+        if (known) cycles_.erase(found);
+        return;
+    }
+    if (known && found->second.Left_On_Machine_Recorded) return;
+    TraceLog_Always(Offered_Trace(machine) + reason +
+                    QStringLiteral("; its acknowledgement failed: the cycle stays on the machine"));
+    if (known) found->second.Left_On_Machine_Recorded = true;
+}
+
+void Offered_Cycles::Forget(Machine_Family family, int16_t index) {
+    const auto found = cycles_.find(std::make_pair(family, index));
+    if (found == cycles_.end()) return;
+    TraceLog(QStringLiteral("cycle '") + found->second.Offered +
+             QStringLiteral("' no longer offered by its machine; no longer waited for"));
+    cycles_.erase(found);
+}
+
 }  // namespace
 
 void Show_Work_Order_Notice(double title, const QString& code, const QString& machine_name) {
@@ -80,82 +207,16 @@ void Show_Empty_Code_Notice() {
 QString Offered_Cycle(const QString& code, int event) { return code + QStringLiteral(" event ") + QString::number(event); }
 
 Hand_Over_End Hand_Over_Finished_Cycle(const Handing_Machine& machine, const std::function<int()>& download) {
-    const auto key = std::make_pair(machine.Family, machine.Index);
-    std::optional<int> first_result;  // of a silent retry
-    bool again = false;
-    if (const auto found = waiting_cycles.find(key); found != waiting_cycles.end()) {
-        Waiting_Cycle& waiting = found->second;
-        if (waiting.Offered != machine.Offered) {
-            TraceLog(Offered_Trace(machine) + QStringLiteral("offered instead of '") + waiting.Offered +
-                     QStringLiteral("'; handed over as usual"));
-            waiting_cycles.erase(found);
-        } else if (waiting.Unstored) {
-            QString taken_by;
-            if (!Takes_Writes_Again(*waiting.Unstored, taken_by)) return Hand_Over_End::Kept_Offered;
-            TraceLog(Trace_Prefix(machine, *waiting.Unstored) + QStringLiteral("'") + taken_by +
-                     QStringLiteral("' takes writes again; downloading the cycle again"));
-            waiting_cycles.erase(found);
-            again = true;
-        } else {
-            const qint64 now = Now_Ms();
-            if (!machine.Reads_Succeeded || now - waiting.Last_Try_Ms < kSilent_Retry_Ms)
-                return Hand_Over_End::Kept_Offered;
-            waiting.Last_Try_Ms = now;
-            const int result = [&] {
-                const Quiet_Link_Faults quiet;
-                return download();
-            }();
-            if (result == Download_Link_Fault || result == Download_Out_Of_Step) return Hand_Over_End::Kept_Offered;
-            TraceLog(Offered_Trace(machine) + QStringLiteral("the link answers again; downloaded again"));
-            waiting_cycles.erase(key);
-            first_result = result;
-            again = true;
-        }
-    }
-
-    Refused_Download_Keeper keeper;
-    const int result = Download_With_Retry(download, first_result ? *first_result : download());
-    switch (result) {
-        case Download_Stored:
-            if (again) TraceLog(machine.Name + QStringLiteral(": the cycle downloaded again is in the archive"));
-            return Hand_Over_End::Archived;
-        case Download_Already_Stored:
-            TraceLog(Offered_Trace(machine) + QStringLiteral("stored already; only its acknowledgement is repeated"));
-            return Hand_Over_End::Given_Up;
-        case Download_Nothing_Stored:
-            TraceLog(Offered_Trace(machine) + QStringLiteral("the machine's store is empty; nothing stored"));
-            return Hand_Over_End::Given_Up;
-        case Download_Out_Of_Step: return Hand_Over_End::Kept_Offered;
-        case Download_Link_Fault:
-            if (!Give_Up_For_Good()) {
-                waiting_cycles[key] = Waiting_Cycle{machine.Offered, std::nullopt, Now_Ms()};
-                TraceLog(Offered_Trace(machine) +
-                         QStringLiteral("left on the machine after link faults; downloaded once the link answers"));
-                return Hand_Over_End::Kept_Offered;
-            }
-            TraceLog(Offered_Trace(machine) + QStringLiteral("given up for good by the operator after link faults"));
-            break;
-        default: break;
-    }
-    const auto not_kept = keeper.Save_Kept_Download();
-    if (!not_kept) return Hand_Over_End::Given_Up;
-    waiting_cycles[key] = Waiting_Cycle{machine.Offered, *not_kept, 0};
-    TraceLog(Trace_Prefix(machine, *not_kept) +
-             QStringLiteral("left offered by the machine; later polls test writes of %1 bytes").arg(not_kept->Bytes));
-    return Hand_Over_End::Kept_Offered;
+    return offered_cycles.Hand_Over(machine, download);
 }
 
-void Forget_Offered_Cycle(Machine_Family family, int16_t index) {
-    const auto found = waiting_cycles.find(std::make_pair(family, index));
-    if (found == waiting_cycles.end()) return;
-    TraceLog(QStringLiteral("cycle '") + found->second.Offered +
-             QStringLiteral("' no longer offered by its machine; no longer waited for"));
-    waiting_cycles.erase(found);
-}
+void Record_Given_Up(const Handing_Machine& machine, bool reset_done) { offered_cycles.Record_Given_Up(machine, reset_done); }
+
+void Forget_Offered_Cycle(Machine_Family family, int16_t index) { offered_cycles.Forget(family, index); }
 
 void Set_Hand_Over_Clock(qint64 (*now_ms)()) { clock_now = now_ms; }
 
 void Reset_Hand_Overs() {
-    waiting_cycles.clear();
+    offered_cycles.Clear();
     clock_now = nullptr;
 }

@@ -20,21 +20,25 @@ void Show_Empty_Code_Notice();
 
 // How a finished cycle's hand-over ended, and so what the poll tells its machine.
 enum class Hand_Over_End {
-    Archived,      // in the archive: acknowledge it, print it as the settings ask
-    Given_Up,      // acknowledge it, print nothing: kept in UNSAVED, stored already (its acknowledgement
-                   // was lost), nothing in the machine's store, or given up by the operator
-    Kept_Offered,  // not stored: leave the handshake as it is, so that the machine offers it again
+    Archived,           // in the archive: acknowledge it, print it as the settings ask
+    Given_Up,           // acknowledge it, print nothing: kept in UNSAVED, stored already (its
+                        // acknowledgement was lost), or nothing in the machine's store
+    Kept_Offered,       // not stored: leave the handshake as it is, so that the machine offers it again
+    Given_Up_For_Good,  // the operator gave it up with nothing stored: acknowledge it as for Given_Up,
+                        // then call Record_Given_Up
 };
 
 // The machine whose cycle is handed over: its table, 1-based index and name (for the trace log),
 // what tells the cycle it offers from the next one (the work-order code and the event or record
-// that offers it), and whether every read of the poll that hands it over succeeded.
+// that offers it), whether every read of the poll that hands it over succeeded, and whether the
+// operator's own download request, rather than the machine, asks for the cycle.
 struct Handing_Machine {
     Machine_Family Family;
     int16_t Index;
     QString Name;
     QString Offered = {};
     bool Reads_Succeeded = true;
+    bool Operator_Request = false;
 };
 
 // What tells a cycle offered under `code` by the event `event` (a flag or word number) from the next.
@@ -42,18 +46,29 @@ QString Offered_Cycle(const QString& code, int event);
 
 // Hands a finished cycle to `download` (a Download_Result) and tells how it ended. The cycle is
 // acknowledged only once it is stored somewhere, and printed only when it went into the archive now.
-// - Stored in the archive: Archived. Already stored, or the store empty: Given_Up.
+// - Stored in the archive: Archived. Already stored, or the store empty: Given_Up; an operator's own
+//   request that meets a cycle stored already is told so in one notice.
 // - Out of step: Kept_Offered, nothing asked: the next poll starts again.
 // - Failed, or a link fault: Text 245 & " " & Text 244 is asked, and Yes downloads again. After No,
 //   a download the archive refused meanwhile is saved in UNSAVED and the operator told where
-//   (Given_Up); when UNSAVED refuses it too, Kept_Offered, and the machine's later hand-overs ask
-//   nothing and download nothing until UNSAVED or the archive takes a test write of the cycle.
+//   (Given_Up); when UNSAVED refuses it too, Kept_Offered. A cycle the machine cannot deliver is
+//   given up (Given_Up_For_Good).
 // - A link fault answered No: the operator is told that the machine keeps the cycle and asked
 //   Text 647 & CR LF & Text 647.5, whether to wait for the link. No gives the cycle up for good
-//   (Given_Up, in the trace log); Yes keeps it offered, and its later hand-overs download it silently, at most once a minute and only after a
-//   poll whose reads all succeeded, until it is stored or fails otherwise (which takes the usual road).
-// A different cycle offered by the machine drops what was waiting. The trace log records each step.
+//   (Given_Up_For_Good); Yes keeps it offered.
+// The operator is asked about a cycle once. While its machine goes on offering a cycle left on it
+// (after link faults, or refused by both folders), its later hand-overs are silent tries of the
+// real store, at most once a minute and only after a poll whose reads all succeeded: a download
+// with every question answered No and nothing shown, the archive's refusal saved in UNSAVED. A
+// given-up cycle offered again because its acknowledgement failed is only acknowledged again
+// (Given_Up_For_Good). A different cycle offered by the machine drops what was waiting. The trace
+// log records each step.
 Hand_Over_End Hand_Over_Finished_Cycle(const Handing_Machine& machine, const std::function<int()>& download);
+
+// Puts a cycle given up for good (Given_Up_For_Good) on record in QUENVAR.LOG whatever the Debug
+// setting says, once its machine has been told: acknowledged, or, when `reset_done` is false, left
+// on the machine, which goes on offering it. Called after the acknowledgement.
+void Record_Given_Up(const Handing_Machine& machine, bool reset_done);
 
 // The machine's poll read its handshake and found no finished cycle offered: nothing waits for it.
 void Forget_Offered_Cycle(Machine_Family family, int16_t index);

@@ -30,7 +30,7 @@ void Serve(Record& record, int16_t machine, const Panel_Handshake_Events& events
     if (events.Words_Read && !events.Finished_Ok && !events.Finished_Failed && !record.Download_Ok_Request &&
         !record.Download_Failed_Request)
         Forget_Offered_Cycle(kind.Family, machine);
-    const auto reset = [&](int16_t word) { kind.Reset_Word(word, machine, kHandshake_Word_Area); };
+    const auto reset = [&](int16_t word) { return kind.Reset_Word(word, machine, kHandshake_Word_Area); };
 
     if (code.isEmpty()) {
         // Told with the timer running: ticks meanwhile pass over the panel machines. The download
@@ -57,12 +57,14 @@ void Serve(Record& record, int16_t machine, const Panel_Handshake_Events& events
         Show_Work_Order_Notice(title, code, record.Name);
     };
     const auto hand_over = [&](int16_t word, bool cycle_ok, bool word_raised) {
+        const bool requested = cycle_ok ? record.Download_Ok_Request : record.Download_Failed_Request;
         record.Download_Ok_Request = false;
         record.Download_Failed_Request = false;
         const Polling_Timer_Pause pause;
+        const Handing_Machine handing{
+            kind.Family, machine, record.Name, Offered_Cycle(code, word), events.Words_Read, requested};
         const Hand_Over_End end =
-            Hand_Over_Finished_Cycle({kind.Family, machine, record.Name, Offered_Cycle(code, word), events.Words_Read},
-                                     [&] { return kind.Download(machine, cycle_ok); });
+            Hand_Over_Finished_Cycle(handing, [&] { return kind.Download(machine, cycle_ok); });
         if (end == Hand_Over_End::Kept_Offered) {
             // Stored nowhere: the words stay raised, or the operator's request stays pending.
             if (!word_raised) (cycle_ok ? record.Download_Ok_Request : record.Download_Failed_Request) = true;
@@ -70,8 +72,9 @@ void Serve(Record& record, int16_t machine, const Panel_Handshake_Events& events
         }
         // Stored, given up or stored already, the cycle is dealt with: the panel may go on. Only a
         // cycle archived now prints: a file of the work order would show an earlier cycle as this one.
-        reset(word);
+        const bool reset_done = reset(word) == 0;
         kind.Reset_Word(kPanel_Stored_Cycle_Word, machine, kPanel_Stored_Cycle_Area);
+        if (end == Hand_Over_End::Given_Up_For_Good) Record_Given_Up(handing, reset_done);
         if (end == Hand_Over_End::Archived) kind.Print(code);
     };
 

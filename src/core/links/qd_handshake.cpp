@@ -66,16 +66,18 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     const Polling_Timer_Pause pause;
     QString file_base_name;
     // The cycle number tells one offered cycle from the next: a waiting one gives way to it.
-    const Hand_Over_End end = Hand_Over_Finished_Cycle(
-        {Machine_Family::Sterilizers, machine, s.Name, QStringLiteral("cycle %1").arg(cycle)},
-        [&] { return Download_QD_Cycle(machine, cycle, file_base_name); });
+    const Handing_Machine handing{Machine_Family::Sterilizers, machine, s.Name, QStringLiteral("cycle %1").arg(cycle),
+                                  true, requested};
+    const Hand_Over_End end =
+        Hand_Over_Finished_Cycle(handing, [&] { return Download_QD_Cycle(machine, cycle, file_base_name); });
     if (end == Hand_Over_End::Kept_Offered) {
         // Stored nowhere: 3269 stays as it is, so the machine offers the cycle again.
         s.Download_Ok_Request = requested;
         return;
     }
     // A cycle given up is acknowledged all the same: the machine and the host both pass over it.
-    Acknowledge_QD_Cycle(machine, cycle);
+    const bool acknowledged_now = Acknowledge_QD_Cycle(machine, cycle) == 0;
+    if (end == Hand_Over_End::Given_Up_For_Good) Record_Given_Up(handing, acknowledged_now);
     if (end != Hand_Over_End::Archived) return;
     if (const auto path = Archive_File_Path(Archive_Kind::QD_Cycle, file_base_name)) Auto_Print_QD_Cycle(*path);
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include "core/common/prompts.h"
 #include "core/common/text_file.h"
 #include "core/common/trace_log.h"
 #include "core/settings/settings.h"
@@ -37,4 +38,32 @@ TEST(TraceLog, a_failure_is_shown_and_the_caller_goes_on) {
     operator_script.Expect_Message_Starting(QStringLiteral("TraceLog error: "), 1);
     TraceLog(QStringLiteral("x"));
     EXPECT_GT(operator_script.Log().value(0).size(), QStringLiteral("message[1]: TraceLog error: ").size());
+}
+
+TEST(TraceLog, a_line_that_must_stay_on_record_is_written_with_debug_off) {
+    Temp_App_Dir dir;
+    Debug = false;
+    TraceLog(QStringLiteral("not kept"));
+    TraceLog_Always(QStringLiteral("given up for good"));
+    const QList<QByteArray> lines = Split_Lines(dir.Read("QUENVAR.LOG"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(": given up for good")) << lines[0].toStdString();
+}
+
+TEST(Prompts, quiet_prompts_show_nothing_and_answer_every_question_no) {
+    Scripted_Prompts operator_script;  // fails the test on anything shown
+    {
+        const Quiet_Prompts quiet;
+        Show_Message(QStringLiteral("unseen"), Icon_Critical);
+        EXPECT_FALSE(Ask_Yes_No(QStringLiteral("Try again?")));
+        auto window = Active_Prompts().Open_Progress(QStringLiteral("title"), QStringLiteral("text"), 5, 0, 0);
+        ASSERT_TRUE(window);
+        window->Step();
+        EXPECT_TRUE(Link_Faults_Quiet());
+    }
+    EXPECT_FALSE(Link_Faults_Quiet());
+    EXPECT_TRUE(operator_script.Log().isEmpty()) << operator_script.Log().join('\n').toStdString();
+    operator_script.Expect_Message(QStringLiteral("seen"), Icon_Information);
+    Show_Message(QStringLiteral("seen"), Icon_Information);
+    EXPECT_TRUE(operator_script.Done());
 }

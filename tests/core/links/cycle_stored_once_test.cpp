@@ -300,12 +300,17 @@ TEST(CycleStoredOnce, a_folder_at_the_cycles_unsaved_name_keeps_it_offered_witho
         f.Poll();
         EXPECT_TRUE(f.script.Done());
         EXPECT_EQ(f.Finished_Flag(), 1);
-        // UNSAVED itself takes new files, but not the one this cycle would be kept in.
+        // UNSAVED itself takes new files, but not the one this cycle would be kept in: tried a
+        // minute later, silently.
         for (int poll = 0; poll < 5; ++poll) EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+        test_clock_ms += 61'000;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+        EXPECT_EQ(f.Finished_Flag(), 1);
     }
     EXPECT_TRUE(QFileInfo(f.plant.dir.Path("UNSAVED/K123.LAV")).isDir());
     EXPECT_EQ(QDir(f.plant.dir.Path("UNSAVED")).entryList(QDir::Files | QDir::Hidden), QStringList{});
-    // The archive takes writes again: archived once, printed once.
+    // The archive takes writes again: archived once, printed once, at the next try.
+    test_clock_ms += 61'000;
     f.Poll();
     EXPECT_EQ(f.Finished_Flag(), 0);
     EXPECT_EQ(Section_Count(f.Lines("K123"), 53), 1);
@@ -331,6 +336,7 @@ TEST(CycleStoredOnce, a_work_order_file_that_takes_appends_in_a_folder_refusing_
         EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
         // The file takes appends again; the folders still refuse new files.
         QFile::setPermissions(f.plant.dir.Path("archive/K123.VRK"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        test_clock_ms += 61'000;
         f.Poll();
         EXPECT_EQ(f.Finished_Flag(), 0);
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/archive/qd_sources.h"
+#include "core/links/hand_over.h"
 #include "core/links/qd_poll.h"
 #include "core/stats/archive_search.h"
 #include "core/stats/statistics_run.h"
@@ -22,6 +23,9 @@ namespace {
 
 constexpr int16_t kQD = 1;
 
+qint64 test_clock_ms = 0;
+qint64 Test_Clock() { return test_clock_ms; }
+
 // A network-attached sterilizer (factory number 0456) whose share is a folder of this computer:
 // at the end of each cycle it leaves the cycle's reports there and counts the cycle in 3268. Every
 // fifth cycle fails.
@@ -30,6 +34,8 @@ struct QD_Fixture {
         QDir().mkpath(plant.dir.Path("share"));
         QDir().mkpath(plant.dir.Path("qd"));
         Set_Xml_Reader(&reader);
+        test_clock_ms = 0;
+        Set_Hand_Over_Clock(Test_Clock);
     }
     std::string Poll() {
         plant.window.log.clear();
@@ -232,10 +238,12 @@ TEST(QDHandshake, a_cycle_neither_folder_takes_is_not_acknowledged_until_writes_
         EXPECT_TRUE(f.script.Done());
         EXPECT_EQ(f.Register(3269), 9);
         for (int poll = 0; poll < 2; ++poll) {
+            test_clock_ms += 40'000;
             EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
             EXPECT_EQ(f.Register(3269), 9);
         }
     }
+    test_clock_ms += 61'000;
     EXPECT_EQ(f.Poll(), Seen(QStringList{"timer off"} + f.Printed(10, true).mid(0, 2) + QStringList{"timer on"}));
     EXPECT_EQ(f.Register(3269), 10);
     EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
@@ -292,16 +300,18 @@ TEST(QDHandshake, report_copies_that_cannot_be_written_leave_the_cycle_offered_u
             f.Poll();
             EXPECT_EQ(f.Register(3269), 9) << c.name;
             // While the copies still cannot be written, though the archive takes writes, the cycle
-            // waits: nothing is fetched or asked again.
-            EXPECT_EQ(f.Poll().find("question"), std::string::npos) << c.name;
+            // waits: tried a minute later without a box.
+            test_clock_ms += 61'000;
+            EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << c.name;
             EXPECT_EQ(f.Register(3269), 9) << c.name;
         }
         EXPECT_TRUE(f.script.Done()) << c.name;
         EXPECT_TRUE(Archive_Files(f.plant).isEmpty()) << c.name;
         EXPECT_TRUE(QDir(f.plant.dir.Path("UNSAVED")).isEmpty(QDir::Files)) << c.name;
 
-        // Writes work again: the next poll stores the cycle, with its copies, once, then acknowledges it.
+        // Writes work again: the next try stores the cycle, with its copies, once, then acknowledges it.
         f.prompts.during_box = nullptr;
+        test_clock_ms += 61'000;
         EXPECT_EQ(f.Poll(), Seen(QStringList{"timer off"} + f.Printed(10, true).mid(0, 2) + QStringList{"timer on"}))
             << c.name;
         EXPECT_EQ(f.Register(3269), 10) << c.name;

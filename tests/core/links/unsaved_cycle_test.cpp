@@ -13,6 +13,7 @@
 #include "core/common/code_page.h"
 #include "core/common/text_file.h"
 #include "core/common/texts.h"
+#include "core/links/hand_over.h"
 #include "core/links/panel_sterilizer_poll.h"
 #include "core/links/pcd_poll.h"
 #include "core/links/washer_poll.h"
@@ -49,11 +50,16 @@ const Machine_Kind kWasher{"W1", {"[Washing Machines Configuration]", "Washer On
 
 const QString kCode = QStringLiteral("K123");
 
+qint64 test_clock_ms = 0;
+qint64 Test_Clock() { return test_clock_ms; }
+
 // A machine whose first cycle has ended under the work order K123, its acceptance dealt with; every
 // archive line is scrambled with key 32, so that two downloads of the cycle are the same bytes.
 struct Finished_Cycle {
     explicit Finished_Cycle(const Machine_Kind& kind) : k(kind) {
         Set_Scramble_Key_Source([] { return 32; });
+        test_clock_ms = 0;
+        Set_Hand_Over_Clock(Test_Clock);
         Poll();  // a washer reads its program table at its first poll
         plant.Step(111);
         plant.Poke(k.Id, k.Accepted, 0);
@@ -209,8 +215,10 @@ TEST(UnsavedCycle, a_cycle_neither_folder_takes_stays_offered_without_boxes_unti
                                       "message: " + notice, "timer on"}))
                 << k.Id;
             EXPECT_TRUE(f.Last_Trace_Line().contains("left offered by the machine")) << f.Last_Trace_Line().toStdString();
-            // Nothing asked, nothing downloaded, nothing printed while neither folder takes a write.
+            // Nothing asked, nothing shown, nothing printed while neither folder takes a write: a
+            // silent try a minute later.
             for (int poll = 0; poll < 2; ++poll) {
+                test_clock_ms += 40'000;
                 EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << k.Id;
                 EXPECT_EQ(f.Finished_Flag(), offered) << k.Id;
                 if (c.requested) EXPECT_TRUE(Sterilizers[1].Download_Ok_Request);
@@ -220,7 +228,8 @@ TEST(UnsavedCycle, a_cycle_neither_folder_takes_stays_offered_without_boxes_unti
         EXPECT_TRUE(QDir(f.Unsaved_Folder()).isEmpty()) << k.Id;
         EXPECT_EQ(f.plant.dir.Read("archive/" + kCode + k.Extension), QByteArray()) << k.Id;
 
-        // Writes work again: the next poll takes the normal road, and the cycle goes into the archive once.
+        // Writes work again: the next try stores the cycle in the archive once, without a box.
+        test_clock_ms += 61'000;
         EXPECT_EQ(f.Poll(), Seen({"timer off", "load " + QString(k.Viewer) + " " + kCode, "print " + QString(k.Viewer),
                                   "timer on"}))
             << k.Id;
@@ -233,8 +242,8 @@ TEST(UnsavedCycle, a_cycle_neither_folder_takes_stays_offered_without_boxes_unti
         QString error;
         Read_Text_Lines(f.plant.dir.Path("QUENVAR.LOG"), trace, error);
         const QString steps = trace.join(u'\n');
-        EXPECT_EQ(steps.count("takes writes again; downloading the cycle again"), 1) << steps.toStdString();
-        EXPECT_TRUE(f.Last_Trace_Line().endsWith("the cycle downloaded again is in the archive")) << steps.toStdString();
+        EXPECT_EQ(steps.count("tried again silently; in the archive now"), 1) << steps.toStdString();
+        EXPECT_TRUE(f.Last_Trace_Line().endsWith("tried again silently; in the archive now")) << steps.toStdString();
     }
 }
 
@@ -252,12 +261,14 @@ TEST(UnsavedCycle, a_full_disk_is_named_in_the_notice_and_the_cycle_stays_offere
         // Each file can grow to a tenth of the cycle: the scratch files of the test writes too.
         File_Size_Limit limit(healthy.size() / 10);
         f.Poll();
+        test_clock_ms += 61'000;
         EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
     }
     EXPECT_TRUE(f.script.Done());
     EXPECT_EQ(f.Finished_Flag(), 1);
     EXPECT_FALSE(QFileInfo::exists(f.Archive_File()));
     EXPECT_TRUE(QDir(f.Unsaved_Folder()).isEmpty());
+    test_clock_ms += 61'000;
     f.Poll();
     EXPECT_EQ(f.Finished_Flag(), 0);
     EXPECT_EQ(f.plant.dir.Read("archive/" + kCode + ".LAV"), healthy);
