@@ -252,3 +252,15 @@ TEST(Tool_Options, many_faulty_settings_lines_make_one_short_stderr_line) {
                                  "970 more lines\n"))
         << run.Err.toStdString();
 }
+
+// ctest run directly, outside scripts/test, gives the tests a runtime folder of their own too.
+TEST(Tool_Options, the_tests_own_environment_names_a_private_runtime_folder) {
+    const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_FALSE(folder.startsWith("/tmp/")) << folder.toStdString();
+    const QFileInfo info(QString::fromLocal8Bit(folder));
+    EXPECT_TRUE(info.isDir()) << folder.toStdString();
+    EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+}
