@@ -76,14 +76,12 @@ process_start() {
 # start), or a process still names DIR on its command line (a scheduler, or a folder of a demo from
 # before the owner was written).
 scheduler_folder_in_use() {
-  local dir="$1" pid start cmdline
+  local dir="$1" pid start
   if read -r pid start 2>/dev/null <"$dir/owner" && [ -n "$pid" ] && [ "$(process_start "$pid" 2>/dev/null)" = "$start" ]; then
     return 0
   fi
-  for cmdline in /proc/[0-9]*/cmdline; do
-    if tr '\0' '\n' 2>/dev/null <"$cmdline" | grep -qF -- "$dir"; then return 0; fi
-  done
-  return 1
+  # The list is made before grep starts: grep's own command line is not among them.
+  grep -qaF -- "$dir" /proc/[0-9]*/cmdline 2>/dev/null
 }
 
 # remove_stale_scheduler_folders: removes the scheduler folders (and the spool folder cups-pdf made
