@@ -61,14 +61,54 @@ CONF
   } > "$dir/etc-cups/cups-pdf.conf"
 }
 
+# process_start PID: when the process started (clock ticks since boot), to tell it from a later
+# process that got the same number; fails when there is no such process.
+process_start() {
+  local stat
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  stat="${stat##*) }"
+  # shellcheck disable=SC2086
+  set -- $stat
+  echo "${20}"
+}
+
+# scheduler_folder_in_use DIR: the demo that made DIR still runs (DIR/owner: its process number and
+# start), or a process still names DIR on its command line (a scheduler, or a folder of a demo from
+# before the owner was written).
+scheduler_folder_in_use() {
+  local dir="$1" pid start
+  if read -r pid start 2>/dev/null <"$dir/owner" && [ -n "$pid" ] && [ "$(process_start "$pid" 2>/dev/null)" = "$start" ]; then
+    return 0
+  fi
+  # The list is made before grep starts: grep's own command line is not among them.
+  grep -qaF -- "$dir" /proc/[0-9]*/cmdline 2>/dev/null
+}
+
+# remove_stale_scheduler_folders: removes the scheduler folders (and the spool folder cups-pdf made
+# for them) of demos that no longer run: a demo killed with SIGKILL could not remove its own.
+remove_stale_scheduler_folders() {
+  local dir spool
+  for dir in "${TMPDIR:-/tmp}"/vorandel-demo-cups.*; do
+    [ -d "$dir" ] && [ ! -L "$dir" ] && [ -O "$dir" ] || continue
+    scheduler_folder_in_use "$dir" && continue
+    spool=""
+    read -r spool 2>/dev/null <"$dir/spool-made" || true
+    echo "demo: removing $dir, the print scheduler folder of a demo that no longer runs"
+    rm -rf -- "$dir"
+    [ -z "$spool" ] || rm -rf -- "$spool"
+  done
+}
+
 # start_demo_printer: starts a CUPS scheduler of the demo's own when none answers (as a child of
 # the script, with no systemd needed, on folders of its own that go with it, stopped with the rest
 # of the demo once its queue is empty; CUPS_SERVER points the demo's programs at it), adds the
 # queue Vorandel_PDF when it is missing, leaves every other queue alone, and says where the PDF
 # files land.
 start_demo_printer() {
+  remove_stale_scheduler_folders
   if ! scheduler_answers; then
     demo_scheduler_dir="$(mktemp -d -t vorandel-demo-cups.XXXXXX)"
+    echo "$$ $(process_start $$)" > "$demo_scheduler_dir/owner"
     write_scheduler_folder "$demo_scheduler_dir"
     # In a session of its own, so that a Ctrl-C does not stop it before the last printouts are out;
     # in a mount namespace of its own, where its cups-pdf finds the configuration above in the
@@ -85,7 +125,7 @@ start_demo_printer() {
       local spool
       spool="$(sed -n 's/^Spool[[:space:]]\+//p' "$cups_pdf_config_folder/cups-pdf.conf" 2>/dev/null | tail -n 1)"
       [ -n "$spool" ] || spool=/var/spool/cups-pdf/SPOOL
-      [ -e "$spool" ] || cups_pdf_spool_made="$spool"
+      [ -e "$spool" ] || { cups_pdf_spool_made="$spool" && echo "$spool" > "$demo_scheduler_dir/spool-made"; }
       start_tied setsid cupsd -f -c "$demo_scheduler_dir/conf/cupsd.conf" -s "$demo_scheduler_dir/conf/cups-files.conf"
     fi
     before_stop[$started_pid]=empty_demo_queue

@@ -1,20 +1,46 @@
 #include <QApplication>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 #include "gui/app/instance_link.h"
 #include "gui/app/main_window.h"
+#include "gui/app/runtime_folder.h"
 #include "gui/app/shutdown.h"
 #include "gui/app/start_up.h"
 #include "gui/app/wiring.h"
 
+namespace {
+
+const char kUsage[] =
+    "usage: vorandel [LANGUAGE] [CYCLE.VRK] [CYCLE.LAV]\n"
+    "  Supervises the machines that the settings in the program's own folder name (QUENVAR.INI,\n"
+    "  PREFERENCES.INI, INSTALLATION.INI) and archives every finished cycle.\n"
+    "  LANGUAGE     Italiano, Inglese, Francese, Ungherese or Olandese (any case), used when\n"
+    "               QUENVAR.INI has no [Language] section\n"
+    "  CYCLE.VRK    a sterilizer cycle file to open in its viewer\n"
+    "  CYCLE.LAV    a washer cycle file to open in its viewer\n"
+    "  --help, -h   prints this and ends\n"
+    "A copy started while another runs on the same folder hands its cycle files over and ends.\n"
+    "SIGTERM, SIGHUP and SIGINT close the program as its Exit command does, without the question.\n";
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    Use_Own_Runtime_Folder();
     QApplication app(argc, argv);
     const QString program_dir = QCoreApplication::applicationDirPath();
     Wire_Program();
     Main main;
-    // A PC shutdown and a service manager's stop send SIGTERM; a closed session SIGHUP.
-    const Stop_Signal_Watch stop_signals({SIGTERM, SIGHUP}, Shut_Down_On_Signal);
+    // A PC shutdown and a service manager's stop send SIGTERM; a closed session SIGHUP (often right
+    // behind SIGTERM); Ctrl-C in the terminal that started the program SIGINT.
+    const Stop_Signal_Watch stop_signals({SIGTERM, SIGHUP, SIGINT}, Shut_Down_On_Signal);
     Instance_Link link(program_dir);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();

@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <optional>
 
 #include "core/settings/settings.h"
@@ -44,18 +43,13 @@ const char kUsage[] =
     "  --pcd-late-ms N     how late a late or held answer comes on a PCD line (default 1500)\n"
     "  --pcd-line COMn=PATH  a symbolic link at PATH to the pseudo-terminal of PCD line COMn\n";
 
-std::optional<double> Number_After(const QStringList& args, int& i, double minimum = 0) {
-    if (i + 1 >= args.size()) return std::nullopt;
-    bool ok = false;
-    const double value = args[++i].toDouble(&ok);
-    if (!ok || value < minimum) return std::nullopt;
-    return value;
-}
-
 // The first cycles of the demo end this many seconds after the plant comes up, one machine after
 // the other, so that a new user sees cycles of every kind archived in the first minute.
 constexpr double kDemo_First_End = 15;
 constexpr double kDemo_Stagger = 6;
+// A plant year, and an hour of lateness: beyond them no test or demo has anything to see.
+constexpr double kMax_Seconds = 366 * 86400;
+constexpr double kMax_Ms = 3600 * 1000;
 
 }  // namespace
 
@@ -75,7 +69,6 @@ int main(int argc, char** argv) {
     std::optional<double> first_end;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
-        std::optional<double> value;
         if (Help_Asked(arg)) return Show_Usage(QString::fromLatin1(kUsage));
         if (arg == QLatin1String("--socket-dir") && i + 1 < args.size()) {
             options.Socket_Dir = args[++i];
@@ -97,30 +90,59 @@ int main(int argc, char** argv) {
             stepped_clock = args[++i] == QLatin1String("stepped");
             continue;
         }
-        if (arg == QLatin1String("--cycle-seconds") && (value = Number_After(args, i)) && *value > 0) {
-            timing.Cycle_Seconds = *value;
-        } else if (arg == QLatin1String("--idle-seconds") && (value = Number_After(args, i))) {
-            timing.Idle_Seconds = *value;
-        } else if (arg == QLatin1String("--first-start") &&
-                   (value = Number_After(args, i, -std::numeric_limits<double>::max()))) {
-            first_start = *value;
-        } else if (arg == QLatin1String("--first-end") && (value = Number_After(args, i))) {
-            first_end = *value;
-        } else if (arg == QLatin1String("--first-work-order") && (value = Number_After(args, i, 1)) &&
-                   *value <= kMax_First_Work_Order) {
-            timing.First_Work_Order = static_cast<int>(*value);
-        } else if (arg == QLatin1String("--fail-every") && (value = Number_After(args, i, 1)) && *value <= 1e6) {
-            timing.Fail_Every = static_cast<int>(*value);
-        } else if (arg == QLatin1String("--machine-work-orders")) {
+        // Every number of the plant becomes a whole number of milliseconds or a count somewhere.
+        struct Number_Option {
+            const char* name;
+            double minimum;
+            double maximum;
+            bool minimum_taken;
+            const char* unit;
+        };
+        static const Number_Option kNumbers[] = {
+            {"--cycle-seconds", 0, kMax_Seconds, false, "seconds"},
+            {"--idle-seconds", 0, kMax_Seconds, true, "seconds"},
+            {"--first-start", -kMax_Seconds, kMax_Seconds, true, "seconds"},
+            {"--first-end", 0, kMax_Seconds, true, "seconds"},
+            {"--first-work-order", 1, kMax_First_Work_Order, true, ""},
+            {"--fail-every", 1, 1e6, true, ""},
+            {"--stagger", 0, kMax_Seconds, true, "seconds"},
+            {"--late-ms", 0, kMax_Ms, true, "milliseconds"},
+            {"--near-ms", 0, kMax_Ms, true, "milliseconds"},
+            {"--pcd-late-ms", 0, kMax_Ms, true, "milliseconds"},
+        };
+        const Number_Option* number = nullptr;
+        for (const Number_Option& option : kNumbers)
+            if (arg == QLatin1String(option.name)) number = &option;
+        if (number && i + 1 < args.size()) {
+            const QString text = args[++i];
+            const bool whole = QLatin1String(number->unit).isEmpty();
+            std::optional<double> value;
+            if (!whole)
+                value = Tool_Number(text, number->minimum, number->maximum, number->minimum_taken);
+            else if (const auto count = Tool_Whole_Number(text, static_cast<qint64>(number->minimum),
+                                                          static_cast<qint64>(number->maximum)))
+                value = static_cast<double>(*count);
+            if (!value) {
+                const QString form = whole ? Whole_Number_Form(static_cast<qint64>(number->minimum),
+                                                               static_cast<qint64>(number->maximum))
+                                           : Number_Form(number->minimum, number->maximum, number->minimum_taken,
+                                                         QLatin1String(number->unit));
+                return Bad_Value("vorandel-sim", arg, form, text);
+            }
+            if (arg == QLatin1String("--cycle-seconds")) timing.Cycle_Seconds = *value;
+            else if (arg == QLatin1String("--idle-seconds")) timing.Idle_Seconds = *value;
+            else if (arg == QLatin1String("--first-start")) first_start = *value;
+            else if (arg == QLatin1String("--first-end")) first_end = *value;
+            else if (arg == QLatin1String("--first-work-order")) timing.First_Work_Order = static_cast<int>(*value);
+            else if (arg == QLatin1String("--fail-every")) timing.Fail_Every = static_cast<int>(*value);
+            else if (arg == QLatin1String("--stagger")) stagger = *value;
+            else if (arg == QLatin1String("--late-ms")) options.Late_Ms = static_cast<int>(*value);
+            else if (arg == QLatin1String("--near-ms")) options.Near_Ms = static_cast<int>(*value);
+            else options.Pcd_Late_Ms = static_cast<int>(*value);
+            continue;
+        }
+        if (arg == QLatin1String("--machine-work-orders")) {
             timing.Ward_Work_Orders = false;
-        } else if (arg == QLatin1String("--stagger") && (value = Number_After(args, i))) {
-            stagger = *value;
-        } else if (arg == QLatin1String("--late-ms") && (value = Number_After(args, i))) {
-            options.Late_Ms = static_cast<int>(*value);
-        } else if (arg == QLatin1String("--near-ms") && (value = Number_After(args, i))) {
-            options.Near_Ms = static_cast<int>(*value);
-        } else if (arg == QLatin1String("--pcd-late-ms") && (value = Number_After(args, i))) {
-            options.Pcd_Late_Ms = static_cast<int>(*value);
         } else if (!arg.startsWith(QLatin1String("--")) && folder.isEmpty()) {
             folder = arg;
         } else {

@@ -202,9 +202,9 @@ QString Plant_Run::Sim_Log() const { return Read_All(dir_.Path(QStringLiteral("s
 
 QString Plant_Run::Program_Log() const { return Read_All(dir_.Path(QStringLiteral("program.log"))); }
 
-std::optional<int> Plant_Run::Stop_Program(int timeout_ms) {
+std::optional<int> Plant_Run::Stop_Program(int timeout_ms, int signal_number) {
     if (!Program_Running()) return program_status_;
-    kill(program_, SIGTERM);
+    kill(program_, signal_number);
     if (const auto status = Wait_Program(timeout_ms)) return status;
     kill(program_, SIGKILL);
     waitpid(program_, nullptr, 0);

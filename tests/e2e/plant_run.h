@@ -4,6 +4,7 @@
 // vorandel-sim on a stepped clock with its sockets in the copy, and the program run by
 // vorandel-headless on the copy. Both processes are ended when the run ends, whatever happened.
 
+#include <csignal>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -61,9 +62,9 @@ public:
     QString Sim_Log() const;
     QString Program_Log() const;
 
-    // Asks the program to close the normal way (SIGTERM) and waits; its exit status, or nothing
-    // when it had to be killed.
-    std::optional<int> Stop_Program(int timeout_ms = 40000);
+    // Asks the program to close the normal way (SIGTERM, or the stop signal given) and waits; its
+    // exit status, or nothing when it had to be killed.
+    std::optional<int> Stop_Program(int timeout_ms = 40000, int signal_number = SIGTERM);
     void Stop_Sim();
 
 private:

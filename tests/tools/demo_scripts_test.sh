@@ -13,6 +13,8 @@
 #                           has emptied; the queue and the scheduler's own folder are removed
 #   printer-queue-stuck     ... and after the bounded wait when the queue does not empty
 #   printer-already-running a scheduler that ran before the demo is left alone
+#   printer-stale-folder    the scheduler folder (with its spool) of a demo killed with SIGKILL is
+#                           removed by the next demo; the folders of demos still running are kept
 #   printer-real-scheduler  a real scheduler started by the demo prints a page, and ends with the
 #                           demo leaving no process, and the modes and names under the system's CUPS
 #                           folders as they were (needs root and CUPS; skipped otherwise)
@@ -226,6 +228,42 @@ SCRIPT
     [ "$(cat "$work/queue-at-stop" 2>/dev/null)" = busy ] || fail "the scheduler was not stopped after the bounded wait"
     wait_gone "$(cat "$work/cupsd.pid")" || fail "the scheduler the demo started outlived it"
     grep -q "still in the queue after 2 s" "$work/printer.out" || fail "the printouts left in the queue were not reported"
+    ;;
+
+  printer-stale-folder)
+    fake_cups
+    export TMPDIR="$work/tmp"
+    mkdir -p "$TMPDIR"
+    # A demo killed with SIGKILL: its process is gone, its folder and spool are left.
+    sleep 0 &
+    dead=$!
+    wait "$dead"
+    stale="$TMPDIR/vorandel-demo-cups.AAAAAA"
+    mkdir -p "$stale/spool" "$work/made-spool"
+    echo "job" > "$stale/spool/c00001"
+    echo "$dead 1" > "$stale/owner"
+    echo "$work/made-spool" > "$stale/spool-made"
+    # Another demo that still runs, and a scheduler of one from before the owner was written.
+    sleep 1000 &
+    echo $! > "$work/other-demo.pid"
+    disown
+    source "$root/scripts/demo-printer.sh"
+    running="$TMPDIR/vorandel-demo-cups.BBBBBB"
+    mkdir -p "$running/spool"
+    echo "$(cat "$work/other-demo.pid") $(process_start "$(cat "$work/other-demo.pid")")" > "$running/owner"
+    older="$TMPDIR/vorandel-demo-cups.CCCCCC"
+    mkdir -p "$older/conf"
+    bash -c 'exec -a "cupsd -c $1/conf/cupsd.conf" sleep 1000' _ "$older" &
+    echo $! > "$work/older-cupsd.pid"
+    disown
+    for _ in $(seq 1 100); do tr '\0' ' ' <"/proc/$(cat "$work/older-cupsd.pid")/cmdline" | grep -q cupsd && break; sleep 0.1; done
+    run_printer_script 0 100
+    [ ! -e "$stale" ] || fail "the folder of the killed demo was left: $(ls -R "$stale")"
+    [ ! -e "$work/made-spool" ] || fail "the spool folder made for the killed demo was left"
+    grep -q "removing $stale" "$work/printer.out" || fail "the removal was not said: $(cat "$work/printer.out")"
+    [ -e "$running/spool" ] || fail "the folder of a demo still running was removed"
+    [ -e "$older/conf" ] || fail "the folder of a scheduler still running was removed"
+    [ "$(ls "$TMPDIR" | grep -c vorandel-demo-cups)" = 2 ] || fail "folders left: $(ls "$TMPDIR")"
     ;;
 
   printer-already-running)

@@ -1,16 +1,24 @@
-// vorandel-headless answers SIGTERM at once even when its operator is inside a retry loop, and the
-// cycle the loop was about stays offered by its machine.
+// vorandel-headless answers a stop signal at once even when its operator is inside a retry loop or
+// a download is under way, and the cycle it was about stays offered by its machine.
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include "core/common/texts.h"
 #include "plant_run.h"
+#include "platform/link_errors.h"
+#include "tools/headless/stop_between_telegrams.h"
 #include "sim_run_log.h"
 
 namespace {
@@ -25,7 +33,123 @@ void Keep_One_Panel_Sterilizer(QByteArray& settings) {
                      "[Machines Configuration]\r\nCOM1,9600\r\nAutoclave 3,3,127.0.0.31,1,HK03,STANDARD\r\n\r\n");
 }
 
+// Every file under `folder` with a digest of its bytes.
+QMap<QString, QByteArray> Folder_Digests(const QString& folder) {
+    QMap<QString, QByteArray> digests;
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            digests.insert(path, QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
+    }
+    return digests;
+}
+
 }  // namespace
+
+TEST(Headless_Signal, each_stop_signal_closes_the_run_with_its_summary_and_its_stop_recorded) {
+    for (const int number : {SIGTERM, SIGHUP}) {
+        Plant_Timing timing;
+        timing.First_Start = 2;
+        timing.Cycle_Seconds = 30;
+        Plant_Run run(timing, 1, Keep_One_Panel_Sterilizer);
+        QString error;
+        ASSERT_TRUE(run.Start_Sim(error)) << error.toStdString();
+        ASSERT_TRUE(run.Start_Program({QStringLiteral("--until-stopped")}, error)) << error.toStdString();
+        ASSERT_TRUE(Wait_For([&] { return run.Sim_Log().contains(QLatin1String("host has reset")); }, 120000, 100,
+                             [&] { run.Step(5); }))
+            << run.Sim_Log().toStdString();
+        const QMap<QString, QByteArray> archive = Folder_Digests(run.Archive());
+
+        QElapsedTimer clock;
+        clock.start();
+        const auto status = run.Stop_Program(10000, number);
+        const qint64 took_ms = clock.elapsed();
+        ASSERT_TRUE(status.has_value()) << number << ": vorandel-headless had to be killed";
+        EXPECT_EQ(*status, 0) << number << run.Program_Log().right(2000).toStdString();
+        EXPECT_LT(took_ms, 2000) << number;
+        const QString log = run.Program_Log();
+        EXPECT_EQ(log.count(QStringLiteral("----- summary after")), 1) << number << log.right(2000).toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("closed the normal way"))) << number << log.right(2000).toStdString();
+        EXPECT_EQ(Folder_Digests(run.Archive()), archive) << number;
+        QFile trace(run.Path(QStringLiteral("QUENVAR.LOG")));
+        ASSERT_TRUE(trace.open(QIODevice::ReadOnly)) << number;
+        EXPECT_EQ(trace.readAll().count("Vorandel3_KX Stopped"), 1) << number;
+    }
+}
+
+namespace {
+
+// A PCD line whose replies never come: a receive waits until its deadline.
+class Silent_Line final : public Saia_Line {
+public:
+    int Sent = 0;
+    int32_t Open(int32_t, int) override { return Link_Ok; }
+    void Close(int32_t) override {}
+    int32_t Send(int32_t, const QByteArray&, Clock::time_point) override {
+        ++Sent;
+        return Link_Ok;
+    }
+    QByteArray Receive(int32_t, Clock::time_point deadline) override {
+        std::this_thread::sleep_until(deadline);
+        return {};
+    }
+    bool Lost(int32_t) const override { return false; }
+};
+
+class Counting_Panel final : public Panel_Transport {
+public:
+    int Calls = 0;
+    int32_t Init(int32_t, int32_t, int32_t, int32_t) override { return Link_Ok; }
+    void Close() override {}
+    int32_t Read_Words(const QString&, int32_t, int32_t, int32_t count, int32_t, std::vector<int16_t>& words) override {
+        ++Calls;
+        words.assign(static_cast<size_t>(count), 0);
+        return Link_Ok;
+    }
+    int32_t Write_Words(const QString&, int32_t, int32_t, const std::vector<int16_t>&, int32_t) override {
+        ++Calls;
+        return Link_Ok;
+    }
+};
+
+}  // namespace
+
+TEST(Stop_Between_Telegrams, after_a_stop_no_telegram_leaves_and_an_awaited_reply_is_waited_for_no_longer) {
+    std::atomic_bool stop{false};
+    const Stop_Check asked = [&stop] { return stop.load(); };
+
+    Silent_Line line;
+    Stopping_Saia_Line stopping_line(line, asked);
+    using Clock = Saia_Line::Clock;
+    EXPECT_EQ(stopping_line.Send(0, "request", Clock::now() + std::chrono::seconds(1)), Link_Ok);
+    EXPECT_EQ(line.Sent, 1);
+    // The stop comes while a reply is awaited with 10 s left.
+    std::thread signal([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_TRUE(stopping_line.Receive(0, Clock::now() + std::chrono::seconds(10)).isEmpty());
+    signal.join();
+    EXPECT_LT(waited.elapsed(), 1000);
+    EXPECT_NE(stopping_line.Send(0, "request", Clock::now() + std::chrono::seconds(1)), Link_Ok);
+    EXPECT_EQ(line.Sent, 1);
+
+    stop = false;
+    Counting_Panel panel;
+    Scoped_Panel_Transport inner_scope(panel);
+    Stopping_Panel_Transport stopping_panel(asked);
+    std::vector<int16_t> words;
+    EXPECT_EQ(stopping_panel.Read_Words(QStringLiteral("127.0.0.31"), 0, 951, 4, 0, words), Link_Ok);
+    EXPECT_EQ(panel.Calls, 1);
+    stop = true;
+    EXPECT_NE(stopping_panel.Read_Words(QStringLiteral("127.0.0.31"), 0, 951, 4, 0, words), Link_Ok);
+    EXPECT_NE(stopping_panel.Write_Words(QStringLiteral("127.0.0.31"), 0, 951, {1}, 0), Link_Ok);
+    EXPECT_EQ(panel.Calls, 1);
+}
 
 TEST(Headless_Signal, sigterm_inside_a_retry_loop_ends_the_run_within_a_second_and_leaves_the_cycle_offered) {
     Plant_Timing timing;

@@ -130,3 +130,33 @@ TEST(Stats_Tool, settings_that_do_not_load_are_reported_in_the_files_language_af
             << c.language;
     }
 }
+
+TEST(Stats_Tool, a_machine_name_that_no_file_has_is_told_apart_from_criteria_no_cycle_meets) {
+    Temp_App_Dir dir;
+    const Tool_Run generated =
+        Run_Tool(QStringLiteral(VORANDEL_ARCHIVE_GEN), {dir.Path(QString()), "--files", "40", "--sub-folders", "0"});
+    ASSERT_EQ(generated.Exit, 0) << generated.Err.toStdString();
+    const auto Stats = [&](const QStringList& criteria) {
+        return Run_Tool(QStringLiteral(VORANDEL_STATS), QStringList{"--app-dir", dir.Path(QString())} + criteria);
+    };
+    const Tool_Run typo = Stats({"--machine", "Autoclave 99"});
+    EXPECT_EQ(typo.Exit, 0);
+    const QString told = QStringLiteral("vorandel-stats: no file in %1 is of the machine \"Autoclave 99\" (the settings' machines: ")
+                             .arg(dir.Path(QStringLiteral("archive")));
+    ASSERT_TRUE(typo.Err.startsWith(told)) << typo.Err.toStdString();
+    const QStringList names = typo.Err.mid(told.size()).chopped(2).split(QStringLiteral(", "));
+    ASSERT_FALSE(names.isEmpty());
+    // A machine whose files are there: no word, also when other criteria leave its grids empty.
+    int with_files = 0;
+    for (const QString& name : names) {
+        const Tool_Run run = Stats({"--machine", name});
+        if (!run.Err.isEmpty()) continue;
+        ++with_files;
+        const Tool_Run narrowed = Stats({"--machine", name, "--cycle", "no cycle has this name"});
+        EXPECT_EQ(narrowed.Exit, 0);
+        EXPECT_EQ(narrowed.Err, QString()) << name.toStdString();
+    }
+    EXPECT_GT(with_files, 0);
+    const Tool_Run narrowed_typo = Stats({"--machine", "Autoclave 99", "--cycle", "no cycle has this name"});
+    EXPECT_TRUE(narrowed_typo.Err.startsWith(told)) << narrowed_typo.Err.toStdString();
+}

@@ -109,6 +109,15 @@ TEST(Tool_Options, a_value_a_tool_cannot_use_is_refused_in_one_line_that_names_w
         {VORANDEL_PLANT_CLOCK, {folder, "--for", "soon"}, "--for takes a number of seconds from 0, not \"soon\""},
         {VORANDEL_HEADLESS, {folder, "--seconds", "abc"}, "--seconds takes a number from 0, not \"abc\""},
         {VORANDEL_SIM, {folder, "--pcd-line", "COM9=/tmp/x"}, "--pcd-line takes COM1 to COM4, \"=\" and a path, not \"COM9=/tmp/x\""},
+        // The simulator's numbers become whole ones: what is no finite number in range is refused.
+        {VORANDEL_SIM, {folder, "--idle-seconds", "nan"}, "--idle-seconds takes a number of seconds from 0 to 31622400, not \"nan\""},
+        {VORANDEL_SIM, {folder, "--idle-seconds", "1e300"}, "--idle-seconds takes a number of seconds from 0 to 31622400, not \"1e300\""},
+        {VORANDEL_SIM, {folder, "--late-ms", "inf"}, "--late-ms takes a number of milliseconds from 0 to 3600000, not \"inf\""},
+        {VORANDEL_SIM, {folder, "--late-ms", "1e300"}, "--late-ms takes a number of milliseconds from 0 to 3600000, not \"1e300\""},
+        {VORANDEL_SIM, {folder, "--late-ms", "-5"}, "--late-ms takes a number of milliseconds from 0 to 3600000, not \"-5\""},
+        {VORANDEL_SIM, {folder, "--cycle-seconds", "0"}, "--cycle-seconds takes a number of seconds above 0 to 31622400, not \"0\""},
+        {VORANDEL_SIM, {folder, "--fail-every", "2.5"}, "--fail-every takes a whole number from 1 to 1000000, not \"2.5\""},
+        {VORANDEL_PLANT_CLOCK, {folder, "--tick-ms", "nan"}, "--tick-ms takes a number of milliseconds from 1, not \"nan\""},
     };
     for (const Case& c : cases) {
         const QString tool = QFileInfo(QString::fromUtf8(c.program)).fileName();
@@ -120,6 +129,26 @@ TEST(Tool_Options, a_value_a_tool_cannot_use_is_refused_in_one_line_that_names_w
     }
     // Nothing was written for the refused generator.
     EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST(Tool_Options, the_program_and_the_plant_clock_answer_for_help_without_running) {
+    const Session_Runtime_Dir session;
+    // The program prints its usage instead of starting (it would wait for its settings' box).
+    for (const char* option : {"--help", "-h"}) {
+        const Tool_Run run = Run_Tool(QStringLiteral(VORANDEL_PROGRAM), {QString::fromLatin1(option)});
+        EXPECT_EQ(run.Exit, 0) << option;
+        EXPECT_TRUE(run.Out.startsWith(QStringLiteral("usage: vorandel "))) << option << run.Out.toStdString();
+        EXPECT_TRUE(run.Out.contains(QStringLiteral("SIGINT"))) << option;
+        EXPECT_EQ(run.Err, QString()) << option;
+    }
+    // The plant clock lists the simulator's commands; no simulator needs to run.
+    QTemporaryDir no_simulator;
+    const Tool_Run clock = Run_Tool(QStringLiteral(VORANDEL_PLANT_CLOCK), {no_simulator.path(), "--command", "help"});
+    EXPECT_EQ(clock.Exit, 0) << clock.Out.toStdString() << clock.Err.toStdString();
+    for (const char* command : {"now", "step SECONDS", "state [ID]", "peek ID ADDRESS", "poke ID ADDRESS VALUE",
+                                "fault ID fail|late|drop", "fault ID refuse-writes", "clear ID"})
+        EXPECT_TRUE(clock.Out.contains(QLatin1String(command))) << command << clock.Out.toStdString();
+    EXPECT_FALSE(clock.Out.contains(QStringLiteral("error"))) << clock.Out.toStdString();
 }
 
 TEST(Tool_Options, settings_that_do_not_load_give_one_line_and_one_more_for_named_lines) {
@@ -222,4 +251,16 @@ TEST(Tool_Options, many_faulty_settings_lines_make_one_short_stderr_line) {
     EXPECT_TRUE(run.Err.endsWith("; [Note 20], line 25: '[Note 20]' - a section the program does not read; ... and "
                                  "970 more lines\n"))
         << run.Err.toStdString();
+}
+
+// ctest run directly, outside scripts/test, gives the tests a runtime folder of their own too.
+TEST(Tool_Options, the_tests_own_environment_names_a_private_runtime_folder) {
+    const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_FALSE(folder.startsWith("/tmp/")) << folder.toStdString();
+    const QFileInfo info(QString::fromLocal8Bit(folder));
+    EXPECT_TRUE(info.isDir()) << folder.toStdString();
+    EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
 }

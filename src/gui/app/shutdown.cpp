@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <list>
 #include <memory>
 #include <sys/socket.h>
@@ -73,7 +74,11 @@ int watched[kMax_Watched];
 std::atomic<int> watched_count{0};
 int signal_pair[2] = {-1, -1};  // [0] written by the handler, [1] read by the notifier
 std::atomic_bool signal_received{false};
+std::atomic<int> first_signal{0};
+std::atomic<long long> first_signal_ns{0};
 static_assert(std::atomic_bool::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<long long>::is_always_lock_free);
 
 std::unique_ptr<QSocketNotifier>& Signal_Notifier() {
     static std::unique_ptr<QSocketNotifier> notifier;
@@ -92,12 +97,27 @@ void Default_Action(int number) {
     sigaction(number, &action, nullptr);
 }
 
+long long Monotonic_Ns() {
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 void On_Stop_Signal(int number) {
     const int saved_errno = errno;
-    signal_received.store(true);
-    for (int i = 0; i < watched_count.load(); ++i) Default_Action(watched[i]);
-    const char byte = static_cast<char>(number);
-    [[maybe_unused]] const ssize_t written = ::write(signal_pair[0], &byte, 1);
+    const long long now = Monotonic_Ns();
+    int first = 0;
+    if (first_signal.compare_exchange_strong(first, number)) {
+        first_signal_ns.store(now);
+        signal_received.store(true);
+        const char byte = static_cast<char>(number);
+        [[maybe_unused]] const ssize_t written = ::write(signal_pair[0], &byte, 1);
+    } else if (const long long first_ns = first_signal_ns.load();
+               Stop_Signal_Answer(first, first_ns != 0 ? first_ns : now, number, now) == Signal_Answer::End_At_Once) {
+        // Blocked while its handler runs: the default action comes as the handler returns.
+        Default_Action(number);
+        ::raise(number);
+    }
     errno = saved_errno;
 }
 
@@ -140,8 +160,17 @@ void Reset_Shutdown() {
     Close_Refusals().clear();
 }
 
+Signal_Answer Stop_Signal_Answer(int first, long long first_ns, int number, long long now_ns) {
+    constexpr long long kSame_Stop_Ns = 2'000'000'000;
+    if (first == 0) return Signal_Answer::Stop;
+    if (number == first || now_ns - first_ns >= kSame_Stop_Ns) return Signal_Answer::End_At_Once;
+    return Signal_Answer::Same_Stop;
+}
+
 Stop_Signal_Watch::Stop_Signal_Watch(std::initializer_list<int> signal_numbers, std::function<void()> on_stop) {
     signal_received.store(false);
+    first_signal_ns.store(0);
+    first_signal.store(0);
     On_Stop() = std::move(on_stop);
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signal_pair) != 0) {
         std::perror("stop signals");
@@ -153,13 +182,17 @@ Stop_Signal_Watch::Stop_Signal_Watch(std::initializer_list<int> signal_numbers, 
         char bytes[16];
         while (::read(signal_pair[1], bytes, sizeof bytes) > 0) {
         }
-        // Later signals meet their default action: this runs once.
+        // One stop, whatever signals make it up.
         Signal_Notifier()->setEnabled(false);
         if (On_Stop()) On_Stop()();
     });
     int count = 0;
-    for (int number : signal_numbers)
+    for (int number : signal_numbers) {
+        // Ignored at start, SIGINT is meant for another program: a shell's background job, a nohup.
+        struct sigaction found {};
+        if (number == SIGINT && sigaction(number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) continue;
         if (count < kMax_Watched) watched[count++] = number;
+    }
     watched_count.store(count);
     struct sigaction action {};
     action.sa_handler = On_Stop_Signal;
@@ -172,6 +205,7 @@ Stop_Signal_Watch::Stop_Signal_Watch(std::initializer_list<int> signal_numbers, 
 Stop_Signal_Watch::~Stop_Signal_Watch() {
     for (int i = 0; i < watched_count.load(); ++i) Default_Action(watched[i]);
     watched_count.store(0);
+    first_signal.store(0);
     Signal_Notifier().reset();
     On_Stop() = nullptr;
     for (int& fd : signal_pair) {

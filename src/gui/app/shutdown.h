@@ -29,10 +29,11 @@ void Add_Close_Refusal(QObject* window, std::function<bool()> refuses);
 // Back to the start-up state (no exit confirmed, no work under way).
 void Reset_Shutdown();
 
-// Stop signals (a PC shutdown, a service manager's stop) turned into a call on the main thread's
-// event loop. The handler only writes a byte into a socket pair and gives the signals back their
-// default action, so a second signal ends the process at once whatever it is doing. One watch at a
-// time; its end restores the default action.
+// Stop signals (a PC shutdown, a service manager's stop, Ctrl-C) turned into a call on the main
+// thread's event loop. The handler only writes a byte into a socket pair. A logout sends SIGTERM and
+// SIGHUP back to back: a signal of another kind within 2 s of the first is the same stop; the same
+// signal again, or any signal after those 2 s, ends the process at once by its default action.
+// SIGINT ignored at start stays ignored. One watch at a time; its end restores the default action.
 class Stop_Signal_Watch {
 public:
     Stop_Signal_Watch(std::initializer_list<int> signal_numbers, std::function<void()> on_stop);
@@ -40,6 +41,10 @@ public:
     Stop_Signal_Watch(const Stop_Signal_Watch&) = delete;
     Stop_Signal_Watch& operator=(const Stop_Signal_Watch&) = delete;
 };
+
+// What a watched signal does, given the first one (0: none yet) and when it came.
+enum class Signal_Answer { Stop, Same_Stop, End_At_Once };
+Signal_Answer Stop_Signal_Answer(int first, long long first_ns, int number, long long now_ns);
 
 // True once a watched signal came; safe from any thread, also while the event loop does not run.
 bool Stop_Signal_Received();

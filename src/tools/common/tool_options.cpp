@@ -1,8 +1,10 @@
 #include "tools/common/tool_options.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -58,6 +60,25 @@ std::optional<qint64> Tool_Whole_Number(const QString& text, qint64 minimum, qin
 QString Whole_Number_Form(qint64 minimum, qint64 maximum) {
     if (maximum == std::numeric_limits<qint64>::max()) return QStringLiteral("a whole number from %1").arg(minimum);
     return QStringLiteral("a whole number from %1 to %2").arg(minimum).arg(maximum);
+}
+
+std::optional<double> Tool_Number(const QString& text, double minimum, double maximum, bool minimum_taken) {
+    bool ok = false;
+    const double number = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(number) || number < minimum || number > maximum) return std::nullopt;
+    if (!minimum_taken && number == minimum) return std::nullopt;
+    return number;
+}
+
+QString Number_Form(double minimum, double maximum, bool minimum_taken, const QString& unit) {
+    const auto written = [](double n) {
+        return std::abs(n) < 1e15 && n == std::trunc(n) ? QString::number(static_cast<qint64>(n))
+                                                        : QString::number(n, 'g', QLocale::FloatingPointShortest);
+    };
+    QString form = unit.isEmpty() ? QStringLiteral("a number") : QStringLiteral("a number of ") + unit;
+    form += (minimum_taken ? QStringLiteral(" from ") : QStringLiteral(" above ")) + written(minimum);
+    if (std::isfinite(maximum)) form += QStringLiteral(" to ") + written(maximum);
+    return form;
 }
 
 std::optional<int> Read_Tool_Options(QCommandLineParser& parser, const char* tool) {

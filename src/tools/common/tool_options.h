@@ -38,6 +38,13 @@ std::optional<qint64> Tool_Whole_Number(const QString& text, qint64 minimum, qin
 // "a whole number from 1" or "a whole number from 0 to 9".
 QString Whole_Number_Form(qint64 minimum, qint64 maximum);
 
+// A finite number from `minimum` (above it, without `minimum_taken`) to `maximum`; nothing for any
+// other text, "nan" and "inf" included: a tool turns its numbers into whole ones.
+std::optional<double> Tool_Number(const QString& text, double minimum, double maximum, bool minimum_taken = true);
+// "a number from 0", "a number of seconds above 0 to 86400": `unit` is "" or a plural noun; a
+// `maximum` of infinity is not named.
+QString Number_Form(double minimum, double maximum, bool minimum_taken = true, const QString& unit = {});
+
 // Reads the application's arguments into `parser`, which holds its help option. Nothing when the
 // tool goes on; else the exit status once the usage is printed or the arguments refused.
 std::optional<int> Read_Tool_Options(QCommandLineParser& parser, const char* tool);

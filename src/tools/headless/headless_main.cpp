@@ -13,19 +13,16 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <atomic>
-#include <chrono>
-#include <cmath>
+#include <limits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <thread>
-#include <unistd.h>
 
 #include "core/settings/settings.h"
 #include "gui/app/instance_link.h"
 #include "gui/app/main_polling_window.h"
 #include "gui/app/main_window.h"
+#include "gui/app/runtime_folder.h"
 #include "gui/app/shell_hooks.h"
 #include "gui/app/shutdown.h"
 #include "gui/app/start_up.h"
@@ -35,6 +32,7 @@
 #include "tools/common/tool_options.h"
 #include "tools/headless/plant_summary.h"
 #include "tools/headless/poll_profile.h"
+#include "tools/headless/stop_between_telegrams.h"
 #include "tools/headless/view_report.h"
 #include "tools/headless/window_tour.h"
 #include "tools/operator/headless_operator.h"
@@ -44,9 +42,6 @@ namespace {
 constexpr char kTool[] = "vorandel-headless";
 constexpr int kClose_Retry_Ms = 100;
 constexpr int kClose_Give_Up_Ms = 30000;
-// A stop signal is answered within a second in any state: the program must have begun its close
-// by then (a blocking exchange, an open that waits), or the process ends where it stands.
-constexpr int kSignal_Answer_Ms = 700;
 
 const char kUsage[] =
     "usage: vorandel-headless FOLDER [options]\n"
@@ -60,7 +55,7 @@ const char kUsage[] =
     "  --log FILE             also write the log to FILE\n"
     "  --profile              print how long each poll held the window\n"
     "  --screenshot FILE      save a picture of the main window before closing it (PNG)\n"
-    "  --until-stopped        run until a SIGTERM or SIGINT instead of --seconds\n"
+    "  --until-stopped        run until a SIGTERM, SIGINT or SIGHUP instead of --seconds\n"
     "  --window               show the main window on the display of the environment\n"
     "  --screenshots DIR      save a picture of the main window into DIR every minute\n"
     "  --screenshot-every N   seconds between those pictures (default 60)\n"
@@ -69,8 +64,10 @@ const char kUsage[] =
     "  --tour-after N         after N seconds take the operator's round once (grids, live windows,\n"
     "                         cycle viewers, statistics, work-order search) and picture each window\n"
     "                         into the --screenshots folder (default FOLDER/screenshots)\n"
-    "A SIGTERM or SIGINT closes the program early, the normal way; inside a question (a retry\n"
-    "loop) it ends the program at once, the question unanswered and the cycle still offered.\n";
+    "A SIGTERM, SIGINT or SIGHUP closes the program early, the normal way: no telegram leaves after\n"
+    "it, so a download under way is given up and its cycle stays offered, while a store under way\n"
+    "ends first; then the summary is written and the program closed. Inside a question (a retry\n"
+    "loop) the question stays unanswered, the summary is written and the program ends.\n";
 
 struct Options {
     bool Help = false;
@@ -108,13 +105,10 @@ bool Parse(const QStringList& args, Options& options, QString& error) {
         };
         QString bad_value;
         const auto number = [&](double minimum) -> std::optional<double> {
+            constexpr double kNo_Bound = std::numeric_limits<double>::infinity();
             const auto text = value();
-            bool ok = false;
-            const double n = text ? text->toDouble(&ok) : 0;
-            if (!ok || !std::isfinite(n) || n < minimum) {
-                if (text) bad_value = Bad_Value_Line(arg, QStringLiteral("a number from %1").arg(minimum), *text);
-                return std::nullopt;
-            }
+            const auto n = text ? Tool_Number(*text, minimum, kNo_Bound) : std::nullopt;
+            if (!n && text) bad_value = Bad_Value_Line(arg, Number_Form(minimum, kNo_Bound), *text);
             return n;
         };
         std::optional<double> n;
@@ -197,48 +191,12 @@ private:
     QFile file_;
 };
 
-// Ends the process when a stop signal is not answered in time. Nothing under the main thread is
-// finished for it: a cycle cut short stays offered by its machine.
-class Signal_Watchdog {
-public:
-    Signal_Watchdog() : thread_([this] { Watch(); }) {}
-    ~Signal_Watchdog() {
-        over_ = true;
-        thread_.join();
-    }
-    Signal_Watchdog(const Signal_Watchdog&) = delete;
-    Signal_Watchdog& operator=(const Signal_Watchdog&) = delete;
-
-    // The close has begun: it gets the close's own bound instead.
-    void Close_Begun() { close_begun_ = true; }
-
-private:
-    void Watch() {
-        using namespace std::chrono;
-        constexpr auto kTick = milliseconds(20);
-        while (!over_ && !Stop_Signal_Received()) std::this_thread::sleep_for(kTick);
-        const auto signalled = steady_clock::now();
-        while (!over_) {
-            const auto bound = milliseconds(close_begun_ ? kClose_Give_Up_Ms + 1000 : kSignal_Answer_Ms);
-            if (steady_clock::now() - signalled > bound) {
-                static const char kLine[] = "vorandel-headless: the signal found the program busy: ended at once\n";
-                [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
-                ::_exit(1);
-            }
-            std::this_thread::sleep_for(kTick);
-        }
-    }
-
-    std::atomic_bool over_{false};
-    std::atomic_bool close_begun_{false};
-    std::thread thread_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     // No display unless asked for: the run is the same wherever it happens.
     if (!Window_Asked(argc, argv)) qputenv("QT_QPA_PLATFORM", "offscreen");
+    Use_Own_Runtime_Folder();
     QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
@@ -273,8 +231,15 @@ int main(int argc, char** argv) {
     };
     Set_Polling_Window(&listening);
     // The PCD lines go past the profile too, which holds a long download against its line time.
+    // After a stop signal no telegram leaves: a download under way ends between two of them.
+    const Stop_Check stop_asked = [] { return Stop_Signal_Received(); };
+    Stopping_Panel_Transport panel_links(stop_asked);
+    Scoped_Panel_Transport panel_scope(panel_links);
+    Stopping_Modbus_Transport modbus_links(stop_asked);
+    Scoped_Modbus_Transport modbus_scope(modbus_links);
     Serial_Port_Line serial_ports;
-    Listening_Saia_Line listening_line(serial_ports, profile);
+    Stopping_Saia_Line stopping_line(serial_ports, stop_asked);
+    Listening_Saia_Line listening_line(stopping_line, profile);
     Sbus_Transport sbus(listening_line);
     Scoped_Saia_Transport sbus_scope(sbus);
     const auto poll = Hooks().Poll_Next_Machines;
@@ -289,10 +254,9 @@ int main(int argc, char** argv) {
     // The close runs from the event loop; a signal that comes before it runs is taken up there.
     bool loop_running = false;
     std::function<void()> close_run;
-    const Stop_Signal_Watch stop_signals({SIGTERM, SIGINT}, [&] {
+    const Stop_Signal_Watch stop_signals({SIGTERM, SIGINT, SIGHUP}, [&] {
         if (loop_running && close_run) close_run();
     });
-    Signal_Watchdog watchdog;
 
     if (options.Until_Stopped)
         log.Line(QStringLiteral("vorandel-headless: running on %1 until stopped").arg(folder));
@@ -384,7 +348,6 @@ int main(int argc, char** argv) {
     const auto Close_Run = [&] {
         if (closing) return;
         closing = true;
-        watchdog.Close_Begun();
         Summary();
         log.Line(QStringLiteral("----- closing"));
         operator_.Set_Closing();
@@ -401,7 +364,6 @@ int main(int argc, char** argv) {
     // Inside a question the poll under it would go on after any answer: the run ends there.
     operator_.Stop_Asked = [] { return Stop_Signal_Received(); };
     operator_.End_Run = [&] {
-        watchdog.Close_Begun();
         if (!closing) Summary();
         log.Line(QStringLiteral("vorandel-headless: ended on a signal after %1 s, inside a question")
                      .arg(operator_.Elapsed(), 0, 'f', 1));

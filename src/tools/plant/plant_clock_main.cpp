@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QThread>
 
-#include <cmath>
+#include <limits>
 #include <csignal>
 #include <cstdio>
 
@@ -25,7 +25,28 @@ const char kUsage[] =
     "  --command TEXT    a control command sent first, its reply printed (may be repeated)\n"
     "  --for SECONDS     plant seconds to run the clock for (default 0: only the commands)\n"
     "  --rate N          plant seconds per wall second (default 60)\n"
-    "  --tick-ms N       how often the clock is stepped (default 100)\n";
+    "  --tick-ms N       how often the clock is stepped (default 100)\n"
+    "--command help lists the simulator's commands.\n";
+
+// What the simulator's control socket answers to.
+const char kCommands[] =
+    "The simulator's commands (ID: S1, S2, ... the sterilizers, W1, W2, ... the washers, in the\n"
+    "settings' order; ADDRESS: F900, R917 or DB4100:5 on a PCD sterilizer, 0:951 or 2:100016 on a\n"
+    "panel, a register such as 3269 on a network-attached sterilizer):\n"
+    "help                               this list (answered by vorandel-plant-clock itself)\n"
+    "now                                the plant's clock\n"
+    "step SECONDS                       moves a stepped clock (vorandel-sim --clock stepped)\n"
+    "state [ID]                         what each machine (or one) is doing\n"
+    "peek ID ADDRESS                    reads a value\n"
+    "poke ID ADDRESS VALUE              writes a value\n"
+    "fault ID fail|late|drop N|every    the machine's Nth call from now (or every call) fails,\n"
+    "                                   answers late, or is dropped\n"
+    "fault ID silent|garbage|bad-crc|near-late N|every\n"
+    "fault ID noise-late|bad-crc-late|held N|every   PCD lines\n"
+    "fault ID fail-write|late-write|drop-write N|every   the same for writes only\n"
+    "fault ID refuse-writes             every write is refused (handshake resets, acknowledgements)\n"
+    "fault ID corrupt ADDRESS VALUE     the next read of ADDRESS gives VALUE\n"
+    "clear ID                           no more faults\n";
 
 }  // namespace
 
@@ -37,15 +58,16 @@ int main(int argc, char** argv) {
     QStringList commands;
     double run_for = 0, rate = 60, tick_ms = 100;
     // The numbers each option takes: above (or from) a bound.
+    constexpr double kNo_Bound = std::numeric_limits<double>::infinity();
     struct Number_Option {
         const char* name;
         double* value;
         double bound;
         bool bound_taken;
-        const char* accepted;
-    } const numbers[] = {{"--for", &run_for, 0, true, "a number of seconds from 0"},
-                         {"--rate", &rate, 0, false, "a number above 0"},
-                         {"--tick-ms", &tick_ms, 1, true, "a number of milliseconds from 1"}};
+        const char* unit;
+    } const numbers[] = {{"--for", &run_for, 0, true, "seconds"},
+                         {"--rate", &rate, 0, false, ""},
+                         {"--tick-ms", &tick_ms, 1, true, "milliseconds"}};
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (Help_Asked(arg)) return Show_Usage(QString::fromLatin1(kUsage));
@@ -53,11 +75,12 @@ int main(int argc, char** argv) {
         for (const Number_Option& option : numbers)
             if (arg == QLatin1String(option.name)) number = &option;
         if (number && i + 1 < args.size()) {
-            bool ok = false;
-            const double value = args[i + 1].toDouble(&ok);
-            if (!ok || !std::isfinite(value) || value < number->bound || (!number->bound_taken && value == number->bound))
-                return Bad_Value(kTool, arg, QLatin1String(number->accepted), args[i + 1]);
-            *number->value = value;
+            const auto value = Tool_Number(args[i + 1], number->bound, kNo_Bound, number->bound_taken);
+            if (!value)
+                return Bad_Value(kTool, arg,
+                                 Number_Form(number->bound, kNo_Bound, number->bound_taken, QLatin1String(number->unit)),
+                                 args[i + 1]);
+            *number->value = *value;
             ++i;
         } else if (arg == QLatin1String("--command") && i + 1 < args.size()) {
             commands << args[++i];
@@ -70,6 +93,10 @@ int main(int argc, char** argv) {
     if (socket_dir.isEmpty())
         return Tool_Refusal(kTool, QStringLiteral("usage: vorandel-plant-clock SOCKET_DIR [options] (--help lists them)"));
     for (const QString& command : commands) {
+        if (command.trimmed().compare(QLatin1String("help"), Qt::CaseInsensitive) == 0) {
+            std::fputs(kCommands, stdout);
+            continue;
+        }
         const auto reply = Sim_Control(socket_dir, command);
         std::printf("%s -> %s\n", qPrintable(command), reply ? qPrintable(*reply) : "(no answer)");
         if (!reply || !reply->startsWith(QLatin1String("ok"))) return 1;

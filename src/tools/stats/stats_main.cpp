@@ -123,5 +123,20 @@ int main(int argc, char* argv[]) {
     const double seconds = timer.nsecsElapsed() / 1e9;
     for (const QString& line : Statistics_Report_Lines(family, results)) std::printf("%s\n", line.toUtf8().constData());
     std::printf("Run time: %.3f s (%lld files)\n", seconds, static_cast<long long>(results.Files_Analysed));
+    if (!criteria.Machine.isEmpty() && results.Tables.Results.Size() == 0 && !results.Stopped) {
+        // Empty grids alike for a name that no file has and for criteria that no cycle meets: the
+        // first is most often a typing error, and gets told.
+        Statistics_Criteria machine_only;
+        machine_only.Machine = criteria.Machine;
+        machine_only.Sub_Folders = criteria.Sub_Folders;
+        const bool narrowed = !criteria.Cycle.isEmpty() || !criteria.Result.isEmpty() || !criteria.Operator.isEmpty() ||
+                              criteria.From || criteria.To || !criteria.Temperature.isEmpty();
+        Statistics_Sink quiet;
+        if (!narrowed || Run_Statistics(family, folder, machine_only, quiet, stop).Tables.Results.Size() == 0)
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(QStringLiteral("%1: no file in %2 is of the machine \"%3\" (the settings' machines: %4)")
+                                        .arg(QLatin1String(kTool), folder, criteria.Machine,
+                                             Criteria_Machine_Names(family).join(QStringLiteral(", ")))));
+    }
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "core/common/prompts.h"
 #include "core/settings/machine_tables.h"
 #include "gui/app/instance_link.h"
+#include "gui/app/runtime_folder.h"
 #include "gui/app/main_window.h"
 #include "gui/app/shell_hooks.h"
 #include "gui/app/start_up.h"
@@ -115,6 +116,7 @@ Timing Time_Refresh(QWidget* window, Record& record, const Record& a, const Reco
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    Use_Own_Runtime_Folder();
     QApplication app(argc, argv);
     int seconds = 420;
     int iterations = 2000;

@@ -297,11 +297,12 @@ TEST_F(Shell, a_stop_signal_closes_the_program_as_its_exit_does_without_the_ques
         ASSERT_EQ(log.size(), 2) << number;
         EXPECT_TRUE(log[0].endsWith(": Vorandel3_KX Stopped"));
         EXPECT_TRUE(log[1].endsWith(": " + QByteArray(25, '-')));
-        // A second signal would meet its default action: the process would end at once.
+        // The other signal of a logout's pair, right behind, is the same stop: it finds the watch's
+        // handler, not its default action.
         for (const int watched : {SIGTERM, SIGHUP}) {
             struct sigaction now {};
             sigaction(watched, nullptr, &now);
-            EXPECT_EQ(now.sa_handler, SIG_DFL) << number << " " << watched;
+            EXPECT_NE(now.sa_handler, SIG_DFL) << number << " " << watched;
         }
         Reset_Shutdown();
     }
@@ -312,7 +313,8 @@ namespace {
 // A copy of the program in `folder`, run offscreen with a runtime folder of its own.
 class Program_Copy {
 public:
-    explicit Program_Copy(const QString& folder) : folder_(folder) {
+    explicit Program_Copy(const QString& folder, std::function<void()> in_child = {}) : folder_(folder) {
+        if (in_child) process_.setChildProcessModifier(in_child);
         const QString binary = folder + QStringLiteral("/vorandel");
         QFile::remove(binary);
         copied_ = QFile::copy(QStringLiteral(VORANDEL_BINARY_DIR "/src/vorandel"), binary);
@@ -373,6 +375,76 @@ TEST(Stop_Signals, sigterm_and_sighup_end_the_program_with_its_stop_recorded_als
         EXPECT_TRUE(log[0].endsWith(": Vorandel3_KX Stopped"));
         EXPECT_TRUE(log[1].endsWith(": " + QByteArray(25, '-')));
     }
+}
+
+TEST(Stop_Signals, a_signal_of_another_kind_within_two_seconds_is_the_same_stop_and_any_other_ends_at_once) {
+    constexpr long long kSecond = 1'000'000'000;
+    struct Case {
+        int first;
+        int number;
+        long long after_ns;
+        Signal_Answer answer;
+    } const cases[] = {
+        {0, SIGTERM, 0, Signal_Answer::Stop},
+        {0, SIGINT, 0, Signal_Answer::Stop},
+        {SIGTERM, SIGHUP, 0, Signal_Answer::Same_Stop},
+        {SIGHUP, SIGTERM, kSecond / 2, Signal_Answer::Same_Stop},
+        {SIGINT, SIGTERM, 2 * kSecond - 1, Signal_Answer::Same_Stop},
+        {SIGTERM, SIGTERM, 0, Signal_Answer::End_At_Once},
+        {SIGHUP, SIGHUP, kSecond, Signal_Answer::End_At_Once},
+        {SIGINT, SIGINT, 0, Signal_Answer::End_At_Once},
+        {SIGTERM, SIGHUP, 2 * kSecond, Signal_Answer::End_At_Once},
+        {SIGHUP, SIGINT, 10 * kSecond, Signal_Answer::End_At_Once},
+    };
+    const long long start = 5 * kSecond;
+    for (const Case& c : cases)
+        EXPECT_EQ(Stop_Signal_Answer(c.first, start, c.number, start + c.after_ns), c.answer)
+            << c.first << " then " << c.number << " after " << c.after_ns << " ns";
+}
+
+// A logout's TERM and HUP, also when both are pending at once, and Ctrl-C: one stop, recorded once.
+TEST(Stop_Signals, a_pair_of_stop_signals_or_ctrl_c_ends_the_program_once_with_its_stop_recorded) {
+    struct Case {
+        QList<int> sent;
+        bool both_pending;  // sent while the program is stopped: it meets them together
+    } const cases[] = {
+        {{SIGTERM, SIGHUP}, true}, {{SIGHUP, SIGTERM}, true}, {{SIGTERM, SIGHUP}, false},
+        {{SIGHUP, SIGTERM}, false}, {{SIGINT}, false},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        for (const int number : c.sent) name += std::to_string(number) + " ";
+        name += c.both_pending ? "pending" : "back to back";
+        Temp_App_Dir dir;
+        const QString folder = QFileInfo(dir.Path("")).canonicalFilePath();
+        dir.Write_Lines("QUENVAR.INI", {"[Language]", "INGLESE", "[Commesse Directory]", folder, "[Debug]", "1"});
+        dir.Write("PREFERENCES.INI", "");
+        // SIGINT as a terminal gives it, whatever this test's own start left ignored.
+        Program_Copy program(folder, [] { std::signal(SIGINT, SIG_DFL); });
+        ASSERT_TRUE(program.Started()) << name;
+        ASSERT_TRUE(program.Wait_Instance_Socket()) << name;
+        const pid_t pid = static_cast<pid_t>(program.Pid());
+        if (c.both_pending) ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        for (const int number : c.sent) ASSERT_EQ(::kill(pid, number), 0);
+        if (c.both_pending) ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        EXPECT_EQ(program.Wait_End(60000), 0) << name;
+        const QList<QByteArray> log = Split_Lines(dir.Read("QUENVAR.LOG"));
+        ASSERT_EQ(log.size(), 2) << name << " " << dir.Read("QUENVAR.LOG").toStdString();
+        EXPECT_TRUE(log[0].endsWith(": Vorandel3_KX Stopped")) << name;
+    }
+}
+
+TEST(Stop_Signals, sigint_ignored_at_start_stays_ignored) {
+    Temp_App_Dir dir;
+    const QString folder = QFileInfo(dir.Path("")).canonicalFilePath();
+    dir.Write_Lines("QUENVAR.INI", {"[Language]", "INGLESE", "[Commesse Directory]", folder, "[Debug]", "1"});
+    dir.Write("PREFERENCES.INI", "");
+    Program_Copy program(folder, [] { std::signal(SIGINT, SIG_IGN); });
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.Wait_Instance_Socket());
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.Pid()), SIGINT), 0);
+    EXPECT_EQ(program.Wait_End(1500), -1);  // still running
+    EXPECT_FALSE(QFileInfo::exists(dir.Path("QUENVAR.LOG")));
 }
 
 namespace {
