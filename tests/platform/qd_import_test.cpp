@@ -603,3 +603,16 @@ TEST(QD_Import, a_report_still_cut_after_two_minutes_is_reported_and_a_new_cycle
     Scripted_Prompts quiet;
     EXPECT_EQ(Download_QD_Cycle(1, 58, base_name), Download_Out_Of_Step);
 }
+
+TEST(QD_Import, with_the_archive_folder_missing_the_message_names_the_cycle_file_and_the_missing_folder) {
+    QD_Plant plant;
+    plant.Share_Cycle_57();
+    Commesse_Directory = plant.app.Path("missing");
+    Scripted_Prompts prompts;
+    prompts.Expect_Message(Get_Text(512.5).replace("%s", Commesse_Directory + "/ZZ000700057.QD"), Icon_Critical);
+    Refused_Download_Keeper keeper;
+    QString base_name;
+    EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Failed);
+    EXPECT_TRUE(prompts.Done());
+    EXPECT_FALSE(QFileInfo::exists(Commesse_Directory));
+}

@@ -56,8 +56,6 @@ std::map<int16_t, Cut_Report> cut_reports;
 // By machine: the cycle whose missing report has been told about.
 std::map<int16_t, int32_t> missing_reports_told;
 
-QString Missing_Folder_Text(const QString& folder) { return Get_Text(512.5).replace(QLatin1String("%s"), folder); }
-
 // The report of a cycle on the machine's share, read; nothing when the share does not deliver it.
 std::optional<QByteArray> Share_Report(const Sterilizer_Record& machine, int32_t cycle, QString& path, QString& error) {
     const QString share_folder = QD_Share_Folder(machine.IP_Address);
@@ -286,6 +284,7 @@ int16_t Import::Run(QString& file_base_name) {
     else if (!copies_refused.isEmpty()) error = copies_refused;
     bool stored_before = false;
     if (!cycle_file || !copies_refused.isEmpty() || !Store_QD_Cycle_File(*cycle_file, blocks, error, &stored_before)) {
+        if (cycle_file && !QFileInfo(Commesse_Directory).isDir()) error = Missing_Folder_Text(*cycle_file);
         Keep_Refused_Download(Archive_Kind::QD_Cycle, base_name, blocks,
                               QD_Machine_Folder(machine_.Factory_Number).value_or(QString()));
         return Fail(error);
