@@ -227,8 +227,8 @@ int16_t Import::Run(QString& file_base_name) {
     const QString report_url = local_report.value_or(*share_report);
     const QString samples_url = local_samples.value_or(*share_samples);
     QString error;
-    Xml_Document document, sample_document;
-    const bool report_parsed = Active_Xml_Reader().Parse(report_bytes, report_url, document, error);
+    Xml_Document report_document, sample_document;
+    const bool report_parsed = Active_Xml_Reader().Parse(report_bytes, report_url, report_document, error);
     const bool samples_parsed =
         report_parsed && Active_Xml_Reader().Parse(sample_bytes, samples_url, sample_document, error);
     // Nothing is kept of reports still being written: the whole ones are copied once they parse.
@@ -236,7 +236,7 @@ int16_t Import::Run(QString& file_base_name) {
         progress_.reset();
         return Download_Out_Of_Step;
     }
-    cut_reports.erase(index_);
+    if (samples_parsed) cut_reports.erase(index_);
     if (machine_folder) {
         Keep_Copy(*share_report, local_report, report_bytes, copies_refused);
         Keep_Copy(*share_samples, local_samples, sample_bytes, copies_refused);
@@ -247,26 +247,26 @@ int16_t Import::Run(QString& file_base_name) {
     if (!samples_parsed) return Fail(QStringLiteral("Error parsing file '") + samples_url + u'\'');
     Step();
     QD_Report report;
-    if (!Read_QD_Report(document, ReportData_Tag_Name, report, error)) return Fail(error);
+    if (!Read_QD_Report(report_document, ReportData_Tag_Name, report, error)) return Fail(error);
     Step(5);
 
     const QString base_name = QD_File_Base_Name(report.Serial, report.Cycle_Number);
     const Archive_Block header = Section_Block(100, QD_Header_Lines(report, machine_.IP_Address, base_name));
     Step(3);
 
-    document = std::move(sample_document);
-    const QList<const Xml_Element*> elements = Select_Nodes(document, QStringLiteral("/root/AI"));
+    report_document = Xml_Document();
+    const QList<const Xml_Element*> elements = Select_Nodes(sample_document, QStringLiteral("/root/AI"));
     Open_Progress(static_cast<int>(std::min<qsizetype>(elements.size(), kMax_Sample_Steps)));
     Archive_Block samples;
     samples.Lines.reserve(elements.size() + 1);
     for (const Xml_Element* element : elements) {
         QD_Sample sample;
-        if (!Read_QD_Sample(document, *element, sample, error)) return Fail(error);
+        if (!Read_QD_Sample(sample_document, *element, sample, error)) return Fail(error);
         samples.Lines.append(QD_Sample_Line(sample));
         Sample_Step(samples.Lines.size());
     }
     samples.Lines.append(QString());
-    document = Xml_Document();
+    sample_document = Xml_Document();
 
     Open_Progress(std::max<int>(1, static_cast<int>(report.Events.size())));
     QStringList event_lines;

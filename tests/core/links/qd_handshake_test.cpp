@@ -424,9 +424,13 @@ TEST(QDHandshake, a_report_still_cut_after_two_minutes_asks_try_again_and_no_giv
     EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
     now_ms = 120'000;
     const QString parse_error = "Error parsing file '" + f.plant.dir.Path("qd/0456/Report10.XML") + "'";
-    f.script.Expect_Message(parse_error, Icon_Critical).Expect_Question(Download_Retry_Question(), false, Icon_Exclamation);
+    // Yes reads it again at once, still cut: asked again, not waited for anew.
+    f.script.Expect_Message(parse_error, Icon_Critical)
+        .Expect_Question(Download_Retry_Question(), true, Icon_Exclamation)
+        .Expect_Message(parse_error, Icon_Critical)
+        .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation);
     EXPECT_EQ(f.Poll(), Seen({"timer off", "message: " + parse_error, "question: " + Download_Retry_Question(),
-                              "timer on"}));
+                              "message: " + parse_error, "question: " + Download_Retry_Question(), "timer on"}));
     EXPECT_TRUE(f.script.Done());
     EXPECT_EQ(f.Register(3269), 10);
     EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
