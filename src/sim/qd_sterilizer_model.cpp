@@ -113,6 +113,7 @@ Sim_Answer QD_Sterilizer_Model::Write_Registers(int32_t unit, int32_t first_regi
         Faults().Refuses_Writes())
         return Refused();
     Register(kQD_Acknowledged_Register) = static_cast<uint16_t>(values[0]);
+    Log(QStringLiteral("the host has reset the finished event"));
     return Sim_Answer{};
 }
 

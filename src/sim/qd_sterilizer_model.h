@@ -64,6 +64,7 @@ protected:
     void On_Finished(bool ok) override;
     // The host acknowledges by cycle number; the machine never waits for it.
     bool Waiting_For_Host() const override { return false; }
+    bool Acknowledged_By_Write() const override { return true; }
 
 private:
     QString Program_Name() const { return QD_Sim_Program_Name(Order().Program); }

@@ -95,7 +95,7 @@ void Sim_Machine::Step(int64_t second) {
             break;
         case Cycle_State::Holding:
             if (!handshake_ || !Waiting_For_Host()) {
-                if (handshake_) Log(QStringLiteral("the host has reset the finished event"));
+                if (handshake_ && !Acknowledged_By_Write()) Log(QStringLiteral("the host has reset the finished event"));
                 state_ = Cycle_State::Idle;
                 next_order_at_ = t + timing_.Idle_Seconds;
             }

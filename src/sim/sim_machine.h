@@ -108,6 +108,9 @@ protected:
     virtual void On_Finished(bool ok) = 0;
     // True while the finished cycle's event has not been reset by the host.
     virtual bool Waiting_For_Host() const = 0;
+    // True when the host acknowledges by writing a cycle number, which the model logs itself, rather
+    // than by resetting the event the machine waits on.
+    virtual bool Acknowledged_By_Write() const { return false; }
     virtual QString Make_Code(int work_order) const;
 
     // Applies the call faults to one request: nothing (serve it), or the answer to give instead.

@@ -19,6 +19,20 @@ namespace {
 
 const QByteArray kEarlier_File = "earlier import\r\n";
 
+// The import's clock, moved by hand.
+qint64 now_ms = 0;
+qint64 Test_Now() { return now_ms; }
+constexpr qint64 kTwo_Minutes_Ms = 120'000;
+
+// A settable clock for the wait for whole reports, from 0 on.
+struct Test_Clock {
+    Test_Clock() {
+        now_ms = 0;
+        Set_QD_Import_Clock(Test_Now);
+    }
+    ~Test_Clock() { Set_QD_Import_Clock(nullptr); }
+};
+
 QByteArray Replaced(QByteArray bytes, const QByteArray& from, const QByteArray& to) {
     EXPECT_TRUE(bytes.contains(from)) << from.toStdString();
     return bytes.replace(from, to);
@@ -95,10 +109,11 @@ TEST(QD_Import, every_failure_shows_its_message_and_leaves_the_earlier_file_inta
         QByteArray report;
         QByteArray samples;
         QString message;  // "%R" and "%S" stand for the local copies' paths
+        bool parses = true;  // a file that does not parse is read again silently for two minutes first
     } cases[] = {
-        {"report not well-formed", Replaced(report, "</Header>", ""), samples, "Error parsing file '%R'"},
-        {"sample file not well-formed", report, samples.left(samples.size() - 10), "Error parsing file '%S'"},
-        {"report in an unknown encoding", Replaced(report, "UTF-8", "EBCDIC-US"), samples, "Error parsing file '%R'"},
+        {"report not well-formed", Replaced(report, "</Header>", ""), samples, "Error parsing file '%R'", false},
+        {"sample file not well-formed", report, samples.left(samples.size() - 10), "Error parsing file '%S'", false},
+        {"report in an unknown encoding", Replaced(report, "UTF-8", "EBCDIC-US"), samples, "Error parsing file '%R'", false},
         {"no header", Replaced(report, "Header>", "Head>"), samples, "Node '/root/Header' not found in '%R'"},
         {"no footer", Replaced(report, "Footer>", "Foot>"), samples, "Node '/root/Footer' not found in '%R'"},
         {"other document element", Replaced(report, "root>", "Root>"), samples, "Node '/root/Header' not found in '%R'"},
@@ -128,6 +143,13 @@ TEST(QD_Import, every_failure_shows_its_message_and_leaves_the_earlier_file_inta
         plant.Share("AI57.XML", c.samples);
         QString message = c.message;
         message.replace("%R", plant.Local_Copy("Report57.XML")).replace("%S", plant.Local_Copy("AI57.XML"));
+        const Test_Clock clock;
+        if (!c.parses) {
+            Scripted_Prompts quiet;
+            QString base_name;
+            EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step) << c.name;
+            now_ms += kTwo_Minutes_Ms;
+        }
         Scripted_Prompts prompts;
         prompts.Expect_Message(message, Icon_Critical);
         QString base_name = "unchanged";
@@ -508,4 +530,89 @@ TEST(QD_Import, a_cycle_kept_twice_in_unsaved_is_one_whole_file_and_another_cycl
     EXPECT_EQ(Data_Sections(plant.app.Read("UNSAVED/ZZ000700057.QD")), 1);
     EXPECT_TRUE(Unscramble_Lines(plant.app.Read("UNSAVED/ZZ000700057.QD")).contains("Time of cycle beginnig: 124007"));
     EXPECT_TRUE(Files_Under(plant.app.Path("Commesse")).isEmpty());
+}
+
+namespace {
+
+// The report of cycle 57 as the machine leaves it while still writing it: cut in the middle.
+QByteArray Cut_Report_57() {
+    const QByteArray whole = QD_Plant::Fixture("Report57_utf8.XML");
+    return whole.left(whole.size() / 2);
+}
+
+}  // namespace
+
+TEST(QD_Import, a_report_cut_in_half_is_read_again_silently_and_stored_once_when_whole) {
+    struct Case {
+        const char* name;
+        bool cut_samples;
+    } cases[] = {{"report cut", false}, {"sample file cut", true}};
+    for (const Case& c : cases) {
+        QD_Plant plant;
+        const Test_Clock clock;
+        plant.Share_Cycle_57();
+        const QByteArray samples = QD_Plant::Fixture("AI57.XML");
+        if (c.cut_samples) plant.Share("AI57.XML", samples.left(samples.size() / 2));
+        else plant.Share("Report57.XML", Cut_Report_57());
+        Scripted_Prompts prompts;  // nothing is asked or shown but the progress
+        QString base_name = "unchanged";
+        for (const qint64 at : {0, 1000, 2000}) {
+            now_ms = at;
+            EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step) << c.name << " " << at;
+        }
+        EXPECT_EQ(base_name, QStringLiteral("unchanged"));
+        // Nothing of the cut file is kept: neither a copy nor a cycle file.
+        EXPECT_TRUE(Files_Under(plant.app.Path("QD")).isEmpty()) << c.name;
+        EXPECT_TRUE(Files_Under(plant.app.Path("Commesse")).isEmpty()) << c.name;
+
+        now_ms = 2500;
+        plant.Share_Cycle_57();
+        ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Stored) << c.name;
+        EXPECT_EQ(Joined(plant.Cycle_Lines()), Joined(Golden_Cycle_57())) << c.name;
+        EXPECT_EQ(Files_Under(plant.app.Path("QD")), (QStringList{"F123/AI57.XML", "F123/Report57.XML"})) << c.name;
+        EXPECT_EQ(Files_Under(plant.app.Path("Commesse")), QStringList{"ZZ000700057.QD"}) << c.name;
+        EXPECT_TRUE(prompts.Done());
+        for (const QString& line : prompts.Log()) EXPECT_TRUE(line.startsWith("progress: ")) << line.toStdString();
+    }
+}
+
+TEST(QD_Import, a_report_still_cut_after_two_minutes_is_reported_and_a_new_cycle_waits_afresh) {
+    QD_Plant plant;
+    const Test_Clock clock;
+    plant.Share_Cycle_57();
+    plant.Share("Report57.XML", Cut_Report_57());
+    QString base_name;
+    {
+        Scripted_Prompts quiet;
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step);
+        now_ms = kTwo_Minutes_Ms - 1;
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step);
+    }
+    now_ms = kTwo_Minutes_Ms;
+    {
+        Scripted_Prompts prompts;
+        prompts.Expect_Message("Error parsing file '" + plant.Local_Copy("Report57.XML") + "'", Icon_Critical);
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Failed);
+        EXPECT_TRUE(prompts.Done());
+    }
+    EXPECT_TRUE(Files_Under(plant.app.Path("Commesse")).isEmpty());
+
+    // The machine's next cycle gets its own two minutes.
+    plant.Share("Report58.XML", Cut_Report_57());
+    plant.Share("AI58.XML", QD_Plant::Fixture("AI57.XML"));
+    Scripted_Prompts quiet;
+    EXPECT_EQ(Download_QD_Cycle(1, 58, base_name), Download_Out_Of_Step);
+}
+
+TEST(QD_Import, with_the_archive_folder_missing_the_message_names_the_cycle_file_and_the_missing_folder) {
+    QD_Plant plant;
+    plant.Share_Cycle_57();
+    Commesse_Directory = plant.app.Path("missing");
+    Scripted_Prompts prompts;
+    prompts.Expect_Message(Get_Text(512.5).replace("%s", Commesse_Directory + "/ZZ000700057.QD"), Icon_Critical);
+    Refused_Download_Keeper keeper;
+    QString base_name;
+    EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Failed);
+    EXPECT_TRUE(prompts.Done());
+    EXPECT_FALSE(QFileInfo::exists(Commesse_Directory));
 }

@@ -165,3 +165,33 @@ TEST(Plant, a_washer_runs_its_pumps_at_pressures_within_the_scales_of_its_views)
         }
     EXPECT_TRUE(pumped);
 }
+
+TEST(Plant, the_network_attached_machine_logs_the_hosts_reset_only_when_3269_is_written) {
+    Stepped_Clock clock;
+    Sim_Plant plant(clock);
+    Machine_Timing timing;
+    timing.First_Start = 0;
+    timing.Cycle_Seconds = 20;
+    timing.Idle_Seconds = 5;
+    auto owned = std::make_unique<QD_Sterilizer_Model>("S1", "QD One", 3, true, timing, "127.0.0.2");
+    QD_Sterilizer_Model& qd = *owned;
+    plant.Add(std::move(owned), "0456");
+    const QString reset = QStringLiteral("the host has reset the finished event");
+
+    // Cycles finish one after the other with no host about: the machine never waits, and no reset is seen.
+    QStringList events;
+    for (int second = 0; second < 120; ++second) {
+        clock.Advance(1);
+        plant.Update();
+        events += qd.Take_Events();
+    }
+    ASSERT_GE(qd.Peek({0, kQD_Finished_Register}).value_or(0), 2);
+    EXPECT_EQ(events.filter(QStringLiteral("finished")).size(), qd.Finished_Cycles());
+    EXPECT_FALSE(events.contains(reset)) << events.join(u'\n').toStdString();
+
+    // The host writes 3269: that is its acknowledgement, logged once; a refused write is none.
+    ASSERT_EQ(qd.Write_Registers(kQD_Unit, kQD_Acknowledged_Register, {1}).Status, 0);
+    EXPECT_EQ(qd.Take_Events(), QStringList{reset});
+    EXPECT_NE(qd.Write_Registers(kQD_Unit, kQD_Finished_Register, {1}).Status, 0);
+    EXPECT_TRUE(qd.Take_Events().isEmpty());
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/views/download_requests.h"
+#include "core/archive/qd_import.h"
 #include "core/archive/qd_sources.h"
 #include "core/archive/scrambler.h"
 #include "core/common/code_page.h"
@@ -18,6 +19,7 @@
 #include "core/links/link_state.h"
 #include "core/links/poll_scheduler.h"
 #include "core/links/polling_window.h"
+#include "core/links/qd_poll.h"
 #include "core/settings/ini_table.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
@@ -37,6 +39,8 @@ void Reset_All_Modules() {
     Reset_Polling_Window();
     Reset_Cycle_Viewers();
     Reset_Hand_Overs();
+    Reset_QD_Imports();
+    Reset_QD_Polls();
     Set_Last_Result_Query(nullptr);
     Reset_Link_Silences();
 }

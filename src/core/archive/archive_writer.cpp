@@ -94,6 +94,8 @@ bool Ask_Save_Data_Again(const QString& failure) {
     return Ask_Again(Get_Text(351) + QStringLiteral(": ") + failure + kLine_End + Get_Text(244));
 }
 
+QString Missing_Folder_Text(const QString& path) { return Get_Text(512.5).replace(QLatin1String("%s"), path); }
+
 int Report_Cycle_Not_Saved() {
     Show_Message(Get_Text(247), Icon_Exclamation);
     return 1;
@@ -180,6 +182,7 @@ int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_
         const bool written = replace ? Write_File_Atomically(target, Encode_Blocks(blocks), error)
                                      : Append_Blocks(target, blocks, error);
         if (written) return Download_Stored;
+        if (!QFileInfo(QFileInfo(target).absolutePath()).isDir()) error = Missing_Folder_Text(target);
         if (!Ask_Save_Again(error)) return Give_Up();
     }
 }

@@ -61,5 +61,8 @@ int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_
 // CR LF & Text 244 (critical icon, Yes/No). true for Yes.
 bool Ask_Save_Data_Again(const QString& failure);
 
+// Text 512.5 naming `path`: the folder meant to hold it does not exist.
+QString Missing_Folder_Text(const QString& path);
+
 // The operator gave up saving: Text 247 with the exclamation icon; always 1.
 int Report_Cycle_Not_Saved();

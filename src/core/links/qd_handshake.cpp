@@ -50,18 +50,16 @@ int Acknowledge_QD_Cycle(int16_t machine, int32_t cycle) {
 void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     Sterilizer_Record& s = Sterilizers[machine];
     const int32_t finished = Counter(registers, kQD_Finished_Register);
-    int32_t acknowledged = Counter(registers, kQD_Ack_Register);
+    const int32_t acknowledged = Counter(registers, kQD_Ack_Register);
     const bool requested = s.Download_Ok_Request;
-    if (requested) {
-        // The last finished cycle again; older ones still pending are acknowledged with it.
-        s.Download_Ok_Request = false;
-        acknowledged = finished - 1;
-    }
-    if (finished <= acknowledged) {
+    // A request fetches the last finished cycle again; older ones still pending are acknowledged with it.
+    s.Download_Ok_Request = false;
+    const std::optional<int32_t> next = QD_Cycle_To_Fetch(machine, finished, acknowledged, requested);
+    if (!next) {
         Forget_Offered_Cycle(Machine_Family::Sterilizers, machine);
         return;
     }
-    const int32_t cycle = acknowledged + 1;
+    const int32_t cycle = *next;
 
     const Polling_Timer_Pause pause;
     QString file_base_name;

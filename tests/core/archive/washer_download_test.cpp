@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "core/archive/download_result.h"
 #include "core/archive/washer_download.h"
 #include "core/archive/washer_programs.h"
 #include "core/common/formats.h"
 #include "core/common/texts.h"
 #include "core/settings/machine_tables.h"
+#include "core/settings/settings.h"
 #include "download_support.h"
 
 namespace {
@@ -256,4 +260,19 @@ TEST(Washer_Download, a_step_number_above_the_table_and_a_kind_outside_a_byte_ar
     EXPECT_TRUE(lines.contains("01 - PRE-WASH: ---,----,----,----,----,----,----,----,----,----,----,010,000,000,000,009,000,000,000"));
     EXPECT_TRUE(lines.contains("-02 - ???: ---,----,----,----,----,----,----,----,----,----,----,---,---,---,---,---,---,---,---"));
     EXPECT_TRUE(lines.contains("03 - RINSE: ---,----,----,----,----,----,----,----,----,----,----,---,---,---,---,---,---,---,---"));
+}
+
+TEST(Washer_Download, the_save_question_with_the_archive_folder_missing_names_the_file_and_the_missing_folder) {
+    Download_Plant plant;
+    Download_Operator operator_;
+    Store(plant, Crafted_Washer_Cycle("AB12", 3));
+    const QString archive = Commesse_Directory;
+    Commesse_Directory = plant.dir.Path("missing");
+    const QString file = Commesse_Directory + "/AB12.LAV";
+    const QString question = Get_Text(351) + ": " + Get_Text(512.5).replace("%s", file) + "\r\n" + Get_Text(244);
+    // The operator makes the folder and answers Yes: the cycle goes where the question said.
+    operator_.Expect_Question(question, true, [&] { QDir().mkpath(Commesse_Directory); });
+    EXPECT_EQ(Download_Washer_Cycle(kWasher, true), Download_Stored);
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    Commesse_Directory = archive;
 }

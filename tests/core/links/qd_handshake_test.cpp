@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/archive/qd_import.h"
 #include "core/archive/qd_sources.h"
 #include "core/links/hand_over.h"
 #include "core/links/qd_poll.h"
@@ -46,6 +47,18 @@ struct QD_Fixture {
         return Seen(seen);
     }
     int32_t Register(int number) { return Peek(plant, "S1", QString::number(number)); }
+    // Runs the machine until its counter 3268 reads `finished`, through a wrap.
+    void Run_Until(int finished) {
+        for (int second = 0; Register(3268) != finished; second += 10) {
+            ASSERT_LT(second, 100'000) << "3268 never reached " << finished;
+            plant.Step(10);
+        }
+    }
+    // Both counters at `counted`, as a machine left by a plant run before.
+    void Count_From(int counted) {
+        plant.Poke("S1", "3268", counted);
+        plant.Poke("S1", "3269", counted);
+    }
     // Runs the machine until it has finished `cycles` cycles; the host has dealt with `acknowledged`.
     void Run_To(int cycles, int acknowledged) {
         while (Register(3268) < cycles) plant.Step(10);
@@ -106,7 +119,7 @@ TEST(QDHandshake, counters_that_say_nothing_is_pending_fetch_nothing) {
     struct Case {
         int finished;
         int acknowledged;
-    } cases[] = {{5, 5}, {5, 65535}, {3, 4}};
+    } cases[] = {{5, 5}, {0, 0}, {65535, 65535}};
     for (const Case& c : cases) {
         QD_Fixture f;
         f.plant.Poke("S1", "3268", c.finished);
@@ -360,4 +373,164 @@ TEST(QDHandshake, a_later_cycle_of_the_same_number_keeps_the_earlier_file_found_
     found.sort();
     EXPECT_EQ(found, (QStringList{f.plant.dir.Path("archive/" + f.Cycle_File(10)),
                                   f.plant.dir.Path("archive/" + kept_aside)}));
+}
+
+namespace {
+
+qint64 now_ms = 0;
+qint64 Test_Now() { return now_ms; }
+
+// The import's and the hand-over's clocks, moved by hand from 0 on.
+struct Test_Clocks {
+    Test_Clocks() {
+        now_ms = 0;
+        Set_QD_Import_Clock(Test_Now);
+        Set_Hand_Over_Clock(Test_Now);
+    }
+    ~Test_Clocks() {
+        Set_QD_Import_Clock(nullptr);
+        Set_Hand_Over_Clock(nullptr);
+    }
+};
+
+QString Counter_Reset_Notice(int finished, int acknowledged) {
+    return Get_Text(648).arg("QD One", QString::number(finished), QString::number(acknowledged));
+}
+
+}  // namespace
+
+TEST(QDHandshake, a_report_cut_when_3268_rises_is_read_again_silently_and_stored_once_when_whole) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Run_To(10, 9);
+    Auto_Print_Steril_Graph = 1;
+    const QByteArray whole = f.plant.dir.Read("share/Report10.XML");
+    ASSERT_FALSE(whole.isEmpty());
+    f.plant.dir.Write("share/Report10.XML", whole.left(whole.size() / 2));
+    for (const qint64 at : {0, 1000, 2000}) {
+        now_ms = at;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << at;  // nothing asked or shown
+        EXPECT_EQ(f.Register(3269), 9) << at;
+    }
+    EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+
+    now_ms = 2500;
+    f.plant.dir.Write("share/Report10.XML", whole);
+    EXPECT_EQ(f.Poll(), Seen(QStringList{"timer off"} + f.Printed(10, true).mid(0, 2) + QStringList{"timer on"}));
+    EXPECT_EQ(f.Register(3269), 10);
+    EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
+    EXPECT_EQ(Section_Count(Archive_Lines(f.plant, f.Cycle_File(10)), 100), 1);
+    EXPECT_EQ(QDir(f.plant.dir.Path("qd/0456")).entryList(QDir::Files).size(), 2);  // no cut copy kept aside
+    EXPECT_EQ(f.Poll(), Seen(QStringList{}));
+}
+
+TEST(QDHandshake, a_report_still_cut_after_two_minutes_asks_try_again_and_no_gives_the_cycle_up) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Run_To(10, 9);
+    const QByteArray whole = f.plant.dir.Read("share/Report10.XML");
+    f.plant.dir.Write("share/Report10.XML", whole.left(whole.size() / 2));
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+    now_ms = 120'000;
+    const QString parse_error = "Error parsing file '" + f.plant.dir.Path("qd/0456/Report10.XML") + "'";
+    // Yes reads it again at once, still cut: asked again, not waited for anew.
+    f.script.Expect_Message(parse_error, Icon_Critical)
+        .Expect_Question(Download_Retry_Question(), true, Icon_Exclamation)
+        .Expect_Message(parse_error, Icon_Critical)
+        .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation);
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "message: " + parse_error, "question: " + Download_Retry_Question(),
+                              "message: " + parse_error, "question: " + Download_Retry_Question(), "timer on"}));
+    EXPECT_TRUE(f.script.Done());
+    EXPECT_EQ(f.Register(3269), 10);
+    EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+}
+
+TEST(QDHandshake, cycles_after_the_counter_wraps_are_fetched_one_by_one) {
+    QD_Fixture f;
+    f.Count_From(65533);
+    for (const int cycle : {65534, 65535, 0, 1, 2}) {
+        f.Run_Until(cycle);
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << cycle;
+        EXPECT_EQ(f.Register(3269), cycle);
+    }
+    EXPECT_EQ(f.Poll(), Seen(QStringList{}));
+    EXPECT_EQ(Seen(Archive_Files(f.plant)), Seen({f.Cycle_File(0), f.Cycle_File(1), f.Cycle_File(2),
+                                                  f.Cycle_File(65534), f.Cycle_File(65535)}));
+    EXPECT_TRUE(Archive_Lines(f.plant, f.Cycle_File(0)).contains(Get_Text(132) + ": ZZ045600000"));
+}
+
+TEST(QDHandshake, a_machine_that_skips_cycle_0_after_65535_goes_on_with_cycle_1) {
+    QD_Fixture f;
+    f.Count_From(65534);
+    f.Run_Until(65535);
+    f.Poll();
+    ASSERT_EQ(f.Register(3269), 65535);
+    // The machine's cycle after 65535 is 1: no report of a cycle 0 is ever on its share.
+    f.Run_Until(1);
+    ASSERT_TRUE(QFile::remove(f.plant.dir.Path("share/Report0.XML")));
+    ASSERT_TRUE(QFile::remove(f.plant.dir.Path("share/AI0.XML")));
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+    EXPECT_EQ(f.Register(3269), 1);
+    f.Run_Until(2);
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+    EXPECT_EQ(f.Register(3269), 2);
+    EXPECT_EQ(Seen(Archive_Files(f.plant)), Seen({f.Cycle_File(1), f.Cycle_File(2), f.Cycle_File(65535)}));
+}
+
+TEST(QDHandshake, a_counter_reset_is_told_once_and_the_operators_request_resumes_from_3268) {
+    struct Case {
+        int acknowledged;
+        int finished;
+    } cases[] = {{40000, 1}, {5, 3}, {1001, 0}};
+    for (const Case& c : cases) {
+        QD_Fixture f;
+        f.Count_From(c.acknowledged);
+        f.plant.Poke("S1", "3268", c.finished);  // the controller's counter was reset
+        const QString notice = Counter_Reset_Notice(c.finished, c.acknowledged);
+        f.script.Expect_Message(notice, Icon_Exclamation);
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "message: " + notice.section("\r\n", 0, 0), "timer on"})) << c.finished;
+        EXPECT_TRUE(f.script.Done());
+        // The machine runs on: still behind 3269, nothing is fetched and nothing told again.
+        f.Run_Until(c.finished + 1);
+        EXPECT_EQ(f.Poll(), Seen(QStringList{})) << c.finished;
+        EXPECT_EQ(f.Register(3269), c.acknowledged);
+        EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+
+        // The operator asks for the last cycle: the machine's counting goes on from there.
+        Sterilizers[kQD].Download_Ok_Request = true;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+        EXPECT_EQ(f.Register(3269), c.finished + 1);
+        f.Run_Until(c.finished + 2);
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+        EXPECT_EQ(f.Register(3269), c.finished + 2);
+        EXPECT_EQ(Seen(Archive_Files(f.plant)), Seen({f.Cycle_File(c.finished + 1), f.Cycle_File(c.finished + 2)}));
+    }
+}
+
+TEST(QDHandshake, a_next_report_missing_while_a_later_one_is_on_the_share_is_told_once) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Run_To(11, 9);
+    ASSERT_TRUE(QFile::remove(f.plant.dir.Path("share/Report10.XML")));
+    const QString share_report = f.plant.dir.Path("share/Report10.XML");
+    const QString notice = Get_Text(648.5).arg("QD One", "10", share_report, "No such file or directory", "11",
+                                               f.plant.dir.Path("share/Report11.XML"));
+    const QString copy_question =
+        Get_Text(293) + " '" + share_report + "' (No such file or directory). " + Get_Text(244);
+    const QString wait_question = Get_Text(647) + "\r\n" + Get_Text(647.5);
+    f.script.Expect_Message(notice, Icon_Exclamation)
+        .Expect_Question(copy_question, false, Icon_Exclamation)
+        .Expect_Message(Get_Text(245), Icon_Critical)
+        .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+        .Expect_Question(wait_question, true, Icon_Exclamation);
+    f.Poll();
+    EXPECT_TRUE(f.script.Done());
+    EXPECT_EQ(f.Register(3269), 9);
+    // Tried again silently once a minute: the report is still missing, and nothing more is told.
+    for (int minute = 1; minute <= 3; ++minute) {
+        now_ms = minute * 61'000;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << minute;
+        EXPECT_EQ(f.Register(3269), 9);
+    }
+    EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
 }
