@@ -8,6 +8,7 @@
 
 #include "core/views/download_requests.h"
 #include "core/archive/qd_sources.h"
+#include "core/archive/archive_writer.h"
 #include "core/archive/scrambler.h"
 #include "core/common/code_page.h"
 #include "core/common/formats.h"
@@ -37,6 +38,7 @@ void Reset_All_Modules() {
     Reset_Polling_Window();
     Reset_Cycle_Viewers();
     Reset_Hand_Overs();
+    Reset_Archive_Writer();
     Set_Last_Result_Query(nullptr);
     Reset_Link_Silences();
 }
