@@ -14,12 +14,13 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <vector>
 #include <unistd.h>
 
 #include "core/archive/archive_writer.h"
 #include "core/archive/download_result.h"
 #include "core/common/archive_dates.h"
-#include "core/common/regular_file.h"
 #include "core/settings/settings.h"
 #include "bench_support.h"
 
@@ -42,11 +43,12 @@ QList<Archive_Block> Panel_Cycle(int index) {
 
 // One sequential read of the whole file: the floor any look at all of it costs.
 void Read_Once(const QString& path) {
-    Regular_File file;
-    QByteArray block;
-    if (!file.Open(path)) return;
-    while (file.Read_Next(block, 1 << 20) && !block.isEmpty()) {
+    static std::vector<char> block(1 << 20);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    while (::read(fd, block.data(), block.size()) > 0) {
     }
+    ::close(fd);
 }
 
 }  // namespace

@@ -3,12 +3,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdio.h>
+
 #include "core/archive/archive_paths.h"
 #include "core/archive/archive_reader.h"
 #include "core/archive/qd_cycle_file.h"
 #include "core/archive/qd_sources.h"
 #include "core/archive/scrambler.h"
 #include "core/common/code_page.h"
+#include "core/common/native_paths.h"
 #include "core/common/text_file.h"
 
 namespace {
@@ -19,15 +25,21 @@ bool Move_Aside(const QString& path, QString& aside, QString& error) {
         const auto free_name = Kept_Aside_Path(path, n);
         if (!free_name) break;
         if (QFileInfo::exists(*free_name) || QFileInfo(*free_name).isSymLink()) continue;
-        QFile earlier(path);
-        if (!earlier.rename(*free_name)) {
-            error = earlier.errorString();
+        // Never over what appeared at the free name meanwhile.
+        const QByteArray from = Native_Path(path);
+        const QByteArray to = Native_Path(*free_name);
+        int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        // A file system that cannot promise that (a network share) has had its look just before.
+        if (moved != 0 && errno == EINVAL) moved = ::rename(from.constData(), to.constData());
+        if (moved != 0) {
+            if (errno == EEXIST) continue;
+            error = QStringLiteral("'%1' -> '%2': %3").arg(path, *free_name, QString::fromLocal8Bit(std::strerror(errno)));
             return false;
         }
         aside = *free_name;
         return Sync_Folder_Of(aside, error);
     }
-    error = QLatin1String(kBad_File_Name);
+    error = QStringLiteral("'%1': ").arg(path) + QLatin1String(kBad_File_Name);
     return false;
 }
 

@@ -130,14 +130,16 @@ bool Ends_Inside_Line(const QString& path, int fd, qint64 size) {
     return inside;
 }
 
+// A failure of a file written whole, in the program's words: the file and the system's reason.
+QString Naming(const QString& path, int cause) {
+    return QStringLiteral("'%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(cause)));
+}
+
 }  // namespace
 
 QString Whole_File_Refusal(const QString& path) {
     struct stat status {};
-    if (::lstat(Native_Path(path).constData(), &status) != 0) {
-        if (errno == ENOENT) return {};
-        return QStringLiteral("'%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-    }
+    if (::lstat(Native_Path(path).constData(), &status) != 0) return errno == ENOENT ? QString() : Naming(path, errno);
     if (S_ISREG(status.st_mode)) return {};
     return QStringLiteral("'%1': %2").arg(path, Get_Text(645));
 }
@@ -153,19 +155,22 @@ bool Replace_File_Whole(const QString& path, const QByteArray& bytes, QString& e
     struct stat status {};
     if (::lstat(name.constData(), &status) == 0) mode = status.st_mode & 07777;
     // Hidden and named by the program alone, so that no listing of the archive takes it for a cycle.
-    const QFileInfo info(path);
-    QByteArray temporary = Native_Path(info.path()) + "/.vorandel-write-XXXXXX";
+    QByteArray temporary = Native_Path(QFileInfo(path).path()) + "/.vorandel-write-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
-        error = QStringLiteral("'%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        error = Naming(path, errno);
         return false;
     }
     qint64 written = 0;
+    QString failure;
     bool done = ::fchmod(fd, mode) == 0 || errno == EPERM;
-    if (!done) error = QString::fromLocal8Bit(std::strerror(errno));
-    done = done && Write_All(fd, bytes, written, error);
+    if (!done) error = Naming(path, errno);
+    if (done && !Write_All(fd, bytes, written, failure)) {
+        error = QStringLiteral("'%1': %2").arg(path, failure);
+        done = false;
+    }
     if (done && ::fsync(fd) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+        error = Naming(path, errno);
         done = false;
     }
     ::close(fd);
@@ -176,7 +181,7 @@ bool Replace_File_Whole(const QString& path, const QByteArray& bytes, QString& e
         done = error.isEmpty();
     }
     if (done && ::rename(temporary.constData(), name.constData()) != 0) {
-        error = QStringLiteral("'%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        error = Naming(path, errno);
         done = false;
     }
     if (!done) {
