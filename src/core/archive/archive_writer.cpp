@@ -41,8 +41,8 @@ bool Append_Bytes(const QString& path, const QByteArray& bytes, QString& error) 
     return true;
 }
 
-// What a plain byte (Windows-1252) counts as when lines are compared: letters and blanks, what a
-// line's labels and language texts are made of, count as nothing (0), and "," as "." (the decimal
+// What a plain byte (Windows-1252) of a value counts as when lines are compared: letters and
+// blanks, what the language's texts are made of, count as nothing (0), and "," as "." (the decimal
 // separator is a setting). A cycle is told from another by its numbers (its start, its values, its
 // samples), so what remains keeps a language change from making a repeat look new.
 constexpr std::array<char, 256> kCompared_Byte = [] {
@@ -56,14 +56,31 @@ constexpr std::array<char, 256> kCompared_Byte = [] {
     return table;
 }();
 
+// Marks where a line's label ended; no plain byte is 1.
+constexpr char kAfter_Label = 1;
+
 // The compared bytes of a stored line (without its key), handed to `take` in order until it says
-// to stop; false when it did.
+// to stop; false when it did. A label ("<text>: " in front of the value; the last such, as an
+// event's text may hold one of its own) counts by its digits alone: its words and their stops and
+// marks follow the language.
 template <typename Take>
 bool For_Each_Compared_Byte(QByteArrayView stored, Take&& take) {
     if (Is_Empty_Stored_Line(stored)) return true;
     const int key = static_cast<unsigned char>(stored[0]);
-    for (qsizetype i = 1; i < stored.size(); ++i) {
-        const char compared = kCompared_Byte[static_cast<unsigned char>(Unscramble_Byte(static_cast<unsigned char>(stored[i]), key))];
+    const auto plain = [&](qsizetype i) { return Unscramble_Byte(static_cast<unsigned char>(stored[i]), key); };
+    qsizetype value = 1;
+    for (qsizetype i = stored.size() - 1; i > 1; --i)
+        if (plain(i) == ' ' && plain(i - 1) == ':') {
+            value = i + 1;
+            break;
+        }
+    for (qsizetype i = 1; i < value; ++i) {
+        const char c = plain(i);
+        if (c >= '0' && c <= '9' && !take(c)) return false;
+    }
+    if (value > 1 && !take(kAfter_Label)) return false;
+    for (qsizetype i = value; i < stored.size(); ++i) {
+        const char compared = kCompared_Byte[static_cast<unsigned char>(plain(i))];
         if (compared != 0 && !take(compared)) return false;
     }
     return true;
@@ -104,8 +121,8 @@ QList<QByteArray> Download_Identity(const QList<Archive_Block>& blocks) {
     return identity;
 }
 
-// Whether the file holds the download's lines one after another anywhere: one read of the file, each
-// line compared at most twice (Knuth-Morris-Pratt over lines). The lines hold what tells one real
+// Whether the file holds the download's lines one after another anywhere: one read of the file, at
+// most two comparisons a line on the whole (Knuth-Morris-Pratt over lines). The lines hold what tells one real
 // cycle from another (its start date and time, its values), so equal lines are the same cycle,
 // wherever other cycles were appended since; the keys each line was scrambled with differ from one
 // writing to the next and are not compared.

@@ -493,3 +493,29 @@ TEST(Archive_Writer, a_file_without_work_order_is_never_written_through_what_sta
     ASSERT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "ZZXXXXXX", Panel_Download()), Download_Stored);
     EXPECT_EQ(archive.Files(), QStringList{"ZZXXXXXX.VRK"});
 }
+
+TEST(Archive_Writer, a_repeat_is_told_by_its_values_not_by_the_words_and_marks_of_its_labels) {
+    const auto cycle = [](const QString& title, const QString& label, const QString& value, const QString& event) {
+        return QList<Archive_Block>{Archive_Block{{"[051-" + title + "]", label + ": " + value, "01 121.5 02.05", ""}},
+                                    Archive_Block{{"[052-" + title + "]", event + ": 10:40:00 134.0 02.10", ""}}};
+    };
+    const QList<Archive_Block> stored = cycle("Cycle Data", "Temp. (sensor 1)", "134,5 \u00B0C", "0083-Start sterilizing");
+    const struct {
+        QList<Archive_Block> offered;
+        int result;
+    } cases[] = {
+        {cycle("Dati ciclo", "Temperatura sonda 1", "134.5 \u00B0C", "0083-Inizio sterilizzazione"), Download_Already_Stored},
+        {cycle("Donn\u00E9es", "Temp\u00E9rature : sonde 1", "134,5 \u00B0C", "0083-Phase : st\u00E9rilisation"),
+         Download_Already_Stored},
+        {cycle("Cycle Data", "Temp. (sensor 2)", "134,5 \u00B0C", "0083-Start sterilizing"), Download_Stored},
+        {cycle("Cycle Data", "Temp. (sensor 1)", "134,6 \u00B0C", "0083-Start sterilizing"), Download_Stored},
+        {cycle("Cycle Data", "Temp. (sensor 1)", "134,5 \u00B0C", "0084-Start sterilizing"), Download_Stored},
+    };
+    for (const auto& c : cases) {
+        Archive_Folder archive;
+        archive.app.Write("Commesse/AB12.VRK", Encode_Blocks(stored) + Encode_Blocks(Panel_Download()));
+        Scripted_Prompts operator_;
+        EXPECT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "AB12", c.offered), c.result)
+            << Plain_Of(c.offered).join(" | ").toStdString();
+    }
+}
