@@ -33,13 +33,13 @@ bool Move_Aside(const QString& path, QString& aside, QString& error) {
         if (moved != 0 && errno == EINVAL) moved = ::rename(from.constData(), to.constData());
         if (moved != 0) {
             if (errno == EEXIST) continue;
-            error = QStringLiteral("'%1' -> '%2': %3").arg(path, *free_name, QString::fromLocal8Bit(std::strerror(errno)));
+            error = QString::fromLocal8Bit(std::strerror(errno));
             return false;
         }
         aside = *free_name;
         return Sync_Folder_Of(aside, error);
     }
-    error = QStringLiteral("'%1': ").arg(path) + QLatin1String(kBad_File_Name);
+    error = QLatin1String(kBad_File_Name);
     return false;
 }
 

@@ -130,18 +130,16 @@ bool Ends_Inside_Line(const QString& path, int fd, qint64 size) {
     return inside;
 }
 
-// A failure of a file written whole, in the program's words: the file and the system's reason.
-QString Naming(const QString& path, int cause) {
-    return QStringLiteral("'%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(cause)));
-}
+// The system's reason for a failure.
+QString Reason(int cause) { return QString::fromLocal8Bit(std::strerror(cause)); }
 
 }  // namespace
 
 QString Whole_File_Refusal(const QString& path) {
     struct stat status {};
-    if (::lstat(Native_Path(path).constData(), &status) != 0) return errno == ENOENT ? QString() : Naming(path, errno);
+    if (::lstat(Native_Path(path).constData(), &status) != 0) return errno == ENOENT ? QString() : Reason(errno);
     if (S_ISREG(status.st_mode)) return {};
-    return QStringLiteral("'%1': %2").arg(path, Get_Text(645));
+    return S_ISDIR(status.st_mode) ? Reason(EISDIR) : Get_Text(645);
 }
 
 bool Replace_File_Whole(const QString& path, const QByteArray& bytes, QString& error) {
@@ -158,19 +156,19 @@ bool Replace_File_Whole(const QString& path, const QByteArray& bytes, QString& e
     QByteArray temporary = Native_Path(QFileInfo(path).path()) + "/.vorandel-write-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
-        error = Naming(path, errno);
+        error = Reason(errno);
         return false;
     }
     qint64 written = 0;
     QString failure;
     bool done = ::fchmod(fd, mode) == 0 || errno == EPERM;
-    if (!done) error = Naming(path, errno);
+    if (!done) error = Reason(errno);
     if (done && !Write_All(fd, bytes, written, failure)) {
-        error = QStringLiteral("'%1': %2").arg(path, failure);
+        error = failure;
         done = false;
     }
     if (done && ::fsync(fd) != 0) {
-        error = Naming(path, errno);
+        error = Reason(errno);
         done = false;
     }
     ::close(fd);
@@ -181,7 +179,7 @@ bool Replace_File_Whole(const QString& path, const QByteArray& bytes, QString& e
         done = error.isEmpty();
     }
     if (done && ::rename(temporary.constData(), name.constData()) != 0) {
-        error = Naming(path, errno);
+        error = Reason(errno);
         done = false;
     }
     if (!done) {
@@ -190,6 +188,8 @@ bool Replace_File_Whole(const QString& path, const QByteArray& bytes, QString& e
     }
     return Sync_Folder_Of(path, error);
 }
+
+QString Failure_Naming(const QString& path, const QString& reason) { return QStringLiteral("'%1': %2").arg(path, reason); }
 
 bool Opens_For_Append(const QString& path, QString& error) {
     const int fd = Open_Regular(path, File_Use::Append_Existing, error);

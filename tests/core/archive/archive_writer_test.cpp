@@ -6,6 +6,8 @@
 #include <QMap>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -479,7 +481,9 @@ TEST(Archive_Writer, a_file_without_work_order_is_never_written_through_what_sta
         const auto before = Snapshot(archive.app.Path(""));
         Scripted_Prompts operator_;
         operator_
-            .Expect_Question(Save_Question("'" + archive.File("ZZ0042.VRK") + "': " + Get_Text(645)), false, Icon_Critical)
+            .Expect_Question(Save_Question(std::string(c.what) == "folder" ? QString::fromLocal8Bit(std::strerror(EISDIR))
+                                                                           : Get_Text(645)),
+                             false, Icon_Critical)
             .Expect_Message(Get_Text(247), Icon_Exclamation);
         EXPECT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "ZZ0042", Cycle_Started_At("12:02:11")),
                   Download_Failed)
