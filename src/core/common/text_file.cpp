@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -96,6 +97,9 @@ bool Write_File_Atomically(const QString& path, const QByteArray& bytes, QString
 
 namespace {
 
+// The system's reason for a failure.
+QString Reason(int cause) { return QString::fromLocal8Bit(std::strerror(cause)); }
+
 // Writes all of `bytes` at the descriptor's end; `written` counts what went in, even on failure.
 bool Write_All(int fd, const QByteArray& bytes, qint64& written, QString& error) {
     written = 0;
@@ -104,7 +108,7 @@ bool Write_All(int fd, const QByteArray& bytes, qint64& written, QString& error)
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             // A write cut short by a size limit says nothing itself: the next one gives the cause.
-            error = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+            error = Reason(n < 0 ? errno : ENOSPC);
             return false;
         }
         written += n;
@@ -130,8 +134,17 @@ bool Ends_Inside_Line(const QString& path, int fd, qint64 size) {
     return inside;
 }
 
-// The system's reason for a failure.
-QString Reason(int cause) { return QString::fromLocal8Bit(std::strerror(cause)); }
+// Makes a new hidden file in the folder of `path`, named by the program alone (never after the
+// cycle's code), with the permissions a new file gets; its name goes to `made`.
+int Make_Temporary_Beside(const QString& path, QByteArray& made) {
+    const QByteArray folder = Native_Path(QFileInfo(path).path());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        made = folder + "/.vorandel-write-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        const int fd = ::open(made.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -146,27 +159,19 @@ bool Replace_File_Whole(const QString& path, const QByteArray& bytes, QString& e
     error = Whole_File_Refusal(path);
     if (!error.isEmpty()) return false;
     const QByteArray name = Native_Path(path);
-    // The new file keeps the permissions of the one it replaces, else those a new file gets.
-    mode_t mode = ::umask(0);
-    ::umask(mode);
-    mode = 0666 & ~mode;
-    struct stat status {};
-    if (::lstat(name.constData(), &status) == 0) mode = status.st_mode & 07777;
-    // Hidden and named by the program alone, so that no listing of the archive takes it for a cycle.
-    QByteArray temporary = Native_Path(QFileInfo(path).path()) + "/.vorandel-write-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    // Hidden, so that no listing of the archive takes it for a cycle.
+    QByteArray temporary;
+    const int fd = Make_Temporary_Beside(path, temporary);
     if (fd < 0) {
         error = Reason(errno);
         return false;
     }
-    qint64 written = 0;
-    QString failure;
-    bool done = ::fchmod(fd, mode) == 0 || errno == EPERM;
+    // The new file keeps the permissions of the one it replaces.
+    struct stat status {};
+    bool done = ::lstat(name.constData(), &status) != 0 || ::fchmod(fd, status.st_mode & 07777) == 0 || errno == EPERM;
     if (!done) error = Reason(errno);
-    if (done && !Write_All(fd, bytes, written, failure)) {
-        error = failure;
-        done = false;
-    }
+    qint64 written = 0;
+    done = done && Write_All(fd, bytes, written, error);
     if (done && ::fsync(fd) != 0) {
         error = Reason(errno);
         done = false;
@@ -198,13 +203,12 @@ bool Opens_For_Append(const QString& path, QString& error) {
     return true;
 }
 
-
 bool Append_To_File(const QString& path, const QByteArray& bytes, QString& error) {
     const int fd = Open_Regular(path, File_Use::Append, error);
     if (fd < 0) return false;
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+        error = Reason(errno);
         ::close(fd);
         return false;
     }
@@ -215,7 +219,7 @@ bool Append_To_File(const QString& path, const QByteArray& bytes, QString& error
     qint64 written = 0;
     bool done = Write_All(fd, appended, written, error);
     if (done && ::fsync(fd) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
+        error = Reason(errno);
         done = false;
     }
     if (done) {
