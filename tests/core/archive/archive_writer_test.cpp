@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <deque>
@@ -24,6 +26,7 @@
 #include "core/viewers/cycle_files.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
+#include "support/byte_named_files.h"
 #include "support/file_size_limit.h"
 #include "support/read_only_folders.h"
 #include "support/scripted_prompts.h"
@@ -466,18 +469,29 @@ TEST(Archive_Writer, a_file_without_work_order_is_never_written_through_what_sta
     archive.app.Write("outside/target.VRK", "outside\r\n");
     const QByteArray name = QFile::encodeName(archive.File("ZZ0042.VRK"));
     const QByteArray outside = QFile::encodeName(archive.app.Path("outside/target.VRK"));
+    // Never /dev/null itself: a write through the link would replace it for the whole system.
+    Byte_Named_Files devices;
+    const QByteArray device = QFile::encodeName(archive.app.Path("outside/null-device"));
+    const bool has_device = devices.Null_Device(device);
+    if (!has_device) std::fprintf(stderr, "no device can be made here: the device cases are left out\n");
     const struct {
         const char* what;
         std::function<bool()> make;
     } cases[] = {
         {"link to a file", [&] { return ::symlink(outside.constData(), name.constData()) == 0; }},
         {"link to nothing", [&] { return ::symlink((outside + ".gone").constData(), name.constData()) == 0; }},
-        {"link to a device", [&] { return ::symlink("/dev/null", name.constData()) == 0; }},
+        {"link to a device", [&] { return has_device && ::symlink(device.constData(), name.constData()) == 0; }},
+        {"device", [&] { return has_device && ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
         {"fifo", [&] { return ::mkfifo(name.constData(), 0644) == 0; }},
         {"folder", [&] { return QDir().mkdir(archive.File("ZZ0042.VRK")); }},
     };
     for (const auto& c : cases) {
+        if (!has_device && std::string(c.what).find("device") != std::string::npos) continue;
         ASSERT_TRUE(c.make()) << c.what;
+        const auto device_stays = [&] {
+            struct stat status {};
+            return !has_device || (::lstat(device.constData(), &status) == 0 && S_ISCHR(status.st_mode));
+        };
         const auto before = Snapshot(archive.app.Path(""));
         Scripted_Prompts operator_;
         operator_
@@ -489,6 +503,7 @@ TEST(Archive_Writer, a_file_without_work_order_is_never_written_through_what_sta
                   Download_Failed)
             << c.what;
         EXPECT_EQ(Snapshot(archive.app.Path("")), before) << c.what;
+        EXPECT_TRUE(device_stays()) << c.what;
         QFile::remove(archive.File("ZZ0042.VRK"));
         QDir().rmdir(archive.File("ZZ0042.VRK"));
     }

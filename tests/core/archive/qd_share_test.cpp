@@ -5,10 +5,12 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "core/archive/archive_paths.h"
@@ -20,6 +22,7 @@
 #include "core/archive/qd_share.h"
 #include "core/archive/qd_sources.h"
 #include "core/settings/settings.h"
+#include "support/byte_named_files.h"
 #include "support/file_size_limit.h"
 #include "support/read_only_folders.h"
 #include "support/scripted_prompts.h"
@@ -210,18 +213,29 @@ TEST(QD_Share, whole_file_names_are_never_written_through_a_link_a_fifo_a_device
     const QString path = app.Path("archive/ZZ000700505.QD");
     const QByteArray name = QFile::encodeName(path);
     const QByteArray outside = QFile::encodeName(app.Path("outside/target"));
+    // Never /dev/null itself: a write through the link would replace it for the whole system.
+    Byte_Named_Files devices;
+    const QByteArray device = QFile::encodeName(app.Path("outside/null-device"));
+    const bool has_device = devices.Null_Device(device);
+    if (!has_device) std::fprintf(stderr, "no device can be made here: the device cases are left out\n");
     const struct {
         const char* what;
         std::function<bool()> make;
     } cases[] = {
         {"link to a file", [&] { return ::symlink(outside.constData(), name.constData()) == 0; }},
         {"link to nothing", [&] { return ::symlink((outside + ".gone").constData(), name.constData()) == 0; }},
-        {"link to a device", [&] { return ::symlink("/dev/null", name.constData()) == 0; }},
+        {"link to a device", [&] { return has_device && ::symlink(device.constData(), name.constData()) == 0; }},
+        {"device", [&] { return has_device && ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
         {"fifo", [&] { return ::mkfifo(name.constData(), 0644) == 0; }},
         {"folder", [&] { return QDir().mkdir(path); }},
     };
     for (const auto& c : cases) {
+        if (!has_device && std::string(c.what).find("device") != std::string::npos) continue;
         ASSERT_TRUE(c.make()) << c.what;
+        const auto device_stays = [&] {
+            struct stat status {};
+            return !has_device || (::lstat(device.constData(), &status) == 0 && S_ISCHR(status.st_mode));
+        };
         const QStringList entries = Folder_Entries(app.Path("archive"));
         const QString refusal =
             std::string(c.what) == "folder" ? QString::fromLocal8Bit(std::strerror(EISDIR)) : Get_Text(645);
@@ -234,6 +248,7 @@ TEST(QD_Share, whole_file_names_are_never_written_through_a_link_a_fifo_a_device
         EXPECT_EQ(Folder_Entries(app.Path("archive")), entries) << c.what;
         EXPECT_EQ(app.Read("outside/target"), QByteArray("outside"));
         EXPECT_FALSE(QFileInfo::exists(app.Path("outside/target.gone"))) << c.what;
+        EXPECT_TRUE(device_stays()) << c.what;
         QFile::remove(path);
         QDir().rmdir(path);
     }
