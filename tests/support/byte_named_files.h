@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 class Byte_Named_Files {
@@ -28,6 +29,12 @@ public:
     }
     bool Folder(const QByteArray& path) { return Made_If(::mkdir(path.constData(), 0755) == 0, path); }
     bool Fifo(const QByteArray& path) { return Made_If(::mkfifo(path.constData(), 0644) == 0, path); }
+    // A device of the test's own, a twin of /dev/null: a test that points a write at a device must
+    // never risk the system's (as root, a write through a link replaces what it names). Needs the
+    // right to make devices; false without it.
+    bool Null_Device(const QByteArray& path) {
+        return Made_If(::mknod(path.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0, path);
+    }
     bool Link(const QByteArray& target, const QByteArray& path) {
         return Made_If(::symlink(target.constData(), path.constData()) == 0, path);
     }

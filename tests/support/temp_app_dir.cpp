@@ -9,6 +9,7 @@
 #include "core/views/download_requests.h"
 #include "core/archive/qd_import.h"
 #include "core/archive/qd_sources.h"
+#include "core/archive/archive_writer.h"
 #include "core/archive/scrambler.h"
 #include "core/common/code_page.h"
 #include "core/common/formats.h"
@@ -41,6 +42,7 @@ void Reset_All_Modules() {
     Reset_Hand_Overs();
     Reset_QD_Imports();
     Reset_QD_Polls();
+    Reset_Archive_Writer();
     Set_Last_Result_Query(nullptr);
     Reset_Link_Silences();
 }

@@ -3,8 +3,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <optional>
+#include <QCryptographicHash>
+#include <QSet>
 
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "core/archive/archive_line_reader.h"
 #include "core/archive/download_result.h"
 #include "core/archive/scrambler.h"
 #include "core/archive/unsaved_cycles.h"
@@ -35,53 +41,139 @@ bool Append_Bytes(const QString& path, const QByteArray& bytes, QString& error) 
     return true;
 }
 
-// The plain lines of the blocks as a reader of the stored lines gets them back.
-QList<QByteArray> Stored_Plain_Lines(const QList<Archive_Block>& blocks) {
-    QList<QByteArray> lines;
-    for (const Archive_Block& block : blocks)
-        for (const QString& line : block.Lines)
-            lines.append(Unscramble_Line(Scramble_Line(To_Ansi(line), kMin_Scramble_Key)));
-    return lines;
-}
+// What a plain byte (Windows-1252) of a value counts as when lines are compared: letters and
+// blanks, what the language's texts are made of, count as nothing (0), and "," as "." (the decimal
+// separator is a setting). A cycle is told from another by its numbers (its start, its values, its
+// samples), so what remains keeps a language change from making a repeat look new.
+constexpr std::array<char, 256> kCompared_Byte = [] {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 256; ++c) table[c] = static_cast<char>(c);
+    for (int c = 'A'; c <= 'Z'; ++c) table[c] = table[c + 32] = 0;
+    for (int c : {int{' '}, int{'\t'}, 0x8A, 0x8C, 0x8E, 0x9A, 0x9C, 0x9E, 0x9F, 0xA0, 0xAA, 0xB5, 0xBA}) table[c] = 0;
+    for (int c = 0xC0; c <= 0xFF; ++c)
+        if (c != 0xD7 && c != 0xF7) table[c] = 0;
+    table[','] = '.';
+    return table;
+}();
 
-// The last `count` bytes of the file (all of it when shorter); nothing when it cannot be read.
-std::optional<QByteArray> Read_Tail(const QString& path, qint64 count) {
-    Regular_File file;
-    if (!file.Open(path)) return std::nullopt;
-    constexpr qint64 kChunk = 1 << 20;
-    QByteArray tail;
-    QByteArray chunk;
-    for (;;) {
-        if (!file.Read_Next(chunk, kChunk)) return std::nullopt;
-        if (chunk.isEmpty()) return tail;
-        tail += chunk;
-        if (tail.size() > count) tail.remove(0, tail.size() - count);
+// Marks where a line's label ended; no plain byte is 1.
+constexpr char kAfter_Label = 1;
+
+// The compared bytes of a stored line (without its key), handed to `take` in order until it says
+// to stop; false when it did. A label ("<text>: " in front of the value; the last such, as an
+// event's text may hold one of its own) counts by its digits alone: its words and their stops and
+// marks follow the language.
+template <typename Take>
+bool For_Each_Compared_Byte(QByteArrayView stored, Take&& take) {
+    if (Is_Empty_Stored_Line(stored)) return true;
+    const int key = static_cast<unsigned char>(stored[0]);
+    const auto plain = [&](qsizetype i) { return Unscramble_Byte(static_cast<unsigned char>(stored[i]), key); };
+    qsizetype value = 1;
+    for (qsizetype i = stored.size() - 1; i > 1; --i)
+        if (plain(i) == ' ' && plain(i - 1) == ':') {
+            value = i + 1;
+            break;
+        }
+    for (qsizetype i = 1; i < value; ++i) {
+        const char c = plain(i);
+        if (c >= '0' && c <= '9' && !take(c)) return false;
     }
-}
-
-// Whether the file ends with exactly the lines of the blocks. The lines hold what tells one real
-// cycle from another (its start date and time, its values), so equal lines are the same cycle; the
-// keys each line was scrambled with differ from one writing to the next and are not compared.
-bool File_Ends_With(const std::optional<QString>& path, const QList<Archive_Block>& blocks) {
-    if (!path || !QFileInfo(*path).isFile()) return false;
-    const QList<QByteArray> plain = Stored_Plain_Lines(blocks);
-    qint64 stored_size = 0;  // a non-empty line is stored with its key byte in front
-    for (const QByteArray& line : plain) stored_size += (line.isEmpty() ? 0 : line.size() + 1) + 2;
-    const auto tail = Read_Tail(*path, stored_size);
-    if (!tail || tail->size() != stored_size) return false;
-    const QList<QByteArray> lines = Split_Lines(*tail);
-    if (lines.size() != plain.size()) return false;
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (Unscramble_Line(lines[i]) != plain[i]) return false;
+    if (value > 1 && !take(kAfter_Label)) return false;
+    for (qsizetype i = value; i < stored.size(); ++i) {
+        const char compared = kCompared_Byte[static_cast<unsigned char>(plain(i))];
+        if (compared != 0 && !take(compared)) return false;
+    }
     return true;
 }
 
-// Whether the work order's file, or the code's file in UNSAVED, already ends with exactly these blocks.
-bool Holds_Download_Already(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks) {
-    if (blocks.isEmpty()) return false;
+// What a stored line is compared by: a section line by its number alone (its title follows the
+// language; no compared byte is NUL), any other line by its compared bytes.
+QByteArray Line_Identity(QByteArrayView stored) {
+    const int section = Stored_Section_Number(stored);
+    if (section >= 0) return QByteArray(1, '\0') + QByteArray::number(section);
+    QByteArray identity;
+    identity.reserve(stored.size());
+    For_Each_Compared_Byte(stored, [&](char c) {
+        identity += c;
+        return true;
+    });
+    return identity;
+}
+
+// The same test against a known identity, stopping at the first difference: most lines of a file
+// differ from a cycle's at their first bytes.
+bool Has_Identity(QByteArrayView stored, const QByteArray& identity) {
+    const int section = Stored_Section_Number(stored);
+    if (!identity.isEmpty() && identity[0] == '\0')
+        return section >= 0 && identity == QByteArray(1, '\0') + QByteArray::number(section);
+    if (section >= 0) return false;
+    qsizetype at = 0;
+    const bool alike = For_Each_Compared_Byte(stored, [&](char c) { return at < identity.size() && identity[at++] == c; });
+    return alike && at == identity.size();
+}
+
+// The identities of a download's lines as a reader of them once stored gets them back (code page
+// and scrambler round trip).
+QList<QByteArray> Download_Identity(const QList<Archive_Block>& blocks) {
+    QList<QByteArray> identity;
+    for (const Archive_Block& block : blocks)
+        for (const QString& line : block.Lines) identity.append(Line_Identity(Scramble_Line(To_Ansi(line), kMin_Scramble_Key)));
+    return identity;
+}
+
+// Whether the file holds the download's lines one after another anywhere: one read of the file, at
+// most two comparisons a line on the whole (Knuth-Morris-Pratt over lines). The lines hold what tells one real
+// cycle from another (its start date and time, its values), so equal lines are the same cycle,
+// wherever other cycles were appended since; the keys each line was scrambled with differ from one
+// writing to the next and are not compared.
+bool File_Holds(const std::optional<QString>& path, const QList<QByteArray>& identity) {
+    if (!path || identity.isEmpty() || !QFileInfo(*path).isFile()) return false;
+    const qsizetype n = identity.size();
+    std::vector<qsizetype> fallback(static_cast<size_t>(n), 0);
+    for (qsizetype i = 1, k = 0; i < n; ++i) {
+        while (k > 0 && identity[i] != identity[k]) k = fallback[k - 1];
+        if (identity[i] == identity[k]) ++k;
+        fallback[i] = k;
+    }
+    Archive_Line_Reader reader;
+    if (!reader.Open(*path)) return false;
+    QByteArrayView stored;
+    qsizetype matched = 0;
+    while (reader.Next(stored)) {
+        while (matched > 0 && !Has_Identity(stored, identity[matched])) matched = fallback[matched - 1];
+        if (Has_Identity(stored, identity[matched]) && ++matched == n) return true;
+    }
+    return false;
+}
+
+// The cycles of codes without a work order stored in this run. Their file holds only the code's
+// last cycle, so it cannot show that a cycle offered again was stored before another machine's
+// cycle replaced it.
+QSet<QByteArray>& Stored_No_Work_Order_Cycles() {
+    static QSet<QByteArray> stored;
+    return stored;
+}
+
+QByteArray Cycle_Fingerprint(Archive_Kind kind, const QString& code, const QList<QByteArray>& identity) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArray::number(static_cast<int>(kind)) + '\0' + code.toUtf8() + '\0');
+    for (const QByteArray& line : identity) {
+        hash.addData(QByteArray::number(line.size()) + ':');
+        hash.addData(line);
+    }
+    return hash.result();
+}
+
+// Whether the download was stored already: in the work order's file, in the code's file in
+// UNSAVED, or (a code without a work order) earlier in this run.
+bool Holds_Download_Already(Archive_Kind kind, const QString& code, const QList<QByteArray>& identity) {
+    if (identity.isEmpty()) return false;
+    if (Is_No_Work_Order_Code(kind, code) &&
+        Stored_No_Work_Order_Cycles().contains(Cycle_Fingerprint(kind, code, identity)))
+        return true;
     const auto archived = Must_Exist_Before_Append(kind, code) ? Find_Archive_File(kind, code)
                                                                : Archive_File_Path(kind, code);
-    return File_Ends_With(archived, blocks) || File_Ends_With(Unsaved_File_Path(kind, code), blocks);
+    return File_Holds(archived, identity) || File_Holds(Unsaved_File_Path(kind, code), identity);
 }
 
 bool Ask_Again(const QString& question) { return Ask_Yes_No(question, Icon_Critical, false); }
@@ -151,9 +243,12 @@ bool Must_Exist_Before_Append(Archive_Kind kind, const QString& code) {
     return kind == Archive_Kind::Sterilizer_Work_Order && !Is_No_Work_Order_Code(kind, code);
 }
 
+void Reset_Archive_Writer() { Stored_No_Work_Order_Cycles().clear(); }
+
 int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks) {
     // A cycle offered again because its acknowledgement was lost: only the acknowledgement repeats.
-    if (Holds_Download_Already(kind, code, blocks)) return Download_Already_Stored;
+    const QList<QByteArray> identity = Download_Identity(blocks);
+    if (Holds_Download_Already(kind, code, identity)) return Download_Already_Stored;
     const bool must_exist = Must_Exist_Before_Append(kind, code);
     // Its file holds only the last cycle of the code: replaced whole, so that a failure keeps the earlier one.
     const bool replace = Is_No_Work_Order_Code(kind, code);
@@ -179,9 +274,12 @@ int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_
         }
         // Scrambled afresh on every attempt: a retry builds the whole block again.
         QString error;
-        const bool written = replace ? Write_File_Atomically(target, Encode_Blocks(blocks), error)
+        const bool written = replace ? Replace_File_Whole(target, Encode_Blocks(blocks), error)
                                      : Append_Blocks(target, blocks, error);
-        if (written) return Download_Stored;
+        if (written) {
+            if (replace) Stored_No_Work_Order_Cycles().insert(Cycle_Fingerprint(kind, code, identity));
+            return Download_Stored;
+        }
         if (!QFileInfo(QFileInfo(target).absolutePath()).isDir()) error = Missing_Folder_Text(target);
         if (!Ask_Save_Again(error)) return Give_Up();
     }

@@ -43,10 +43,13 @@ bool Must_Exist_Before_Append(Archive_Kind kind, const QString& code);
 
 // Stores every block of one download in the cycle file of `code`, in one synced write, and gives a
 // Download_Result: Download_Stored once the bytes are on disk; Download_Already_Stored, writing
-// nothing and asking nothing, when the work order's file or the code's file in UNSAVED already ends
-// with exactly these lines (the same cycle offered again because its acknowledgement was lost);
-// Download_Failed when nothing was written (the operator has been told, and the download is handed
-// to Keep_Refused_Download).
+// nothing and asking nothing, when the cycle was stored already (offered again because its
+// acknowledgement was lost): the work order's file or the code's file in UNSAVED holds these lines
+// one after another anywhere, whatever was appended since, or a code without a work order stored
+// them earlier in this run. Lines are compared as a reader gets them back, a section line by its
+// number and any other line without its letters and blanks, so that neither the line keys nor the
+// language of the labels make a repeat look new. Download_Failed when nothing was written (the
+// operator has been told, and the download is handed to Keep_Refused_Download).
 //
 // The file of a "ZZ" or "MM" code holds only the last cycle of the code: it is replaced whole, and
 // a failed replacement leaves the earlier cycle in it. Any other file is appended to.
@@ -56,6 +59,9 @@ bool Must_Exist_Before_Append(Archive_Kind kind, const QString& code);
 // and a failed write ask Text 351 & ": " & the failure & CR LF & Text 244. Yes tries everything
 // again; No shows Text 247 and gives Download_Failed. A failed write leaves the file as it was.
 int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks);
+
+// Forgets the cycles of codes without a work order stored in this run (a restart does the same).
+void Reset_Archive_Writer();
 
 // The save-data question of a writer whose block could not be built: Text 351 & ": " & `failure` &
 // CR LF & Text 244 (critical icon, Yes/No). true for Yes.

@@ -3,10 +3,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdio.h>
+
 #include "core/archive/archive_paths.h"
 #include "core/archive/archive_reader.h"
 #include "core/archive/qd_cycle_file.h"
 #include "core/archive/qd_sources.h"
+#include "core/archive/scrambler.h"
+#include "core/common/code_page.h"
+#include "core/common/native_paths.h"
 #include "core/common/text_file.h"
 
 namespace {
@@ -17,9 +25,15 @@ bool Move_Aside(const QString& path, QString& aside, QString& error) {
         const auto free_name = Kept_Aside_Path(path, n);
         if (!free_name) break;
         if (QFileInfo::exists(*free_name) || QFileInfo(*free_name).isSymLink()) continue;
-        QFile earlier(path);
-        if (!earlier.rename(*free_name)) {
-            error = earlier.errorString();
+        // Never over what appeared at the free name meanwhile.
+        const QByteArray from = Native_Path(path);
+        const QByteArray to = Native_Path(*free_name);
+        int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        // A file system that cannot promise that (a network share) has had its look just before.
+        if (moved != 0 && errno == EINVAL) moved = ::rename(from.constData(), to.constData());
+        if (moved != 0) {
+            if (errno == EEXIST) continue;
+            error = QString::fromLocal8Bit(std::strerror(errno));
             return false;
         }
         aside = *free_name;
@@ -29,9 +43,13 @@ bool Move_Aside(const QString& path, QString& aside, QString& error) {
     return false;
 }
 
+// The lines of the blocks as a reader of the stored file gets them back: through the code page and
+// the scrambler (a control byte comes back as another character).
 QStringList Plain_Lines(const QList<Archive_Block>& blocks) {
     QStringList lines;
-    for (const Archive_Block& block : blocks) lines += block.Lines;
+    for (const Archive_Block& block : blocks)
+        for (const QString& line : block.Lines)
+            lines.append(From_Ansi(Unscramble_Line(Scramble_Line(To_Ansi(line), kMin_Scramble_Key))));
     return lines;
 }
 
@@ -42,15 +60,20 @@ bool Replace_Keeping_Other(const QString& path, const QByteArray& bytes,
                            bool* was_same) {
     QString aside;
     if (was_same) *was_same = false;
+    // Never through a link, into a FIFO or a device, nor over a folder.
+    error = Whole_File_Refusal(path);
+    if (!error.isEmpty()) return false;
     if (QFileInfo(path).isFile()) {
         QByteArray earlier;
         QString unread;
         // An earlier file that cannot be read is not known to be the same: it is kept.
-        const bool replaceable = Read_Report_File(path, earlier, unread) && same(earlier);
-        if (was_same) *was_same = replaceable;
-        if (!replaceable && !Move_Aside(path, aside, error)) return false;
+        const bool held = Read_Report_File(path, earlier, unread) && same(earlier);
+        if (was_same) *was_same = held;
+        // Held already: rewriting it would only ask an archive that may refuse it now.
+        if (held) return true;
+        if (!Move_Aside(path, aside, error)) return false;
     }
-    if (Write_File_Atomically(path, bytes, error)) return true;
+    if (Replace_File_Whole(path, bytes, error)) return true;
     if (!aside.isEmpty() && QFile::rename(aside, path)) {
         QString ignored;
         Sync_Folder_Of(path, ignored);

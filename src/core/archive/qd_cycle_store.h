@@ -11,16 +11,18 @@
 
 #include "core/archive/archive_writer.h"
 
-// Writes `bytes` whole at `path`. A regular file already there is replaced when `same` says it holds
-// the same thing, and otherwise first moved to the first free Kept_Aside_Path beside it. A failed
-// write leaves the earlier file at `path` as it was. false with `error` set. `was_same`, when given,
-// tells whether the file replaced held the same thing.
+// Writes `bytes` whole at `path` (Replace_File_Whole: a link, a folder, a FIFO or a device at the
+// name is refused, naming it). A regular file already there is left as it is when `same` says it
+// holds the same thing (nothing is written, and true), and otherwise first moved to the first free
+// Kept_Aside_Path beside it. A failed write leaves the earlier file at `path` as it was. false with
+// `error` set. `was_same`, when given, tells whether the file there held the same thing.
 bool Replace_Keeping_Other(const QString& path, const QByteArray& bytes,
                            const std::function<bool(const QByteArray& earlier)>& same, QString& error,
                            bool* was_same = nullptr);
 
 // Writes a network-attached sterilizer's cycle file (its blocks, in one write) at `path`, in the
-// archive or in UNSAVED, with Replace_Keeping_Other: a file of the same cycle (Same_QD_Cycle) is
-// replaced, one of any other cycle kept beside it. `was_same` as above: the cycle was stored already.
+// archive or in UNSAVED, with Replace_Keeping_Other: a file of the same cycle (Same_QD_Cycle, the
+// new lines taken as a reader gets them back once stored) is kept as it is, one of any other cycle
+// kept beside it. `was_same` as above: the cycle was stored already.
 bool Store_QD_Cycle_File(const QString& path, const QList<Archive_Block>& blocks, QString& error,
                          bool* was_same = nullptr);

@@ -21,6 +21,7 @@
 #include "core/archive/qd_sources.h"
 #include "core/archive/unsaved_cycles.h"
 #include "core/common/prompts.h"
+#include "core/common/text_file.h"
 #include "core/common/texts.h"
 #include "core/common/trace_log.h"
 #include "core/settings/machine_tables.h"
@@ -283,8 +284,11 @@ int16_t Import::Run(QString& file_base_name) {
     if (!cycle_file) error = QLatin1String(kBad_File_Name);
     else if (!copies_refused.isEmpty()) error = copies_refused;
     bool stored_before = false;
-    if (!cycle_file || !copies_refused.isEmpty() || !Store_QD_Cycle_File(*cycle_file, blocks, error, &stored_before)) {
+    const bool refused = !cycle_file || !copies_refused.isEmpty();
+    if (refused || !Store_QD_Cycle_File(*cycle_file, blocks, error, &stored_before)) {
+        // The notice names what the archive refused, or the archive folder that is missing.
         if (cycle_file && !QFileInfo(Commesse_Directory).isDir()) error = Missing_Folder_Text(*cycle_file);
+        else if (!refused) error = Failure_Naming(*cycle_file, error);
         Keep_Refused_Download(Archive_Kind::QD_Cycle, base_name, blocks,
                               QD_Machine_Folder(machine_.Factory_Number).value_or(QString()));
         return Fail(error);

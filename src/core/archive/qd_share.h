@@ -30,6 +30,7 @@ std::optional<QString> QD_Share_File(const QString& share_folder, const QString&
 bool Read_Share_File(const QString& source, QByteArray& bytes, QString& error);
 
 // Writes the local copy of a share file whole at `local_path`; an older copy there that holds other
-// bytes is first renamed "<name>~<n>.<extension>" (the first n free), and a failed write leaves it
-// as it was. false with `error` set.
+// bytes is first renamed "<name>~<n>.<extension>" (the first n free), one with the same bytes is left
+// as it is, and a failed write leaves it as it was. Never through a link, a FIFO or a device at the
+// name (Replace_File_Whole). false with `error` set.
 bool Keep_Local_Copy(const QString& local_path, const QByteArray& bytes, QString& error);

@@ -46,6 +46,31 @@ QString Refusal(int at) {
     return {};
 }
 
+// Whether two looks saw the very same file.
+bool Same_File(const struct stat& first, const struct stat& second) {
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Without /proc (a chroot, a container) the very file looked at cannot be reopened: the name is
+// opened without waiting and without taking a terminal, and what opened is kept only when it is the
+// regular file looked at.
+int Open_By_Name_Again(const QByteArray& name, int at, int access, int& cause, QString& refused) {
+    struct stat looked {};
+    struct stat opened {};
+    const int fd = ::open(name.constData(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        cause = errno;
+        refused = Failure_Text(cause);
+        return -1;
+    }
+    if (::fstat(at, &looked) == 0 && ::fstat(fd, &opened) == 0 && Same_File(looked, opened) &&
+        S_ISREG(opened.st_mode) && !On_Kernel_Interface(fd))
+        return fd;
+    ::close(fd);
+    refused = Not_Regular_Text();
+    return -1;
+}
+
 // Opens the existing regular file at `name` for `access`; -1 with `cause` (the system's error, or
 // 0 for a refusal) and `error` set.
 int Open_Existing(const QByteArray& name, int access, bool stay_nonblocking, int& cause, QString& error) {
@@ -63,12 +88,13 @@ int Open_Existing(const QByteArray& name, int access, bool stay_nonblocking, int
         char reopen[40];
         std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", at);
         fd = ::open(reopen, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) {
+        if (fd < 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
+            fd = Open_By_Name_Again(name, at, access, cause, refused);
+        else if (fd < 0) {
             cause = errno;
             refused = Failure_Text(cause);
-        } else if (!stay_nonblocking) {
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         }
+        if (fd >= 0 && !stay_nonblocking) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     ::close(at);
     if (fd < 0) error = refused;

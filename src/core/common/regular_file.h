@@ -5,7 +5,9 @@
 // link to one (a share changed under the program, a link retargeted); a blocking open of such a
 // thing would hold the program's only thread for good, and opening a device can act on it (a
 // terminal raises its modem lines). So the name is first looked at without opening what it names,
-// and only a regular file is then opened, by reopening that very file without waiting. A file of a
+// and only a regular file is then opened, by reopening that very file without waiting (without
+// /proc, by opening the name again without waiting or taking a terminal, and keeping what opened
+// only when it is that very regular file). A file of a
 // kernel interface (/proc, /sys and the like) is no regular file here either: its reads may wait
 // or take what they read from someone else (/proc/kmsg). Paths are opened by their bytes
 // (Native_Path).

@@ -2,16 +2,20 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/common/code_page.h"
+#include "core/common/native_paths.h"
 #include "core/common/regular_file.h"
+#include "core/common/texts.h"
 
 namespace {
 
@@ -91,6 +95,107 @@ bool Write_File_Atomically(const QString& path, const QByteArray& bytes, QString
     return Sync_Folder_Of(path, error);
 }
 
+namespace {
+
+// The system's reason for a failure.
+QString Reason(int cause) { return QString::fromLocal8Bit(std::strerror(cause)); }
+
+// Writes all of `bytes` at the descriptor's end; `written` counts what went in, even on failure.
+bool Write_All(int fd, const QByteArray& bytes, qint64& written, QString& error) {
+    written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // A write cut short by a size limit says nothing itself: the next one gives the cause.
+            error = Reason(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        written += n;
+    }
+    return true;
+}
+
+// Whether the file being appended to through `fd` ends inside a line: its last byte is no line
+// end. An append descriptor cannot read, so the same file is opened for reading beside it; a file
+// that does not let itself be read is taken as ending its line.
+bool Ends_Inside_Line(const QString& path, int fd, qint64 size) {
+    if (size <= 0) return false;
+    QString ignored;
+    const int reader = Open_Regular(path, File_Use::Read, ignored);
+    if (reader < 0) return false;
+    struct stat appended {};
+    struct stat read {};
+    char last = '\n';
+    const bool same = ::fstat(fd, &appended) == 0 && ::fstat(reader, &read) == 0 &&
+                      appended.st_dev == read.st_dev && appended.st_ino == read.st_ino;
+    const bool inside = same && ::pread(reader, &last, 1, size - 1) == 1 && last != '\n' && last != '\r';
+    ::close(reader);
+    return inside;
+}
+
+// Makes a new hidden file in the folder of `path`, named by the program alone (never after the
+// cycle's code), with the permissions a new file gets; its name goes to `made`.
+int Make_Temporary_Beside(const QString& path, QByteArray& made) {
+    const QByteArray folder = Native_Path(QFileInfo(path).path());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        made = folder + "/.vorandel-write-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        const int fd = ::open(made.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+QString Whole_File_Refusal(const QString& path) {
+    struct stat status {};
+    if (::lstat(Native_Path(path).constData(), &status) != 0) return errno == ENOENT ? QString() : Reason(errno);
+    if (S_ISREG(status.st_mode)) return {};
+    return S_ISDIR(status.st_mode) ? Reason(EISDIR) : Get_Text(645);
+}
+
+bool Replace_File_Whole(const QString& path, const QByteArray& bytes, QString& error) {
+    error = Whole_File_Refusal(path);
+    if (!error.isEmpty()) return false;
+    const QByteArray name = Native_Path(path);
+    // Hidden, so that no listing of the archive takes it for a cycle.
+    QByteArray temporary;
+    const int fd = Make_Temporary_Beside(path, temporary);
+    if (fd < 0) {
+        error = Reason(errno);
+        return false;
+    }
+    // The new file keeps the permissions of the one it replaces.
+    struct stat status {};
+    bool done = ::lstat(name.constData(), &status) != 0 || ::fchmod(fd, status.st_mode & 07777) == 0 || errno == EPERM;
+    if (!done) error = Reason(errno);
+    qint64 written = 0;
+    done = done && Write_All(fd, bytes, written, error);
+    if (done && ::fsync(fd) != 0) {
+        error = Reason(errno);
+        done = false;
+    }
+    ::close(fd);
+    if (done && sync_observer) sync_observer(path);
+    // Looked at again just before: what appeared at the name meanwhile is refused as well.
+    if (done) {
+        error = Whole_File_Refusal(path);
+        done = error.isEmpty();
+    }
+    if (done && ::rename(temporary.constData(), name.constData()) != 0) {
+        error = Reason(errno);
+        done = false;
+    }
+    if (!done) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return Sync_Folder_Of(path, error);
+}
+
+QString Failure_Naming(const QString& path, const QString& reason) { return QStringLiteral("'%1': %2").arg(path, reason); }
+
 bool Opens_For_Append(const QString& path, QString& error) {
     const int fd = Open_Regular(path, File_Use::Append_Existing, error);
     if (fd < 0) return false;
@@ -101,18 +206,35 @@ bool Opens_For_Append(const QString& path, QString& error) {
 bool Append_To_File(const QString& path, const QByteArray& bytes, QString& error) {
     const int fd = Open_Regular(path, File_Use::Append, error);
     if (fd < 0) return false;
-    QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        error = Reason(errno);
         ::close(fd);
-        error = file.errorString();
         return false;
     }
-    const qint64 old_size = file.size();
-    if (!Write_Synced(file, path, bytes, error)) {
-        // Never leave a partial block behind: readers would take it for a cycle.
-        if (::ftruncate(file.handle(), old_size) != 0) error += QStringLiteral(" (file left longer)");
-        return false;
+    const qint64 old_size = status.st_size;
+    // A line cut short (a write torn by a crash, a file edited elsewhere) must not swallow the
+    // first line of this append: readers would take both for one damaged line.
+    const QByteArray appended = Ends_Inside_Line(path, fd, old_size) ? kCrLf + bytes : bytes;
+    qint64 written = 0;
+    bool done = Write_All(fd, appended, written, error);
+    if (done && ::fsync(fd) != 0) {
+        error = Reason(errno);
+        done = false;
     }
-    file.close();
-    return true;
+    if (done) {
+        ::close(fd);
+        if (sync_observer) sync_observer(path);
+        return true;
+    }
+    // Never leave a partial block behind: readers would take it for a cycle. Only when nobody else
+    // wrote to the file meanwhile (other software appends to these files too): their lines stay.
+    if (::fstat(fd, &status) == 0 && status.st_size == old_size + written) {
+        if (::ftruncate(fd, old_size) != 0)
+            error += QStringLiteral(" ('%1' left %2 bytes longer)").arg(path).arg(written);
+    } else if (written > 0) {
+        error += QStringLiteral(" ('%1' was written by other software meanwhile: left as it is)").arg(path);
+    }
+    ::close(fd);
+    return false;
 }

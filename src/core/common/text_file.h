@@ -34,11 +34,29 @@ bool Read_Text_Lines(const QString& path, QStringList& lines, QString& error);
 // the bytes go to a temporary file in the same folder, are synced to disk and renamed over the old
 // file, and the folder is synced so that the rename survives a power cut. On failure the old file
 // is untouched (or already replaced, when only the folder's sync failed) and `error` says why.
+// For the settings and the tools' own outputs: a link at `path` is followed and the file it names
+// replaced. The archive's, UNSAVED's and the report copies' names go through Replace_File_Whole.
 bool Write_File_Atomically(const QString& path, const QByteArray& bytes, QString& error);
 
+// Why a file replaced whole may not be written at `path`: a link (dangling or not), a FIFO, a
+// device or anything else that is not a regular file stands there ("Not a regular file"; a folder:
+// the system's "Is a directory"). "" when a regular file or nothing does.
+QString Whole_File_Refusal(const QString& path);
+
+// Replaces the regular file at `path` (or makes it) with `bytes`, as Write_File_Atomically does,
+// but never through what stands at the name: anything Whole_File_Refusal names is refused. The
+// temporary file is hidden in the same folder, under a name taken from nothing of `path`.
+bool Replace_File_Whole(const QString& path, const QByteArray& bytes, QString& error);
+
+// A failure told in the program's words where nothing else names the file: "'<path>': <reason>".
+QString Failure_Naming(const QString& path, const QString& reason);
+
 // Appends `bytes` to the regular file at `path` (made when missing, as Open_Regular makes it) and
-// returns true only once they are on disk; a failed append cuts the file back to its old length.
-// Anything else at the name is refused as "Not a regular file", at once.
+// returns true only once they are on disk. A file ending inside a line (a torn write, a last line
+// without its end) first gets CR LF, so that the append starts on a line of its own. A failed
+// append cuts the file back to its old length while nobody else has written to it since; otherwise
+// the file is left as it is and `error` says so, naming it. Anything else at the name is refused as
+// "Not a regular file", at once.
 bool Append_To_File(const QString& path, const QByteArray& bytes, QString& error);
 
 // Whether the existing regular file at `path` opens for appending; nothing is written.

@@ -5,17 +5,28 @@
 #include <QFile>
 #include <QMap>
 
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <deque>
 #include <functional>
 #include <memory>
 
+#include "core/archive/archive_line_reader.h"
 #include "core/archive/archive_reader.h"
 #include "core/archive/archive_writer.h"
 #include "core/archive/download_result.h"
 #include "core/archive/scrambler.h"
 #include "core/common/strings.h"
+#include "core/viewers/cycle_files.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
+#include "support/byte_named_files.h"
 #include "support/file_size_limit.h"
 #include "support/read_only_folders.h"
 #include "support/scripted_prompts.h"
@@ -64,6 +75,12 @@ QString Missing_File_Question(const QString& path) {
 }
 
 QString Save_Question(const QString& failure) { return Get_Text(351) + ": " + failure + "\r\n" + Get_Text(244); }
+
+QStringList Plain_Of(const QList<Archive_Block>& blocks) {
+    QStringList lines;
+    for (const Archive_Block& block : blocks) lines += block.Lines;
+    return lines;
+}
 
 // An operator whose answers can act on the world (a file appearing, the disk freed) before they
 // return; it records every question and notice.
@@ -315,4 +332,209 @@ TEST(Archive_Writer, an_appended_download_reads_back_as_its_plain_lines) {
     QStringList expected;
     for (const Archive_Block& block : cycle) expected += block.Lines;
     EXPECT_EQ(archive.Plain_Lines("MM1.LAV"), expected);
+}
+
+namespace {
+
+// A cycle as a station writes it: its section titles and labels in the current language.
+QList<Archive_Block> Station_Cycle(const QString& station, const QString& start) {
+    return {Section_Block(51, {Get_Text(349) + ": 14-05-2024", Get_Text(350) + ": " + start,
+                               "Station: " + station, "01 121,5 02,05 121,3 02,04"}),
+            Section_Block(52, {"0083-" + Get_Text(347.5) + ": 10:40:00 134.0 02.10"})};
+}
+
+}  // namespace
+
+TEST(Archive_Writer, a_repeat_is_only_acknowledged_whatever_was_appended_since_and_after_a_restart) {
+    struct Case {
+        Archive_Kind kind;
+        QString code;
+        QString file;  // where both cycles end up
+        bool restart;  // the repeat comes to a program started afresh: only the files tell
+    } cases[] = {
+        {Archive_Kind::Sterilizer_Work_Order, "AB12", "Commesse/AB12.VRK", false},
+        {Archive_Kind::Sterilizer_Work_Order, "AB12", "Commesse/AB12.VRK", true},
+        {Archive_Kind::Washer_Work_Order, "W0815", "Commesse/W0815.LAV", true},
+        // Both stations report without a work order: the file holds only the newer cycle.
+        {Archive_Kind::Sterilizer_Work_Order, "ZZ0042", "Commesse/ZZ0042.VRK", false},
+        {Archive_Kind::Washer_Work_Order, "MM0042", "Commesse/MM0042.LAV", false},
+        // The archive refused both: they wait in UNSAVED, the work order's file still missing.
+        {Archive_Kind::Sterilizer_Work_Order, "AB12", "UNSAVED/AB12.VRK", true},
+    };
+    for (const Case& c : cases) {
+        Archive_Folder archive;
+        Language = 1;
+        if (c.kind == Archive_Kind::Sterilizer_Work_Order && !c.code.startsWith("ZZ") && c.file.startsWith("Commesse"))
+            archive.app.Write(c.file, "set section\r\n");
+        const QList<Archive_Block> first = Station_Cycle("1", "10:30:45");
+        const QList<Archive_Block> second = Station_Cycle("2", "10:31:02");
+        Scripted_Prompts operator_;
+        if (c.file.startsWith("UNSAVED")) {
+            archive.app.Write(c.file, Encode_Blocks(first) + Encode_Blocks(second));
+        } else {
+            ASSERT_EQ(Append_Download(c.kind, c.code, first), Download_Stored) << c.file.toStdString();
+            ASSERT_EQ(Append_Download(c.kind, c.code, second), Download_Stored) << c.file.toStdString();
+        }
+        if (c.restart) Reset_Archive_Writer();
+        const auto before = Snapshot(archive.app.Path(""));
+        Reset_Scrambler();  // random keys: stored again, the same lines would be other bytes
+        EXPECT_EQ(Append_Download(c.kind, c.code, first), Download_Already_Stored) << c.file.toStdString();
+        EXPECT_EQ(Snapshot(archive.app.Path("")), before) << c.file.toStdString();
+        EXPECT_TRUE(operator_.Done());
+    }
+}
+
+TEST(Archive_Writer, a_repeat_is_the_same_cycle_in_another_language_and_a_later_cycle_is_not) {
+    for (const QString& code : {QStringLiteral("AB12"), QStringLiteral("W0815")}) {
+        const Archive_Kind kind = code == "AB12" ? Archive_Kind::Sterilizer_Work_Order : Archive_Kind::Washer_Work_Order;
+        Archive_Folder archive;
+        archive.app.Write("Commesse/" + code + Archive_Extension(kind), "");
+        Scripted_Prompts operator_;
+        Language = 1;
+        ASSERT_EQ(Append_Download(kind, code, Station_Cycle("1", "10:30:45")), Download_Stored);
+        ASSERT_EQ(Append_Download(kind, code, Station_Cycle("2", "10:31:02")), Download_Stored);
+        const QStringList in_english = Plain_Of(Station_Cycle("1", "10:30:45"));
+        Language = 0;
+        ASSERT_NE(Plain_Of(Station_Cycle("1", "10:30:45")), in_english);
+        EXPECT_EQ(Append_Download(kind, code, Station_Cycle("1", "10:30:45")), Download_Already_Stored);
+        EXPECT_EQ(Append_Download(kind, code, Station_Cycle("1", "10:30:46")), Download_Stored);
+        EXPECT_EQ(Append_Download(kind, code, Station_Cycle("3", "10:30:45")), Download_Stored);
+    }
+}
+
+TEST(Archive_Writer, a_repeat_never_replaces_the_newer_cycle_of_a_shared_code_without_work_order) {
+    Archive_Folder archive;
+    Scripted_Prompts operator_;
+    const QList<Archive_Block> first = Station_Cycle("1", "10:30:45");
+    const QList<Archive_Block> second = Station_Cycle("2", "10:31:02");
+    ASSERT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "ZZ0042", first), Download_Stored);
+    ASSERT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "ZZ0042", second), Download_Stored);
+    EXPECT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "ZZ0042", first), Download_Already_Stored);
+    EXPECT_EQ(archive.app.Read("Commesse/ZZ0042.VRK"), Encode_Blocks(second));
+    // Another code's cycle is its own.
+    EXPECT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "ZZ0043", first), Download_Stored);
+}
+
+TEST(Archive_Writer, a_cut_store_is_read_as_the_short_cycle_it_is_and_hides_no_later_cycle) {
+    const QList<Archive_Block> torn = Station_Cycle("1", "10:30:45");
+    const QList<Archive_Block> next = Station_Cycle("2", "10:31:02");
+    const QByteArray before = "set section\r\n";
+    const QByteArray whole = Encode_Blocks(torn);
+    const qsizetype first_end = whole.indexOf("\r\n");
+    // Cut after nothing, inside a line's key, inside a line, between CR and LF, after a whole line,
+    // inside a later line, inside the closing empty lines, and one byte short of the end.
+    const qsizetype cuts[] = {0, 1, 5, first_end + 1, first_end + 2, first_end + 9, whole.size() - 3, whole.size() - 1};
+    for (const qsizetype cut : cuts) {
+        Archive_Folder archive;
+        archive.app.Write("Commesse/AB12.VRK", before + whole.left(cut));
+        Scripted_Prompts operator_;
+        ASSERT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "AB12", next), Download_Stored) << cut;
+        // The viewers' reader finds the next cycle whole as the file's last.
+        const QByteArray bytes = archive.app.Read("Commesse/AB12.VRK");
+        const auto found = Find_Stored_Cycle(bytes, std::array{51}, Cycle_Choice::Last);
+        ASSERT_TRUE(found) << cut;
+        EXPECT_EQ(Unscramble_Lines(found->In(bytes).toByteArray()).mid(0, 5), Plain_Of(next).mid(0, 5)) << cut;
+        // A torn cycle is not whole: offered again, it is stored. Cut after its last CR it still is.
+        const bool whole_still = cut == whole.size() - 1;
+        ASSERT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "AB12", torn),
+                  whole_still ? Download_Already_Stored : Download_Stored)
+            << cut;
+        // The block reader of the statistics and the search reads both whole at the end.
+        Archive_Line_Reader reader;
+        ASSERT_TRUE(reader.Open(archive.File("AB12.VRK")));
+        QStringList lines;
+        QByteArrayView stored;
+        while (reader.Next(stored)) lines.append(Plain_Line(stored));
+        const QStringList expected = whole_still ? Plain_Of(torn) + Plain_Of(next) : Plain_Of(next) + Plain_Of(torn);
+        ASSERT_GE(lines.size(), expected.size()) << cut;
+        EXPECT_EQ(lines.mid(lines.size() - expected.size()), expected) << cut;
+    }
+}
+
+TEST(Archive_Writer, an_append_to_a_file_whose_last_line_has_no_end_starts_on_a_line_of_its_own) {
+    for (const QByteArray& before : {QByteArray("set section"), QByteArray("set section\r"), QByteArray("set\r\nsection")}) {
+        Archive_Folder archive;
+        archive.app.Write("Commesse/AB12.VRK", before);
+        Scripted_Prompts operator_;
+        ASSERT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "AB12", Panel_Download()), Download_Stored);
+        const QStringList lines = Unscramble_Lines(archive.app.Read("Commesse/AB12.VRK"));
+        ASSERT_GE(lines.size(), 7);
+        EXPECT_EQ(lines.mid(lines.size() - 7), Plain_Of(Panel_Download())) << before.toStdString();
+        EXPECT_EQ(archive.app.Read("Commesse/AB12.VRK").left(before.size()), before);
+    }
+}
+
+TEST(Archive_Writer, a_file_without_work_order_is_never_written_through_what_stands_at_its_name) {
+    Archive_Folder archive;
+    archive.app.Write("outside/target.VRK", "outside\r\n");
+    const QByteArray name = QFile::encodeName(archive.File("ZZ0042.VRK"));
+    const QByteArray outside = QFile::encodeName(archive.app.Path("outside/target.VRK"));
+    // Never /dev/null itself: a write through the link would replace it for the whole system.
+    Byte_Named_Files devices;
+    const QByteArray device = QFile::encodeName(archive.app.Path("outside/null-device"));
+    const bool has_device = devices.Null_Device(device);
+    if (!has_device) std::fprintf(stderr, "no device can be made here: the device cases are left out\n");
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+    } cases[] = {
+        {"link to a file", [&] { return ::symlink(outside.constData(), name.constData()) == 0; }},
+        {"link to nothing", [&] { return ::symlink((outside + ".gone").constData(), name.constData()) == 0; }},
+        {"link to a device", [&] { return has_device && ::symlink(device.constData(), name.constData()) == 0; }},
+        {"device", [&] { return has_device && ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+        {"fifo", [&] { return ::mkfifo(name.constData(), 0644) == 0; }},
+        {"folder", [&] { return QDir().mkdir(archive.File("ZZ0042.VRK")); }},
+    };
+    for (const auto& c : cases) {
+        if (!has_device && std::string(c.what).find("device") != std::string::npos) continue;
+        ASSERT_TRUE(c.make()) << c.what;
+        const auto device_stays = [&] {
+            struct stat status {};
+            return !has_device || (::lstat(device.constData(), &status) == 0 && S_ISCHR(status.st_mode));
+        };
+        const auto before = Snapshot(archive.app.Path(""));
+        Scripted_Prompts operator_;
+        operator_
+            .Expect_Question(Save_Question(std::string(c.what) == "folder" ? QString::fromLocal8Bit(std::strerror(EISDIR))
+                                                                           : Get_Text(645)),
+                             false, Icon_Critical)
+            .Expect_Message(Get_Text(247), Icon_Exclamation);
+        EXPECT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "ZZ0042", Cycle_Started_At("12:02:11")),
+                  Download_Failed)
+            << c.what;
+        EXPECT_EQ(Snapshot(archive.app.Path("")), before) << c.what;
+        EXPECT_TRUE(device_stays()) << c.what;
+        QFile::remove(archive.File("ZZ0042.VRK"));
+        QDir().rmdir(archive.File("ZZ0042.VRK"));
+    }
+    // The temporary file is named by the program, whatever the code holds.
+    Scripted_Prompts operator_;
+    ASSERT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "ZZXXXXXX", Panel_Download()), Download_Stored);
+    EXPECT_EQ(archive.Files(), QStringList{"ZZXXXXXX.VRK"});
+}
+
+TEST(Archive_Writer, a_repeat_is_told_by_its_values_not_by_the_words_and_marks_of_its_labels) {
+    const auto cycle = [](const QString& title, const QString& label, const QString& value, const QString& event) {
+        return QList<Archive_Block>{Archive_Block{{"[051-" + title + "]", label + ": " + value, "01 121.5 02.05", ""}},
+                                    Archive_Block{{"[052-" + title + "]", event + ": 10:40:00 134.0 02.10", ""}}};
+    };
+    const QList<Archive_Block> stored = cycle("Cycle Data", "Temp. (sensor 1)", "134,5 \u00B0C", "0083-Start sterilizing");
+    const struct {
+        QList<Archive_Block> offered;
+        int result;
+    } cases[] = {
+        {cycle("Dati ciclo", "Temperatura sonda 1", "134.5 \u00B0C", "0083-Inizio sterilizzazione"), Download_Already_Stored},
+        {cycle("Donn\u00E9es", "Temp\u00E9rature : sonde 1", "134,5 \u00B0C", "0083-Phase : st\u00E9rilisation"),
+         Download_Already_Stored},
+        {cycle("Cycle Data", "Temp. (sensor 2)", "134,5 \u00B0C", "0083-Start sterilizing"), Download_Stored},
+        {cycle("Cycle Data", "Temp. (sensor 1)", "134,6 \u00B0C", "0083-Start sterilizing"), Download_Stored},
+        {cycle("Cycle Data", "Temp. (sensor 1)", "134,5 \u00B0C", "0084-Start sterilizing"), Download_Stored},
+    };
+    for (const auto& c : cases) {
+        Archive_Folder archive;
+        archive.app.Write("Commesse/AB12.VRK", Encode_Blocks(stored) + Encode_Blocks(Panel_Download()));
+        Scripted_Prompts operator_;
+        EXPECT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "AB12", c.offered), c.result)
+            << Plain_Of(c.offered).join(" | ").toStdString();
+    }
 }

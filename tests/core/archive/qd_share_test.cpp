@@ -1,10 +1,30 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "core/archive/archive_paths.h"
+#include "core/archive/qd_cycle_file.h"
+#include "core/archive/qd_cycle_store.h"
+#include "core/archive/scrambler.h"
+#include "core/common/texts.h"
 
 #include "core/archive/qd_share.h"
 #include "core/archive/qd_sources.h"
 #include "core/settings/settings.h"
+#include "support/byte_named_files.h"
+#include "support/file_size_limit.h"
+#include "support/read_only_folders.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_app_dir.h"
 
@@ -120,4 +140,121 @@ TEST(QD_Share, a_local_copy_of_other_bytes_is_kept_aside_and_one_of_the_same_byt
     EXPECT_EQ(app.Read("copies/AI57~1.XML"), QByteArray("a cycle before that"));
     EXPECT_EQ(app.Read("copies/AI57~2.XML"), QByteArray("earlier cycle"));
     EXPECT_EQ(QDir(app.Path("copies")).entryList(QDir::Files).size(), 3);
+}
+
+namespace {
+
+// A network-attached cycle's blocks as the import builds them.
+QList<Archive_Block> QD_Cycle_Blocks(const QString& serial, const QString& start_time) {
+    QD_Report report;
+    report.Serial = serial;
+    report.Cycle_Number = 505;
+    report.Start_Date = "140524";
+    report.Start_Time = start_time;
+    report.End_Date = "140524";
+    report.End_Time = "110231";
+    const QString base_name = QD_File_Base_Name(serial, 505);
+    Archive_Block samples{{QD_Sample_Line({"10:15:31", 121.3, 2.1, 121.1, 2.09}), QString()}};
+    QD_Event event;
+    event.Event_ID = 8;
+    event.Time_Seconds = 36000;
+    return {Section_Block(100, QD_Header_Lines(report, "127.0.0.20", base_name)), samples,
+            Section_Block(101, {QD_Event_Line(event)})};
+}
+
+QStringList Folder_Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+}  // namespace
+
+TEST(QD_Share, a_cycle_held_already_is_left_as_it_is_whatever_its_serial_and_the_archive_refuse) {
+    const QString serials[] = {"0007", QString::fromUtf8("\xC5\x91" "505"), QString::fromUtf8("\xE4\xB8\xAD" "505"),
+                               QStringLiteral("50\x01" "5")};
+    enum class Refusal { None, Read_Only, Full };
+    for (const QString& serial : serials) {
+        for (const Refusal refusal : {Refusal::None, Refusal::Read_Only, Refusal::Full}) {
+            Temp_App_Dir app;
+            Language = 1;
+            QDir().mkpath(app.Path("archive"));
+            // A control byte cannot stand in an archive name: such a cycle waits in UNSAVED's escaped name.
+            const QString path = app.Path("archive/ZZ" + QString(serial).replace(QChar(1), "%01") + "00505.QD");
+            QString error;
+            ASSERT_TRUE(Store_QD_Cycle_File(path, QD_Cycle_Blocks(serial, "101500"), error)) << error.toStdString();
+            const QByteArray stored = app.Read("archive/" + QFileInfo(path).fileName());
+            bool was_same = false;
+            {
+                std::unique_ptr<Read_Only_Folders> read_only;
+                std::unique_ptr<File_Size_Limit> full;
+                if (refusal == Refusal::Read_Only) read_only = std::make_unique<Read_Only_Folders>(QStringList{app.Path("archive")});
+                if (refusal == Refusal::Full) full = std::make_unique<File_Size_Limit>(0);
+                Reset_Scrambler();  // written again, the same lines would be other bytes
+                EXPECT_TRUE(Store_QD_Cycle_File(path, QD_Cycle_Blocks(serial, "101500"), error, &was_same))
+                    << serial.toStdString() << ' ' << error.toStdString();
+            }
+            EXPECT_TRUE(was_same) << serial.toStdString();
+            EXPECT_EQ(Folder_Entries(app.Path("archive")), QStringList{QFileInfo(path).fileName()}) << serial.toStdString();
+            EXPECT_EQ(app.Read("archive/" + QFileInfo(path).fileName()), stored) << serial.toStdString();
+            // A later cycle under the same name is stored, the earlier kept beside it.
+            if (refusal == Refusal::None) {
+                EXPECT_TRUE(Store_QD_Cycle_File(path, QD_Cycle_Blocks(serial, "101501"), error, &was_same));
+                EXPECT_FALSE(was_same);
+                EXPECT_EQ(Folder_Entries(app.Path("archive")).size(), 2) << serial.toStdString();
+            }
+        }
+    }
+}
+
+TEST(QD_Share, whole_file_names_are_never_written_through_a_link_a_fifo_a_device_or_a_folder) {
+    Temp_App_Dir app;
+    Language = 1;
+    app.Write("outside/target", "outside");
+    QDir().mkpath(app.Path("archive"));
+    const QString path = app.Path("archive/ZZ000700505.QD");
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray outside = QFile::encodeName(app.Path("outside/target"));
+    // Never /dev/null itself: a write through the link would replace it for the whole system.
+    Byte_Named_Files devices;
+    const QByteArray device = QFile::encodeName(app.Path("outside/null-device"));
+    const bool has_device = devices.Null_Device(device);
+    if (!has_device) std::fprintf(stderr, "no device can be made here: the device cases are left out\n");
+    const struct {
+        const char* what;
+        std::function<bool()> make;
+    } cases[] = {
+        {"link to a file", [&] { return ::symlink(outside.constData(), name.constData()) == 0; }},
+        {"link to nothing", [&] { return ::symlink((outside + ".gone").constData(), name.constData()) == 0; }},
+        {"link to a device", [&] { return has_device && ::symlink(device.constData(), name.constData()) == 0; }},
+        {"device", [&] { return has_device && ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+        {"fifo", [&] { return ::mkfifo(name.constData(), 0644) == 0; }},
+        {"folder", [&] { return QDir().mkdir(path); }},
+    };
+    for (const auto& c : cases) {
+        if (!has_device && std::string(c.what).find("device") != std::string::npos) continue;
+        ASSERT_TRUE(c.make()) << c.what;
+        const auto device_stays = [&] {
+            struct stat status {};
+            return !has_device || (::lstat(device.constData(), &status) == 0 && S_ISCHR(status.st_mode));
+        };
+        const QStringList entries = Folder_Entries(app.Path("archive"));
+        const QString refusal =
+            std::string(c.what) == "folder" ? QString::fromLocal8Bit(std::strerror(EISDIR)) : Get_Text(645);
+        QString error;
+        EXPECT_FALSE(Store_QD_Cycle_File(path, QD_Cycle_Blocks("0007", "101500"), error)) << c.what;
+        EXPECT_EQ(error, refusal) << c.what;
+        error.clear();
+        EXPECT_FALSE(Keep_Local_Copy(path, "report", error)) << c.what;
+        EXPECT_EQ(error, refusal) << c.what;
+        EXPECT_EQ(Folder_Entries(app.Path("archive")), entries) << c.what;
+        EXPECT_EQ(app.Read("outside/target"), QByteArray("outside"));
+        EXPECT_FALSE(QFileInfo::exists(app.Path("outside/target.gone"))) << c.what;
+        EXPECT_TRUE(device_stays()) << c.what;
+        QFile::remove(path);
+        QDir().rmdir(path);
+    }
+    // A copy of the same bytes is left as it is, even in a folder that takes no writes.
+    QString error;
+    ASSERT_TRUE(Keep_Local_Copy(path, "report", error)) << error.toStdString();
+    Read_Only_Folders read_only({app.Path("archive")});
+    EXPECT_TRUE(Keep_Local_Copy(path, "report", error)) << error.toStdString();
 }

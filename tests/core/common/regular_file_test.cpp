@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -13,6 +14,11 @@
 #include <pty.h>
 #include <memory>
 #include <thread>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/archive/qd_sources.h"
 #include "core/common/native_paths.h"
@@ -213,4 +219,52 @@ TEST(Regular_File, an_append_makes_a_missing_file_at_its_own_name_and_never_thro
     ASSERT_TRUE(Append_To_File(missing, "two\r\n", error)) << error.toStdString();
     EXPECT_TRUE(Opens_For_Append(missing, error));
     EXPECT_EQ(dir.Read(QStringLiteral("archive/M1.LAV")), "one\r\ntwo\r\n");
+}
+
+namespace {
+
+// Runs `check` in a child process that sees no /proc (a mount namespace of its own, /proc covered
+// by an empty folder). Its exit code: 0 passed, 1 failed, 77 when no such namespace can be made here.
+int Run_Without_Proc(const std::function<bool()>& check) {
+    const pid_t child = ::fork();
+    if (child < 0) return 77;
+    if (child == 0) {
+        const bool namespace_made = ::unshare(CLONE_NEWNS) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0;
+        if (!namespace_made || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)
+            ::_exit(77);
+        ::_exit(::access("/proc/self/fd", F_OK) == 0 ? 77 : check() ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace
+
+TEST(Regular_File, without_proc_regular_files_still_open_and_nothing_else_does) {
+    Temp_App_Dir dir;
+    Language = 1;
+    dir.Write("w/AB12.VRK", "line\r\n");
+    const QByteArray fifo = QFile::encodeName(dir.Path("w/pipe.VRK"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0644), 0);
+    ASSERT_EQ(::symlink(fifo.constData(), QFile::encodeName(dir.Path("w/to-pipe.VRK")).constData()), 0);
+    const int result = Run_Without_Proc([&] {
+        QStringList lines;
+        QString error;
+        bool passed = Read_Text_Lines(dir.Path("w/AB12.VRK"), lines, error) && lines == QStringList{"line"};
+        passed = passed && Append_To_File(dir.Path("w/AB12.VRK"), "more\r\n", error);
+        passed = passed && Append_To_File(dir.Path("w/new.VRK"), "new\r\n", error);
+        // Refused at once, never waited on.
+        for (const char* name : {"w/pipe.VRK", "w/to-pipe.VRK"}) {
+            passed = passed && !Read_Text_Lines(dir.Path(name), lines, error) && error == Get_Text(645);
+            passed = passed && !Append_To_File(dir.Path(name), "x\r\n", error) && error == Get_Text(645);
+        }
+        Regular_File device;
+        return passed && !device.Open("/dev/null");
+    });
+    if (result == 77) GTEST_SKIP() << "no mount namespace without /proc can be made here (unshare refused)";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(dir.Read("w/AB12.VRK"), QByteArray("line\r\nmore\r\n"));
+    EXPECT_EQ(dir.Read("w/new.VRK"), QByteArray("new\r\n"));
 }

@@ -67,3 +67,56 @@ TEST(TextFile, a_failed_append_leaves_the_file_byte_identical) {
     EXPECT_TRUE(Append_To_File(dir.Path("A.LAV"), "line 3\r\n", error));
     EXPECT_EQ(dir.Read("A.LAV"), before + "line 3\r\n");
 }
+
+TEST(TextFile, an_append_starts_on_a_line_of_its_own_whatever_the_file_ends_with) {
+    Temp_App_Dir dir;
+    struct Case {
+        QByteArray before, after;
+    } cases[] = {
+        {"", "x\r\n"},
+        {"a\r\n", "a\r\nx\r\n"},
+        {"a\n", "a\nx\r\n"},
+        {"a\r", "a\rx\r\n"},
+        {"a", "a\r\nx\r\n"},
+        {"a\r\nb", "a\r\nb\r\nx\r\n"},
+    };
+    for (const Case& c : cases) {
+        dir.Write("f.VRK", c.before);
+        QString error;
+        ASSERT_TRUE(Append_To_File(dir.Path("f.VRK"), "x\r\n", error)) << error.toStdString();
+        EXPECT_EQ(dir.Read("f.VRK"), c.after) << c.before.toStdString();
+    }
+}
+
+TEST(TextFile, a_failed_append_is_cut_back_to_the_earlier_length_line_end_included) {
+    Temp_App_Dir dir;
+    dir.Write("f.VRK", "torn");
+    QString error;
+    {
+        File_Size_Limit full_disk(8);
+        EXPECT_FALSE(Append_To_File(dir.Path("f.VRK"), "0123456789\r\n", error));
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(dir.Read("f.VRK"), QByteArray("torn"));
+}
+
+TEST(TextFile, a_replaced_file_keeps_its_permissions_and_leaves_no_temporary_behind) {
+    Temp_App_Dir dir;
+    dir.Write("w/ZZ.VRK", "old");
+    QFile::setPermissions(dir.Path("w/ZZ.VRK"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    const QFileDevice::Permissions permissions = QFile::permissions(dir.Path("w/ZZ.VRK"));
+    QString error;
+    ASSERT_TRUE(Replace_File_Whole(dir.Path("w/ZZ.VRK"), "new", error)) << error.toStdString();
+    EXPECT_EQ(dir.Read("w/ZZ.VRK"), QByteArray("new"));
+    EXPECT_EQ(QFile::permissions(dir.Path("w/ZZ.VRK")), permissions);
+    EXPECT_EQ(QDir(dir.Path("w")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"ZZ.VRK"});
+    // A full disk: the earlier file stays, no temporary is left.
+    {
+        File_Size_Limit full_disk(1);
+        EXPECT_FALSE(Replace_File_Whole(dir.Path("w/ZZ.VRK"), "newer", error));
+    }
+    EXPECT_EQ(dir.Read("w/ZZ.VRK"), QByteArray("new"));
+    EXPECT_EQ(QDir(dir.Path("w")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"ZZ.VRK"});
+}

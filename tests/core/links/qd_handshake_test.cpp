@@ -218,7 +218,8 @@ TEST(QDHandshake, a_cycle_file_the_archive_refuses_is_kept_in_unsaved_before_326
     Auto_Print_Steril_Graph = 1;
     const QString kept = f.plant.dir.Path("UNSAVED/" + f.Cycle_File(10));
     const QString notice = Get_Text(643) + ": '" + kept + "'";
-    f.script.Expect_Message("Permission denied", Icon_Critical)  // the import's own message: the system's error
+    // The import's own message: the file the archive refused, and the system's error.
+    f.script.Expect_Message("'" + f.plant.dir.Path("archive/" + f.Cycle_File(10)) + "': Permission denied", Icon_Critical)
         .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
         .Expect_Message(notice, Icon_Exclamation);
     f.prompts.during_box = [&](const QString& text) {
@@ -242,7 +243,7 @@ TEST(QDHandshake, a_cycle_neither_folder_takes_is_not_acknowledged_until_writes_
     QDir().mkpath(f.plant.dir.Path("UNSAVED"));
     const QString notice_start =
         Get_Text(644) + ": '" + f.plant.dir.Path("UNSAVED/" + f.Cycle_File(10)) + "': Permission denied\r\n";
-    f.script.Expect_Message("Permission denied", Icon_Critical)
+    f.script.Expect_Message("'" + f.plant.dir.Path("archive/" + f.Cycle_File(10)) + "': Permission denied", Icon_Critical)
         .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
         .Expect_Message(notice_start + Get_Text(644.5), Icon_Critical);
     {
