@@ -46,7 +46,7 @@ public:
 };
 
 // Notices go to the standard error stream; questions are answered No; progress is not shown.
-class Quiet_Prompts final : public Prompts {
+class Bench_Prompts final : public Prompts {
 public:
     void Show_Message(const QString& text, int) override { std::fprintf(stderr, "notice: %s\n", qPrintable(text)); }
     bool Ask_Yes_No(const QString& text, int, bool) override {
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     Write_Lines(folder + "/QUENVAR.INI", Settings(folder));
     Write_Lines(folder + "/PREFERENCES.INI", {});
 
-    Quiet_Prompts prompts;
+    Bench_Prompts prompts;
     Set_Prompts(&prompts);
     Stepped_Clock clock;
     Sim_Plant plant(clock);
