@@ -21,11 +21,14 @@ void Ini_File_Image::Clear() {
     entries_.assign(kIni_Max_Sections, Ini_Section{});
 }
 
-int Ini_File_Image::Load(const QString& path, const Ini_Note_Sink& notes) {
+int Ini_File_Image::Load(const QString& path, const Ini_Note_Sink& notes, QString* unread) {
     Clear();
     QStringList lines;
     QString error;
-    if (!Read_Text_Lines(path, lines, error)) return 1;
+    if (!Read_Text_Lines(path, lines, error)) {
+        if (unread) *unread = error;
+        return 1;
+    }
 
     int result = 0;
     int count = 0;

@@ -54,8 +54,9 @@ public:
     // 0 = read to the end, 1 = failed (unreadable file or a structural fault); keeps what was
     // stored before the failing line. Given `notes`, the load names each line it cannot take, drops
     // it and goes on (still giving 1), so that every such line can be named and the sections after
-    // it are read; it names every section named twice as well.
-    int Load(const QString& path, const Ini_Note_Sink& notes = {});
+    // it are read; it names every section named twice as well. A file that cannot be read sets
+    // `unread` to why.
+    int Load(const QString& path, const Ini_Note_Sink& notes = {}, QString* unread = nullptr);
     // The first section of that name (case-sensitive), or nullptr.
     const Ini_Section* Find(const QString& name) const;
     // Stores a copy in the first entry with the same name or, failing that, the first free entry.

@@ -197,6 +197,11 @@ TEST(SettingsNotice, a_pcd_port_that_is_not_opened_as_written_is_named_with_the_
         QStringList expected;
         for (const QString& reason : c.named)
             expected << "[Machines Configuration], line 4: '" + c.serial + "'" + QString(reason).replace("@", folder);
+        // A port INSTALLATION.INI maps that the program has not is named in that file.
+        if (c.installation.contains("COM5=@/other"))
+            expected << "Line not valid in the settings file: " + folder + "/INSTALLATION.INI"
+                     << "[Serial Ports], line 3: 'COM5=" + folder + "/other' - a key the program does not read (keys "
+                        "are read exactly as written, case included)";
         EXPECT_EQ(Named_After_Load(dir, With_Archive(dir, {"[Machines Configuration]", c.serial, c.machine})), expected)
             << c.serial.toStdString();
     }
@@ -240,7 +245,9 @@ TEST(SettingsNotice, a_million_faulty_lines_make_a_short_notice_quickly) {
     EXPECT_LT(notice.size(), 4000) << notice.left(400).toStdString();
     const QStringList named = notice.split(QStringLiteral("\r\n"));
     ASSERT_EQ(named.size(), 1 + kNamed_Lines_Shown + 1);
-    EXPECT_TRUE(named[1].endsWith("line 1: 'stray 0' - a line before the first section")) << named[1].toStdString();
+    EXPECT_TRUE(named[1].endsWith("line 1: 'stray 0' - a line before the first section; the settings do not load with "
+                                  "this line"))
+        << named[1].toStdString();
     EXPECT_TRUE(named.last().endsWith(QStringLiteral("... and %1 more lines").arg(kLines - kNamed_Lines_Shown)))
         << named.last().toStdString();
     EXPECT_EQ(Named_Settings_Lines().Count(), kLines);
