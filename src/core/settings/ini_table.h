@@ -32,7 +32,14 @@ enum class Ini_Line_Fault {
     Incomplete_Section_Line, // a section line of "[" alone: fails the load
     Too_Many_Sections,       // the section line after the 1000th: fails the load
     Section_Named_Twice,     // a later section of a name already read: loads, and the first one is used
+    Line_Cut,                // a line longer than kIni_Line_Most: loads, as its first and last half of that
 };
+
+// Whether the load fails at a line of that fault.
+bool Fails_Load(Ini_Line_Fault fault);
+
+// A settings line is read up to this many bytes; nothing anyone writes is as long.
+inline constexpr qsizetype kIni_Line_Most = 65536;
 
 struct Ini_Line_Note {
     Ini_Line_Fault Fault = Ini_Line_Fault::Before_First_Section;

@@ -71,7 +71,7 @@ void Name_Installation_Lines(const Named_Line_Sink& add) {
     const Line_Reason not_used{kText_Not_Used, {}};
     const Installation_Read read = Read_Installation([&](const Ini_Line_Note& note) {
         QList<Line_Reason> reasons{{Ini_Fault_Text(note.Fault), {}}};
-        if (note.Fault != Ini_Line_Fault::Section_Named_Twice) reasons.append(not_used);
+        if (Fails_Load(note.Fault)) reasons.append(not_used);
         add_here({note.Section, note.File_Line, note.Text, reasons});
     });
     if (read.Found == Installation_Found::Missing) return;

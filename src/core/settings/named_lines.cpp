@@ -86,6 +86,7 @@ double Ini_Fault_Text(Ini_Line_Fault fault) {
         case Ini_Line_Fault::Incomplete_Section_Line: return 651;
         case Ini_Line_Fault::Too_Many_Sections: return 652;
         case Ini_Line_Fault::Section_Named_Twice: return 653;
+        case Ini_Line_Fault::Line_Cut: return 657.5;
     }
     return 0;
 }
@@ -108,7 +109,7 @@ QString Quoted(const QString& text) {
     if (text.size() <= kQuoted_Most) return text;
     qsizetype kept = kQuoted_Most;
     if (text[kept - 1].isHighSurrogate()) --kept;
-    return text.left(kept) + Get_Text(kText_Cut).arg(text.size());
+    return text.left(kept) + Get_Text(kText_Cut);
 }
 
 QString Named_Line_Text(const Named_Settings_Line& line) {

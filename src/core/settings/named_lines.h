@@ -62,8 +62,8 @@ using Named_Line_Sink = std::function<void(Named_Settings_Line)>;
 // The reason a load of a settings file names a line for.
 double Ini_Fault_Text(Ini_Line_Fault fault);
 
-// `text` as a notice quotes it: whole, or its first kQuoted_Most characters and a mark saying how
-// long it was.
+// `text` as a notice quotes it: whole, or its first kQuoted_Most characters and a mark that it was
+// cut.
 QString Quoted(const QString& text);
 
 // One named line as the notice shows it (its section, number, text and reasons).

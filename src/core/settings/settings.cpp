@@ -311,7 +311,10 @@ Loaded Load_Washers(const Ini_Section& section, QList<int>& machine_lines) {
 // Names each machine whose number an earlier machine of its table has, and each panel machine
 // (panel sterilizer or washer) at the address of an earlier one: the two would show one panel.
 void Name_Shared_Numbers_And_Panels(const Machine_Lines& sterilizers, const Machine_Lines& washers) {
-    for (int i = 1; i <= Sterilizer_Count; ++i)
+    // The machines this load read (a table of a missing section keeps what it had).
+    const auto sterilizer_count = static_cast<int>(sterilizers.Lines.size());
+    const auto washer_count = static_cast<int>(washers.Lines.size());
+    for (int i = 1; i <= sterilizer_count; ++i)
         for (int j = 1; j < i; ++j)
             if (Sterilizers[j].Number == Sterilizers[i].Number) {
                 sterilizers.Name(i, {{kText_Number_Shared,
@@ -319,7 +322,7 @@ void Name_Shared_Numbers_And_Panels(const Machine_Lines& sterilizers, const Mach
                                        sterilizers.Where(j)}}});
                 break;
             }
-    for (int i = 1; i <= Washer_Count; ++i)
+    for (int i = 1; i <= washer_count; ++i)
         for (int j = 1; j < i; ++j)
             if (Washers[j].Number == Washers[i].Number) {
                 washers.Name(i, {{kText_Number_Shared,
@@ -334,10 +337,10 @@ void Name_Shared_Numbers_And_Panels(const Machine_Lines& sterilizers, const Mach
         QString Address;
     };
     QList<Panel> panels;
-    for (int i = 1; i <= Sterilizer_Count; ++i)
+    for (int i = 1; i <= sterilizer_count; ++i)
         if (Sterilizers[i].Kind == Kind_Hakko)
             panels.append({&sterilizers, i, Sterilizers[i].Name, Sterilizers[i].IP_Address});
-    for (int i = 1; i <= Washer_Count; ++i) panels.append({&washers, i, Washers[i].Name, Washers[i].IP_Address});
+    for (int i = 1; i <= washer_count; ++i) panels.append({&washers, i, Washers[i].Name, Washers[i].IP_Address});
     if (washers.Section && sterilizers.Section &&
         washers.Section->Header_File_Line < sterilizers.Section->Header_File_Line)
         std::stable_partition(panels.begin(), panels.end(), [&](const Panel& p) { return p.Table == &washers; });
@@ -413,7 +416,7 @@ int Load_Settings() {
     const QString path = App_Dir + QLatin1String(kSettings_File);
     const int read = Load_Ini_File(path, [](const Ini_Line_Note& note) {
         named_lines.Add({note.Section, note.File_Line, note.Text, {{Ini_Fault_Text(note.Fault), {}}},
-                         note.Fault != Ini_Line_Fault::Section_Named_Twice});
+                         Fails_Load(note.Fault)});
     });
     const auto add = [](Named_Settings_Line line) { named_lines.Add(std::move(line)); };
     Name_Sections_Not_Read(Ini_Table, kRead_Sections, add);
