@@ -1,6 +1,6 @@
 // INSTALLATION.INI is named in the start-up notice as QUENVAR.INI is: a file that exists and cannot
 // be read, and each line that gives the program no value as written. A missing file keeps the
-// defaults without a word, and the trace log says which it was.
+// defaults without a word, and the trace log says which it was where the file could serve.
 
 #include <gtest/gtest.h>
 
@@ -128,7 +128,7 @@ TEST(Installation, with_debug_on_the_trace_log_says_whether_the_file_was_missing
     };
     for (const Case& c : cases) {
         Temp_App_Dir dir;
-        Write_Settings(dir, {"[Debug]", "1"});
+        Write_Settings(dir, {"[Debug]", "1", "[Machines Configuration]", "COM1,9600", "P,1,5,1,F"});
         if (c.lines && c.lines->first() == "@folder")
             QDir().mkpath(dir.Path("INSTALLATION.INI"));
         else if (c.lines)
@@ -137,9 +137,17 @@ TEST(Installation, with_debug_on_the_trace_log_says_whether_the_file_was_missing
         const QString log = QString::fromUtf8(dir.Read("QUENVAR.LOG"));
         EXPECT_TRUE(log.contains(App_Dir + QLatin1String(c.logged))) << c.name << log.toStdString();
     }
-    // Without the debug switch nothing is written.
+    // Without the debug switch nothing is written, nor without a machine the file could serve.
+    for (const QStringList& extra : {QStringList{"[Machines Configuration]", "COM1,9600", "P,1,5,1,F"},
+                                     QStringList{"[Debug]", "1"}}) {
+        Temp_App_Dir dir;
+        Write_Settings(dir, extra);
+        ASSERT_EQ(Load_Settings(), 0);
+        EXPECT_FALSE(QFileInfo::exists(dir.Path("QUENVAR.LOG"))) << extra.join(" | ").toStdString();
+    }
+    // A network-attached sterilizer without a credential of its own takes the installation's.
     Temp_App_Dir dir;
-    Write_Settings(dir);
+    Write_Settings(dir, {"[Debug]", "1", "[Machines Configuration]", "COM1,9600", "Q,1,127.0.0.5,1,F,QD"});
     ASSERT_EQ(Load_Settings(), 0);
-    EXPECT_FALSE(QFileInfo::exists(dir.Path("QUENVAR.LOG")));
+    EXPECT_TRUE(QString::fromUtf8(dir.Read("QUENVAR.LOG")).contains(App_Dir + "INSTALLATION.INI is missing"));
 }
