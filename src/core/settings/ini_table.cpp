@@ -58,7 +58,7 @@ int Ini_File_Image::Load(const QString& path, const Ini_Note_Sink& notes, QStrin
         const QString& line = lines[index];
         if (next_cut < cut_lines.size() && cut_lines[next_cut] == index) {
             ++next_cut;
-            if (!line.startsWith(u';')) Note(Ini_Line_Fault::Line_Cut, count > 0 ? entries_[count - 1].Name : QString(), index);
+            if (!line.startsWith(u';')) Note(Ini_Line_Fault::Line_Cut, Current(), index);
         }
         if (line.isEmpty() || line.startsWith(u';')) continue;
         if (line.startsWith(u'[')) {

@@ -39,7 +39,8 @@ inline constexpr char kPreferences_File[] = "PREFERENCES.INI";
 // messages of an unreadable file and of a missing archive folder are shown here). The lines it
 // names, in the file's language whenever the file names one, are shown in one notice before any
 // message of a failed load; after a load that goes on, the start-up shows them once the links are
-// open (Show_Named_Settings_Lines), with what the link opening added.
+// open (Show_Named_Settings_Lines), with what the link opening added. INSTALLATION.INI's faults
+// are named in the same notice; they never stop the load.
 int Load_Settings();
 
 // The lines the last Load_Settings named, and those named since.
