@@ -109,9 +109,12 @@ TEST(Stats_Tool, settings_that_do_not_load_are_reported_in_the_files_language_af
         const char* why;
     } cases[] = {
         {"ITALIANO",
-         "Riga non valida nel file delle impostazioni: @; riga 1: 'stray line' - una riga prima della prima sezione",
+         "Riga non valida nel file delle impostazioni: @; riga 1: 'stray line' - una riga prima della prima sezione; "
+         "con questa riga le impostazioni non si caricano",
          "Errore in apertura file @"},
-        {"INGLESE", "Line not valid in the settings file: @; line 1: 'stray line' - a line before the first section",
+        {"INGLESE",
+         "Line not valid in the settings file: @; line 1: 'stray line' - a line before the first section; the settings "
+         "do not load with this line",
          "Errors on opening file @"},
     };
     for (const Case& c : cases) {

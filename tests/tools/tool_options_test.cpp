@@ -157,7 +157,7 @@ TEST(Tool_Options, settings_that_do_not_load_give_one_line_and_one_more_for_name
         const char* named;  // what the extra line names, or nullptr
     } cases[] = {
         {"stray\r\n[Language]\r\nINGLESE\r\n[Commesse Directory]\r\n/tmp\r\n",
-         "line 1: 'stray' - a line before the first section"},
+         "line 1: 'stray' - a line before the first section; the settings do not load with this line"},
         {"[Language]\r\nINGLESE\r\n[Debug]\r\n0\r\n", nullptr},  // no archive folder
     };
     const Session_Runtime_Dir session;
@@ -263,4 +263,53 @@ TEST(Tool_Options, the_tests_own_environment_names_a_private_runtime_folder) {
     EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                                     QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
               QFileDevice::Permissions());
+}
+
+TEST(Tool_Options, the_stderr_line_cuts_each_quoted_line_at_200_characters_and_names_why_the_load_stops) {
+    struct Case {
+        const char* name;
+        QByteArray extra;  // from file line 6
+        int exit;
+        QString named;  // the settings line (after the file's heading), "@" for 200 'x'
+        QString error;  // the tool's own line after "The settings in <path> do not load", or "" when it runs
+    } cases[] = {
+        {"a washer address of 32 MB",
+         "[Washing Machines Configuration]\r\nW,1," + QByteArray(32 * 1024 * 1024, 'x') + ",1,F,K,0.1\r\n", 0,
+         "[Washing Machines Configuration], line 7: 'W,1,@... (cut)' - a line of more than 65536 characters: only its "
+         "first and last 32768 are read; [Washing Machines Configuration], line 7: 'W,1,@... (cut)' - '@... (cut)' is "
+         "not an IPv4 address: the machine cannot be reached",
+         ""},
+        {"an address of 300 characters", "[Washing Machines Configuration]\r\nW,1," + QByteArray(300, 'x') +
+                                             ",1,F,K,0.1\r\n",
+         0, "[Washing Machines Configuration], line 7: 'W,1,@... (cut)' - '@... (cut)' is not an IPv4 address: the "
+            "machine cannot be reached",
+         ""},
+        {"an impossible number", "[Machines Configuration]\r\nCOM1,9600\r\nA,40000,5,1,F\r\n", 2,
+         "[Machines Configuration], line 8: 'A,40000,5,1,F' - '40000' is a number outside -32768 to 32767; the "
+         "settings do not load with this line",
+         ": [Machines Configuration], line 8: 'A,40000,5,1,F' - '40000' is a number outside -32768 to 32767; the "
+         "settings do not load with this line"},
+    };
+    for (const Case& c : cases) {
+        Temp_App_Dir install;
+        QDir().mkpath(install.Path(QStringLiteral("archive")));
+        install.Write(QStringLiteral("QUENVAR.INI"),
+                      Tool_Settings("INGLESE", install.Path(QStringLiteral("archive"))) + c.extra);
+        const QString folder = QDir(install.Path(QString())).absolutePath();
+        const Tool_Run run =
+            Run_Tool(QStringLiteral(VORANDEL_STATS), {QStringLiteral("--washers"), QStringLiteral("--app-dir"), folder});
+        EXPECT_EQ(run.Exit, c.exit) << c.name;
+        EXPECT_LT(run.Err.size(), 2000) << c.name;
+        const QStringList lines = Lines_Of(run.Err);
+        ASSERT_EQ(lines.size(), c.exit == 0 ? 1 : 2) << c.name << run.Err.left(2000).toStdString();
+        // 200 characters of the quoted text: the line from its start, the address alone.
+        const QString named = QString(c.named)
+                                  .replace(QStringLiteral("'W,1,@"), "'W,1," + QString(196, u'x'))
+                                  .replace(u'@', QString(200, u'x'));
+        EXPECT_EQ(lines[0], "vorandel-stats: Line not valid in the settings file: " + folder + "/QUENVAR.INI; " + named)
+            << c.name;
+        if (c.exit != 0)
+            EXPECT_EQ(lines[1], "vorandel-stats: The settings in " + folder + "/QUENVAR.INI do not load" + c.error)
+                << c.name;
+    }
 }

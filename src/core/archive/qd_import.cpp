@@ -173,7 +173,7 @@ void Import::Tell_Missing_Report(const QString& share_path, const QString& error
     QString latest_path, latest_error;
     if (!Share_Report(machine_, latest, latest_path, latest_error)) return;
     missing_reports_told[index_] = cycle_;
-    const QString notice = Get_Text(648.5)
+    const QString notice = Get_Text(668)
                                .arg(machine_.Name, QString::number(cycle_), share_path, error, QString::number(latest),
                                     latest_path);
     TraceLog(notice);

@@ -20,9 +20,11 @@ char16_t Ansi_Char(unsigned char byte) {
 }
 
 QString From_Ansi(QByteArrayView bytes) {
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar* chars = out.data();
-    for (char c : bytes) *chars++ = QChar(Ansi_Char(static_cast<unsigned char>(c)));
+    // Latin-1 but for 0x80..0x9F: Qt's bulk conversion, then those few mended.
+    QString out = QString::fromLatin1(bytes);
+    char16_t* chars = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (static_cast<char16_t>(chars[i] - 0x80) < 0x20) chars[i] = kHigh[chars[i] - 0x80];
     return out;
 }
 

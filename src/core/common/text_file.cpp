@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -60,22 +61,92 @@ QList<QByteArray> Split_Lines(const QByteArray& bytes) {
     return lines;
 }
 
-bool Read_Text_Lines(const QString& path, QStringList& lines, QString& error) {
-    lines.clear();
+bool Read_Text_Lines(const QString& path, qsizetype most, const std::function<void(Text_Line)>& take,
+                     QString& error) {
     Regular_File file;
-    QByteArray bytes;
-    if (!file.Open(path) || !file.Read_Next(bytes, std::numeric_limits<qint64>::max())) {
+    if (!file.Open(path)) {
         error = file.Error();
         return false;
     }
+    constexpr qint64 kBlock = 1 << 16;
+    QByteArray block(kBlock, Qt::Uninitialized);
+    QByteArray kept;  // the open line's first bytes
+    QByteArray tail;  // of a line too long, its last bytes
+    bool cut = false;
+    bool open_line = false;
     bool utf8 = false;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bytes.remove(0, 3);
-        utf8 = true;
+    bool first = true;
+    bool after_cr = false;  // the last block ended in CR: an LF opening this one ends the same line
+    const qsizetype head_most = most - most / 2;
+    const qsizetype tail_most = most / 2;
+    const auto add = [&](QByteArrayView bytes) {
+        open_line = true;
+        if (kept.size() + bytes.size() <= most && !cut) {
+            kept.append(bytes);
+            return;
+        }
+        // Too long: its start and its end are kept, where a line's fields begin and end.
+        if (!cut) {
+            cut = true;
+            if (kept.size() > head_most) {
+                tail = kept.sliced(head_most);
+                kept.truncate(head_most);
+            } else {
+                const qsizetype head = std::min(head_most - kept.size(), bytes.size());
+                kept.append(bytes.first(head));
+                bytes = bytes.sliced(head);
+            }
+        }
+        tail.append(bytes.last(std::min(tail_most, bytes.size())));
+        if (tail.size() > tail_most) tail.remove(0, tail.size() - tail_most);
+    };
+    const auto finish = [&] {
+        if (cut) kept += tail;
+        take({utf8 ? QString::fromUtf8(kept) : From_Ansi(kept), cut});
+        kept.clear();
+        tail.clear();
+        cut = open_line = false;
+    };
+    qint64 got = 0;
+    while ((got = file.Read(block.data(), kBlock)) > 0) {
+        QByteArrayView view(block.constData(), got);
+        if (first) {
+            first = false;
+            utf8 = view.startsWith("\xEF\xBB\xBF");
+            if (utf8) view = view.sliced(3);
+        }
+        if (after_cr && !view.empty() && view[0] == '\n') view = view.sliced(1);
+        after_cr = false;
+        qsizetype start = 0;
+        const qsizetype n = view.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = view[i];
+            if (c != '\r' && c != '\n') continue;
+            add(view.sliced(start, i - start));
+            finish();
+            if (c == '\r') {
+                if (i + 1 < n && view[i + 1] == '\n')
+                    ++i;
+                else if (i + 1 == n)
+                    after_cr = true;
+            }
+            start = i + 1;
+        }
+        if (start < n) add(view.sliced(start));
     }
-    for (const QByteArray& line : Split_Lines(bytes))
-        lines.append(utf8 ? QString::fromUtf8(line) : From_Ansi(line));
+    if (got < 0) {
+        error = file.Error();
+        return false;
+    }
+    if (open_line) finish();
     return true;
+}
+
+bool Read_Text_Lines(const QString& path, QStringList& lines, QString& error) {
+    lines.clear();
+    return Read_Text_Lines(
+        path, std::numeric_limits<qsizetype>::max(), [&](Text_Line line) { lines.append(std::move(line.Text)); },
+        error);
 }
 
 bool Write_File_Atomically(const QString& path, const QByteArray& bytes, QString& error) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Splits raw bytes into lines: CR LF, CR alone and LF alone each end a line; the end is not part of
 // the line, and a last line without an end still counts. Bytes are returned unconverted.
 QList<QByteArray> Split_Lines(const QByteArray& bytes);
@@ -26,8 +28,21 @@ void For_Each_Line(QByteArrayView bytes, Take&& take) {
     if (start < n) take(bytes.sliced(start));
 }
 
-// Reads a whole text file as lines, opened as Regular_File opens it. A leading UTF-8 byte-order mark is dropped and the rest is then
-// decoded as UTF-8; any other file is decoded as Windows-1252. false with `error` set on failure.
+// A line of a text file as read: its text, and whether the reader kept only its start and end.
+struct Text_Line {
+    QString Text;
+    bool Cut = false;
+};
+
+// Reads a whole text file as lines, opened as Regular_File opens it, a block at a time, and hands
+// each line to `take` in order. A leading UTF-8 byte-order mark is dropped and the rest is then
+// decoded as UTF-8; any other file is decoded as Windows-1252. A line of more than `most` bytes
+// keeps only its first and last `most` / 2, so that a line of any length costs little more than
+// that. false with `error` set on failure.
+bool Read_Text_Lines(const QString& path, qsizetype most, const std::function<void(Text_Line)>& take,
+                     QString& error);
+
+// The same, every line whole, into `lines`.
 bool Read_Text_Lines(const QString& path, QStringList& lines, QString& error);
 
 // Replaces the file at `path` with `bytes` so that a reader never sees it missing or half written:

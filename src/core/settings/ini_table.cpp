@@ -21,11 +21,26 @@ void Ini_File_Image::Clear() {
     entries_.assign(kIni_Max_Sections, Ini_Section{});
 }
 
-int Ini_File_Image::Load(const QString& path, const Ini_Note_Sink& notes) {
+bool Fails_Load(Ini_Line_Fault fault) {
+    return fault != Ini_Line_Fault::Section_Named_Twice && fault != Ini_Line_Fault::Line_Cut;
+}
+
+int Ini_File_Image::Load(const QString& path, const Ini_Note_Sink& notes, QString* unread) {
     Clear();
     QStringList lines;
+    QList<int> cut_lines;
     QString error;
-    if (!Read_Text_Lines(path, lines, error)) return 1;
+    const bool read = Read_Text_Lines(
+        path, kIni_Line_Most,
+        [&](Text_Line line) {
+            if (line.Cut) cut_lines.append(static_cast<int>(lines.size()));
+            lines.append(std::move(line.Text));
+        },
+        error);
+    if (!read) {
+        if (unread) *unread = error;
+        return 1;
+    }
 
     int result = 0;
     int count = 0;
@@ -33,13 +48,18 @@ int Ini_File_Image::Load(const QString& path, const Ini_Note_Sink& notes) {
     QSet<QString> names;
     // True when the load goes on past the line.
     const auto Note = [&](Ini_Line_Fault fault, const QString& section, qsizetype index) {
-        if (fault != Ini_Line_Fault::Section_Named_Twice) result = 1;
+        if (Fails_Load(fault)) result = 1;
         if (notes) notes({fault, section, static_cast<int>(index + 1), lines[index]});
         return static_cast<bool>(notes);
     };
     const auto Current = [&] { return count > 0 ? entries_[count - 1].Name : QString(); };
+    qsizetype next_cut = 0;
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const QString& line = lines[index];
+        if (next_cut < cut_lines.size() && cut_lines[next_cut] == index) {
+            ++next_cut;
+            if (!line.startsWith(u';')) Note(Ini_Line_Fault::Line_Cut, Current(), index);
+        }
         if (line.isEmpty() || line.startsWith(u';')) continue;
         if (line.startsWith(u'[')) {
             if (line.size() == 1) {

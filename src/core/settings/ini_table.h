@@ -32,7 +32,14 @@ enum class Ini_Line_Fault {
     Incomplete_Section_Line, // a section line of "[" alone: fails the load
     Too_Many_Sections,       // the section line after the 1000th: fails the load
     Section_Named_Twice,     // a later section of a name already read: loads, and the first one is used
+    Line_Cut,                // a line longer than kIni_Line_Most: loads, as its first and last half of that
 };
+
+// Whether the load fails at a line of that fault.
+bool Fails_Load(Ini_Line_Fault fault);
+
+// A settings line is read up to this many bytes; nothing anyone writes is as long.
+inline constexpr qsizetype kIni_Line_Most = 65536;
 
 struct Ini_Line_Note {
     Ini_Line_Fault Fault = Ini_Line_Fault::Before_First_Section;
@@ -54,8 +61,9 @@ public:
     // 0 = read to the end, 1 = failed (unreadable file or a structural fault); keeps what was
     // stored before the failing line. Given `notes`, the load names each line it cannot take, drops
     // it and goes on (still giving 1), so that every such line can be named and the sections after
-    // it are read; it names every section named twice as well.
-    int Load(const QString& path, const Ini_Note_Sink& notes = {});
+    // it are read; it names every section named twice as well. A file that cannot be read sets
+    // `unread` to why.
+    int Load(const QString& path, const Ini_Note_Sink& notes = {}, QString* unread = nullptr);
     // The first section of that name (case-sensitive), or nullptr.
     const Ini_Section* Find(const QString& name) const;
     // Stores a copy in the first entry with the same name or, failing that, the first free entry.

@@ -10,6 +10,7 @@ inline constexpr int kMax_Machines = 10;
 inline constexpr int kCycle_Count = 31;           // a sterilizer's programs 0 to 30
 inline constexpr int kWasher_Program_Count = 65;  // a washer's programs 0 to 64
 inline constexpr int kWasher_Step_Count = 24;     // a program's steps 0 to 23
+inline constexpr int kMax_PCD_Station = 253;      // S-Bus station addresses run 0 to 253
 
 // A fixed table indexed from 1, as the machine tables are; an index outside it is a programming error.
 template <typename T, int N>

@@ -15,6 +15,7 @@
 #include "core/common/prompts.h"
 #include "core/common/strings.h"
 #include "core/common/texts.h"
+#include "core/common/trace_log.h"
 #include "core/links/link_opening.h"
 #include "core/settings/ini_table.h"
 #include "core/settings/machine_tables.h"
@@ -46,20 +47,19 @@ namespace {
 constexpr int kStyle_Critical = 16;
 constexpr int kStyle_Exclamation = 48;
 
-constexpr int kText_Before_First_Section = 650;
-constexpr int kText_Incomplete_Section_Line = 651;
-constexpr int kText_Too_Many_Sections = 652;
-constexpr int kText_Section_Named_Twice = 653;
 constexpr int kText_Baud_Not_Settable = 654;
 constexpr int kText_Factor_Not_Above_Zero = 655;
-constexpr int kText_Section_Line_Unclosed = 656;
-constexpr int kText_Section_Not_Read = 657;
-constexpr int kText_Nearest_Section = 658;
 constexpr int kText_Not_An_IPv4_Address = 659;
 constexpr int kText_No_Such_Folder = 660;
 constexpr int kText_Not_A_Folder = 661;
 constexpr int kText_Port_Not_As_Written = 662;
-constexpr int kText_More_Lines = 667;
+constexpr double kText_Number_Out_Of_Range = 650.5;
+constexpr double kText_Too_Few_Fields = 651.5;
+constexpr double kText_Too_Many_Machines = 652.5;
+constexpr double kText_Station_Out_Of_Range = 666.5;
+constexpr double kText_Panel_Address_Shared = 667.5;
+constexpr double kText_Number_Shared = 648.5;
+constexpr double kText_No_Such_Sterilizer = 649.5;
 
 // Every section of "QUENVAR.INI" that the program reads.
 constexpr QLatin1String kLanguage("Language");
@@ -95,42 +95,17 @@ constexpr std::array kRead_Sections{kLanguage,
                                     kGraph_Header,
                                     kDebug};
 
-// A name this many edits from a section the program reads (case aside) was surely meant as it.
-constexpr int kNear_Edits = 3;
-
 Named_Lines named_lines;
 // Line 1 of "Machines Configuration" when the last load read PCD sterilizers.
 std::optional<Named_Settings_Line> serial_line;
 
-void Name_Line(const Ini_Section& section, int n, QList<Line_Reason> reasons) {
-    named_lines.Add({section.Name, section.File_Line(n), section.Line(n), std::move(reasons)});
+void Name_Line(const Ini_Section& section, int n, QList<Line_Reason> reasons, bool refuses = false) {
+    named_lines.Add({section.Name, section.File_Line(n), section.Line(n), std::move(reasons), refuses});
 }
 
 // The section line itself.
 void Name_Header(const Ini_Section& section, QList<Line_Reason> reasons) {
     named_lines.Add({section.Name, section.Header_File_Line, section.Header, std::move(reasons)});
-}
-
-int Reason_Of(Ini_Line_Fault fault) {
-    switch (fault) {
-        case Ini_Line_Fault::Before_First_Section: return kText_Before_First_Section;
-        case Ini_Line_Fault::Incomplete_Section_Line: return kText_Incomplete_Section_Line;
-        case Ini_Line_Fault::Too_Many_Sections: return kText_Too_Many_Sections;
-        case Ini_Line_Fault::Section_Named_Twice: return kText_Section_Named_Twice;
-    }
-    return 0;
-}
-
-QString Filled(const Line_Reason& reason) {
-    const QString text = Get_Text(reason.Text);
-    const QStringList& a = reason.Arguments;
-    // One multi-argument fill: an argument's own "%2" stays as it is.
-    switch (a.size()) {
-        case 0: return text;
-        case 1: return text.arg(a[0]);
-        case 2: return text.arg(a[0], a[1]);
-        default: return text.arg(a[0], a[1], a[2]);
-    }
 }
 
 // Shows the notice of the named lines, if any: critical when the load stops, else a warning.
@@ -139,74 +114,13 @@ void Show_Named_Lines(const QString& path, int style) {
     if (!notice.isEmpty()) Show_Message(notice, style);
 }
 
-// Edits (insert, delete, replace) from `a` to `b` ignoring case, or nothing beyond `most`.
-std::optional<int> Edits_Within(const QString& a, const QString& b, int most) {
-    if (std::abs(a.size() - b.size()) > most) return std::nullopt;
-    const QString x = a.toCaseFolded();
-    const QString y = b.toCaseFolded();
-    std::vector<int> previous(static_cast<size_t>(y.size()) + 1);
-    std::vector<int> current(previous.size());
-    for (size_t j = 0; j < previous.size(); ++j) previous[j] = static_cast<int>(j);
-    for (qsizetype i = 1; i <= x.size(); ++i) {
-        current[0] = static_cast<int>(i);
-        int row_best = current[0];
-        for (qsizetype j = 1; j <= y.size(); ++j) {
-            const auto J = static_cast<size_t>(j);
-            const int replace = previous[J - 1] + (x[i - 1] == y[j - 1] ? 0 : 1);
-            current[J] = std::min({previous[J] + 1, current[J - 1] + 1, replace});
-            row_best = std::min(row_best, current[J]);
-        }
-        if (row_best > most) return std::nullopt;
-        std::swap(previous, current);
-    }
-    const int edits = previous.back();
-    return edits <= most ? std::optional<int>(edits) : std::nullopt;
-}
-
-// The section the program reads that `name` is closest to, when one is near; "" otherwise.
-QString Nearest_Read_Section(const QString& name) {
-    QString nearest;
-    int best = kNear_Edits + 1;
-    for (const QLatin1String known : kRead_Sections) {
-        const auto edits = Edits_Within(name, known, kNear_Edits);
-        if (edits && *edits < best) {
-            best = *edits;
-            nearest = known;
-        }
-    }
-    return nearest;
-}
-
-bool Is_Read_Section(const QString& name) {
-    return std::any_of(kRead_Sections.begin(), kRead_Sections.end(),
-                       [&](QLatin1String known) { return name == known; });
-}
-
-// Names each section line that does not end in "]" or names a section the program does not
-// read, once per name: both load as other sections, and their lines are never used.
-void Name_Sections_Not_Read() {
-    QSet<QString> seen;
-    for (const Ini_Section& section : Ini_Table.Entries()) {
-        if (section.Header_File_Line == 0 || seen.contains(section.Name)) continue;
-        seen.insert(section.Name);
-        QList<Line_Reason> reasons;
-        if (!section.Header.endsWith(u']')) reasons.append(Line_Reason{kText_Section_Line_Unclosed, {section.Name}});
-        if (!Is_Read_Section(section.Name)) {
-            reasons.append(Line_Reason{kText_Section_Not_Read, {}});
-            if (const QString nearest = Nearest_Read_Section(section.Name); !nearest.isEmpty())
-                reasons.append(Line_Reason{kText_Nearest_Section, {nearest}});
-        }
-        if (!reasons.isEmpty()) Name_Header(section, std::move(reasons));
-    }
-}
-
 // Names the folder of an archive section (line 1) when it is not a folder.
 void Name_Folder_Not_There(const Ini_Section& section) {
     const QString path = section.Line(1);
     const QFileInfo info(path);
     if (!path.isEmpty() && info.isDir()) return;
     const QList<Line_Reason> reasons{
-        {!path.isEmpty() && info.exists() ? kText_Not_A_Folder : kText_No_Such_Folder, {}}};
+        {double(!path.isEmpty() && info.exists() ? kText_Not_A_Folder : kText_No_Such_Folder), {}}};
     if (section.Lines.isEmpty())
         Name_Header(section, reasons);
     else
@@ -233,27 +147,7 @@ std::optional<Ini_Section> Section(const QString& name) {
     return section;
 }
 
-// The installation's default share credential, kept out of the source.
-QString Default_Share_Credential() {
-    Ini_File_Image installation;
-    if (installation.Load(App_Dir + QLatin1String(kInstallation_File)) != 0) return QString();
-    const Ini_Section* section = installation.Find(QStringLiteral("Default Share Credential"));
-    return section ? section->Line(1) : QString();
-}
-
 }  // namespace
-
-Serial_Device_Choice Serial_Device_For(int port_index) {
-    const Serial_Device_Choice fallback{QStringLiteral("/dev/ttyS%1").arg(port_index), false};
-    Ini_File_Image installation;
-    if (installation.Load(App_Dir + QLatin1String(kInstallation_File)) != 0) return fallback;
-    const Ini_Section* section = installation.Find(QStringLiteral("Serial Ports"));
-    if (!section) return fallback;
-    const QString device = Get_Ini_Key(QStringLiteral("COM%1").arg(port_index + 1), *section);
-    return device.isEmpty() ? fallback : Serial_Device_Choice{device, true};
-}
-
-QString Serial_Device_Of(int port_index) { return Serial_Device_For(port_index).Device; }
 
 namespace {
 
@@ -281,11 +175,30 @@ std::optional<QStringList> Split_Fields(const QString& line, int count) {
     return fields;
 }
 
-// The loaders of the machine sections give 0, or the number of the section's line they could not
-// take (the whole load then fails).
+// A line the load cannot take: the section's line number and why. The whole load then fails.
+struct Refusal {
+    int Line = 0;
+    Line_Reason Reason;
+};
+using Loaded = std::optional<Refusal>;
+
+Refusal Too_Few_Fields(int n, int fields) { return {n, {kText_Too_Few_Fields, {QString::number(fields)}}}; }
+Refusal Out_Of_Range(int n, const QString& field) { return {n, {kText_Number_Out_Of_Range, {Trim_Blanks(field)}}}; }
+Refusal Too_Many_Machines(int n) { return {n, {kText_Too_Many_Machines, {QString::number(kMax_Machines)}}}; }
+
+// Where each machine of a table stands: its section and that section's line numbers, in table order.
+struct Machine_Lines {
+    std::optional<Ini_Section> Section;
+    QList<int> Lines;
+
+    void Name(int index, QList<Line_Reason> reasons) const {
+        Name_Line(*Section, Lines[index - 1], std::move(reasons));
+    }
+    QString Where(int index) const { return QString::number(Section->File_Line(Lines[index - 1])); }
+};
 
 // Sterilizer lines of "Machines Configuration" (from line 2).
-int Load_Sterilizers(const Ini_Section& section) {
+Loaded Load_Sterilizers(const Ini_Section& section, QList<int>& machine_lines) {
     const QString serial = section.Line(1);
     const qsizetype comma = serial.indexOf(u',');
     if (comma >= 0) {
@@ -301,7 +214,7 @@ int Load_Sterilizers(const Ini_Section& section) {
         const QString line = section.Line(n);
         if (Trim_Blanks(line).isEmpty()) break;
         const auto fields = Split_Fields(line, 4);
-        if (!fields) return n;
+        if (!fields) return Too_Few_Fields(n, 5);
         // Field 5 ends at the fifth comma; field 6, the kind word, is all that follows it.
         QString factory = fields->at(4);
         const qsizetype fifth = factory.indexOf(u',');
@@ -309,9 +222,9 @@ int Load_Sterilizers(const Ini_Section& section) {
             kind_word = Trim_Blanks(factory.mid(fifth + 1));
             factory = factory.left(fifth);
         }
-        if (Sterilizer_Count == kMax_Machines) return n;
+        if (Sterilizer_Count == kMax_Machines) return Too_Many_Machines(n);
         const auto number = Text_To_Integer(fields->at(1));
-        if (!number) return n;
+        if (!number) return Out_Of_Range(n, fields->at(1));
 
         Sterilizer_Record& s = Sterilizers[Sterilizer_Count + 1];
         s = Sterilizer_Record{};
@@ -333,11 +246,13 @@ int Load_Sterilizers(const Ini_Section& section) {
             s.Enabled = true;
         } else {
             const auto station = Text_To_Integer(address);
-            if (!station) return n;
+            if (!station) return Out_Of_Range(n, address);
             s.Station_Address = *station;
             if (s.Number < 100) {
                 s.Kind = Kind_PCD;
                 Has_PCD_Sterilizers = true;
+                if (*station < 0 || *station > kMax_PCD_Station)
+                    Name_Line(section, n, {{kText_Station_Out_Of_Range, {QString::number(*station)}}});
             } else {
                 s.Kind = Kind_Unlinked;
                 Has_Unlinked_Sterilizers = true;
@@ -346,8 +261,9 @@ int Load_Sterilizers(const Ini_Section& section) {
         }
         Has_Sterilizers = true;
         ++Sterilizer_Count;
+        machine_lines.append(n);
     }
-    if (!Has_PCD_Sterilizers) return 0;
+    if (!Has_PCD_Sterilizers) return std::nullopt;
     serial_line = Named_Settings_Line{section.Name, section.File_Line(1), serial, {}};
     // The link opening takes only a port and a rate of its tables as written; any other port text
     // leaves the port it had (COM1 at start-up), any other rate the slowest, where no controller
@@ -359,20 +275,20 @@ int Load_Sterilizers(const Ini_Section& section) {
         Name_Line(section, 1, {{kText_Port_Not_As_Written, {written_port, port, Serial_Device_Of(opened)}}});
     }
     if (!Baud_Index_Of(Com_Baud)) Name_Line(section, 1, {{kText_Baud_Not_Settable, {}}});
-    return 0;
+    return std::nullopt;
 }
 
-int Load_Washers(const Ini_Section& section) {
+Loaded Load_Washers(const Ini_Section& section, QList<int>& machine_lines) {
     Washer_Count = 0;
     Has_Washers = false;
     for (int n = 1; n <= section.Lines.size(); ++n) {
         const QString line = section.Line(n);
         if (Trim_Blanks(line).isEmpty()) break;
         const auto fields = Split_Fields(line, 6);
-        if (!fields) return n;
-        if (Washer_Count == kMax_Machines) return n;
+        if (!fields) return Too_Few_Fields(n, 7);
+        if (Washer_Count == kMax_Machines) return Too_Many_Machines(n);
         const auto number = Text_To_Integer(fields->at(1));
-        if (!number) return n;
+        if (!number) return Out_Of_Range(n, fields->at(1));
 
         Washer_Record& w = Washers[Washer_Count + 1];
         w = Washer_Record{};
@@ -387,35 +303,85 @@ int Load_Washers(const Ini_Section& section) {
         if (!(w.Temperature_Factor > 0)) Name_Line(section, n, {{kText_Factor_Not_Above_Zero, {}}});
         Has_Washers = true;
         ++Washer_Count;
+        machine_lines.append(n);
     }
-    return 0;
+    return std::nullopt;
 }
 
-int Load_Machine_Cycles(const Ini_Section& section) {
+// Names each machine whose number an earlier machine of its table has, and each panel machine
+// (panel sterilizer or washer) at the address of an earlier one: the two would show one panel.
+void Name_Shared_Numbers_And_Panels(const Machine_Lines& sterilizers, const Machine_Lines& washers) {
+    // The machines this load read (a table of a missing section keeps what it had).
+    const auto sterilizer_count = static_cast<int>(sterilizers.Lines.size());
+    const auto washer_count = static_cast<int>(washers.Lines.size());
+    for (int i = 1; i <= sterilizer_count; ++i)
+        for (int j = 1; j < i; ++j)
+            if (Sterilizers[j].Number == Sterilizers[i].Number) {
+                sterilizers.Name(i, {{kText_Number_Shared,
+                                      {QString::number(Sterilizers[i].Number), Sterilizers[j].Name,
+                                       sterilizers.Where(j)}}});
+                break;
+            }
+    for (int i = 1; i <= washer_count; ++i)
+        for (int j = 1; j < i; ++j)
+            if (Washers[j].Number == Washers[i].Number) {
+                washers.Name(i, {{kText_Number_Shared,
+                                  {QString::number(Washers[i].Number), Washers[j].Name, washers.Where(j)}}});
+                break;
+            }
+    // Panel machines in file order: the panel sterilizers, then the washers.
+    struct Panel {
+        const Machine_Lines* Table;
+        int Index;
+        QString Name;
+        QString Address;
+    };
+    QList<Panel> panels;
+    for (int i = 1; i <= sterilizer_count; ++i)
+        if (Sterilizers[i].Kind == Kind_Hakko)
+            panels.append({&sterilizers, i, Sterilizers[i].Name, Sterilizers[i].IP_Address});
+    for (int i = 1; i <= washer_count; ++i) panels.append({&washers, i, Washers[i].Name, Washers[i].IP_Address});
+    if (washers.Section && sterilizers.Section &&
+        washers.Section->Header_File_Line < sterilizers.Section->Header_File_Line)
+        std::stable_partition(panels.begin(), panels.end(), [&](const Panel& p) { return p.Table == &washers; });
+    for (qsizetype i = 0; i < panels.size(); ++i)
+        for (qsizetype j = 0; j < i; ++j)
+            if (panels[j].Address == panels[i].Address) {
+                panels[i].Table->Name(panels[i].Index, {{kText_Panel_Address_Shared,
+                                                         {panels[i].Address, panels[j].Name,
+                                                          panels[j].Table->Where(panels[j].Index)}}});
+                break;
+            }
+}
+
+Loaded Load_Machine_Cycles(const Ini_Section& section) {
     for (int n = 1; n <= section.Lines.size(); ++n) {
         const QString line = section.Line(n);
         if (line.isEmpty()) break;
         const qsizetype first = line.indexOf(u',');
         if (first < 0) continue;
         const auto machine = Text_To_Integer(line.left(first));
-        if (!machine) return n;
+        if (!machine) return Out_Of_Range(n, line.left(first));
         const qsizetype second = line.indexOf(u',', first + 1);
         if (second < 0) continue;
-        const auto index = Text_To_Integer(line.mid(first + 1, second - first - 1));
-        if (!index) return n;
+        const QString index_field = line.mid(first + 1, second - first - 1);
+        const auto index = Text_To_Integer(index_field);
+        if (!index) return Out_Of_Range(n, index_field);
         Cycle_Definition cycle;
         const qsizetype third = line.indexOf(u',', second + 1);
         if (third >= 0) {
             cycle.Name = Trim_Blanks(line.mid(second + 1, third - second - 1));
             cycle.Sterilizing_Temperature = static_cast<float>(Text_Value(line.mid(third + 1)));
         }
-        for (int i = 1; i <= Sterilizer_Count; ++i) {
+        bool found = false;
+        for (int i = 1; i <= Sterilizer_Count && !found; ++i) {
             if (Sterilizers[i].Number != *machine) continue;
+            found = true;
             if (*index >= 0 && *index < kCycle_Count) Sterilizers[i].Cycles[*index] = cycle;
-            break;
         }
+        if (!found) Name_Line(section, n, {{kText_No_Such_Sterilizer, {QString::number(*machine)}}});
     }
-    return 0;
+    return std::nullopt;
 }
 
 // The named lines, then the failed load's own message, if it has one. Always 1.
@@ -425,30 +391,13 @@ int Refuse_Load(const QString& path, const QString& message = QString()) {
     return 1;
 }
 
-// The line that made the load fail is named with the others; the start-up's own message follows.
-int Refuse_Line(const QString& path, const Ini_Section& section, int n) {
-    Name_Line(section, n, {});
+// The line that made the load fail is named first, with why; the start-up's own message follows.
+int Refuse_Line(const QString& path, const Ini_Section& section, const Refusal& refusal) {
+    Name_Line(section, refusal.Line, {refusal.Reason}, true);
     return Refuse_Load(path);
 }
 
 }  // namespace
-
-void Named_Lines::Add(Named_Settings_Line line) {
-    ++count_;
-    // Kept in file order; a later entry for the same line follows the earlier ones.
-    const auto place = std::upper_bound(shown_.begin(), shown_.end(), line.File_Line,
-                                        [](int file_line, const Named_Settings_Line& shown) {
-                                            return file_line < shown.File_Line;
-                                        });
-    if (place == shown_.end() && shown_.size() >= kNamed_Lines_Shown) return;
-    shown_.insert(place, std::move(line));
-    if (shown_.size() > kNamed_Lines_Shown) shown_.removeLast();
-}
-
-void Named_Lines::Clear() {
-    shown_.clear();
-    count_ = 0;
-}
 
 const Named_Lines& Named_Settings_Lines() { return named_lines; }
 
@@ -459,21 +408,6 @@ void Name_Serial_Line(const QList<Line_Reason>& reasons) {
     named_lines.Add(std::move(line));
 }
 
-QString Named_Lines_Notice(const QString& path, const Named_Lines& lines, const QString& separator) {
-    if (lines.Empty()) return QString();
-    QString notice = Get_Text(641) + QStringLiteral(": ") + path;
-    for (const Named_Settings_Line& line : lines.Shown()) {
-        notice += separator;
-        if (!line.Section.isEmpty()) notice += u'[' + line.Section + QStringLiteral("], ");
-        notice += Get_Text(642) + u' ' + QString::number(line.File_Line) + QStringLiteral(": '") + line.Text + u'\'';
-        for (qsizetype i = 0; i < line.Reasons.size(); ++i)
-            notice += (i == 0 ? QStringLiteral(" - ") : QStringLiteral("; ")) + Filled(line.Reasons[i]);
-    }
-    if (const qsizetype more = lines.Count() - lines.Shown().size(); more > 0)
-        notice += separator + Get_Text(kText_More_Lines).arg(more);
-    return notice;
-}
-
 void Show_Named_Settings_Lines() { Show_Named_Lines(App_Dir + QLatin1String(kSettings_File), kStyle_Exclamation); }
 
 int Load_Settings() {
@@ -481,9 +415,12 @@ int Load_Settings() {
     serial_line.reset();
     const QString path = App_Dir + QLatin1String(kSettings_File);
     const int read = Load_Ini_File(path, [](const Ini_Line_Note& note) {
-        named_lines.Add({note.Section, note.File_Line, note.Text, {{Reason_Of(note.Fault), {}}}});
+        named_lines.Add({note.Section, note.File_Line, note.Text, {{Ini_Fault_Text(note.Fault), {}}},
+                         Fails_Load(note.Fault)});
     });
-    Name_Sections_Not_Read();
+    const auto add = [](Named_Settings_Line line) { named_lines.Add(std::move(line)); };
+    Name_Sections_Not_Read(Ini_Table, kRead_Sections, add);
+    Name_Installation_Lines(add);
     // A file that fails still speaks its own language when the rest of it names one.
     if (const auto line = First_Line(kLanguage)) Language = Language_Of(*line);
     if (read != 0) return Refuse_Load(path, Get_Text(211) + u' ' + path);
@@ -513,29 +450,37 @@ int Load_Settings() {
     AI_Filename_Format.clear();
     Report_Filename_Format.clear();
     ReportData_Tag_Name.clear();
-    if (const auto formats = Section(kQD_Filenames_Format)) {
-        AI_Filename_Format = Get_Ini_Key(QStringLiteral("AI_Filename_Format"), *formats);
-        Report_Filename_Format = Get_Ini_Key(QStringLiteral("Report_Filename_Format"), *formats);
-        ReportData_Tag_Name = Get_Ini_Key(QStringLiteral("ReportData_Tag_Name"), *formats);
+    const std::array<Read_Key, 3> formats{{{QLatin1String("AI_Filename_Format"), QStringLiteral("AI0")},
+                                           {QLatin1String("Report_Filename_Format"), QStringLiteral("Report0")},
+                                           {QLatin1String("ReportData_Tag_Name"), QStringLiteral("ReportData")}}};
+    QString* const format_values[] = {&AI_Filename_Format, &Report_Filename_Format, &ReportData_Tag_Name};
+    const auto formats_section = Section(kQD_Filenames_Format);
+    for (size_t k = 0; k < formats.size(); ++k) {
+        QString& value = *format_values[k];
+        value = formats_section ? Get_Ini_Key(formats[k].Key, *formats_section) : QString();
+        if (value.isEmpty()) value = formats[k].Default;
     }
-    if (AI_Filename_Format.isEmpty()) AI_Filename_Format = QStringLiteral("AI0");
-    if (Report_Filename_Format.isEmpty()) Report_Filename_Format = QStringLiteral("Report0");
-    if (ReportData_Tag_Name.isEmpty()) ReportData_Tag_Name = QStringLiteral("ReportData");
+    if (formats_section) Name_Key_Lines(*formats_section, formats, add);
 
-    if (const auto machines = Section(kMachines_Configuration))
-        if (const int bad = Load_Sterilizers(*machines)) return Refuse_Line(path, *machines, bad);
-    if (const auto washers = Section(kWashing_Machines_Configuration))
-        if (const int bad = Load_Washers(*washers)) return Refuse_Line(path, *washers, bad);
+    Machine_Lines sterilizers{Section(kMachines_Configuration), {}};
+    if (sterilizers.Section)
+        if (const Loaded refused = Load_Sterilizers(*sterilizers.Section, sterilizers.Lines))
+            return Refuse_Line(path, *sterilizers.Section, *refused);
+    Machine_Lines washers{Section(kWashing_Machines_Configuration), {}};
+    if (washers.Section)
+        if (const Loaded refused = Load_Washers(*washers.Section, washers.Lines))
+            return Refuse_Line(path, *washers.Section, *refused);
+    Name_Shared_Numbers_And_Panels(sterilizers, washers);
 
     Polling_Time = 10;
     if (const auto polling = Section(kMachines_Polling_Time); polling && !polling->Line(1).isEmpty()) {
         const auto seconds = Text_To_Integer(polling->Line(1));
-        if (!seconds) return Refuse_Line(path, *polling, 1);
+        if (!seconds) return Refuse_Line(path, *polling, Out_Of_Range(1, polling->Line(1)));
         Polling_Time = *seconds;
     }
 
     if (const auto cycles = Section(kMachine_Cycles))
-        if (const int bad = Load_Machine_Cycles(*cycles)) return Refuse_Line(path, *cycles, bad);
+        if (const Loaded refused = Load_Machine_Cycles(*cycles)) return Refuse_Line(path, *cycles, *refused);
 
     const QString steril_graph = First_Line(kAuto_Print_Steril_Graph).value_or(QString());
     Auto_Print_Steril_Graph = steril_graph == QLatin1String("1") ? 1 : steril_graph == QLatin1String("2") ? 2 : 0;
@@ -544,6 +489,9 @@ int Load_Settings() {
     Auto_Print_Wash_Events = First_Line(kAuto_Print_Wash_Events) == QStringLiteral("1");
     Graph_Header = First_Line(kGraph_Header).value_or(QString());
     Debug = First_Line(kDebug) == QStringLiteral("1");
+    // Where the installation's defaults may stand in: the PCD line's device, the share's credential.
+    if (Debug && (Has_PCD_Sterilizers || (Has_QD_Sterilizers && !Section(kQD_Shared_Credentials))))
+        TraceLog(Installation_State());
     return 0;
 }
 

@@ -59,6 +59,9 @@ bool Load_Tool_Settings(const QString& app_dir, QString& error) {
                      Named_Lines_Notice(path, named, QStringLiteral("; ")).toUtf8().constData());
     if (!loaded) {
         error = QStringLiteral("The settings in %1 do not load").arg(QDir::toNativeSeparators(path));
+        // Without a message of its own the load stopped at a line: the notice leads with it.
+        if (kept.Texts.isEmpty() && !named.Shown().isEmpty() && named.Shown().first().Refuses)
+            kept.Texts << Named_Line_Text(named.Shown().first());
         if (!kept.Texts.isEmpty()) error += QStringLiteral(": ") + kept.Texts.join(QStringLiteral("; "));
     }
     if (!Ini_Table.Find(QStringLiteral("Language"))) Language = start;

@@ -10,7 +10,7 @@
 // a file that does not load are English until the file names its language; without a [Language]
 // section the language stays what it was, as in the program. The lines the program's settings load
 // names are printed on standard error, on one line after the tool's name (the serial device is not
-// examined: no tool opens the PCD line). False with a one-line English `error` (holding the
+// examined: no tool opens the PCD line), with those of INSTALLATION.INI. False with a one-line English `error` (holding the
 // program's own message of why) when the folder holds no QUENVAR.INI or it does not load.
 bool Load_Tool_Settings(const QString& app_dir, QString& error);
 

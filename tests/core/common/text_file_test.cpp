@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QDir>
 
+#include "core/common/code_page.h"
 #include "core/common/text_file.h"
 #include "support/file_size_limit.h"
 #include "support/temp_app_dir.h"
@@ -36,6 +37,39 @@ TEST(TextFile, a_bom_file_reads_as_utf8_and_a_plain_one_as_ansi) {
     EXPECT_EQ(ansi.value(1), QStringLiteral("134\u00B0C"));
     EXPECT_FALSE(Read_Text_Lines(dir.Path("missing.ini"), ansi, error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(TextFile, lines_read_a_block_at_a_time_are_the_lines_split_whole_and_a_long_one_keeps_its_ends) {
+    // Line ends on and across the reader's 64 KiB block boundary, and the Windows-1252 bytes 0x80-0x9F.
+    const auto filled = [](qsizetype size, char c) { return QByteArray(size, c); };
+    const QByteArray cases[] = {
+        filled(65535, 'a') + "\r\nb\r\n",
+        filled(65534, 'a') + "\r\nb",
+        filled(65535, 'a') + "\r\r\nb\n",
+        filled(65536, 'a') + "\nb\r",
+        filled(100, 'a') + "\x80\x9F\x81 \xB0\r\n" + filled(200000, 'c') + "\r\n\r\nend",
+    };
+    for (const QByteArray& bytes : cases) {
+        Temp_App_Dir dir;
+        dir.Write("lines.ini", bytes);
+        QStringList lines;
+        QString error;
+        ASSERT_TRUE(Read_Text_Lines(dir.Path("lines.ini"), lines, error));
+        QStringList expected;
+        for (const QByteArray& line : Split_Lines(bytes)) expected << From_Ansi(line);
+        EXPECT_EQ(lines, expected) << bytes.right(40).toStdString();
+    }
+    Temp_App_Dir dir;
+    dir.Write("long.ini", "[S]\r\n" + filled(40, 'h') + filled(300000, 'x') + filled(40, 't') + "\r\nnext");
+    QList<Text_Line> lines;
+    QString error;
+    ASSERT_TRUE(Read_Text_Lines(dir.Path("long.ini"), 1000, [&](Text_Line line) { lines.append(line); }, error));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_FALSE(lines[0].Cut);
+    EXPECT_TRUE(lines[1].Cut);
+    EXPECT_EQ(lines[1].Text, QString(40, u'h') + QString(460, u'x') + QString(460, u'x') + QString(40, u't'));
+    EXPECT_EQ(lines[2].Text, QStringLiteral("next"));
+    EXPECT_FALSE(lines[2].Cut);
 }
 
 TEST(TextFile, an_atomic_write_that_fails_leaves_the_old_file_whole) {

@@ -514,7 +514,7 @@ TEST(QDHandshake, a_next_report_missing_while_a_later_one_is_on_the_share_is_tol
     f.Run_To(11, 9);
     ASSERT_TRUE(QFile::remove(f.plant.dir.Path("share/Report10.XML")));
     const QString share_report = f.plant.dir.Path("share/Report10.XML");
-    const QString notice = Get_Text(648.5).arg("QD One", "10", share_report, "No such file or directory", "11",
+    const QString notice = Get_Text(668).arg("QD One", "10", share_report, "No such file or directory", "11",
                                                f.plant.dir.Path("share/Report11.XML"));
     const QString copy_question =
         Get_Text(293) + " '" + share_report + "' (No such file or directory). " + Get_Text(244);

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <ctime>
+
 #include "core/common/prompts.h"
 #include "core/common/texts.h"
 #include "core/settings/machine_tables.h"
@@ -197,6 +199,11 @@ TEST(SettingsNotice, a_pcd_port_that_is_not_opened_as_written_is_named_with_the_
         QStringList expected;
         for (const QString& reason : c.named)
             expected << "[Machines Configuration], line 4: '" + c.serial + "'" + QString(reason).replace("@", folder);
+        // A port INSTALLATION.INI maps that the program has not is named in that file.
+        if (c.installation.contains("COM5=@/other"))
+            expected << "Line not valid in the settings file: " + folder + "/INSTALLATION.INI"
+                     << "[Serial Ports], line 3: 'COM5=" + folder + "/other' - a key the program does not read (keys "
+                        "are read exactly as written, case included)";
         EXPECT_EQ(Named_After_Load(dir, With_Archive(dir, {"[Machines Configuration]", c.serial, c.machine})), expected)
             << c.serial.toStdString();
     }
@@ -240,8 +247,163 @@ TEST(SettingsNotice, a_million_faulty_lines_make_a_short_notice_quickly) {
     EXPECT_LT(notice.size(), 4000) << notice.left(400).toStdString();
     const QStringList named = notice.split(QStringLiteral("\r\n"));
     ASSERT_EQ(named.size(), 1 + kNamed_Lines_Shown + 1);
-    EXPECT_TRUE(named[1].endsWith("line 1: 'stray 0' - a line before the first section")) << named[1].toStdString();
+    EXPECT_TRUE(named[1].endsWith("line 1: 'stray 0' - a line before the first section; the settings do not load with "
+                                  "this line"))
+        << named[1].toStdString();
     EXPECT_TRUE(named.last().endsWith(QStringLiteral("... and %1 more lines").arg(kLines - kNamed_Lines_Shown)))
         << named.last().toStdString();
     EXPECT_EQ(Named_Settings_Lines().Count(), kLines);
+}
+
+TEST(SettingsNotice, settings_still_taken_silently_are_named_and_still_taken) {
+    struct Case {
+        QStringList extra;  // from file line 3
+        QStringList named;
+    } cases[] = {
+        {{"[Machines Configuration]", "COM2,9600", "P,1,254,1,F", "Q,2,-1,1,F", "R,3,253,1,F", "S,4,0,1,F",
+          "U,150,400,0,F"},
+         {"[Machines Configuration], line 5: 'P,1,254,1,F' - station address 254 is outside 0 to 253: no PCD answers "
+          "to it",
+          "[Machines Configuration], line 6: 'Q,2,-1,1,F' - station address -1 is outside 0 to 253: no PCD answers "
+          "to it"}},
+        {{"[Machines Configuration]", "COM2,9600", "H1,1,127.0.0.31,1,F,STANDARD", "H2,2, 127.0.0.31,1,F,STANDARD",
+          "Q1,3,127.0.0.31,1,F,QD"},
+         {"[Machines Configuration], line 6: 'H2,2, 127.0.0.31,1,F,STANDARD' - the panel at 127.0.0.31 is also that "
+          "of 'H1' (line 5): both show the same panel"}},
+        {{"[Washing Machines Configuration]", "W1,1,127.0.0.41,1,F,K,0.1", "[Machines Configuration]", "COM2,9600",
+          "H1,2,127.0.0.41,1,F,STANDARD"},
+         {"[Machines Configuration], line 7: 'H1,2,127.0.0.41,1,F,STANDARD' - the panel at 127.0.0.41 is also that of "
+          "'W1' (line 4): both show the same panel"}},
+        {{"[Machines Configuration]", "COM2,9600", "A,3,1,1,F", "B,3,2,1,F", "[Washing Machines Configuration]",
+          "W1,1,127.0.0.41,1,F,K,0.1", "W2,1,127.0.0.42,1,F,K,0.1", "W3,3,127.0.0.43,1,F,K,0.1"},
+         {"[Machines Configuration], line 6: 'B,3,2,1,F' - the number 3 is also that of 'A' (line 5)",
+          "[Washing Machines Configuration], line 9: 'W2,1,127.0.0.42,1,F,K,0.1' - the number 1 is also that of 'W1' "
+          "(line 8)"}},
+        {{"[QD Filenames Format]", "AI_Filename_Format AX0", "Report_Filename_Format=", "reportdata_tag_name=Data",
+          "ReportData_Tag_Name=Values"},
+         {"[QD Filenames Format], line 4: 'AI_Filename_Format AX0' - a line without '='; AI_Filename_Format takes its "
+          "default AI0; as the program reads it: 'AI_Filename_Format=AX0'",
+          "[QD Filenames Format], line 5: 'Report_Filename_Format=' - no value after '='; Report_Filename_Format takes "
+          "its default Report0",
+          "[QD Filenames Format], line 6: 'reportdata_tag_name=Data' - a key the program does not read (keys are read "
+          "exactly as written, case included); the nearest key it reads: ReportData_Tag_Name"}},
+        {{"[Machines Configuration]", "COM2,9600", "A,3,1,1,F", "[Machine Cycles]", "3,1,Fast,134", "4,1,Ghost,121",
+          "nothing"},
+         {"[Machine Cycles], line 8: '4,1,Ghost,121' - no sterilizer has the number 4: the line is not used"}},
+        {{"[Machines Configuration]", "COM2,9600", "P,1,253,1,F", "H,2,127.0.0.31,1,F,STANDARD",
+          "Q,3,127.0.0.32,1,F,QD", "[Washing Machines Configuration]", "W,1,127.0.0.41,1,F,K,0.1",
+          "[QD Filenames Format]", "AI_Filename_Format = AI1", "[Machine Cycles]", "1,1,Fast,134"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        Temp_App_Dir dir;
+        EXPECT_EQ(Named_After_Load(dir, With_Archive(dir, c.extra)), c.named) << c.extra.join(" | ").toStdString();
+    }
+
+    // Nothing accepted before is refused: each is taken as it always was.
+    Temp_App_Dir dir;
+    Named_After_Load(dir, With_Archive(dir, cases[0].extra));
+    ASSERT_EQ(Sterilizer_Count, 5);
+    EXPECT_EQ(Sterilizers[1].Station_Address, 254);
+    EXPECT_EQ(Sterilizers[2].Station_Address, -1);
+    Named_After_Load(dir, With_Archive(dir, cases[3].extra));
+    EXPECT_EQ(Sterilizer_Count, 2);
+    EXPECT_EQ(Washer_Count, 3);
+    Named_After_Load(dir, With_Archive(dir, cases[4].extra));
+    EXPECT_EQ(AI_Filename_Format, QStringLiteral("AI0"));
+    EXPECT_EQ(Report_Filename_Format, QStringLiteral("Report0"));
+    EXPECT_EQ(ReportData_Tag_Name, QStringLiteral("Values"));
+    Named_After_Load(dir, With_Archive(dir, cases[5].extra));
+    EXPECT_EQ(Sterilizers[1].Cycles[1].Name, QStringLiteral("Fast"));
+}
+
+TEST(SettingsNotice, the_line_that_refuses_the_load_leads_the_notice_whatever_stands_before_it) {
+    struct Case {
+        QStringList refusing;  // after 25 sections nothing reads, from file line 28
+        QString named;
+    } cases[] = {
+        {{"[Machines Polling Time]", "40000"},
+         "[Machines Polling Time], line 29: '40000' - '40000' is a number outside -32768 to 32767; the settings do "
+         "not load with this line"},
+        {{"["}, "[Note 25], line 28: '[' - an incomplete section line; the settings do not load with this line"},
+        {{"[Machines Configuration]", "COM1,9600", "A,1,5"},
+         "[Machines Configuration], line 30: 'A,1,5' - 5 fields separated by commas are needed; the settings do not "
+         "load with this line"},
+    };
+    for (const Case& c : cases) {
+        Temp_App_Dir dir;
+        QStringList extra;
+        for (int i = 1; i <= 25; ++i) extra << QStringLiteral("[Note %1]").arg(i);
+        const QStringList named = Named_After_Load(dir, With_Archive(dir, extra + c.refusing), 1);
+        ASSERT_EQ(named.size(), kNamed_Lines_Shown + 1) << c.named.toStdString();
+        EXPECT_EQ(named.first(), c.named);
+        EXPECT_EQ(named[1], "[Note 1], line 3: '[Note 1]' - a section the program does not read");
+        EXPECT_EQ(named.last(), "... and 6 more lines");
+    }
+
+    // One section too many after 25 sections nothing reads: the 1001st section line leads.
+    Temp_App_Dir dir;
+    QStringList lines{"[Commesse Directory]", "/tmp"};
+    for (int i = 1; i <= 25; ++i) lines << QStringLiteral("[Note %1]").arg(i);
+    for (int i = 27; i <= 1000; ++i) lines << QStringLiteral("[Graph Header]") << QStringLiteral("G");
+    lines << "[Debug]";
+    const QStringList named = Named_After_Load(dir, lines, 1);
+    ASSERT_FALSE(named.isEmpty());
+    EXPECT_EQ(named.first(), QStringLiteral("[Debug], line %1: '[Debug]' - one section too many: at most 1000 are "
+                                            "read; the settings do not load with this line")
+                                 .arg(lines.size()));
+}
+
+TEST(SettingsNotice, a_single_faulty_line_of_32_mb_is_quoted_cut_and_costs_the_load_under_a_second_of_cpu) {
+    constexpr qsizetype kSize = 32 * 1024 * 1024;
+    const QString cut = QStringLiteral("... (cut)");
+    struct Case {
+        const char* name;
+        QByteArray before;  // the 32 MB of 'x' follow, then `after`
+        QByteArray after;
+        int result;
+        QString named;  // the start of the first line named, then its cut quote
+        qsizetype quoted;  // characters of the line itself
+    } cases[] = {
+        {"stray line", "", "\r\n[Commesse Directory]\r\n/tmp\r\n", 1, "line 1: '", kSize},
+        {"unclosed section line", "[Commesse Directory]\r\n/tmp\r\n[", "\r\n", 0, "[", kSize + 1},
+        {"washer address", "[Commesse Directory]\r\n/tmp\r\n[Washing Machines Configuration]\r\nW,1,", ",1,F,K,0.1\r\n",
+         0, "[Washing Machines Configuration], line 4: 'W,1,", kSize + 14},
+    };
+    for (const Case& c : cases) {
+        Temp_App_Dir dir;
+        dir.Write("QUENVAR.INI", c.before + QByteArray(kSize, 'x') + c.after);
+        Language = 1;
+        timespec start{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        {
+            Scripted_Prompts operator_script;
+            if (c.result != 0) {
+                operator_script.Expect_Message_Starting("Line not valid in the settings file: ", Icon_Critical);
+                operator_script.Expect_Message_Starting("Errors on opening file ", Icon_Critical);
+            }
+            EXPECT_EQ(Load_Settings(), c.result) << c.name;
+        }
+        const QString notice = Named_Lines_Notice(App_Dir + "QUENVAR.INI", Named_Settings_Lines(), "\r\n");
+        timespec end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        const double seconds = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
+        EXPECT_LT(seconds, 1.0) << c.name;
+        EXPECT_LT(notice.size(), 2000) << c.name;
+        EXPECT_TRUE(notice.contains("a line of more than 65536 characters: only its first and last 32768 are read"))
+            << c.name;
+        // Nothing taken before is refused: the washer is there, with an address nothing reaches.
+        if (c.result == 0 && c.before.contains("Washing")) {
+            EXPECT_EQ(Washer_Count, 1) << c.name;
+        }
+        const QStringList named = notice.split(QStringLiteral("\r\n"));
+        ASSERT_GE(named.size(), 2) << c.name;
+        EXPECT_TRUE(named[1].startsWith(c.named)) << c.name << named[1].left(300).toStdString();
+        // 200 characters of the line, then the mark of how long it was.
+        const QString quote = named[1].mid(named[1].indexOf(u'\'') + 1);
+        const QString line_start = QString::fromLatin1(c.before.mid(c.before.lastIndexOf('\n') + 1));
+        EXPECT_TRUE(quote.startsWith(line_start + QString(kQuoted_Most - line_start.size(), u'x') + cut +
+                                     u'\''))
+            << c.name << quote.left(300).toStdString();
+    }
 }

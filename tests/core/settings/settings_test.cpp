@@ -33,7 +33,8 @@ TEST(LoadSettings, an_unreadable_settings_file_is_reported_with_its_path) {
     // after the notice naming the line.
     dir.Write_Lines("QUENVAR.INI", {"stray", "[Commesse Directory]", "/tmp"});
     operator_script.Expect_Message("Line not valid in the settings file: " + App_Dir +
-                                       "QUENVAR.INI\r\nline 1: 'stray' - a line before the first section",
+                                       "QUENVAR.INI\r\nline 1: 'stray' - a line before the first section; the "
+                                       "settings do not load with this line",
                                    1);
     operator_script.Expect_Message("Errors on opening file " + App_Dir + "QUENVAR.INI", 1);
     EXPECT_EQ(Load_Settings(), 1);
@@ -47,7 +48,7 @@ TEST(LoadSettings, a_missing_archive_folder_is_reported) {
     EXPECT_EQ(Load_Settings(), 1);
 }
 
-TEST(LoadSettings, a_line_that_cannot_be_taken_is_named_with_its_section_number_and_text) {
+TEST(LoadSettings, a_line_that_cannot_be_taken_is_named_with_its_section_number_text_and_reason) {
     const QStringList eleven = [] {
         QStringList lines{"[Machines Configuration]", "COM1,9600"};
         for (int i = 1; i <= 11; ++i) lines << QStringLiteral("S%1,%1,%1,1,F%1").arg(i);
@@ -59,29 +60,38 @@ TEST(LoadSettings, a_line_that_cannot_be_taken_is_named_with_its_section_number_
         const char* section;
         int file_line;
         const char* text;
+        const char* reason;
     } cases[] = {
-        {{"[Machines Configuration]", "COM1,9600", "A,1,5,1"}, "Machines Configuration", 5, "A,1,5,1"},
+        {{"[Machines Configuration]", "COM1,9600", "A,1,5,1"}, "Machines Configuration", 5, "A,1,5,1",
+         "5 fields separated by commas are needed"},
         {{"[Washing Machines Configuration]", "Washer 1,1,127.0.0.40,1,W9,TUNNEL,0.1",
           "Washer 2,2,127.0.0.41,1,W9,TUNNEL"},
-         "Washing Machines Configuration", 5, "Washer 2,2,127.0.0.41,1,W9,TUNNEL"},
+         "Washing Machines Configuration", 5, "Washer 2,2,127.0.0.41,1,W9,TUNNEL",
+         "7 fields separated by commas are needed"},
         {{"[Machines Configuration]", "COM1,9600", "; a comment", "", "A,40000,5,1,F"}, "Machines Configuration", 7,
-         "A,40000,5,1,F"},
-        {{"[Machines Configuration]", "COM1,9600", "A,1,40000,1,F"}, "Machines Configuration", 5, "A,1,40000,1,F"},
-        {{"[Machines Polling Time]", "40000"}, "Machines Polling Time", 4, "40000"},
-        {{"[Machine Cycles]", "1,2,Fast,134", "70000,1,X,1"}, "Machine Cycles", 5, "70000,1,X,1"},
-        {{"[Machine Cycles]", "1,99999,X,1"}, "Machine Cycles", 4, "1,99999,X,1"},
-        {eleven, "Machines Configuration", 15, "S11,11,11,1,F11"},
+         "A,40000,5,1,F", "'40000' is a number outside -32768 to 32767"},
+        {{"[Machines Configuration]", "COM1,9600", "A,1,40000,1,F"}, "Machines Configuration", 5, "A,1,40000,1,F",
+         "'40000' is a number outside -32768 to 32767"},
+        {{"[Machines Polling Time]", "40000"}, "Machines Polling Time", 4, "40000",
+         "'40000' is a number outside -32768 to 32767"},
+        {{"[Machine Cycles]", "70000,1,X,1"}, "Machine Cycles", 4, "70000,1,X,1",
+         "'70000' is a number outside -32768 to 32767"},
+        {{"[Machine Cycles]", "1,99999,X,1"}, "Machine Cycles", 4, "1,99999,X,1",
+         "'99999' is a number outside -32768 to 32767"},
+        {eleven, "Machines Configuration", 15, "S11,11,11,1,F11", "one machine too many: at most 10 are read"},
     };
     for (const Case& c : cases) {
         Temp_App_Dir dir;
         Write_Settings(dir, c.extra);
         Language = 1;
         Scripted_Prompts operator_script;
-        operator_script.Expect_Message(QStringLiteral("Line not valid in the settings file: %1QUENVAR.INI\r\n[%2], line %3: '%4'")
-                                           .arg(App_Dir, c.section)
-                                           .arg(c.file_line)
-                                           .arg(c.text),
-                                       Icon_Critical);
+        operator_script.Expect_Message(
+            QStringLiteral("Line not valid in the settings file: %1QUENVAR.INI\r\n[%2], line %3: '%4' - %5; the "
+                           "settings do not load with this line")
+                .arg(App_Dir, c.section)
+                .arg(c.file_line)
+                .arg(c.text, c.reason),
+            Icon_Critical);
         EXPECT_EQ(Load_Settings(), 1) << c.extra.join(" | ").toStdString();
         EXPECT_TRUE(operator_script.Done()) << c.extra.join(" | ").toStdString();
     }
@@ -169,21 +179,26 @@ TEST(LoadSettings, lines_that_fail_the_load_are_named_before_its_message_in_the_
         uint8_t language;
     } cases[] = {
         {{"stray", "[Language]", "INGLESE", "[Commesse Directory]", "/tmp"}, 0,
-         {"Line not valid in the settings file: @\r\nline 1: 'stray' - a line before the first section",
+         {"Line not valid in the settings file: @\r\nline 1: 'stray' - a line before the first section; the settings "
+          "do not load with this line",
           "Errors on opening file @"}, 1},
         {{"stray", "[Language]", "ITALIANO", "[Commesse Directory]", "/tmp"}, 1,
-         {"Riga non valida nel file delle impostazioni: @\r\nriga 1: 'stray' - una riga prima della prima sezione",
+         {"Riga non valida nel file delle impostazioni: @\r\nriga 1: 'stray' - una riga prima della prima sezione; "
+          "con questa riga le impostazioni non si caricano",
           "Errore in apertura file @"}, 0},
         {{"stray", "[Commesse Directory]", "/tmp"}, 0,
-         {"Riga non valida nel file delle impostazioni: @\r\nriga 1: 'stray' - una riga prima della prima sezione",
+         {"Riga non valida nel file delle impostazioni: @\r\nriga 1: 'stray' - una riga prima della prima sezione; "
+          "con questa riga le impostazioni non si caricano",
           "Errore in apertura file @"}, 0},
         {{"[Commesse Directory]", "/tmp", "[", "[Language]", "inglese"}, 0,
-         {"Line not valid in the settings file: @\r\n[Commesse Directory], line 3: '[' - an incomplete section line",
+         {"Line not valid in the settings file: @\r\n[Commesse Directory], line 3: '[' - an incomplete section line; "
+          "the settings do not load with this line",
           "Errors on opening file @"}, 1},
+        // What refuses the load leads, whatever stands before it.
         {{"[Language]", "INGLESE", "[Language]", "FRANCESE", "["}, 0,
          {"Line not valid in the settings file: @\r\n"
-          "[Language], line 3: '[Language]' - a second section of this name: the first one is used\r\n"
-          "[Language], line 5: '[' - an incomplete section line",
+          "[Language], line 5: '[' - an incomplete section line; the settings do not load with this line\r\n"
+          "[Language], line 3: '[Language]' - a second section of this name: the first one is used",
           "Errors on opening file @"}, 1},
         {{"[Language]", "INGLESE", "[Debug]", "1", "[Debug]", "0"}, 0,
          {"Line not valid in the settings file: @\r\n"
@@ -192,9 +207,10 @@ TEST(LoadSettings, lines_that_fail_the_load_are_named_before_its_message_in_the_
         {{"[Language]", "INGLESE", "[Commesse Directory]", "/tmp", "[Washing Machines Configuration]",
           "W,1,127.0.0.40,1,F,K,0", "W,2,127.0.0.41,1,F,K"}, 0,
          {"Line not valid in the settings file: @\r\n"
+          "[Washing Machines Configuration], line 7: 'W,2,127.0.0.41,1,F,K' - 7 fields separated by commas are "
+          "needed; the settings do not load with this line\r\n"
           "[Washing Machines Configuration], line 6: 'W,1,127.0.0.40,1,F,K,0' - the temperature factor is not a "
-          "number greater than 0\r\n"
-          "[Washing Machines Configuration], line 7: 'W,2,127.0.0.41,1,F,K'"}, 1},
+          "number greater than 0"}, 1},
     };
     for (const Case& c : cases) {
         const std::string name = c.lines.join(" | ").toStdString();

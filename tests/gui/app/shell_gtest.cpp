@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +27,7 @@
 #include "gui/app/shutdown.h"
 #include "gui/app/start_up.h"
 #include "gui/app/toolbar_pictures.h"
+#include "gui/common/message_box.h"
 #include "gui/common/window_helpers.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_app_dir.h"
@@ -191,6 +193,34 @@ TEST_F(Shell, the_settings_lines_named_by_the_load_and_the_link_opening_make_one
     ASSERT_TRUE(Run_Start_Up(main, {}));
     EXPECT_TRUE(operator_script.Done());
     EXPECT_EQ(calls, (QStringList{"Show_Splash", "Open_PCD_Link", "Start_Machine_Polling"}));
+}
+
+TEST_F(Shell, a_settings_line_of_32_mb_costs_the_start_up_and_its_notice_box_under_a_second_of_cpu) {
+    QDir().mkpath(dir.Path("archive"));
+    // An unclosed section line of 32 MB: the start-up goes on and names it.
+    dir.Write("QUENVAR.INI", "[Language]\r\nINGLESE\r\n[Commesse Directory]\r\n" + QFile::encodeName(dir.Path("archive")) +
+                                 "\r\n[" + QByteArray(32 * 1024 * 1024, 'x') + "\r\n");
+    Scripted_Prompts operator_script;
+    operator_script.Expect_Message_Starting("Line not valid in the settings file: ", Icon_Exclamation);
+    const auto cpu = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    };
+    const double start = cpu();
+    Main main;
+    ASSERT_TRUE(Run_Start_Up(main, {}));
+    ASSERT_TRUE(operator_script.Done());
+    // The box the notice is shown in, laid out as the program lays it out.
+    MyMsgBoxF box;
+    box.Titolo = Get_Text(4);
+    box.Testo = operator_script.Log().first().section(QStringLiteral(": "), 1, -1);
+    box.Picture_Code = Icon_Exclamation;
+    box.Load();
+    const double seconds = cpu() - start;
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_LT(box.Testo.size(), 2000);
+    EXPECT_TRUE(box.Testo.contains("[" + QString(199, u'x') + "... (cut)'")) << box.Testo.left(600).toStdString();
 }
 
 TEST_F(Shell, cycle_files_on_the_command_line_open_in_their_viewers) {
