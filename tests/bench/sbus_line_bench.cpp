@@ -79,7 +79,7 @@ bool Download() {
 double Floor_Ms(qsizetype bytes, int baud) { return 1000.0 * 10.0 * static_cast<double>(bytes) / baud; }
 
 // The operator of a bench: every notice is taken as read.
-class Quiet_Prompts final : public Prompts {
+class Silent_Test_Prompts final : public Prompts {
 public:
     void Show_Message(const QString&, int) override {}
     bool Ask_Yes_No(const QString&, int, bool) override { return false; }
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
 
     // The program's poll of the station (machine 1): idle, then with F901 raised and kept raised
     // (its reset refused), so that every poll serves it.
-    Quiet_Prompts prompts;
+    Silent_Test_Prompts prompts;
     Set_Prompts(&prompts);
     const auto program_polls = [&] {
         QElapsedTimer poll_timer;

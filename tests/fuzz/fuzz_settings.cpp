@@ -12,7 +12,7 @@
 namespace {
 
 // Notices and questions of a bad file go nowhere; every question is answered No.
-class Quiet_Prompts final : public Prompts {
+class Silent_Test_Prompts final : public Prompts {
 public:
     void Show_Message(const QString&, int) override {}
     bool Ask_Yes_No(const QString&, int, bool) override { return false; }
@@ -25,7 +25,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QTemporaryDir folder;
-    static Quiet_Prompts prompts;
+    static Silent_Test_Prompts prompts;
     Set_Prompts(&prompts);
     QFile file(folder.filePath(QStringLiteral("QUENVAR.INI")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
