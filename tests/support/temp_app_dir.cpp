@@ -12,6 +12,7 @@
 #include "core/common/code_page.h"
 #include "core/common/formats.h"
 #include "core/common/texts.h"
+#include "core/common/trace_log.h"
 #include "core/links/cycle_viewers.h"
 #include "core/links/hand_over.h"
 #include "core/links/link_busy.h"
@@ -37,6 +38,7 @@ void Reset_All_Modules() {
     Reset_Polling_Window();
     Reset_Cycle_Viewers();
     Reset_Hand_Overs();
+    Reset_Trace_Log();
     Set_Last_Result_Query(nullptr);
     Reset_Link_Silences();
 }
