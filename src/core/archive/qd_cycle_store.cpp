@@ -19,7 +19,9 @@ bool Move_Aside(const QString& path, QString& aside, QString& error) {
         if (QFileInfo::exists(*free_name) || QFileInfo(*free_name).isSymLink()) continue;
         QFile earlier(path);
         if (!earlier.rename(*free_name)) {
-            error = earlier.errorString();
+            // A serial near the longest name leaves no room for "~n": say which file stays.
+            error = QStringLiteral("%1 cannot be kept aside as %2: %3")
+                        .arg(path, QFileInfo(*free_name).fileName(), earlier.errorString());
             return false;
         }
         aside = *free_name;
