@@ -3,14 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-#include <algorithm>
 #include <atomic>
-#include <functional>
 
 #include "core/archive/archive_writer.h"
 #include "core/stats/archive_search.h"
 #include "stats_fixtures.h"
+#include "support/paired_timing.h"
 
 namespace {
 
@@ -33,24 +31,6 @@ QByteArray Large_Cycle(bool lone_cr) {
     return bytes;
 }
 
-// The shortest of three timings of `work` in milliseconds, taken in turn with those of `other`
-// so that a change in the machine's load falls on both.
-std::pair<qint64, qint64> Best_Times(const std::function<void()>& work, const std::function<void()>& other) {
-    qint64 best[2] = {-1, -1};
-    for (int round = 0; round < 3; ++round) {
-        int i = 0;
-        for (const auto* run : {&work, &other}) {
-            QElapsedTimer clock;
-            clock.start();
-            (*run)();
-            const qint64 took = std::max<qint64>(clock.elapsed(), 1);
-            best[i] = best[i] < 0 ? took : std::min(best[i], took);
-            ++i;
-        }
-    }
-    return {best[0], best[1]};
-}
-
 }  // namespace
 
 TEST(Line_Ends, lone_cr_lines_are_read_by_the_statistics_and_the_set_search_as_fast_as_cr_lf) {
@@ -69,7 +49,7 @@ TEST(Line_Ends, lone_cr_lines_are_read_by_the_statistics_and_the_set_search_as_f
         };
     };
     qsizetype crlf_jobs = 0, lone_jobs = 0;
-    const auto [crlf_run, lone_run] = Best_Times(statistics(dir.Path(QStringLiteral("crlf")), crlf_jobs),
+    const auto [crlf_run, lone_run] = paired_timing::Best_Times(statistics(dir.Path(QStringLiteral("crlf")), crlf_jobs),
                                                  statistics(dir.Path(QStringLiteral("lone")), lone_jobs));
     EXPECT_EQ(crlf_jobs, 1);
     EXPECT_EQ(lone_jobs, 1);
@@ -81,7 +61,7 @@ TEST(Line_Ends, lone_cr_lines_are_read_by_the_statistics_and_the_set_search_as_f
         return [&reader, path, &held] { held = File_Holds_Set_Code(reader, path, "SET-0001"); };
     };
     bool crlf_held = true, lone_held = true;
-    const auto [crlf_search, lone_search] = Best_Times(search(crlf_path, crlf_held), search(lone_path, lone_held));
+    const auto [crlf_search, lone_search] = paired_timing::Best_Times(search(crlf_path, crlf_held), search(lone_path, lone_held));
     EXPECT_FALSE(crlf_held);
     EXPECT_FALSE(lone_held);
     EXPECT_FALSE(reader.Failed()) << reader.Error().toStdString();
