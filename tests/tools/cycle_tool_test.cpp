@@ -16,6 +16,7 @@
 
 #include "core/archive/archive_writer.h"
 #include "core/common/regular_file.h"
+#include "core/common/texts.h"
 #include "core/viewers/cycle_files.h"
 #include "support/byte_named_files.h"
 #include "support/golden_files.h"
@@ -238,14 +239,15 @@ TEST(Cycle_Tool, a_name_that_is_no_regular_file_is_refused_unread_with_its_path_
     ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(terminal), app.Path(QStringLiteral("terminal.VRK"))));
     const QString paths[] = {app.Path(QStringLiteral("pipe.VRK")), app.Path(QStringLiteral("terminal.VRK")),
                              QStringLiteral("/proc/self/status")};
+    Language = 1;  // English, as the tool speaks without settings
     for (const QString& path : paths) {
         Regular_File probe;
         ASSERT_FALSE(probe.Open(path)) << path.toStdString();
         ASSERT_FALSE(probe.Error().isEmpty()) << path.toStdString();
         const Tool_Run run = Run_Tool(QStringLiteral(VORANDEL_CYCLE), {path}, app.Path(QString()));
         EXPECT_EQ(run.Exit, 1) << path.toStdString();
-        EXPECT_EQ(run.Err, QStringLiteral("vorandel-cycle: Errors on opening file %1: %2\n").arg(path, probe.Error()))
-            << path.toStdString();
+        EXPECT_EQ(run.Err.toStdString(),
+                  QStringLiteral("vorandel-cycle: Errors on opening file %1: %2\n").arg(path, probe.Error()).toStdString());
         EXPECT_EQ(run.Out, QString()) << path.toStdString();
     }
     ::close(master);
