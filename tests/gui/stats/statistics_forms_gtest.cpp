@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
@@ -128,6 +129,24 @@ TEST_P(Statistics_Forms, the_window_opens_with_its_lists_and_the_free_search) {
     EXPECT_FALSE(form->Progress_Frame->isVisible());
     EXPECT_EQ(form->Results_Count_Text->text(), QStringLiteral("0"));
     EXPECT_EQ(form->Job_Grid_Rows(), 1);
+}
+
+// The job grid's headers stand whole over their columns ("Date of cycle beginnig" over the washers'
+// date column), in either family, and the grid keeps its width.
+TEST_P(Statistics_Forms, every_job_grid_header_fits_its_column) {
+    for (const Statistics_Family family : {Statistics_Family::Washers, Statistics_Family::Sterilizers}) {
+        auto form = Open(family);
+        QApplication::processEvents();
+        const QHeaderView* header = form->Commesse_Grid->horizontalHeader();
+        const QAbstractItemModel* model = form->Commesse_Grid->model();
+        ASSERT_GE(model->columnCount(), 4);
+        const QString date = model->headerData(1, Qt::Horizontal).toString();
+        EXPECT_EQ(date, Get_Text(family == Statistics_Family::Washers ? 349 : 329));
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString text = model->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GT(header->sectionSize(c), header->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+        }
+    }
 }
 
 TEST_P(Statistics_Forms, date_options_write_whole_months_from_the_calendar) {
