@@ -69,6 +69,8 @@ TEST(Prompts, quiet_prompts_show_nothing_and_answer_every_question_no) {
     operator_script.Expect_Message(QStringLiteral("seen"), Icon_Information);
     Show_Message(QStringLiteral("seen"), Icon_Information);
     EXPECT_TRUE(operator_script.Done());
+}
+
 // A QUENVAR.LOG that cannot be written (a pipe or a folder at its name): one box naming it, the
 // lines after it counted, and the count written once the log takes lines again.
 TEST(TraceLog, a_log_that_cannot_be_written_is_shown_once_by_name_and_its_lost_lines_counted) {
