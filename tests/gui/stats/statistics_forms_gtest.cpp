@@ -348,8 +348,8 @@ TEST_P(Statistics_Forms, stop_is_answered_inside_a_line_of_a_gigabyte) {
 
 TEST_P(Statistics_Forms, a_double_click_during_the_scan_opens_the_listed_file_in_its_own_viewer) {
     Sterilizer_Files(30);
-    // A network-attached section in a file named ".VRK": the code loses three characters, the viewer
-    // still gets the file as it stands.
+    // A network-attached section in a file named ".VRK": the code is its header's, the viewer still
+    // gets the file as it stands.
     QStringList lines = Panel_Cycle_Lines(Panel_Cycle{});
     lines.replaceInStrings(QStringLiteral("[051-"), QStringLiteral("[100-"));
     Write_Archive_File(archive, QStringLiteral("A0001.VRK"), lines);
@@ -372,7 +372,7 @@ TEST_P(Statistics_Forms, a_double_click_during_the_scan_opens_the_listed_file_in
     opened.clear();
     int qd_row = 0;
     for (int row = 1; row <= form->Jobs().size(); ++row)
-        if (form->Job_Cells(row).value(0) == QStringLiteral("A0001.")) qd_row = row;
+        if (form->Job_Cells(row).value(0) == QStringLiteral("W0815")) qd_row = row;
     ASSERT_GT(qd_row, 0);
     EXPECT_EQ(form->Job_Cells(qd_row).value(4), QStringLiteral("QD"));
     form->Commesse_Grid_DblClick(qd_row);
