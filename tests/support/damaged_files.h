@@ -41,7 +41,7 @@ struct Damage {
     QByteArray Bytes;
 };
 
-// The three damages that cost most to show.
+// The damages that cost most to show.
 inline std::vector<Damage> Damaged_Files(qint64 size) {
     return {
         // Millions of short sample lines, then of empty event lines (a stored line of its key alone).
@@ -50,6 +50,9 @@ inline std::vector<Damage> Damaged_Files(qint64 size) {
         {"a line of zeros", Filled(Cycle() + kEvents_Line, QByteArray(1, '\0'), size)},
         // One line in the data section that is no section line and no sample.
         {"a line with no section", Filled(Cycle() + 'k', "x", size)},
+        // The short lines again, each ended by a CR alone.
+        {"empty lines, lone CRs", Filled(Cycle() + kEvents_Line, "\r", size)},
+        {"short lines, lone CRs", Filled(Filled(Cycle(), Stored("1 ") + '\r', size / 2) + kEvents_Line, "k\r", size)},
     };
 }
 

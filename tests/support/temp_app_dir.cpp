@@ -14,6 +14,7 @@
 #include "core/common/code_page.h"
 #include "core/common/formats.h"
 #include "core/common/texts.h"
+#include "core/common/trace_log.h"
 #include "core/links/cycle_viewers.h"
 #include "core/links/hand_over.h"
 #include "core/links/link_busy.h"
@@ -43,6 +44,7 @@ void Reset_All_Modules() {
     Reset_QD_Imports();
     Reset_QD_Polls();
     Reset_Archive_Writer();
+    Reset_Trace_Log();
     Set_Last_Result_Query(nullptr);
     Reset_Link_Silences();
 }

@@ -10,9 +10,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <pty.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/archive/archive_writer.h"
+#include "core/common/regular_file.h"
+#include "core/common/texts.h"
 #include "core/viewers/cycle_files.h"
 #include "support/byte_named_files.h"
 #include "support/golden_files.h"
@@ -107,8 +111,6 @@ TEST(Cycle_Tool, a_path_that_shows_no_cycle_gets_one_line_on_stderr_and_fails) {
     // The header and one sample.
     app.Write(QStringLiteral("short.VRK"), Encode_Blocks({Archive_Block{sterilizer.mid(0, 14)}}));
     app.Write(QStringLiteral("short.LAV"), Encode_Blocks({Archive_Block{washer.mid(0, 18)}}));
-    // A pipe where a cycle file was: a blocking open would wait for a writer for good.
-    ASSERT_EQ(::mkfifo(QFile::encodeName(app.Path(QStringLiteral("pipe.VRK"))).constData(), 0644), 0);
     struct Case {
         const char* file;
         int exit;
@@ -117,7 +119,6 @@ TEST(Cycle_Tool, a_path_that_shows_no_cycle_gets_one_line_on_stderr_and_fails) {
     } cases[] = {
         {"missing.VRK", 1, nullptr, "No such file:"},
         {"folder.VRK", 1, nullptr, "This is a folder, not a cycle file:"},
-        {"pipe.VRK", 1, nullptr, "Errors on opening file"},
         {"notes.VRK", 1, nullptr, "No cycle in the file:"},
         {"notes.LAV", 1, nullptr, "No cycle in the file:"},
         {"short.VRK", 1, "no usable cycle", "Too few samples to show the cycle (at least 3):"},
@@ -225,4 +226,30 @@ TEST(Cycle_Tool, follows_the_installation_s_language_unless_told_another) {
     };
     EXPECT_EQ(Caption(in_english), QStringLiteral("Work Order"));
     EXPECT_EQ(Caption(in_french), QStringLiteral("Ordre de travail"));
+}
+
+TEST(Cycle_Tool, a_name_that_is_no_regular_file_is_refused_unread_with_its_path_and_reason) {
+    Temp_App_Dir app;
+    // A pipe where a cycle file was: a blocking open would wait for a writer for good.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(app.Path(QStringLiteral("pipe.VRK"))).constData(), 0644), 0);
+    // A link to a terminal: opening one could make it the tool's own, or wait for a carrier.
+    int master = -1, slave = -1;
+    char terminal[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, terminal, nullptr, nullptr), 0);
+    ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(terminal), app.Path(QStringLiteral("terminal.VRK"))));
+    const QString paths[] = {app.Path(QStringLiteral("pipe.VRK")), app.Path(QStringLiteral("terminal.VRK")),
+                             QStringLiteral("/proc/self/status")};
+    Language = 1;  // English, as the tool speaks without settings
+    for (const QString& path : paths) {
+        Regular_File probe;
+        ASSERT_FALSE(probe.Open(path)) << path.toStdString();
+        ASSERT_FALSE(probe.Error().isEmpty()) << path.toStdString();
+        const Tool_Run run = Run_Tool(QStringLiteral(VORANDEL_CYCLE), {path}, app.Path(QString()));
+        EXPECT_EQ(run.Exit, 1) << path.toStdString();
+        EXPECT_EQ(run.Err.toStdString(),
+                  QStringLiteral("vorandel-cycle: Errors on opening file %1: %2\n").arg(path, probe.Error()).toStdString());
+        EXPECT_EQ(run.Out, QString()) << path.toStdString();
+    }
+    ::close(master);
+    ::close(slave);
 }

@@ -13,6 +13,12 @@ bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
+const char* Find_Line_End(const char* bytes, qsizetype size) {
+    for (const char* end = bytes + size; bytes < end; ++bytes)
+        if (*bytes == '\n' || *bytes == '\r') return bytes;
+    return nullptr;
+}
+
 bool Archive_Line_Reader::Open(const QString& path) {
     Close();
     if (!file_.Open(path)) {
@@ -75,18 +81,15 @@ bool Archive_Line_Reader::Next(QByteArrayView& stored) {
         if (available > 0) {
             const char* first = base + start_;
             // A kept line ends within its first kMax_Stored_Line + 1 bytes; the rest of a cut one
-            // anywhere.
+            // anywhere. One pass finds whichever end comes first: a file of lone CRs or lone LFs is
+            // then read in one pass too.
             const qsizetype limit = cut_ ? available : std::min(available, kMax_Stored_Line + 1);
-            const auto* lf = static_cast<const char*>(std::memchr(first, '\n', static_cast<size_t>(limit)));
-            const qsizetype scan = lf ? lf - first : limit;
-            // A stored line never holds CR, so one inside the line ends it on its own.
-            const auto* cr = static_cast<const char*>(std::memchr(first, '\r', static_cast<size_t>(scan)));
-            if (cr || lf) {
-                const qsizetype length = cr ? cr - first : scan;
-                if (!cr) {
+            if (const char* line_end = Find_Line_End(first, limit)) {
+                const qsizetype length = line_end - first;
+                if (*line_end == '\n') {
                     start_ += length + 1;
-                } else if (cr + 1 < base + end_) {
-                    start_ += length + (cr[1] == '\n' ? 2 : 1);
+                } else if (line_end + 1 < base + end_) {
+                    start_ += length + (line_end[1] == '\n' ? 2 : 1);
                 } else {
                     start_ = end_;
                     skip_lf_ = true;

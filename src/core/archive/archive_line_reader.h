@@ -61,6 +61,9 @@ private:
     std::chrono::steady_clock::time_point last_asked_;
 };
 
+// The first CR or LF of `size` bytes, or nullptr.
+const char* Find_Line_End(const char* bytes, qsizetype size);
+
 // A stored line's plain text is empty (a stored line of its key alone reads empty too).
 inline bool Is_Empty_Stored_Line(QByteArrayView stored) { return stored.size() <= 1; }
 

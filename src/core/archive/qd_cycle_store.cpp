@@ -32,8 +32,11 @@ bool Move_Aside(const QString& path, QString& aside, QString& error) {
         // A file system that cannot promise that (a network share) has had its look just before.
         if (moved != 0 && errno == EINVAL) moved = ::rename(from.constData(), to.constData());
         if (moved != 0) {
-            if (errno == EEXIST) continue;
-            error = QString::fromLocal8Bit(std::strerror(errno));
+            const int failure = errno;
+            if (failure == EEXIST) continue;
+            // A serial near the longest name leaves no room for "~n": say which file stays.
+            error = QStringLiteral("%1 cannot be kept aside as %2: %3")
+                        .arg(path, QFileInfo(*free_name).fileName(), QString::fromLocal8Bit(std::strerror(failure)));
             return false;
         }
         aside = *free_name;

@@ -7,14 +7,49 @@
 #include "core/common/text_file.h"
 #include "core/settings/settings.h"
 
+namespace {
+
+// The log that failed last and how many lines it lost since: a log that cannot be written fails
+// for every line, and a box for each would stop the operator at every poll.
+QString failed_log;
+int lost_lines = 0;
+
+QByteArray Dated_Line(const QString& text) {
+    return To_Ansi(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QStringLiteral(": ") +
+                   text) +
+           kCrLf;
+}
+
+}  // namespace
+
 void TraceLog(const QString& text) {
     if (Debug) TraceLog_Always(text);
 }
 
 void TraceLog_Always(const QString& text) {
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) +
-                         QStringLiteral(": ") + text;
+    const QString path = App_Dir + QLatin1String(kTrace_Log_File);
+    const bool lost_here = lost_lines > 0 && failed_log == path;
+    QByteArray bytes;
+    if (lost_here) bytes += Dated_Line(QStringLiteral("TraceLog: %1 lines could not be written").arg(lost_lines));
+    bytes += Dated_Line(text);
     QString error;
-    if (!Append_To_File(App_Dir + QLatin1String(kTrace_Log_File), To_Ansi(line) + kCrLf, error))
-        Show_Message(QStringLiteral("TraceLog error: ") + error, 16);
+    if (Append_To_File(path, bytes, error)) {
+        if (lost_here) lost_lines = 0;
+        return;
+    }
+    if (!lost_here) {
+        failed_log = path;
+        lost_lines = 0;
+        Show_Message(QStringLiteral("TraceLog error: ") + path + QStringLiteral(": ") + error +
+                         QStringLiteral(". Further lines that cannot be written are counted, not shown."),
+                     16);
+    }
+    ++lost_lines;
+}
+
+int Trace_Log_Lost_Lines() { return lost_lines; }
+
+void Reset_Trace_Log() {
+    failed_log.clear();
+    lost_lines = 0;
 }

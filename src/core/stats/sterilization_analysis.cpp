@@ -51,6 +51,8 @@ void Read_Header_Line(Sterilization_Cycle_Header& header, int position, const QS
         header.Factory_Number = has_colon ? line.mid(colon + 2) : QString();
         if (header.Factory_Number.isEmpty()) header.Factory_Number = QStringLiteral("???");
         header.Machine_Name = Machine_Of(header.Factory_Number);
+    } else if (position == 7 && header.File_Kind == 3) {
+        header.Work_Order_Code = has_colon ? line.mid(colon + 2) : QString();
     } else if (position == 3) {
         if (!has_colon) return;
         if (const auto date = Read_Header_Date(line.mid(colon + 2), parts)) header.Cycle_Date = *date;
@@ -134,7 +136,11 @@ QString Analyze_Sterilization_File(const QString& file_name, const QString& fold
         return QString();
 
     const bool qd = header.File_Kind == 3;
-    Add_Job_Row(context, {file_name.left(file_name.size() - (qd ? 3 : 4)), header.Cycle_Date, header.Cycle_Name, folder,
+    // A network-attached cycle's code is the one its header was written under: the file's name
+    // may end in the "~n" of a file kept aside, and the serial in it may hold "~" itself.
+    QString code = qd && !header.Work_Order_Code.isEmpty() ? header.Work_Order_Code
+                                                           : file_name.left(file_name.size() - (qd ? 3 : 4));
+    Add_Job_Row(context, {std::move(code), header.Cycle_Date, header.Cycle_Name, folder,
                           qd ? QStringLiteral("QD") : QStringLiteral("STANDARD"), folder + u'/' + file_name});
 
     // One sample line a second in every kind; the time column of kind 3 is not read.

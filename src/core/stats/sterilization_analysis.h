@@ -17,6 +17,7 @@ struct Sterilization_Cycle_Header {
     QString Cycle_Name = QStringLiteral("???");
     QDate Cycle_Date = kDate_Zero;  // before every real cycle date
     QString Operator = QStringLiteral("???");
+    QString Work_Order_Code;  // section 100: the value of its Work Order Code line
     int32_t Result = 0;  // 1 OK, 2 failed, 0 not stated
 };
 

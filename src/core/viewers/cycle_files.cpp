@@ -28,8 +28,10 @@ int Read_Failure_Icon(Read_Outcome outcome) {
     return outcome == Read_Outcome::Not_Opened || outcome == Read_Outcome::Too_Large ? Icon_Critical : Icon_Information;
 }
 
-Read_Outcome Open_Cycle_File(const Cycle_Request& request, Archive_Kind kind, QByteArray& bytes, QString& path_tried) {
+Read_Outcome Open_Cycle_File(const Cycle_Request& request, Archive_Kind kind, QByteArray& bytes, QString& path_tried,
+                             QString& open_error) {
     bytes.clear();
+    open_error.clear();
     if (request.Source == 0) {
         const QString name = request.Codice_Commessa + Archive_Extension(kind);
         const auto path = Archive_File_Path(kind, request.Codice_Commessa);
@@ -43,11 +45,17 @@ Read_Outcome Open_Cycle_File(const Cycle_Request& request, Archive_Kind kind, QB
         return Read_Outcome::Source_Not_Valid;
     }
     Regular_File file;
-    if (!file.Open(path_tried)) return Read_Outcome::Not_Opened;
+    if (!file.Open(path_tried)) {
+        open_error = file.Error();
+        return Read_Outcome::Not_Opened;
+    }
     constexpr qint64 kLimit = kCycle_File_Limit_MB * 1024 * 1024;
     if (file.Size() > kLimit) return Read_Outcome::Too_Large;
     // At most one byte past the limit: a file that grew since its size was taken is refused too.
-    if (!file.Read_Next(bytes, kLimit + 1)) return Read_Outcome::Not_Opened;
+    if (!file.Read_Next(bytes, kLimit + 1)) {
+        open_error = file.Error();
+        return Read_Outcome::Not_Opened;
+    }
     if (bytes.size() > kLimit) {
         bytes.clear();
         return Read_Outcome::Too_Large;

@@ -45,9 +45,11 @@ QString Read_Failure_Message(Read_Outcome outcome, const QString& path_tried);
 int Read_Failure_Icon(Read_Outcome outcome);
 
 // The stored bytes of the file a request names. `path_tried` is set for every Source 0 or 1 (the
-// file found for the code, or the path that failed). Source 0 looks up the code's file in the
-// archive folder ignoring case; a refused code opens nothing.
-Read_Outcome Open_Cycle_File(const Cycle_Request& request, Archive_Kind kind, QByteArray& bytes, QString& path_tried);
+// file found for the code, or the path that failed), and `open_error` to the reason a Not_Opened
+// file could not be opened or read. Source 0 looks up the code's file in the archive folder
+// ignoring case; a refused code opens nothing.
+Read_Outcome Open_Cycle_File(const Cycle_Request& request, Archive_Kind kind, QByteArray& bytes, QString& path_tried,
+                             QString& open_error);
 
 // A read of a cycle file into a new viewer's state: the file the request names, then
 // `read_bytes(bytes, which, cycle)` on its stored bytes.
@@ -55,7 +57,7 @@ template <typename Cycle, typename Read_Bytes>
 Read_Outcome Read_Cycle_File(const Cycle_Request& request, Archive_Kind kind, Cycle& cycle, Read_Bytes read_bytes) {
     cycle = Cycle();
     QByteArray bytes;
-    const Read_Outcome opened = Open_Cycle_File(request, kind, bytes, cycle.Path);
+    const Read_Outcome opened = Open_Cycle_File(request, kind, bytes, cycle.Path, cycle.Open_Error);
     if (opened != Read_Outcome::Read) return opened;
     return read_bytes(bytes, request.Which, cycle);
 }

@@ -53,9 +53,10 @@ void Fill_Cycle_Report(Cycle_Report& report, const Sterilizer_Cycle_State& cycle
 
     if (request.Source == 0 || request.Source == 1) {
         QString code = request.Source == 0 ? request.Codice_Commessa : Work_Order_Of_File(request.Filename);
-        // A network-attached cycle's file kept aside by a later cycle of its number is still that
-        // cycle's: its code is the one it was written under (and "~" has no Code 39 bars).
-        if (request.Source == 1 && cycle.File_Kind == 3) code = Without_Kept_Aside_Mark(code);
+        // A network-attached cycle's file names its code, but a file kept aside by a later cycle of
+        // its number has "~n" after it, and a serial may hold "~" itself: the code is the one the
+        // file was written under, in its own header.
+        if (cycle.File_Kind == 3 && !cycle.Work_Order_Code.isEmpty()) code = cycle.Work_Order_Code;
         report.Work_Order = code;
         report.Barcode = u'*' + code + u'*';
         report.Code_Valid = -1;

@@ -47,6 +47,7 @@ QString Code_Cycle_Number(const QString& code, int file_kind);
 
 // Fills `report` from a cycle read, its plateau (used only when Steril_Temperature > 0) and the
 // request that named the file. A Source other than 0 and 1 leaves the work-order fields as they are.
-// A ".QD" file kept aside (Kept_Aside_Path) gives the code of the cycle it holds, without its "~n".
+// A network-attached cycle (section 100) gives the code of its header's Work Order Code line,
+// whatever its file is named (a file kept aside by Kept_Aside_Path ends in "~n").
 void Fill_Cycle_Report(Cycle_Report& report, const Sterilizer_Cycle_State& cycle, const Plateau_Result& plateau,
                        const Cycle_Request& request);

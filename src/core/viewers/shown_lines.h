@@ -7,9 +7,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "core/viewers/cycle_files.h"
 
@@ -93,7 +93,9 @@ private:
     static constexpr qsizetype kMark_Lines = 64;
 
     Cursor_Maker maker_;
-    std::vector<Mark> marks_;  // lines 0, 64, 128, ...
+    // Lines 0, 64, 128, ...: a file of millions of empty lines makes many, and a deque grows without
+    // a second copy of them all.
+    std::deque<Mark> marks_;
     std::unique_ptr<Line_Cursor> indexing_;
     Walk_Point end_;
     qsizetype count_ = 0;

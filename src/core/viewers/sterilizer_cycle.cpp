@@ -13,10 +13,10 @@ const QString kLine_End = QStringLiteral("\r\n");
 
 // Header line positions of the two header layouts: section 050, and sections 051 and 100.
 struct Header_Layout {
-    int Machine, Date, Start_Time, Cycle, Operator, Result, Temperature, F0;
+    int Machine, Date, Start_Time, Work_Order, Cycle, Operator, Result, Temperature, F0;
 };
-constexpr Header_Layout kPCD_Layout{1, 3, 4, 6, 7, 8, 9, 0};
-constexpr Header_Layout kPanel_Layout{1, 3, 4, 8, 9, 10, 11, 12};
+constexpr Header_Layout kPCD_Layout{1, 3, 4, 0, 6, 7, 8, 9, 0};
+constexpr Header_Layout kPanel_Layout{1, 3, 4, 7, 8, 9, 10, 11, 12};
 
 float Number(QStringView text) { return static_cast<float>(Leading_Decimal(text, true)); }
 
@@ -47,6 +47,8 @@ void Read_Header_Line(int n, QString& line, const Header_Layout& layout, Sterili
     } else if (n == layout.Start_Time) {
         Header_Parts parts;
         if (value) cycle.Cycle_Start_Time = Read_Header_Time(value->toString(), parts, Unknown_Length::Zero).value_or(0);
+    } else if (n == layout.Work_Order) {
+        cycle.Work_Order_Code = value ? Rest_Of(std::move(line), line.size() - value->size()) : QString();
     } else if (n == layout.Cycle) {
         const qsizetype colon = line.indexOf(u':');
         const qsizetype dash = colon < 0 ? -1 : line.indexOf(u'-', colon + 1);

@@ -17,7 +17,9 @@ inline constexpr int kSterilizer_Sample_Limit = 24575;
 // One sterilizer cycle as read. A new object holds the state of a freshly loaded viewer.
 struct Sterilizer_Cycle_State {
     QString Path;                      // the file read, or the path that failed
+    QString Open_Error;                // why that path could not be opened or read
     int File_Kind = 0;                 // 1 section 050, 2 section 051, 3 section 100; 0 none found
+    QString Work_Order_Code;           // the value of the header's Work Order Code line (051, 100)
     QString Cycle_Machine;
     QDate Cycle_Date = kDate_Zero;
     int Cycle_Start_Time = 0;          // seconds from midnight

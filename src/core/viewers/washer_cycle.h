@@ -37,6 +37,7 @@ struct Consumption_Row {
 // One washer cycle as read. A new object holds the state of a freshly loaded viewer.
 struct Washer_Cycle_State {
     QString Path;
+    QString Open_Error;  // why Path could not be opened or read
     std::vector<float> Tank_Temp_Values, Tank_Temp_Recorder_Values, Impeller_Pressure_Values,
         Basket_Pressure_Values, Conductivity_Values;
     int Sample_Count = 0;              // filled elements: element k is Cycle_Start_Time + k seconds

@@ -15,6 +15,15 @@ constexpr int kReply_Timeout_Ms = 3000;
 
 }  // namespace
 
+QString Second_Instance_Notice(const QString& app_dir, qint64 running_pid, bool handed_over) {
+    const QString running = running_pid > 0 ? QStringLiteral("another copy (process %1)").arg(running_pid)
+                                            : QStringLiteral("another copy");
+    return QStringLiteral("vorandel: %1 already runs on %2; this one ends and %3")
+        .arg(running, app_dir,
+             handed_over ? QStringLiteral("has handed its command line over to it")
+                         : QStringLiteral("could not hand its command line over: that copy did not answer"));
+}
+
 Instance_Link::Instance_Link(const QString& key, QObject* parent, const QString& lock_folder) : QObject(parent) {
     QString folder = lock_folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : lock_folder;
     if (folder.isEmpty()) folder = QDir::tempPath();
@@ -35,6 +44,9 @@ Instance_Role Instance_Link::Become_First() {
     lock_->setStaleLockTime(0);
     if (!lock_->tryLock(0)) {
         const QLockFile::LockError error = lock_->error();
+        QString host, application;
+        if (error == QLockFile::LockFailedError && !lock_->getLockInfo(&running_pid_, &host, &application))
+            running_pid_ = 0;
         lock_.reset();
         if (error == QLockFile::LockFailedError) return Instance_Role::Second;
         const QFileInfo folder(QFileInfo(lock_path).absolutePath());

@@ -19,6 +19,10 @@ enum class Instance_Role {
     Failed,  // the lock could not be taken at all (see Failure())
 };
 
+// What a later instance says on ending: the folder it would have run on, the running instance by
+// its process id, and whether that one took the command line.
+QString Second_Instance_Notice(const QString& app_dir, qint64 running_pid, bool handed_over);
+
 class Instance_Link : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +34,9 @@ public:
     Instance_Role Become_First();
     // Why the lock could not be taken, for the operator (after Instance_Role::Failed).
     QString Failure() const { return failure_; }
+    // The process id of the running instance as its lock names it (after Instance_Role::Second);
+    // 0 when the lock did not say.
+    qint64 Running_Pid() const { return running_pid_; }
 
     // Sends the arguments to the running instance; waits at most `timeout_ms` for its receipt.
     // False when it did not answer (the caller ends all the same).
@@ -46,6 +53,7 @@ private:
 
     QString base_;
     QString failure_;
+    qint64 running_pid_ = 0;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer server_;
 };

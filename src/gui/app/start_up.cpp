@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <cstdio>
+
 #include "core/common/prompts.h"
 #include "core/common/texts.h"
 #include "core/settings/command_line.h"
@@ -63,7 +65,9 @@ bool Start_Up(Main& main, const QStringList& arguments, const QString& program_d
         return false;
     }
     if (role == Instance_Role::Second) {
-        link.Hand_Over(Hand_Over_Arguments(arguments, QDir::currentPath()));
+        const bool handed_over = link.Hand_Over(Hand_Over_Arguments(arguments, QDir::currentPath()));
+        // Without a word the person who started it cannot tell it from a crash.
+        std::fprintf(stderr, "%s\n", Second_Instance_Notice(App_Dir, link.Running_Pid(), handed_over).toLocal8Bit().constData());
         main.setWindowTitle(QStringLiteral("Second..."));
         main.End_Deferred(0);
         return false;

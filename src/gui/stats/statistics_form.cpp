@@ -41,6 +41,24 @@ QString Input_Mask(QChar separator) {
     return QStringLiteral("99") + sep + QStringLiteral("99") + sep + QStringLiteral("9999;_");
 }
 
+// Sizes the columns to their designed widths (twips), each widened to its header's text in the
+// header's font; the widest column gives that room back (down to half of itself), so the grid keeps
+// its width and no header loses letters.
+void Fit_Header_Widths(QHeaderView* header, const QStringList& texts, const QList<int>& designed_twips) {
+    std::vector<int> widths;
+    int widened = 0, widest = 0;
+    for (qsizetype c = 0; c < designed_twips.size(); ++c) {
+        const int designed = To_Pixels(designed_twips[c]);
+        const int needed = header->fontMetrics().horizontalAdvance(texts.value(c)) + 8;
+        widths.push_back(std::max(designed, needed));
+        widened += widths.back() - designed;
+        if (widths.back() > widths[size_t(widest)]) widest = int(c);
+    }
+    if (widths.empty()) return;
+    widths[size_t(widest)] = std::max(widths[size_t(widest)] - widened, widths[size_t(widest)] / 2);
+    for (size_t c = 0; c < widths.size(); ++c) header->resizeSection(int(c), widths[c]);
+}
+
 // A caption wider than its button is broken at the blank nearest its middle, as a two-line caption.
 void Wrap_Caption(QPushButton* button) {
     QString text = button->text();
@@ -376,8 +394,7 @@ void Statistics_Form::Load_Captions() {
         widths << 1670;
     }
     jobs_model_->Set_Headers(headers);
-    for (qsizetype i = 0; i < widths.size(); ++i)
-        Commesse_Grid->horizontalHeader()->resizeSection(static_cast<int>(i), To_Pixels(widths[i]));
+    Fit_Header_Widths(Commesse_Grid->horizontalHeader(), headers, widths);
 }
 
 void Statistics_Form::Init_Criteria() {
@@ -482,21 +499,17 @@ void Statistics_Form::Show_Grid(const Statistics_Grid& grid) {
     const QColor total_colour = Bgr_Color(kTotal_Row_Colour);
     // A header wider than its column in this font widens the column, and the widest column gives
     // the room back, so the grid keeps its width and no header loses letters.
-    std::vector<int> widths;
-    int widened = 0, widest = 0;
+    QStringList headers;
+    QList<int> designed;
     for (int c = 0; c < columns; ++c) {
         const Grid_Column& column = grid.Columns[c];
         auto* header = new QTableWidgetItem(column.Header);
         header->setTextAlignment(Qt::AlignVCenter | (column.Header_Right ? Qt::AlignRight : Qt::AlignLeft));
         control->setHorizontalHeaderItem(c, header);
-        const int designed = To_Pixels(column.Width);
-        const int needed = control->horizontalHeader()->fontMetrics().horizontalAdvance(column.Header) + 8;
-        widths.push_back(std::max(designed, needed));
-        widened += widths.back() - designed;
-        if (widths.back() > widths[widest]) widest = c;
+        headers << column.Header;
+        designed << column.Width;
     }
-    if (columns > 0) widths[widest] = std::max(widths[widest] - widened, widths[widest] / 2);
-    for (int c = 0; c < columns; ++c) control->horizontalHeader()->resizeSection(c, widths[c]);
+    Fit_Header_Widths(control->horizontalHeader(), headers, designed);
     for (int r = 0; r < static_cast<int>(grid.Rows.size()); ++r) {
         const Grid_Row& row = grid.Rows[r];
         for (int c = 0; c < columns; ++c) {

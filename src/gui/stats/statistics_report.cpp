@@ -1,5 +1,6 @@
 #include "gui/stats/statistics_report.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/common/numbers.h"
@@ -25,6 +26,12 @@ QString Grid_Name(Statistics_Grid_Kind kind) {
 }
 
 QString Or_Dashes(const QString& text) { return text.isEmpty() ? QStringLiteral("- - -") : text; }
+
+// A date box's text as printed: nothing while no digit was typed into it, when the box shows only
+// its mask ("__-__-____").
+QString Chosen_Date(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }) ? text : QString();
+}
 
 void Criteria_Line(Print_Surface& page, const QString& label, const QString& value, bool last) {
     page.Set_Font_Name(QStringLiteral("Arial"));
@@ -81,8 +88,9 @@ void Draw_Report(Print_Surface& page, const Statistics_Report& report) {
     Criteria_Line(page, Get_Text(washers ? 507 : 330), Or_Dashes(report.Result), false);
     Criteria_Line(page, Get_Text(525), Or_Dashes(report.Operator), false);
     Criteria_Line(page, Get_Text(washers ? 349 : 329),
-                  Get_Text(179) + QStringLiteral(": ") + report.Start_Date + QStringLiteral("   ") + Get_Text(180) +
-                      QStringLiteral(": ") + report.End_Date,
+                  Get_Text(179) + QStringLiteral(": ") + Or_Dashes(Chosen_Date(report.Start_Date)) +
+                      QStringLiteral("   ") + Get_Text(180) + QStringLiteral(": ") +
+                      Or_Dashes(Chosen_Date(report.End_Date)),
                   !washers);
     if (washers)
         Criteria_Line(page, Get_Text(413.5),
@@ -139,8 +147,10 @@ Print_Grid_Source Grid_Print_Source(const Statistics_Grid& grid) {
 int Print_Statistics_Report(const Statistics_Report& report) {
     Printout_Options options;
     // The statistics of which machines over which dates.
-    options.Document_Name = Strip_Ampersands(Get_Text(report.Family == Statistics_Family::Washers ? 179.5 : 178.5)) +
-                            u' ' + report.Start_Date + QStringLiteral(" - ") + report.End_Date;
+    options.Document_Name = Strip_Ampersands(Get_Text(report.Family == Statistics_Family::Washers ? 179.5 : 178.5));
+    const QString from = Chosen_Date(report.Start_Date), to = Chosen_Date(report.End_Date);
+    if (!from.isEmpty() || !to.isEmpty())
+        options.Document_Name += u' ' + Or_Dashes(from) + QStringLiteral(" - ") + Or_Dashes(to);
     options.Steps = report.Family == Statistics_Family::Washers ? 6 : 5;
     options.Report_Done = false;
     options.Error_Text = [](const QString& description) {

@@ -64,6 +64,7 @@ QJsonObject Sterilizer_Json(const Cycle_Request& request) {
     QJsonObject json;
     json.insert(QStringLiteral("kind"), QStringLiteral("sterilizer"));
     json.insert(QStringLiteral("outcome"), Outcome_Name(outcome));
+    if (!cycle.Open_Error.isEmpty()) json.insert(QStringLiteral("open_error"), cycle.Open_Error);
     json.insert(QStringLiteral("File_Kind"), cycle.File_Kind);
     QJsonObject header;
     header.insert(QStringLiteral("Cycle_Machine"), cycle.Cycle_Machine);
@@ -113,6 +114,7 @@ QJsonObject Washer_Json(const Cycle_Request& request) {
     QJsonObject json;
     json.insert(QStringLiteral("kind"), QStringLiteral("washer"));
     json.insert(QStringLiteral("outcome"), Outcome_Name(outcome));
+    if (!cycle.Open_Error.isEmpty()) json.insert(QStringLiteral("open_error"), cycle.Open_Error);
     QJsonObject header;
     header.insert(QStringLiteral("Cycle_Machine"), cycle.Cycle_Machine);
     header.insert(QStringLiteral("Cycle_Date"), Short_Date_Text(cycle.Cycle_Date));
@@ -178,9 +180,11 @@ std::optional<Cycle_Read_Failure> Cycle_Failure(const QString& path, const QJson
     // A data section found counts one sample at least.
     const bool header = json.value(QStringLiteral("Sample_Count")).toInt() > 0;
     const bool no_cycle = outcome == Outcome_Name(Read_Outcome::No_Usable_Cycle);
-    const QString text = no_cycle ? (header ? Get_Text(628) : Get_Text(627))
-                         : !exists                   ? Get_Text(625)
-                         : S_ISDIR(status.st_mode)   ? Get_Text(626)
-                                                     : Get_Text(211);
+    if (!no_cycle && exists && !S_ISDIR(status.st_mode)) {
+        // A pipe, a device, a kernel file or a failed read: the reader's own reason.
+        const QString reason = json.value(QStringLiteral("open_error")).toString();
+        return Cycle_Read_Failure{Get_Text(211) + u' ' + path + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason)};
+    }
+    const QString text = no_cycle ? (header ? Get_Text(628) : Get_Text(627)) : !exists ? Get_Text(625) : Get_Text(626);
     return Cycle_Read_Failure{text + u' ' + path, no_cycle && header};
 }

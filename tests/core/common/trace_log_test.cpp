@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
 
 #include "core/common/prompts.h"
 #include "core/common/text_file.h"
@@ -66,4 +69,31 @@ TEST(Prompts, quiet_prompts_show_nothing_and_answer_every_question_no) {
     operator_script.Expect_Message(QStringLiteral("seen"), Icon_Information);
     Show_Message(QStringLiteral("seen"), Icon_Information);
     EXPECT_TRUE(operator_script.Done());
+}
+
+// A QUENVAR.LOG that cannot be written (a pipe or a folder at its name): one box naming it, the
+// lines after it counted, and the count written once the log takes lines again.
+TEST(TraceLog, a_log_that_cannot_be_written_is_shown_once_by_name_and_its_lost_lines_counted) {
+    for (const char* kind : {"pipe", "folder"}) {
+        Temp_App_Dir dir;
+        Debug = true;
+        const QString log = dir.Path(QLatin1String(kTrace_Log_File));
+        if (QByteArrayView(kind) == "pipe")
+            ASSERT_EQ(::mkfifo(QFile::encodeName(log).constData(), 0644), 0);
+        else
+            ASSERT_TRUE(QDir().mkdir(log));
+        Scripted_Prompts operator_script;
+        operator_script.Expect_Message_Starting(QStringLiteral("TraceLog error: ") + log + QStringLiteral(": "), 1);
+        for (int i = 0; i < 9; ++i) TraceLog(QStringLiteral("poll %1").arg(i));
+        EXPECT_EQ(operator_script.Log().size(), 1) << kind;
+        EXPECT_EQ(Trace_Log_Lost_Lines(), 9) << kind;
+
+        ASSERT_TRUE(QFile::remove(log) || QDir().rmdir(log)) << kind;
+        TraceLog(QStringLiteral("back"));
+        const QList<QByteArray> lines = Split_Lines(dir.Read("QUENVAR.LOG"));
+        ASSERT_EQ(lines.size(), 2) << kind;
+        EXPECT_TRUE(lines[0].endsWith(": TraceLog: 9 lines could not be written")) << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].endsWith(": back")) << lines[1].toStdString();
+        EXPECT_EQ(Trace_Log_Lost_Lines(), 0) << kind;
+    }
 }

@@ -364,10 +364,11 @@ TEST(QDHandshake, a_later_cycle_of_the_same_number_keeps_the_earlier_file_found_
     std::atomic_bool stop{false};
     const Statistics_Results results =
         Run_Statistics(Statistics_Family::Sterilizers, f.plant.dir.Path("archive"), Statistics_Criteria{}, sink, stop);
+    // Both under the code their headers were written with, each row opening its own file.
     QStringList codes;
-    for (const Job_Row& row : results.Jobs) codes.append(row.Code + u' ' + row.Kind_Word);
+    for (const Job_Row& row : results.Jobs) codes.append(row.Code + u' ' + row.Kind_Word + u' ' + QFileInfo(row.Path).fileName());
     codes.sort();
-    EXPECT_EQ(codes, (QStringList{"ZZ045600010 QD", "ZZ045600010~1 QD"}));
+    EXPECT_EQ(codes, (QStringList{"ZZ045600010 QD " + f.Cycle_File(10), "ZZ045600010 QD " + kept_aside}));
     Work_Order_Search search({});
     search.Run("ZZ045600010", f.plant.dir.Path("archive"), false);
     QStringList found = search.Found_Files();

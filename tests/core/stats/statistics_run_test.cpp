@@ -35,7 +35,10 @@ protected:
     // A ".QD" name gets the network-attached data section, so the code is the name without ".QD".
     void Panel_File(const QString& name) {
         QStringList lines = Panel_Cycle_Lines(Panel_Cycle{});
-        if (name.endsWith(QStringLiteral(".QD"))) lines.replaceInStrings(QStringLiteral("[051-"), QStringLiteral("[100-"));
+        // A network-attached cycle's header names its file's code.
+        if (name.endsWith(QStringLiteral(".QD")))
+            lines.replaceInStrings(QStringLiteral("[051-"), QStringLiteral("[100-"))
+                .replaceInStrings(QStringLiteral("Work order: W0815"), QStringLiteral("Work order: ") + name.section(u'/', -1).chopped(3));
         Write_Archive_File(dir, name, lines);
     }
     void Folder(const QString& name) { QDir().mkpath(dir.Path(QStringLiteral("archive/") + name)); }

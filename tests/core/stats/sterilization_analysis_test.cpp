@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
+#include <iterator>
 
 #include "core/common/formats.h"
 #include "core/common/texts.h"
@@ -75,6 +77,29 @@ TEST_F(Sterilization_Analysis_Test, a_network_attached_file_gives_its_code_and_k
     EXPECT_NE(Entry(results.Tables.Results, "Cycle FAILED"), nullptr);
     EXPECT_EQ(Entry(results.Tables.Results, "Cycle FAILED")->Key2, "12345");
     EXPECT_EQ(Entry(results.Tables.Results, "Cycle OK")->Key2, "Panel One");
+}
+
+// The code of a network-attached cycle is its header's, not its file's name: a file kept aside
+// ends in "~n", and a serial may hold "~" itself. The row still opens the file it was read from.
+TEST_F(Sterilization_Analysis_Test, a_network_attached_file_gives_the_code_its_header_was_written_under) {
+    const struct {
+        const char* file;
+        const char* code;
+    } cases[] = {{"ZZ000700001~1.QD", "ZZ000700001"}, {"ZZ07~100014.QD", "ZZ07~100014"}, {"ZZ07~100014~3.QD", "ZZ07~100014"}};
+    for (const auto& c : cases) {
+        QStringList lines = QD_Lines(2, {});
+        lines[7] = QStringLiteral("Work order: ") + QLatin1String(c.code);
+        Write_Archive_File(dir, QLatin1String(c.file), lines);
+    }
+    const Statistics_Results results = Run();
+    ASSERT_EQ(results.Jobs.size(), std::size(cases));
+    for (const auto& c : cases) {
+        const QString path = dir.Path(QStringLiteral("archive/")) + QLatin1String(c.file);
+        const auto row = std::find_if(results.Jobs.begin(), results.Jobs.end(), [&](const Job_Row& r) { return r.Path == path; });
+        ASSERT_NE(row, results.Jobs.end()) << c.file;
+        EXPECT_EQ(row->Code, QLatin1String(c.code)) << c.file;
+        EXPECT_EQ(row->Kind_Word, QStringLiteral("QD")) << c.file;
+    }
 }
 
 TEST_F(Sterilization_Analysis_Test, a_sample_line_stands_for_a_second) {

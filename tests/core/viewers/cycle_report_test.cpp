@@ -3,7 +3,11 @@
 #include "core/common/formats.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
+#include "core/archive/archive_paths.h"
+#include "core/archive/qd_cycle_file.h"
 #include "core/viewers/cycle_report.h"
+#include "core/viewers/sterilizer_cycle.h"
+#include "viewer_fixtures.h"
 #include "support/temp_app_dir.h"
 
 namespace {
@@ -59,9 +63,6 @@ TEST(Cycle_Report, the_work_order_fields_come_from_the_code_or_the_file_name) {
         {File(QStringLiteral("/archive/ZZ123400017.QD")), 3, "ZZ123400017", "00017"},
         {File(QStringLiteral("C:\\Archive\\ZZ123400017.VRK")), 2, "ZZ123400017", "00017"},
         {File(QStringLiteral("ZZ123400017.QD")), 3, "ZZ123400017", "00017"},
-        {File(QStringLiteral("/archive/ZZ123400017~1.QD")), 3, "ZZ123400017", "00017"},
-        {File(QStringLiteral("/archive/ZZ123400017~12.QD")), 3, "ZZ123400017", "00017"},
-        {File(QStringLiteral("/archive/ZZ123400017~x.QD")), 3, "ZZ123400017~x", "017~x"},
         {File(QStringLiteral("/archive/NODOT")), 2, "NODOT", "NODOT"},
         {Code(QStringLiteral("ZZ12")), 2, "ZZ12", ""},
         {Code(QStringLiteral("AB1234567890XY")), 2, "AB1234567890XY", "AB123456789"},
@@ -164,5 +165,47 @@ TEST(Cycle_Report, the_verdict_names_test_cycles) {
         Cycle_Report report;
         Fill_Cycle_Report(report, cycle, Plateau_Result{}, Code(QStringLiteral("AB12")));
         EXPECT_EQ(report.Result, Get_Text(c.text)) << c.description << c.result;
+    }
+}
+
+// A network-attached cycle's file gives the code of its header's Work Order Code line, whatever
+// its name: a file kept aside ("~n" after the code), and a serial that holds "~" itself.
+TEST(Cycle_Report, a_network_attached_cycle_shows_the_code_its_header_was_written_under) {
+    Temp_App_Dir app;
+    struct Case {
+        const char* serial;
+        int32_t cycle;
+        const char* file;
+        const char* work_order;
+        const char* cycle_number;
+    } cases[] = {
+        {"7", 1, "ZZ000700001.QD", "ZZ000700001", "00001"},
+        {"7", 1, "ZZ000700001~1.QD", "ZZ000700001", "00001"},
+        {"7", 1, "ZZ000700001~12.QD", "ZZ000700001", "00001"},
+        {"7~1", 14, "ZZ07~100014.QD", "ZZ07~100014", "00014"},
+        {"7~1", 14, "ZZ07~100014~2.QD", "ZZ07~100014", "00014"},
+    };
+    for (const Case& c : cases) {
+        QD_Report qd;
+        qd.Serial = QLatin1String(c.serial);
+        qd.Cycle_Number = c.cycle;
+        qd.Program_Number = 3;
+        qd.Program = QStringLiteral("Wrapped 121");
+        qd.Start_Date = qd.End_Date = QStringLiteral("150324");
+        qd.Start_Time = qd.End_Time = QStringLiteral("100000");
+        qd.Cycle_Ok = true;
+        qd.Ster_Temp = 121;
+        QStringList lines{QStringLiteral("[100-Cycle Data]")};
+        lines << QD_Header_Lines(qd, QStringLiteral("127.0.0.1"), QD_File_Base_Name(qd.Serial, qd.Cycle_Number));
+        for (int s = 0; s < 5; ++s) lines << QStringLiteral("01 10:00:0%1 121.0 02.05 121.1 02.04").arg(s);
+        const Cycle_Request request = File(Write_Cycle_File(app, QLatin1String(c.file), lines));
+        Sterilizer_Cycle_State cycle;
+        ASSERT_EQ(Read_Sterilizer_Cycle(request, cycle), Read_Outcome::Read) << c.file;
+        ASSERT_EQ(cycle.File_Kind, 3) << c.file;
+        Cycle_Report report;
+        Fill_Cycle_Report(report, cycle, Find_Sterilization_Plateau(cycle), request);
+        EXPECT_EQ(report.Work_Order, QLatin1String(c.work_order)) << c.file;
+        EXPECT_EQ(report.Barcode, u'*' + QLatin1String(c.work_order) + u'*') << c.file;
+        EXPECT_EQ(report.Cycle_Number, QLatin1String(c.cycle_number)) << c.file;
     }
 }

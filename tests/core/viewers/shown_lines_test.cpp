@@ -10,6 +10,7 @@
 #include "core/viewers/sterilizer_cycle.h"
 #include "core/viewers/washer_cycle.h"
 #include "support/damaged_files.h"
+#include "support/paired_timing.h"
 #include "support/peak_memory.h"
 #include "viewer_fixtures.h"
 
@@ -190,7 +191,45 @@ TEST(Shown_Lines, a_damaged_file_is_shown_within_three_times_its_size) {
         for (const auto& [viewer, peak] : {std::pair{"data tab", data_tab}, std::pair{"file viewer", file_viewer}}) {
             ASSERT_TRUE(peak && peak->second) << damage.Name << ", " << viewer;
             EXPECT_LE(peak->first, 3 * damage.Bytes.size() + kFixed) << damage.Name << ", " << viewer;
+            // The bytes and a small index: millions of empty lines (a file of lone CRs) included.
+            EXPECT_LE(peak->first, 3 * damage.Bytes.size() / 2 + kFixed) << damage.Name << ", " << viewer;
             std::printf("%s, %s: %.2f x the file\n", damage.Name, viewer, double(peak->first) / double(damage.Bytes.size()));
         }
     }
+}
+
+// A cycle file of 32 MiB whose lines end with a CR alone is read and counted by the data tab and
+// the file viewer as fast as the same file with CR LF.
+TEST(Shown_Lines, lone_cr_lines_are_shown_as_fast_as_cr_lf) {
+    Temp_App_Dir app;
+    const QByteArray crlf = damaged_files::Filled(damaged_files::Cycle(), damaged_files::Stored("01 121,4 02,05 121,2 02,04") + "\r\n",
+                                                  kCycle_File_Limit_MB * kMB - 64) +
+                            damaged_files::kEvents_Line;
+    QByteArray lone = crlf;
+    lone.replace("\r\n", "\r");
+    const QString crlf_path = app.Path(QStringLiteral("CRLF.VRK")), lone_path = app.Path(QStringLiteral("LONE.VRK"));
+    app.Write(QStringLiteral("CRLF.VRK"), crlf);
+    app.Write(QStringLiteral("LONE.VRK"), lone);
+    const auto data_tab = [](const QString& path, qsizetype& lines) {
+        return [path, &lines] {
+            Cycle_Request request;
+            request.Source = 1;
+            request.Filename = path;
+            Sterilizer_Cycle_State cycle;
+            lines = Read_Sterilizer_Cycle(request, cycle) == Read_Outcome::Read ? Counted(Data_Lines(cycle)).Count() : -1;
+        };
+    };
+    const auto file_viewer = [](const QByteArray& bytes, qsizetype& lines) {
+        return [&bytes, &lines] { lines = Counted(File_Line_Cursors(bytes)).Count(); };
+    };
+    qsizetype crlf_lines = 0, lone_lines = 0;
+    const auto [crlf_tab, lone_tab] = paired_timing::Best_Times(data_tab(crlf_path, crlf_lines), data_tab(lone_path, lone_lines));
+    EXPECT_GT(crlf_lines, 0);
+    EXPECT_EQ(lone_lines, crlf_lines);
+    EXPECT_LE(lone_tab, 3 * crlf_tab) << "data tab: " << lone_tab << " ms with CR alone, " << crlf_tab << " ms with CR LF";
+    const auto [crlf_file, lone_file] = paired_timing::Best_Times(file_viewer(crlf, crlf_lines), file_viewer(lone, lone_lines));
+    EXPECT_GT(crlf_lines, 1000000);
+    EXPECT_EQ(lone_lines, crlf_lines);
+    EXPECT_LE(lone_file, 3 * crlf_file) << "file viewer: " << lone_file << " ms with CR alone, " << crlf_file
+                                        << " ms with CR LF";
 }

@@ -480,7 +480,8 @@ TEST(Stop_Signals, sigint_ignored_at_start_stays_ignored) {
 namespace {
 
 // Runs the program as a later instance from a copy in `folder`, serving events meanwhile.
-int Run_Later_Instance(const QString& folder, const QStringList& arguments, qint64* elapsed_ms) {
+int Run_Later_Instance(const QString& folder, const QStringList& arguments, qint64* elapsed_ms,
+                       QString* error_output = nullptr) {
     const QString binary = folder + QStringLiteral("/vorandel");
     QFile::remove(binary);
     if (!QFile::copy(QStringLiteral(VORANDEL_BINARY_DIR "/src/vorandel"), binary)) return -100;
@@ -496,6 +497,7 @@ int Run_Later_Instance(const QString& folder, const QStringList& arguments, qint
         process.waitForFinished(20);
     }
     *elapsed_ms = clock.elapsed();
+    if (error_output) *error_output = QString::fromLocal8Bit(process.readAllStandardError());
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished();
@@ -515,9 +517,13 @@ TEST(InstanceLink, a_later_instance_hands_its_command_line_to_the_running_one_an
     QObject::connect(&first, &Instance_Link::Received, [&received](const QStringList& a) { received = a; });
 
     qint64 elapsed = 0;
-    EXPECT_EQ(Run_Later_Instance(folder, {"\"/arch/ab 1.LAV\"", "Inglese"}, &elapsed), 0);
+    QString said;
+    EXPECT_EQ(Run_Later_Instance(folder, {"\"/arch/ab 1.LAV\"", "Inglese"}, &elapsed, &said), 0);
     QApplication::processEvents();
     EXPECT_EQ(received, (QStringList{"\"/arch/ab 1.LAV\"", "Inglese"}));
+    // The later copy names the running one and its folder.
+    EXPECT_TRUE(said.contains(Second_Instance_Notice(folder + u'/', QCoreApplication::applicationPid(), true)))
+        << said.toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder + "/QUENVAR.LOG"));
 }
 
@@ -529,8 +535,12 @@ TEST(InstanceLink, a_later_instance_ends_also_when_the_running_one_does_not_answ
     // The running instance is stuck: its socket is gone.
     QFile::remove(first.Socket_Path());
     qint64 elapsed = 0;
-    EXPECT_EQ(Run_Later_Instance(folder, {"/arch/x.VRK"}, &elapsed), 0);
+    QString said;
+    EXPECT_EQ(Run_Later_Instance(folder, {"/arch/x.VRK"}, &elapsed, &said), 0);
     EXPECT_LT(elapsed, 10000);
+    EXPECT_TRUE(said.contains(Second_Instance_Notice(folder + u'/', QCoreApplication::applicationPid(), false)))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("(process %1)").arg(QCoreApplication::applicationPid()))) << said.toStdString();
 }
 
 TEST(InstanceLink, an_oversized_message_is_dropped_unread) {

@@ -44,7 +44,7 @@ private slots:
     void a_pdf_printer_measures_as_its_paper_and_margins();
     void a_printed_grid_reads_back_at_its_column_edges();
     void the_page_header_and_footer_read_back_centred();
-    void rows_break_to_a_new_page_at_the_bottom_margin();
+    void rows_break_to_a_new_page_at_the_bottom_margin_under_the_header_row_again();
     void a_page_break_restores_the_body_font();
     void the_cycles_grid_puts_minutes_on_a_second_header_line();
     void a_grid_without_data_rows_prints_title_and_header();
@@ -191,7 +191,7 @@ void PageLayoutTest::the_page_header_and_footer_read_back_centred() {
     }
 }
 
-void PageLayoutTest::rows_break_to_a_new_page_at_the_bottom_margin() {
+void PageLayoutTest::rows_break_to_a_new_page_at_the_bottom_margin_under_the_header_row_again() {
     Gui_Test_Dir dir;
     Pdf_Printer pdf(dir.Path(QStringLiteral("long.pdf")));
     Print_Surface page;
@@ -220,10 +220,15 @@ void PageLayoutTest::rows_break_to_a_new_page_at_the_bottom_margin() {
     QVERIFY(last_on_first.Top <= limit + kTolerance);
     QVERIFY(last_on_first.Top + row_height > limit - kTolerance);
     QCOMPARE(first_on_second.Text.mid(1).toInt(), last_on_first.Text.mid(1).toInt() + 1);
-    QVERIFY_NEAR(first_on_second.Top, header_end);
     QVERIFY(Find_Word(words, QStringLiteral("Pag."), 1).Page == 1);
     QVERIFY(Find_Word(words, QStringLiteral("2"), 2).Page == 2);
-    QVERIFY(Find_Word(words, QStringLiteral("Machine"), 2).Page == 0);  // the header row is not repeated
+    // The header row again at the top of the continued table, its rows under it.
+    for (const char* header : {"Machine", "Cycles", "Result"}) {
+        const Pdf_Word again = Find_Word(words, QLatin1String(header), 2);
+        QCOMPARE(again.Page, 2);
+        QVERIFY_NEAR(again.Top, header_end + 1);
+    }
+    QVERIFY_NEAR(first_on_second.Top, header_end + row_height + 2);
 }
 
 void PageLayoutTest::a_page_break_restores_the_body_font() {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
@@ -128,6 +129,24 @@ TEST_P(Statistics_Forms, the_window_opens_with_its_lists_and_the_free_search) {
     EXPECT_FALSE(form->Progress_Frame->isVisible());
     EXPECT_EQ(form->Results_Count_Text->text(), QStringLiteral("0"));
     EXPECT_EQ(form->Job_Grid_Rows(), 1);
+}
+
+// The job grid's headers stand whole over their columns ("Date of cycle beginnig" over the washers'
+// date column), in either family, and the grid keeps its width.
+TEST_P(Statistics_Forms, every_job_grid_header_fits_its_column) {
+    for (const Statistics_Family family : {Statistics_Family::Washers, Statistics_Family::Sterilizers}) {
+        auto form = Open(family);
+        QApplication::processEvents();
+        const QHeaderView* header = form->Commesse_Grid->horizontalHeader();
+        const QAbstractItemModel* model = form->Commesse_Grid->model();
+        ASSERT_GE(model->columnCount(), 4);
+        const QString date = model->headerData(1, Qt::Horizontal).toString();
+        EXPECT_EQ(date, Get_Text(family == Statistics_Family::Washers ? 349 : 329));
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString text = model->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GT(header->sectionSize(c), header->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+        }
+    }
 }
 
 TEST_P(Statistics_Forms, date_options_write_whole_months_from_the_calendar) {
@@ -329,8 +348,8 @@ TEST_P(Statistics_Forms, stop_is_answered_inside_a_line_of_a_gigabyte) {
 
 TEST_P(Statistics_Forms, a_double_click_during_the_scan_opens_the_listed_file_in_its_own_viewer) {
     Sterilizer_Files(30);
-    // A network-attached section in a file named ".VRK": the code loses three characters, the viewer
-    // still gets the file as it stands.
+    // A network-attached section in a file named ".VRK": the code is its header's, the viewer still
+    // gets the file as it stands.
     QStringList lines = Panel_Cycle_Lines(Panel_Cycle{});
     lines.replaceInStrings(QStringLiteral("[051-"), QStringLiteral("[100-"));
     Write_Archive_File(archive, QStringLiteral("A0001.VRK"), lines);
@@ -353,7 +372,7 @@ TEST_P(Statistics_Forms, a_double_click_during_the_scan_opens_the_listed_file_in
     opened.clear();
     int qd_row = 0;
     for (int row = 1; row <= form->Jobs().size(); ++row)
-        if (form->Job_Cells(row).value(0) == QStringLiteral("A0001.")) qd_row = row;
+        if (form->Job_Cells(row).value(0) == QStringLiteral("W0815")) qd_row = row;
     ASSERT_GT(qd_row, 0);
     EXPECT_EQ(form->Job_Cells(qd_row).value(4), QStringLiteral("QD"));
     form->Commesse_Grid_DblClick(qd_row);

@@ -6,12 +6,14 @@
 #include <QPrinter>
 
 #include "core/common/formats.h"
+#include "core/common/strings.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
 #include "gui/printing/print_surface.h"
 #include "gui/stats/statistics_form.h"
 #include "gui/stats/statistics_report.h"
 #include "support/gui_test_support.h"
+#include "support/pdf_files.h"
 
 namespace {
 
@@ -80,19 +82,34 @@ TEST_F(Statistics_Report_Test, no_work_order_prints_one_page_without_grids) {
     EXPECT_FALSE(Texts(words).contains(QStringLiteral("Alarms")));
 }
 
-TEST_F(Statistics_Report_Test, empty_criteria_print_dashes_and_the_date_boxes_as_they_stand) {
+// Date boxes left empty show their mask on the window; the printout says no date was chosen, as it
+// does for the other criteria, and its title names no dates.
+TEST_F(Statistics_Report_Test, empty_criteria_print_dashes_and_no_date_masks) {
     for (const Statistics_Family family : {Statistics_Family::Sterilizers, Statistics_Family::Washers}) {
         Statistics_Form form(family);
+        ASSERT_TRUE(form.Inizio_Data_Text->displayText().contains(u'_'));
         form.Print_Command_Click();
         const QList<Pdf_Word> words = Read_Pdf_Words(Output());
         const bool washers = family == Statistics_Family::Washers;
-        EXPECT_EQ(Texts(words).count(QStringLiteral("-")), washers ? 15 : 12);
+        EXPECT_EQ(Texts(words).count(QStringLiteral("-")), washers ? 21 : 18);
         const Pdf_Word dates = Find_Word(words, QStringLiteral("From:"));
         ASSERT_EQ(dates.Page, 1);
-        EXPECT_EQ(Line_Of(words, dates),
-                  Get_Text(washers ? 349 : 329) + QStringLiteral(": From: __/__/____ To: __/__/____"));
+        EXPECT_EQ(Line_Of(words, dates), Get_Text(washers ? 349 : 329) + QStringLiteral(": From: - - - To: - - -"));
         EXPECT_NEAR(dates.Left, 85, 1);
+        EXPECT_FALSE(Texts(words).join(u' ').contains(u'_'));
+        EXPECT_EQ(Pdf_Title(Output()), Strip_Ampersands(Get_Text(washers ? 179.5 : 178.5)));
     }
+    // One date chosen: it is printed and named in the title, the other is not.
+    Statistics_Form form(Statistics_Family::Sterilizers);
+    form.Fine_Data_Text->setText(QStringLiteral("28/02/2026"));
+    const QString end = form.Fine_Data_Text->displayText();  // with the locale's separator
+    ASSERT_TRUE(end.startsWith(QStringLiteral("28"))) << end.toStdString();
+    form.Print_Command_Click();
+    const QList<Pdf_Word> words = Read_Pdf_Words(Output());
+    EXPECT_EQ(Line_Of(words, Find_Word(words, QStringLiteral("From:"))), Get_Text(329) + QStringLiteral(": From: - - - To: ") + end);
+    const QString title = Pdf_Title(Output());
+    EXPECT_TRUE(title.startsWith(Strip_Ampersands(Get_Text(178.5)) + QStringLiteral(" - - - - 28"))) << title.toStdString();
+    EXPECT_TRUE(title.endsWith(QStringLiteral("2026"))) << title.toStdString();
 }
 
 TEST_F(Statistics_Report_Test, criteria_print_as_the_window_holds_them) {
