@@ -8,7 +8,10 @@
 #include "core/settings/settings.h"
 
 void TraceLog(const QString& text) {
-    if (!Debug) return;
+    if (Debug) TraceLog_Always(text);
+}
+
+void TraceLog_Always(const QString& text) {
     const QString line = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) +
                          QStringLiteral(": ") + text;
     QString error;

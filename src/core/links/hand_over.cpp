@@ -145,6 +145,11 @@ Hand_Over_End Hand_Over_Finished_Cycle(const Handing_Machine& machine, const std
     return Hand_Over_End::Kept_Offered;
 }
 
+void Record_Given_Up(const Handing_Machine& machine, bool reset_done) {
+    TraceLog_Always(Offered_Trace(machine) + (reset_done ? QStringLiteral("given up for good; acknowledged to the machine")
+                                                         : QStringLiteral("given up for good; the cycle stays on the machine")));
+}
+
 void Forget_Offered_Cycle(Machine_Family family, int16_t index) {
     const auto found = waiting_cycles.find(std::make_pair(family, index));
     if (found == waiting_cycles.end()) return;

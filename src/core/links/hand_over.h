@@ -20,21 +20,25 @@ void Show_Empty_Code_Notice();
 
 // How a finished cycle's hand-over ended, and so what the poll tells its machine.
 enum class Hand_Over_End {
-    Archived,      // in the archive: acknowledge it, print it as the settings ask
-    Given_Up,      // acknowledge it, print nothing: kept in UNSAVED, stored already (its acknowledgement
-                   // was lost), nothing in the machine's store, or given up by the operator
-    Kept_Offered,  // not stored: leave the handshake as it is, so that the machine offers it again
+    Archived,           // in the archive: acknowledge it, print it as the settings ask
+    Given_Up,           // acknowledge it, print nothing: kept in UNSAVED, stored already (its
+                        // acknowledgement was lost), or nothing in the machine's store
+    Kept_Offered,       // not stored: leave the handshake as it is, so that the machine offers it again
+    Given_Up_For_Good,  // the operator gave it up with nothing stored: acknowledge it as for Given_Up,
+                        // then call Record_Given_Up
 };
 
 // The machine whose cycle is handed over: its table, 1-based index and name (for the trace log),
 // what tells the cycle it offers from the next one (the work-order code and the event or record
-// that offers it), and whether every read of the poll that hands it over succeeded.
+// that offers it), whether every read of the poll that hands it over succeeded, and whether the
+// operator's own download request, rather than the machine, asks for the cycle.
 struct Handing_Machine {
     Machine_Family Family;
     int16_t Index;
     QString Name;
     QString Offered = {};
     bool Reads_Succeeded = true;
+    bool Operator_Request = false;
 };
 
 // What tells a cycle offered under `code` by the event `event` (a flag or word number) from the next.
@@ -54,6 +58,11 @@ QString Offered_Cycle(const QString& code, int event);
 //   poll whose reads all succeeded, until it is stored or fails otherwise (which takes the usual road).
 // A different cycle offered by the machine drops what was waiting. The trace log records each step.
 Hand_Over_End Hand_Over_Finished_Cycle(const Handing_Machine& machine, const std::function<int()>& download);
+
+// Puts a cycle given up for good (Given_Up_For_Good) on record in QUENVAR.LOG whatever the Debug
+// setting says, once its machine has been told: acknowledged, or, when `reset_done` is false, left
+// on the machine, which goes on offering it. Called after the acknowledgement.
+void Record_Given_Up(const Handing_Machine& machine, bool reset_done);
 
 // The machine's poll read its handshake and found no finished cycle offered: nothing waits for it.
 void Forget_Offered_Cycle(Machine_Family family, int16_t index);
