@@ -73,8 +73,9 @@ void Serve_Notice(int16_t machine, int16_t flag, double title) {
     Show_Work_Order_Notice(title, Sterilizers[machine].Codice_Commessa, Sterilizers[machine].Name);
 }
 
-// False when the serving must end here (no work-order code).
-bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok, bool flag_raised) {
+// False when the serving must end here (no work-order code). `reads_known`: the poll's flag reads
+// succeeded on a line in step.
+bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok, bool flag_raised, bool reads_known) {
     Sterilizer_Record& s = Sterilizers[machine];
     PCD_Machine_State& state = machines[machine];
     s.Download_Ok_Request = false;
@@ -104,7 +105,7 @@ bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok, bool fla
         return false;
     }
 
-    Handing_Machine handing{Machine_Family::Sterilizers, machine, s.Name, Offered_Cycle(code, flag)};
+    Handing_Machine handing{Machine_Family::Sterilizers, machine, s.Name, Offered_Cycle(code, flag), reads_known};
     handing.Operator_Request = !flag_raised;
     int result = -1;
     bool stale = false;
@@ -168,11 +169,12 @@ void Serve_PCD_Handshake(int16_t machine, const PCD_Handshake_Flags& flags, PCD_
             Forget_Offered_Cycle(Machine_Family::Sterilizers, machine);
     }
     if (flags.Accepted) Serve_Notice(machine, kHandshake_Flag_Accepted, 343);
+    const bool known = evidence == PCD_Flag_Evidence::Known;
     if ((flags.Finished_Ok || s.Download_Ok_Request) &&
-        !Serve_Finished_Cycle(machine, kHandshake_Flag_Finished_Ok, true, flags.Finished_Ok))
+        !Serve_Finished_Cycle(machine, kHandshake_Flag_Finished_Ok, true, flags.Finished_Ok, known))
         return;
     if ((flags.Finished_Failed || s.Download_Failed_Request) &&
-        !Serve_Finished_Cycle(machine, kHandshake_Flag_Finished_Failed, false, flags.Finished_Failed))
+        !Serve_Finished_Cycle(machine, kHandshake_Flag_Finished_Failed, false, flags.Finished_Failed, known))
         return;
     if (flags.Refused) Serve_Notice(machine, kHandshake_Flag_Refused, 344);
 }
