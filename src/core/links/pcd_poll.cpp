@@ -118,8 +118,8 @@ void Poll_PCD_Sterilizer(int16_t machine) {
     const Pcd_Line_Mark mark = Pcd_Mark_Line(PCD_Channel);
     PCD_Live_Read read = Read_PCD_Sterilizer(machine);
     Notify_Machine_Views(Machine_Family::Sterilizers, machine, Sterilizers[machine].Name);
-    // Only a code read in this poll may name the file a cycle goes into: after a failed register
-    // read the flags stay set on the controller and are served at the next good turn.
+    // Events are served only after a good register read, which gives their notices this poll's
+    // code: after a failed one the flags stay set on the controller and wait for the next good turn.
     if (!Sterilizers[machine].Handshake_Enabled || !read.Registers_Read) return;
     PCD_Flag_Evidence evidence = PCD_Flag_Evidence::Unknown;
     if (Any_Raised(read.Flags))
