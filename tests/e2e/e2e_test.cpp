@@ -448,8 +448,8 @@ TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
 
     // The link is dropped in the middle of the download of each machine's first cycle: the calls of
     // a poll are counted from the fault on, and the fault is set in the second before the cycle
-    // ends. A PCD sterilizer's poll reads its flags and registers, then the download the cycle's
-    // length and its first data block (call 4); a panel sterilizer's or washer's poll reads its
+    // ends. A PCD sterilizer's poll reads its flags, registers, flags again and its record's
+    // work-order code, then the download the cycle's length and its first data block (call 6); a panel sterilizer's or washer's poll reads its
     // handshake words and live block, then the download the count word, the header and the first
     // samples (call 5). Autoclave 4 and Washer 2 lose their retry too (call 8: the samples again),
     // and the operator gives up.
@@ -459,7 +459,7 @@ TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
     };
     const double first_end = kTiming.First_Start + kTiming.Cycle_Seconds;
     const Fault faults[] = {
-        {first_end, {QStringLiteral("fault S1 drop 4")}},
+        {first_end, {QStringLiteral("fault S1 drop 6")}},
         {first_end + 2 * kTiming.Stagger, {QStringLiteral("fault S3 drop 5")}},
         {first_end + 3 * kTiming.Stagger, {QStringLiteral("fault S4 drop 5"), QStringLiteral("fault S4 drop 8")}},
         {first_end + 5 * kTiming.Stagger, {QStringLiteral("fault W1 drop 5")}},

@@ -41,15 +41,28 @@ bool Is_Record_Count(int32_t count) { return count >= 0 && count <= kPCD_Max_Val
 constexpr int kCode_Value = 5;  // the work-order code: values 5 to 7
 constexpr int kCode_Values = 3;
 
+// The code of the record in the buffer, or nothing when the record is too short to hold one.
+std::optional<QString> Buffer_Code() {
+    if (PCD_Download_Buffer.size() < static_cast<size_t>(kCode_Value + kCode_Values)) return std::nullopt;
+    return PCD_Registers_To_Text(std::span<const int32_t>(PCD_Download_Buffer).subspan(kCode_Value, kCode_Values));
+}
+
 // The record read must be the cycle the live poll showed: a stale reply taken for a block, or the
 // store of another station, would file one cycle under another's flag or work order. A record too
 // short to hold a result or a code says nothing against it: the section writer deals with it.
-bool Record_Agrees_With_Live(int16_t machine, bool cycle_ok) {
+bool Record_Agrees(const PCD_Download_Request& request) {
     const int32_t result = PCD_Record_Last_Result(PCD_Download_Buffer);
-    if (result != kLast_Result_Unknown && result != (cycle_ok ? kLast_Result_Ok : kLast_Result_Failed)) return false;
-    if (PCD_Download_Buffer.size() < static_cast<size_t>(kCode_Value + kCode_Values)) return true;
-    const auto code = std::span<const int32_t>(PCD_Download_Buffer).subspan(kCode_Value, kCode_Values);
-    return PCD_Registers_To_Text(code) == Sterilizers[machine].Codice_Commessa;
+    if (result != kLast_Result_Unknown && result != (request.Cycle_Ok ? kLast_Result_Ok : kLast_Result_Failed))
+        return false;
+    const auto code = Buffer_Code();
+    return !code || *code == request.Code;
+}
+
+// Only the live code read in this poll vouches for a record at once; a record that names another
+// work order, or any record while the live code is blank, must read the same twice.
+bool Needs_Second_Read(int16_t machine) {
+    const QString& live = Sterilizers[machine].Codice_Commessa;
+    return live.isEmpty() || Buffer_Code().value_or(live) != live;
 }
 
 }  // namespace
@@ -74,7 +87,15 @@ bool Read_PCD_Record(int32_t count, Progress_Window* window) {
     return true;
 }
 
-int Download_PCD_Cycle(int16_t machine, bool cycle_ok) {
+std::optional<QString> Read_PCD_Record_Code() {
+    std::array<int32_t, kReceive_Values> receive{};
+    int32_t count = kCode_Value + kCode_Values;
+    if (PcdRdDB(PCD_Channel, kPCD_First_Data_Block, count, receive) != 0 || count != kCode_Value + kCode_Values)
+        return std::nullopt;
+    return PCD_Registers_To_Text(std::span<const int32_t>(receive).subspan(kCode_Value, kCode_Values));
+}
+
+int Download_PCD_Cycle(int16_t machine, const PCD_Download_Request& request) {
     if (machine < 1 || machine > Sterilizer_Count || machine > kMax_Machines) return Download_Failed;
     PCD_Link_Params.Station = Sterilizers[machine].Station_Address;
     Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
@@ -88,10 +109,24 @@ int Download_PCD_Cycle(int16_t machine, bool cycle_ok) {
         auto window = Open_Download_Progress(345, PCD_Record_Blocks(*count));
         if (!Read_PCD_Record(*count, window.get())) return Download_Link_Fault;
     }
-    if (!Pcd_Line_In_Step_Since(mark) || !Record_Agrees_With_Live(machine, cycle_ok)) return Download_Out_Of_Step;
+    if (Needs_Second_Read(machine)) {
+        const std::vector<int32_t> first = PCD_Download_Buffer;
+        const auto again = Read_Count_Register();
+        if (!again) return Download_Link_Fault;
+        if (*again != *count) return Download_Out_Of_Step;
+        if (!Read_PCD_Record(*count, nullptr)) return Download_Link_Fault;
+        if (PCD_Download_Buffer != first) return Download_Out_Of_Step;
+    }
+    if (!Pcd_Line_In_Step_Since(mark) || !Record_Agrees(request)) return Download_Out_Of_Step;
+    if (request.Stored && *request.Stored == PCD_Download_Buffer) return Download_Already_Stored;
 
     auto window = Open_Download_Progress(346, 1);
-    const int result = Save_PCD_Cycle(machine, cycle_ok);
+    const int result = Save_PCD_Cycle(request.Code, request.Cycle_Ok);
     window->Step();
     return result;
+}
+
+int Download_PCD_Cycle(int16_t machine, bool cycle_ok) {
+    if (machine < 1 || machine > Sterilizer_Count || machine > kMax_Machines) return Download_Failed;
+    return Download_PCD_Cycle(machine, {cycle_ok, Sterilizers[machine].Codice_Commessa, nullptr});
 }

@@ -3,8 +3,10 @@
 // register R2050, then the values, 96 a data block from DB 4100, into PCD_Download_Buffer; then
 // section 050 into the work order's file. Everything is read before anything is written.
 
+#include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class Progress_Window;
 
@@ -25,13 +27,29 @@ int32_t PCD_Record_Blocks(int32_t count);
 // block; false when a read fails or a block claims more values than asked for.
 bool Read_PCD_Record(int32_t count, Progress_Window* window);
 
-// Downloads the last cycle of sterilizer `machine` (1-based) into the file of its Codice_Commessa.
-// `cycle_ok` says whether the controller reported the cycle finished OK. Returns a Download_Result:
-// Download_Stored when the section was appended; Download_Nothing_Stored when R2050 is 0;
-// Download_Link_Fault when a driver read failed; Download_Out_Of_Step, with nothing written, when
-// the line was out of step during the reads or the record disagrees with what the live poll
-// showed (the result of its end-of-cycle record is not the one reported, or its work-order code
-// is not Codice_Commessa); Download_Failed when the count is no valid record (below 0 or beyond
-// the most a record holds), or the section was not appended (the operator has been told). Shows
-// no message of its own.
+// The work-order code the controller's record of its last cycle holds (values 5 to 7 of DB 4100),
+// read with the station packed into PCD_Channel; nothing when the read fails.
+std::optional<QString> Read_PCD_Record_Code();
+
+// What a download is to store and check against.
+struct PCD_Download_Request {
+    bool Cycle_Ok = true;  // the controller reported the cycle finished OK
+    QString Code;          // the work order whose file takes the cycle
+    // The record last stored from this machine: read again identical, it is not written again.
+    const std::vector<int32_t>* Stored = nullptr;
+};
+
+// Downloads the last cycle of sterilizer `machine` (1-based) into the file of `request.Code`.
+// Returns a Download_Result: Download_Stored when the section was appended; Download_Nothing_Stored
+// when R2050 is 0; Download_Already_Stored when the record is `request.Stored` or the file already
+// holds it; Download_Link_Fault when a driver read failed; Download_Out_Of_Step, with nothing
+// written, when the line was out of step during the reads or the record disagrees with what the
+// live poll showed (the result of its end-of-cycle record is not the one reported, or its
+// work-order code is not `request.Code`); Download_Failed when the count is no valid record (below 0
+// or beyond the most a record holds), or the section was not appended (the operator has been told).
+// A record whose code is not the machine's live Codice_Commessa, or read while that is blank, is
+// read whole twice and stored only when both reads agree. Shows no message of its own.
+int Download_PCD_Cycle(int16_t machine, const PCD_Download_Request& request);
+
+// The same, into the file of the machine's Codice_Commessa, with no record stored before.
 int Download_PCD_Cycle(int16_t machine, bool cycle_ok);

@@ -100,11 +100,11 @@ std::optional<Archive_Block> PCD_Cycle_Section(bool cycle_ok, QString& failure) 
     return Section_Block(50, lines);
 }
 
-int Save_PCD_Cycle(int16_t machine, bool cycle_ok) {
+int Save_PCD_Cycle(const QString& code, bool cycle_ok) {
     for (;;) {
         QString failure;
         const auto block = PCD_Cycle_Section(cycle_ok, failure);
-        if (block) return Append_Download(Archive_Kind::Sterilizer_Work_Order, Sterilizers[machine].Codice_Commessa, {*block});
+        if (block) return Append_Download(Archive_Kind::Sterilizer_Work_Order, code, {*block});
         if (!Ask_Save_Data_Again(failure)) return Report_Cycle_Not_Saved();
     }
 }

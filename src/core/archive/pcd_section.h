@@ -17,7 +17,7 @@ inline constexpr int32_t kPCD_Header_Values = 13;
 // then says so). A text field that runs past the buffer is written "ERROR" instead.
 std::optional<Archive_Block> PCD_Cycle_Section(bool cycle_ok, QString& failure);
 
-// Builds section 050 and appends it to the file of sterilizer `machine`'s Codice_Commessa. A block
-// that cannot be built asks the save-data question: Yes builds it again, No tells Text 247. 0 =
-// appended; 1 = not (the operator has been told).
-int Save_PCD_Cycle(int16_t machine, bool cycle_ok);
+// Builds section 050 and stores it in the file of work order `code` (Append_Download), giving its
+// Download_Result. A block that cannot be built asks the save-data question: Yes builds it again,
+// No tells Text 247 (Download_Failed).
+int Save_PCD_Cycle(const QString& code, bool cycle_ok);

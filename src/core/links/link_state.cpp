@@ -2,6 +2,7 @@
 
 #include "core/links/live_values.h"
 #include "core/links/pcd_channel.h"
+#include "core/links/pcd_handshake.h"
 #include "core/links/panel_words.h"
 #include "core/settings/machine_tables.h"
 
@@ -27,5 +28,6 @@ void Reset_Link_State() {
     Modbus_Link_Result = 0;
     PCD_Download_Buffer.clear();
     Reset_PCD_Channel();
+    Reset_PCD_Handshakes();
     Reset_Panel_Words();
 }

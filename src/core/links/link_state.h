@@ -23,5 +23,6 @@ bool Washer_Family_Link_Up();
 // that range keep the nearest value it holds.
 int16_t Clamp_Link_Code(int32_t code);
 
-// Every link value, the Saia channel and the panel word image as at program start.
+// Every link value, the Saia channel, what the PCD handshake learnt and the panel word image as at
+// program start.
 void Reset_Link_State();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "core/common/code_page.h"
 #include "core/common/strings.h"
@@ -23,22 +24,30 @@ bool Any_Raised(const PCD_Handshake_Flags& flags) {
     return flags.Accepted || flags.Finished_Ok || flags.Finished_Failed || flags.Refused;
 }
 
-PCD_Handshake_Flags Read_Handshake_Flags() {
+std::optional<PCD_Handshake_Flags> Read_Handshake_Flags() {
     std::array<uint8_t, kPCD_Handshake_Flag_Count> flags{};
     Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
     if (PcdRdIOF(PCD_Channel, kPcd_Type_Flag, kPCD_Handshake_First_Flag, kPCD_Handshake_Flag_Count, flags) != 0)
-        return {};
+        return std::nullopt;
     const auto set = [&flags](int flag) { return flags[static_cast<size_t>(flag - 900)] == '1'; };
-    return {set(901), set(902), set(903), set(904)};
+    return PCD_Handshake_Flags{set(901), set(902), set(903), set(904)};
 }
 
+bool Finished_Raised(const PCD_Handshake_Flags& flags) { return flags.Finished_Ok || flags.Finished_Failed; }
+
 // A data-mode reply names no station: a flag seen raised may be another station's late reply. It
-// counts only when a second, separate read sees it too, on a line that stayed in step.
-PCD_Handshake_Flags Confirmed_Flags(const PCD_Handshake_Flags& seen, const Pcd_Line_Mark& mark) {
-    const PCD_Handshake_Flags again = Read_Handshake_Flags();
-    if (!Pcd_Line_In_Step_Since(mark)) return {};
-    return {seen.Accepted && again.Accepted, seen.Finished_Ok && again.Finished_Ok,
-            seen.Finished_Failed && again.Finished_Failed, seen.Refused && again.Refused};
+// counts only when a second, separate read sees it too, on a line that stayed in step. A second
+// read that fails, or a line out of step, confirms nothing and clears nothing.
+PCD_Flag_Evidence Confirm_Flags(PCD_Handshake_Flags& flags, const Pcd_Line_Mark& mark) {
+    const PCD_Handshake_Flags seen = flags;
+    const auto again = Read_Handshake_Flags();
+    if (!again || !Pcd_Line_In_Step_Since(mark)) {
+        flags = {};
+        return Finished_Raised(seen) ? PCD_Flag_Evidence::Unconfirmed : PCD_Flag_Evidence::Unknown;
+    }
+    flags = {seen.Accepted && again->Accepted, seen.Finished_Ok && again->Finished_Ok,
+             seen.Finished_Failed && again->Finished_Failed, seen.Refused && again->Refused};
+    return PCD_Flag_Evidence::Known;
 }
 
 }  // namespace
@@ -83,7 +92,11 @@ PCD_Live_Read Read_PCD_Sterilizer(int16_t machine) {
     Sterilizer_Record& s = Sterilizers[machine];
     PCD_Link_Params.Station = s.Station_Address;
 
-    if (s.Handshake_Enabled) read.Flags = Read_Handshake_Flags();
+    if (s.Handshake_Enabled) {
+        const auto flags = Read_Handshake_Flags();
+        read.Flags_Read = flags.has_value();
+        read.Flags = flags.value_or(PCD_Handshake_Flags{});
+    }
 
     std::array<int32_t, kPCD_Live_Register_Count> registers{};
     Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
@@ -105,9 +118,16 @@ void Poll_PCD_Sterilizer(int16_t machine) {
     const Pcd_Line_Mark mark = Pcd_Mark_Line(PCD_Channel);
     PCD_Live_Read read = Read_PCD_Sterilizer(machine);
     Notify_Machine_Views(Machine_Family::Sterilizers, machine, Sterilizers[machine].Name);
-    // Only a code read in this poll may name the file a cycle goes into: after a failed register
-    // read the flags stay set on the controller and are served at the next good turn.
+    // Events are served only after a good register read, which gives their notices this poll's
+    // code: after a failed one the flags stay set on the controller and wait for the next good turn.
     if (!Sterilizers[machine].Handshake_Enabled || !read.Registers_Read) return;
-    if (Any_Raised(read.Flags)) read.Flags = Confirmed_Flags(read.Flags, mark);
-    Serve_PCD_Handshake(machine, read.Flags);
+    PCD_Flag_Evidence evidence = PCD_Flag_Evidence::Unknown;
+    if (Any_Raised(read.Flags))
+        evidence = Confirm_Flags(read.Flags, mark);
+    else if (read.Flags_Read)
+        // Clear flags end a wait only on a line in step; the check costs a quiet gap, so it is made
+        // only while the handshake still wants to know.
+        evidence = !PCD_Wants_Clear_Flags(machine) || Pcd_Line_In_Step_Since(mark) ? PCD_Flag_Evidence::Known
+                                                                                 : PCD_Flag_Evidence::Unknown;
+    Serve_PCD_Handshake(machine, read.Flags, evidence);
 }

@@ -24,7 +24,16 @@ struct PCD_Handshake_Flags {
 
 struct PCD_Live_Read {
     PCD_Handshake_Flags Flags;
+    bool Flags_Read = false;
     bool Registers_Read = false;
+};
+
+// What a poll learnt of the finished-cycle flags F902 and F903: a flag not read, or read on a line
+// found out of step, says nothing, and is never taken for a flag clear.
+enum class PCD_Flag_Evidence {
+    Unknown,      // not read, or read on a line out of step
+    Unconfirmed,  // seen raised, and a second read on a line in step did not confirm it
+    Known,        // read on a line in step: the flags served are the machine's
 };
 
 // Text of Saia registers: four characters a register, most significant byte first, each byte a
@@ -41,6 +50,7 @@ PCD_Live_Read Read_PCD_Sterilizer(int16_t machine);
 // One polling turn: the live half, then the repaint notices (also after a failed read). The work-
 // order events come after the notices, while the machine's handshake is on and only when the
 // registers were read in this same poll: a flag the live half saw raised is passed on only when a
-// second read of the flags sees it raised too and the line stayed in step across the reads. A
-// machine index outside the table or of another kind is ignored.
+// second read of the flags sees it raised too and the line stayed in step across the reads. What
+// the reads tell of the finished-cycle flags goes to the handshake with them. A machine index
+// outside the table or of another kind is ignored.
 void Poll_PCD_Sterilizer(int16_t machine);

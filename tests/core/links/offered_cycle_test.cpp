@@ -149,7 +149,7 @@ struct Offering_Machine {
             QDir().rename(plant.dir.Path("share"), plant.dir.Path("share-away"));
             return;
         }
-        plant.Machine(Id()).Faults().Add_Call_Fault(Call_Fault_Kind::Fail, kind == Kind::PCD ? 4 : 3);
+        plant.Machine(Id()).Faults().Add_Call_Fault(Call_Fault_Kind::Fail, kind == Kind::PCD ? 5 : 3);
     }
     void Heal_Link() {
         if (kind == Kind::QD) QDir().rename(plant.dir.Path("share-away"), plant.dir.Path("share"));

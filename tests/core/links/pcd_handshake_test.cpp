@@ -108,17 +108,19 @@ TEST(PCDHandshake, a_zz_code_file_is_replaced_by_the_new_cycle_and_a_lower_case_
     EXPECT_EQ(Section_Count(Archive_Lines(f.plant, "ZZ0042.VRK"), 50), 1);
 }
 
-TEST(PCDHandshake, an_empty_code_clears_the_requests_and_the_flag_and_leaves_later_events_to_the_next_turn) {
+TEST(PCDHandshake, an_empty_code_in_registers_and_record_is_told_clears_the_flag_and_leaves_later_events_to_the_next_turn) {
     PCD_Fixture f;
-    f.plant.Step(111);
+    f.plant.Step(111);  // F902 raised
     f.plant.Poke("S1", "F901", 0);
     f.plant.Poke("S1", "F903", 1);
     f.plant.Poke("S1", "F904", 1);
-    Set_PCD_Code(f.plant, "S1", "");
+    Set_PCD_Code(f.plant, "S1", "");  // the live registers and the record alike
     Sterilizers[kPCD].Download_Ok_Request = true;
     Sterilizers[kPCD].Download_Failed_Request = true;
 
-    EXPECT_EQ(f.Poll(), Seen(QStringList{}));  // no notice, timer untouched
+    // Told as a panel tells it, with the timer running.
+    f.script.Expect_Message(Empty_Code_Notice(), Icon_Critical);
+    EXPECT_EQ(f.Poll(), Seen({"message: " + Get_Text(242)}));
     EXPECT_FALSE(Sterilizers[kPCD].Download_Ok_Request);
     EXPECT_FALSE(Sterilizers[kPCD].Download_Failed_Request);
     EXPECT_EQ(f.Flag(902), 0);
@@ -127,10 +129,12 @@ TEST(PCDHandshake, an_empty_code_clears_the_requests_and_the_flag_and_leaves_lat
     EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
 
     // The next turn meets F903 with the same empty code, and only then the refusal.
-    f.script.Expect_Message(Work_Order_Notice(344, "", "PCD One"), Icon_Information);
-    f.Poll();
+    f.script.Expect_Message(Empty_Code_Notice(), Icon_Critical)
+        .Expect_Message(Work_Order_Notice(344, "", "PCD One"), Icon_Information);
     f.Poll();
     EXPECT_EQ(f.Flag(903), 0);
+    EXPECT_EQ(f.Flag(904), 1);
+    f.Poll();
     EXPECT_EQ(f.Flag(904), 0);
     EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
 }
@@ -143,8 +147,9 @@ TEST(PCDHandshake, a_failed_download_is_retried_on_yes_and_given_up_on_no_withou
         Set_PCD_Code(f.plant, "S1", "K123");
         Put_Archive_File(f.plant, "K123.VRK", "");
         Auto_Print_Steril_Graph = 2;
-        // Calls: flags, registers, the flags again, then the download's count register.
-        f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 4);
+        // Calls: flags, registers, the flags again, the record's code, then the download's count
+        // register.
+        f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 5);
         f.script.Expect_Question(Download_Retry_Question(), retry, Icon_Exclamation);
         // A link fault answered No leaves the cycle on the machine unless it is given up for good.
         const QString keeps = Get_Text(647) + "\r\n" + Get_Text(647.5);

@@ -21,25 +21,9 @@ QStringList Two_PCD_Sterilizers(int handshake = 1) {
 
 constexpr double kDay = 86400.0;
 
-// The requests the program has put on the in-memory line since `from` bytes of it.
-std::vector<Sbus_Request> Requests_Since(Link_Plant& plant, qsizetype from) {
-    Sbus_Deframer deframer;
-    deframer.Append(QByteArrayView(plant.saia.Line().Sent).sliced(from));
-    std::vector<Sbus_Request> requests;
-    while (const auto telegram = deframer.Next(-1))
-        if (const auto request = Sbus_Parse_Request(telegram->Payload)) requests.push_back(*request);
-    return requests;
-}
-
 int Count_Of(const std::vector<Sbus_Request>& requests, uint8_t command) {
     return static_cast<int>(std::count_if(requests.begin(), requests.end(),
                                           [command](const Sbus_Request& r) { return r.Command == command; }));
-}
-
-bool Reads_Record(const std::vector<Sbus_Request>& requests) {
-    return std::any_of(requests.begin(), requests.end(), [](const Sbus_Request& r) {
-        return r.Command == Sbus_Read_Registers && r.Address == 2050;
-    });
 }
 
 }  // namespace
@@ -187,13 +171,13 @@ TEST(PCDPoll, an_idle_poll_reads_the_flags_once_and_a_flag_raised_is_read_again_
     Set_PCD_Code(plant, "S1", "ZZ42");
     qsizetype from = plant.saia.Line().Sent.size();
     Poll_PCD_Sterilizer(1);
-    EXPECT_EQ(Count_Of(Requests_Since(plant, from), Sbus_Read_Flags), 1);
+    EXPECT_EQ(Count_Of(PCD_Requests_Since(plant, from), Sbus_Read_Flags), 1);
 
     plant.Poke("S1", "F901", 1);
     script.Expect_Message(Work_Order_Notice(343, "ZZ42", "PCD One"), Icon_Information);
     from = plant.saia.Line().Sent.size();
     Poll_PCD_Sterilizer(1);
-    const std::vector<Sbus_Request> requests = Requests_Since(plant, from);
+    const std::vector<Sbus_Request> requests = PCD_Requests_Since(plant, from);
     EXPECT_EQ(Count_Of(requests, Sbus_Read_Flags), 2);
     EXPECT_EQ(Count_Of(requests, Sbus_Write_Flags), 1);
     EXPECT_EQ(Peek(plant, "S1", "F901"), 0);
@@ -208,10 +192,10 @@ TEST(PCDPoll, a_flag_raised_in_one_read_only_is_not_served_and_nothing_is_writte
         plant.Machine("S1").Faults().Add_Corruption({{kPcd_Type_Flag, flag}, 1});
         const qsizetype from = plant.saia.Line().Sent.size();
         Poll_PCD_Sterilizer(1);
-        const std::vector<Sbus_Request> requests = Requests_Since(plant, from);
+        const std::vector<Sbus_Request> requests = PCD_Requests_Since(plant, from);
         EXPECT_EQ(Count_Of(requests, Sbus_Read_Flags), 2) << flag;
         EXPECT_EQ(Count_Of(requests, Sbus_Write_Flags), 0) << flag;
-        EXPECT_FALSE(Reads_Record(requests)) << flag;
+        EXPECT_FALSE(Reads_PCD_Record(requests)) << flag;
     }
 }
 
@@ -230,9 +214,9 @@ TEST(PCDPoll, another_stations_stale_flags_are_never_served_as_the_polled_ones) 
         Poll_PCD_Sterilizer(1);
         const qsizetype from = plant.saia.Line().Sent.size();
         Poll_PCD_Sterilizer(2);
-        const std::vector<Sbus_Request> requests = Requests_Since(plant, from);
+        const std::vector<Sbus_Request> requests = PCD_Requests_Since(plant, from);
         EXPECT_EQ(Count_Of(requests, Sbus_Write_Flags), 0) << raised_too;
-        EXPECT_FALSE(Reads_Record(requests)) << raised_too;
+        EXPECT_FALSE(Reads_PCD_Record(requests)) << raised_too;
         EXPECT_EQ(Peek(plant, "S2", "F903"), raised_too ? 1 : 0);
     }
 }

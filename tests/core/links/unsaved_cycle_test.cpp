@@ -277,7 +277,7 @@ TEST(UnsavedCycle, a_full_disk_is_named_in_the_notice_and_the_cycle_stays_offere
 TEST(UnsavedCycle, a_download_the_machine_could_not_deliver_leaves_nothing_in_unsaved) {
     Finished_Cycle f(kPCD);
     Put_Archive_File(f.plant, kCode + ".VRK", "");
-    f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 4);  // the download's count register
+    f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 5);  // the download's count register
     // The link failed: only a cycle given up for good leaves the machine.
     f.script.Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
         .Expect_Question(Get_Text(647) + "\r\n" + Get_Text(647.5), false, Icon_Exclamation);

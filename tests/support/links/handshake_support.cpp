@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <array>
 
 #include <gtest/gtest.h>
 
@@ -79,9 +81,11 @@ QString Empty_Code_Notice() { return Get_Text(242) + "\r\n" + Get_Text(132) + ":
 
 QString Download_Retry_Question() { return Get_Text(245) + " " + Get_Text(244); }
 
-void Set_PCD_Code(Link_Plant& plant, const QString& id, const QByteArray& code) {
-    // The record of a cycle the machine holds carries the code it showed while the cycle ran.
-    const bool record = Peek(plant, id, QStringLiteral("R2050")) > 7;
+namespace {
+
+// The code as three Saia text values, four characters each, most significant byte first.
+std::array<int32_t, 3> PCD_Code_Values(const QByteArray& code) {
+    std::array<int32_t, 3> values{};
     for (int r = 0; r < 3; ++r) {
         uint32_t value = 0;
         for (int b = 0; b < 4; ++b) {
@@ -89,9 +93,40 @@ void Set_PCD_Code(Link_Plant& plant, const QString& id, const QByteArray& code) 
             const auto byte = at < code.size() ? static_cast<uint8_t>(code[at]) : uint8_t{0};
             value |= static_cast<uint32_t>(byte) << (8 * (3 - b));
         }
-        plant.Poke(id, QStringLiteral("R%1").arg(919 + r), static_cast<int32_t>(value));
-        if (record) plant.Poke(id, QStringLiteral("DB4100:%1").arg(5 + r), static_cast<int32_t>(value));
+        values[static_cast<size_t>(r)] = static_cast<int32_t>(value);
     }
+    return values;
+}
+
+}  // namespace
+
+void Set_PCD_Code(Link_Plant& plant, const QString& id, const QByteArray& code) {
+    // The record of a cycle the machine holds carries the code it showed while the cycle ran.
+    const bool record = Peek(plant, id, QStringLiteral("R2050")) > 7;
+    Set_PCD_Live_Code(plant, id, code);
+    if (!record) return;
+    const auto values = PCD_Code_Values(code);
+    for (int r = 0; r < 3; ++r) plant.Poke(id, QStringLiteral("DB4100:%1").arg(5 + r), values[static_cast<size_t>(r)]);
+}
+
+void Set_PCD_Live_Code(Link_Plant& plant, const QString& id, const QByteArray& code) {
+    const auto values = PCD_Code_Values(code);
+    for (int r = 0; r < 3; ++r) plant.Poke(id, QStringLiteral("R%1").arg(919 + r), values[static_cast<size_t>(r)]);
+}
+
+std::vector<Sbus_Request> PCD_Requests_Since(Link_Plant& plant, qsizetype from) {
+    Sbus_Deframer deframer;
+    deframer.Append(QByteArrayView(plant.saia.Line().Sent).sliced(from));
+    std::vector<Sbus_Request> requests;
+    while (const auto telegram = deframer.Next(-1))
+        if (const auto request = Sbus_Parse_Request(telegram->Payload)) requests.push_back(*request);
+    return requests;
+}
+
+bool Reads_PCD_Record(const std::vector<Sbus_Request>& requests) {
+    return std::any_of(requests.begin(), requests.end(), [](const Sbus_Request& r) {
+        return r.Command == Sbus_Read_Registers && r.Address == 2050;
+    });
 }
 
 void Set_PCD_Record_Result(Link_Plant& plant, const QString& id, bool ok) {

@@ -8,10 +8,12 @@
 #include <QStringList>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/archive/archive_reader.h"
 #include "core/common/texts.h"
 #include "core/links/cycle_viewers.h"
+#include "platform/sbus_telegram.h"
 #include "support/links/link_plant.h"
 #include "support/scripted_prompts.h"
 
@@ -78,6 +80,13 @@ QString Download_Retry_Question();
 // registers R919 to R921 (and values 5 to 7 of the cycle record it holds), a panel's live words 24
 // to 29.
 void Set_PCD_Code(Link_Plant& plant, const QString& id, const QByteArray& code);
+// R919 to R921 alone: the record keeps the code of the cycle it holds (the operator has keyed in
+// the next load, or the controller shows none).
+void Set_PCD_Live_Code(Link_Plant& plant, const QString& id, const QByteArray& code);
+// The S-Bus requests the program has put on the in-memory PCD line since `from` bytes of it, and
+// whether they read a cycle record (its count, R2050).
+std::vector<Sbus_Request> PCD_Requests_Since(Link_Plant& plant, qsizetype from);
+bool Reads_PCD_Record(const std::vector<Sbus_Request>& requests);
 // The result a PCD sterilizer's cycle record holds: the last value of its end-of-cycle record.
 void Set_PCD_Record_Result(Link_Plant& plant, const QString& id, bool ok);
 void Set_Panel_Code(Link_Plant& plant, const QString& id, const QByteArray& code);
