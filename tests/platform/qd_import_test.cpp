@@ -439,12 +439,11 @@ TEST(QD_Import, a_later_cycle_of_the_same_number_keeps_the_earlier_cycle_file_be
     EXPECT_EQ(plant.app.Read("Commesse/ZZ000700057~1.QD"), earlier);
 
     // The later cycle imported again, even in another language and with a decimal comma, is the
-    // same cycle, stored already: it replaces its own file and moves nothing more aside.
+    // same cycle, stored already: its file is left as it is and nothing more is moved aside.
     Language = 0;
     Set_Decimal_Separator(",");
     ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Already_Stored);
-    EXPECT_NE(plant.Cycle_Bytes(), later);
-    EXPECT_TRUE(Unscramble_Lines(plant.Cycle_Bytes()).contains("01 10:15:31 121,3 02,10 121,1 02,09"));
+    EXPECT_EQ(plant.Cycle_Bytes(), later);
     EXPECT_EQ(Files_Under(plant.app.Path("Commesse")), (QStringList{"ZZ000700057.QD", "ZZ000700057~1.QD"}));
 
     // A third cycle of the number takes the next free name; the first two stay as they were.
