@@ -4,7 +4,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "core/archive/qd_sources.h"
 #include "core/archive/unsaved_cycles.h"
 #include "core/common/prompts.h"
+#include "core/common/settable_clock.h"
 #include "core/common/text_file.h"
 #include "core/common/texts.h"
 #include "core/common/trace_log.h"
@@ -40,13 +40,7 @@ constexpr int kProgress_Min_Width = 6000;
 // read again at later polls for this long before the operator is asked.
 constexpr qint64 kCut_Report_Wait_Ms = 120'000;
 
-qint64 (*clock_now)() = nullptr;
-
-qint64 Now_Ms() {
-    if (clock_now) return clock_now();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+Settable_Clock retry_clock;
 
 // By machine: the cycle whose reports did not parse, and since when.
 struct Cut_Report {
@@ -181,7 +175,7 @@ void Import::Tell_Missing_Report(const QString& share_path, const QString& error
 }
 
 bool Import::Wait_For_Whole_Reports(const QString& report_url, const QString& error) {
-    const qint64 now = Now_Ms();
+    const qint64 now = retry_clock.Now_Ms();
     auto [found, fresh] = cut_reports.try_emplace(index_, Cut_Report{cycle_, now});
     if (!fresh && found->second.Cycle != cycle_) {
         found->second = Cut_Report{cycle_, now};
@@ -313,10 +307,10 @@ bool QD_Report_On_Share(int16_t Machine, int32_t Cycle_Number) {
     return Share_Report(Sterilizers[Machine], Cycle_Number, path, error).has_value();
 }
 
-void Set_QD_Import_Clock(qint64 (*now_ms)()) { clock_now = now_ms; }
+void Set_QD_Import_Clock(qint64 (*now_ms)()) { retry_clock.Set(now_ms); }
 
 void Reset_QD_Imports() {
     cut_reports.clear();
     missing_reports_told.clear();
-    clock_now = nullptr;
+    retry_clock.Set(nullptr);
 }

@@ -1,6 +1,5 @@
 #include "core/links/hand_over.h"
 
-#include <chrono>
 #include <map>
 #include <optional>
 #include <utility>
@@ -8,6 +7,7 @@
 #include "core/archive/download_result.h"
 #include "core/archive/unsaved_cycles.h"
 #include "core/common/prompts.h"
+#include "core/common/settable_clock.h"
 #include "core/common/texts.h"
 #include "core/common/trace_log.h"
 #include "platform/link_silence.h"
@@ -18,13 +18,7 @@ constexpr int kCritical_Style = 16;
 // A cycle the operator has answered for is tried again at most this often.
 constexpr qint64 kSilent_Retry_Ms = 60'000;
 
-qint64 (*clock_now)() = nullptr;
-
-qint64 Now_Ms() {
-    if (clock_now) return clock_now();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+Settable_Clock retry_clock;
 
 QString Offered_Trace(const Handing_Machine& machine) {
     return machine.Name + QStringLiteral(": cycle '") + machine.Offered + QStringLiteral("': ");
@@ -121,7 +115,7 @@ Hand_Over_End Offered_Cycles::Hand_Over(const Handing_Machine& machine, const st
     }
     // Offered again because its acknowledgement failed: only that is tried again.
     if (cycle.Given_Up) return Hand_Over_End::Given_Up_For_Good;
-    const qint64 now = Now_Ms();
+    const qint64 now = retry_clock.Now_Ms();
     if (!machine.Reads_Succeeded || now - cycle.Last_Try_Ms < kSilent_Retry_Ms) return Hand_Over_End::Kept_Offered;
     cycle.Last_Try_Ms = now;
     const Hand_Over_End end = Silent_Try(machine, download);
@@ -159,7 +153,7 @@ Hand_Over_End Offered_Cycles::First_Hand_Over(const Handing_Machine& machine,
 }
 
 Hand_Over_End Offered_Cycles::Wait_Silently(const Handing_Machine& machine, const QString& why) {
-    cycles_[Key_Of(machine)] = Cycle{machine.Offered, false, Now_Ms(), {}, false};
+    cycles_[Key_Of(machine)] = Cycle{machine.Offered, false, retry_clock.Now_Ms(), {}, false};
     TraceLog(Offered_Trace(machine) + why + QStringLiteral("; tried again silently, at most once a minute"));
     return Hand_Over_End::Kept_Offered;
 }
@@ -214,9 +208,9 @@ void Record_Given_Up(const Handing_Machine& machine, bool reset_done) { offered_
 
 void Forget_Offered_Cycle(Machine_Family family, int16_t index) { offered_cycles.Forget(family, index); }
 
-void Set_Hand_Over_Clock(qint64 (*now_ms)()) { clock_now = now_ms; }
+void Set_Hand_Over_Clock(qint64 (*now_ms)()) { retry_clock.Set(now_ms); }
 
 void Reset_Hand_Overs() {
     offered_cycles.Clear();
-    clock_now = nullptr;
+    retry_clock.Set(nullptr);
 }

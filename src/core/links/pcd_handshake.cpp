@@ -1,6 +1,5 @@
 #include "core/links/pcd_handshake.h"
 
-#include <chrono>
 #include <map>
 #include <optional>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "core/archive/download_result.h"
 #include "core/archive/pcd_download.h"
 #include "core/common/prompts.h"
+#include "core/common/settable_clock.h"
 #include "core/common/texts.h"
 #include "core/common/trace_log.h"
 #include "core/links/auto_print.h"
@@ -37,13 +37,7 @@ struct PCD_Machine_State {
 };
 std::map<int16_t, PCD_Machine_State> machines;
 
-qint64 (*clock_now)() = nullptr;
-
-qint64 Now_Ms() {
-    if (clock_now) return clock_now();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+Settable_Clock retry_clock;
 
 // One more poll in a row in which the machine's finished cycle could not be trusted or taken.
 void Starved(int16_t machine) {
@@ -84,7 +78,7 @@ bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok, bool fla
     const auto keep_request = [&] {
         if (!flag_raised) (cycle_ok ? s.Download_Ok_Request : s.Download_Failed_Request) = true;
     };
-    if (flag_raised && state.Stale_Retry_At && Now_Ms() < *state.Stale_Retry_At) {
+    if (flag_raised && state.Stale_Retry_At && retry_clock.Now_Ms() < *state.Stale_Retry_At) {
         Starved(machine);
         return true;
     }
@@ -121,7 +115,7 @@ bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok, bool fla
         // Stored nowhere: the flag stays raised, or the operator's request stays pending.
         keep_request();
         if (stale) {
-            state.Stale_Retry_At = Now_Ms() + kStale_Retry_Ms;
+            state.Stale_Retry_At = retry_clock.Now_Ms() + kStale_Retry_Ms;
             TraceLog(s.Name + QStringLiteral(": its record is the cycle stored already; read again in a minute"));
         }
         if (stale || result == Download_Out_Of_Step)
@@ -184,9 +178,9 @@ bool PCD_Wants_Clear_Flags(int16_t machine) {
     return found == machines.end() || found->second.Wants_Clear;
 }
 
-void Set_PCD_Handshake_Clock(qint64 (*now_ms)()) { clock_now = now_ms; }
+void Set_PCD_Handshake_Clock(qint64 (*now_ms)()) { retry_clock.Set(now_ms); }
 
 void Reset_PCD_Handshakes() {
     machines.clear();
-    clock_now = nullptr;
+    retry_clock.Set(nullptr);
 }
