@@ -65,3 +65,32 @@ private:
     }
     QList<QByteArray> made_;
 };
+
+// What may stand at a name the program writes whole, each made at `name` by its maker: links to a
+// regular file `outside`, to nothing and to a private null device `device` (never /dev/null
+// itself), that device, a FIFO and a folder. The device cases make nothing where no device can be made.
+struct Blocking_Name_Case {
+    const char* What;
+    bool (*Make)(const QByteArray& name, const QByteArray& outside, const QByteArray& device, bool has_device);
+};
+
+inline const Blocking_Name_Case kBlocking_Name_Cases[] = {
+    {"link to a file", [](const QByteArray& n, const QByteArray& o, const QByteArray&, bool) {
+         return ::symlink(o.constData(), n.constData()) == 0;
+     }},
+    {"link to nothing", [](const QByteArray& n, const QByteArray& o, const QByteArray&, bool) {
+         return ::symlink((o + ".gone").constData(), n.constData()) == 0;
+     }},
+    {"link to a device", [](const QByteArray& n, const QByteArray&, const QByteArray& d, bool has) {
+         return has && ::symlink(d.constData(), n.constData()) == 0;
+     }},
+    {"device", [](const QByteArray& n, const QByteArray&, const QByteArray&, bool has) {
+         return has && ::mknod(n.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+     }},
+    {"fifo", [](const QByteArray& n, const QByteArray&, const QByteArray&, bool) {
+         return ::mkfifo(n.constData(), 0644) == 0;
+     }},
+    {"folder", [](const QByteArray& n, const QByteArray&, const QByteArray&, bool) {
+         return ::mkdir(n.constData(), 0777) == 0;
+     }},
+};

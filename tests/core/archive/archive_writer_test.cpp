@@ -474,20 +474,9 @@ TEST(Archive_Writer, a_file_without_work_order_is_never_written_through_what_sta
     const QByteArray device = QFile::encodeName(archive.app.Path("outside/null-device"));
     const bool has_device = devices.Null_Device(device);
     if (!has_device) std::fprintf(stderr, "no device can be made here: the device cases are left out\n");
-    const struct {
-        const char* what;
-        std::function<bool()> make;
-    } cases[] = {
-        {"link to a file", [&] { return ::symlink(outside.constData(), name.constData()) == 0; }},
-        {"link to nothing", [&] { return ::symlink((outside + ".gone").constData(), name.constData()) == 0; }},
-        {"link to a device", [&] { return has_device && ::symlink(device.constData(), name.constData()) == 0; }},
-        {"device", [&] { return has_device && ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
-        {"fifo", [&] { return ::mkfifo(name.constData(), 0644) == 0; }},
-        {"folder", [&] { return QDir().mkdir(archive.File("ZZ0042.VRK")); }},
-    };
-    for (const auto& c : cases) {
-        if (!has_device && std::string(c.what).find("device") != std::string::npos) continue;
-        ASSERT_TRUE(c.make()) << c.what;
+    for (const Blocking_Name_Case& c : kBlocking_Name_Cases) {
+        if (!has_device && std::string(c.What).find("device") != std::string::npos) continue;
+        ASSERT_TRUE(c.Make(name, outside, device, has_device)) << c.What;
         const auto device_stays = [&] {
             struct stat status {};
             return !has_device || (::lstat(device.constData(), &status) == 0 && S_ISCHR(status.st_mode));
@@ -495,15 +484,15 @@ TEST(Archive_Writer, a_file_without_work_order_is_never_written_through_what_sta
         const auto before = Snapshot(archive.app.Path(""));
         Scripted_Prompts operator_;
         operator_
-            .Expect_Question(Save_Question(std::string(c.what) == "folder" ? QString::fromLocal8Bit(std::strerror(EISDIR))
+            .Expect_Question(Save_Question(std::string(c.What) == "folder" ? QString::fromLocal8Bit(std::strerror(EISDIR))
                                                                            : Get_Text(645)),
                              false, Icon_Critical)
             .Expect_Message(Get_Text(247), Icon_Exclamation);
         EXPECT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "ZZ0042", Cycle_Started_At("12:02:11")),
                   Download_Failed)
-            << c.what;
-        EXPECT_EQ(Snapshot(archive.app.Path("")), before) << c.what;
-        EXPECT_TRUE(device_stays()) << c.what;
+            << c.What;
+        EXPECT_EQ(Snapshot(archive.app.Path("")), before) << c.What;
+        EXPECT_TRUE(device_stays()) << c.What;
         QFile::remove(archive.File("ZZ0042.VRK"));
         QDir().rmdir(archive.File("ZZ0042.VRK"));
     }

@@ -218,37 +218,26 @@ TEST(QD_Share, whole_file_names_are_never_written_through_a_link_a_fifo_a_device
     const QByteArray device = QFile::encodeName(app.Path("outside/null-device"));
     const bool has_device = devices.Null_Device(device);
     if (!has_device) std::fprintf(stderr, "no device can be made here: the device cases are left out\n");
-    const struct {
-        const char* what;
-        std::function<bool()> make;
-    } cases[] = {
-        {"link to a file", [&] { return ::symlink(outside.constData(), name.constData()) == 0; }},
-        {"link to nothing", [&] { return ::symlink((outside + ".gone").constData(), name.constData()) == 0; }},
-        {"link to a device", [&] { return has_device && ::symlink(device.constData(), name.constData()) == 0; }},
-        {"device", [&] { return has_device && ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
-        {"fifo", [&] { return ::mkfifo(name.constData(), 0644) == 0; }},
-        {"folder", [&] { return QDir().mkdir(path); }},
-    };
-    for (const auto& c : cases) {
-        if (!has_device && std::string(c.what).find("device") != std::string::npos) continue;
-        ASSERT_TRUE(c.make()) << c.what;
+    for (const Blocking_Name_Case& c : kBlocking_Name_Cases) {
+        if (!has_device && std::string(c.What).find("device") != std::string::npos) continue;
+        ASSERT_TRUE(c.Make(name, outside, device, has_device)) << c.What;
         const auto device_stays = [&] {
             struct stat status {};
             return !has_device || (::lstat(device.constData(), &status) == 0 && S_ISCHR(status.st_mode));
         };
         const QStringList entries = Folder_Entries(app.Path("archive"));
         const QString refusal =
-            std::string(c.what) == "folder" ? QString::fromLocal8Bit(std::strerror(EISDIR)) : Get_Text(645);
+            std::string(c.What) == "folder" ? QString::fromLocal8Bit(std::strerror(EISDIR)) : Get_Text(645);
         QString error;
-        EXPECT_FALSE(Store_QD_Cycle_File(path, QD_Cycle_Blocks("0007", "101500"), error)) << c.what;
-        EXPECT_EQ(error, refusal) << c.what;
+        EXPECT_FALSE(Store_QD_Cycle_File(path, QD_Cycle_Blocks("0007", "101500"), error)) << c.What;
+        EXPECT_EQ(error, refusal) << c.What;
         error.clear();
-        EXPECT_FALSE(Keep_Local_Copy(path, "report", error)) << c.what;
-        EXPECT_EQ(error, refusal) << c.what;
-        EXPECT_EQ(Folder_Entries(app.Path("archive")), entries) << c.what;
+        EXPECT_FALSE(Keep_Local_Copy(path, "report", error)) << c.What;
+        EXPECT_EQ(error, refusal) << c.What;
+        EXPECT_EQ(Folder_Entries(app.Path("archive")), entries) << c.What;
         EXPECT_EQ(app.Read("outside/target"), QByteArray("outside"));
-        EXPECT_FALSE(QFileInfo::exists(app.Path("outside/target.gone"))) << c.what;
-        EXPECT_TRUE(device_stays()) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(app.Path("outside/target.gone"))) << c.What;
+        EXPECT_TRUE(device_stays()) << c.What;
         QFile::remove(path);
         QDir().rmdir(path);
     }
