@@ -29,6 +29,8 @@
 #include "sim_run_log.h"
 #include "tools/work_orders/work_order_files.h"
 
+namespace archive_check_test {
+
 namespace {
 
 // The demo plant's first cycles, downloaded in this process into the archive of a copy of the demo.
@@ -237,3 +239,5 @@ TEST(End_To_End_Check, the_simulator_log_tells_each_work_order_and_its_end) {
     EXPECT_FALSE(runs[1].Finished);
     EXPECT_TRUE(log.Runs("W1").value(0).Refused);
 }
+
+}  // namespace archive_check_test

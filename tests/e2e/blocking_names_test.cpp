@@ -20,6 +20,8 @@
 #include "sim_run_log.h"
 #include "support/open_watch.h"
 
+namespace blocking_names_test {
+
 namespace {
 
 constexpr Plant_Timing kTiming{5, 100, 20, 5};
@@ -127,3 +129,5 @@ TEST(End_To_End, pipes_at_a_work_order_file_and_a_report_file_are_refused_and_th
     EXPECT_TRUE(copies[0].contains(QFileInfo(samples).fileName() + QStringLiteral("' (") + not_regular))
         << Text(copies[0]);
 }
+
+}  // namespace blocking_names_test

@@ -27,6 +27,8 @@
 #include "support/cups_scheduler.h"
 #include "tools/headless/poll_profile.h"
 
+namespace e2e_test {
+
 namespace {
 
 // A cycle of 100 plant seconds: long enough for the panel download's sample checks to pass the
@@ -685,3 +687,5 @@ TEST(End_To_End, late_pcd_answer_is_never_taken_for_the_other_stations) {
     for (const char* machine : {"Autoclave 1", "Autoclave 2"})
         EXPECT_EQ(Answers(program_log, QLatin1String(machine), Get_Text(245)), QStringList()) << machine;
 }
+
+}  // namespace e2e_test

@@ -15,6 +15,8 @@
 #include "plant_run.h"
 #include "sim_run_log.h"
 
+namespace pcd_line_test {
+
 namespace {
 
 constexpr double kStep_Seconds = 5;
@@ -126,3 +128,5 @@ TEST(Pcd_Line, a_stale_answer_back_to_back_with_the_next_stations_is_never_serve
     // in front of Autoclave 2's own answer.
     Run_With_Faulty_First_Station(QStringLiteral("held"), 2500);
 }
+
+}  // namespace pcd_line_test

@@ -12,6 +12,8 @@
 #include "road_check.h"
 #include "support/temp_app_dir.h"
 
+namespace road_check_test {
+
 namespace {
 
 QList<Archived_Cycle> Two_Cycles() {
@@ -85,3 +87,5 @@ TEST(Road_Check, the_search_must_find_each_cycle_file_and_nothing_else) {
     ASSERT_TRUE(QFile::remove(cycles[1].Path));
     EXPECT_EQ(Check_Work_Order_Search(archive, cycles).size(), 2);
 }
+
+}  // namespace road_check_test

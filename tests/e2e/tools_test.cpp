@@ -26,6 +26,8 @@
 #include "tools/operator/headless_operator.h"
 #include "tools/work_orders/work_order_files.h"
 
+namespace tools_test {
+
 namespace {
 
 Answer_Rules Rules(const QStringList& lines) {
@@ -388,3 +390,5 @@ TEST(Demo_Archive, the_earlier_cycles_of_the_demo_machines_are_read_and_counted_
     }
     EXPECT_EQ(kinds_read.keys(), (QList<int>{1, 2, 3, 4}));
 }
+
+}  // namespace tools_test

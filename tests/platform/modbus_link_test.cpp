@@ -9,6 +9,8 @@
 #include "platform/modbus_master.h"
 #include "platform/sim_process.h"
 
+namespace modbus_link_test {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -210,3 +212,5 @@ TEST(ModbusMaster, calls_outside_the_buffers_and_addresses_fail_without_writing)
     EXPECT_EQ(_mbusMaster_destroyProtocol(handle), Link_Error_Not_Open);
     Reset_Modbus_Master();
 }
+
+}  // namespace modbus_link_test

@@ -15,6 +15,8 @@
 #include "qd_plant.h"
 #include "support/scripted_prompts.h"
 
+namespace network_share_test {
+
 namespace {
 
 const QString kPassword = QStringLiteral("s3cret-Pa55");
@@ -168,3 +170,5 @@ TEST_F(Smb_Share, a_wrong_share_password_fails_the_import_cleanly) {
     EXPECT_TRUE(shown.contains(QStringLiteral("(Error=%1)").arg(EACCES)) || shown.contains(QStringLiteral("(Error=%1)").arg(EPERM)))
         << shown.toStdString();
 }
+
+}  // namespace network_share_test

@@ -7,6 +7,8 @@
 #include "platform/panel_service.h"
 #include "platform/sim_process.h"
 
+namespace panel_link_test {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -148,3 +150,5 @@ TEST_F(PanelLink, calls_before_the_service_starts_or_after_it_closes_fail) {
     EXPECT_EQ(HKEtn_Init(10000, 3, 2, 5), 1);
     EXPECT_EQ(Read(kPanel, 0, 950, 5), 1);
 }
+
+}  // namespace panel_link_test

@@ -15,6 +15,8 @@
 #include "support/read_only_folders.h"
 #include "support/scripted_prompts.h"
 
+namespace qd_import_test {
+
 namespace {
 
 const QByteArray kEarlier_File = "earlier import\r\n";
@@ -615,3 +617,5 @@ TEST(QD_Import, with_the_archive_folder_missing_the_message_names_the_cycle_file
     EXPECT_TRUE(prompts.Done());
     EXPECT_FALSE(QFileInfo::exists(Commesse_Directory));
 }
+
+}  // namespace qd_import_test

@@ -23,6 +23,8 @@
 #include "platform/sbus_telegram.h"
 #include "platform/sim_process.h"
 
+namespace saia_link_test {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -711,3 +713,5 @@ TEST(SaiaPort, a_port_that_cannot_be_opened_gives_the_error_and_names_the_device
     EXPECT_TRUE(QString::fromLatin1(dir.Read("QUENVAR.LOG")).contains(dir.Path("no-such-device")));
     Reset_Platform_Links();
 }
+
+}  // namespace saia_link_test

@@ -12,6 +12,8 @@
 #include "platform/sim_process.h"
 #include "sim/in_process_links.h"
 
+namespace sbus_decoder_test {
+
 namespace {
 
 void Put(QByteArray& out, uint32_t value, int bytes, bool big_endian) {
@@ -177,3 +179,5 @@ TEST(SbusDecoder, tshark_decodes_the_requests_and_matches_every_reply) {
         EXPECT_EQ(reply[14], "1") << where << ": the reply's CRC";
     }
 }
+
+}  // namespace sbus_decoder_test

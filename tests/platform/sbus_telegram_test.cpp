@@ -9,6 +9,8 @@
 #include "platform/sbus_telegram.h"
 #include "platform/sbus_transport.h"
 
+namespace sbus_telegram_test {
+
 namespace {
 
 QByteArray Hex(const char* text) { return QByteArray::fromHex(text); }
@@ -151,3 +153,5 @@ TEST(SbusTelegrams, broken_replies_fail_the_call_and_a_large_read_is_split) {
         EXPECT_EQ(request->Count, 32);
     }
 }
+
+}  // namespace sbus_telegram_test

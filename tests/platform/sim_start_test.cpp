@@ -4,6 +4,8 @@
 
 #include "platform/sim_process.h"
 
+namespace sim_start_test {
+
 TEST(SimStart, a_second_simulator_on_the_same_sockets_refuses_to_start) {
     Temp_App_Dir dir;
     Write_Plant_Settings(dir);
@@ -33,3 +35,5 @@ TEST(SimStart, without_a_settings_file_it_ends_with_its_reason) {
     EXPECT_FALSE(sim.Ready());
     EXPECT_TRUE(sim.Output().contains("No QUENVAR.INI in")) << sim.Output().toStdString();
 }
+
+}  // namespace sim_start_test

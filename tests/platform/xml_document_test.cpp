@@ -11,6 +11,8 @@
 #include "platform/xml_document.h"
 #include "support/temp_app_dir.h"
 
+namespace xml_document_test {
+
 namespace {
 
 // The text of the first element at an absolute path, or "<none>".
@@ -171,3 +173,5 @@ TEST(Xml_Document, the_program_installs_the_real_reader) {
     ASSERT_TRUE(Active_Xml_Reader().Load(app.Path("r.XML"), document, error)) << error.toStdString();
     EXPECT_EQ(Text_At(document, "/root/A"), QStringLiteral("1"));
 }
+
+}  // namespace xml_document_test

@@ -7,6 +7,8 @@
 #include "core/views/washer_live_paint.h"
 #include "sim/display_states.h"
 
+namespace display_states_test {
+
 namespace {
 
 // Every code a state word takes over a whole running cycle.
@@ -100,3 +102,5 @@ TEST(DisplayStates, a_washer_reports_each_cycle_mode_and_only_states_its_live_wi
 }
 
 }  // namespace
+
+}  // namespace display_states_test

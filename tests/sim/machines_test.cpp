@@ -9,6 +9,8 @@
 #include "core/views/sterilizer_live_paint.h"
 #include "sim/plant_fixture.h"
 
+namespace machines_test {
+
 namespace {
 
 std::array<uint8_t, 5> Flags() {
@@ -256,3 +258,5 @@ TEST(InProcessLinks, a_corrupted_data_block_value_is_wrong_on_its_first_read_onl
     count = 97;
     EXPECT_EQ(PcdRdDB(PCD_Channel, 4100, count, area), Link_Error_Refused);
 }
+
+}  // namespace machines_test

@@ -21,6 +21,8 @@
 #include "sim/washer_model.h"
 #include "support/scripted_prompts.h"
 
+namespace physics_test {
+
 namespace {
 
 // Programs 0 to 3 of the PCD sterilizer (1) and the panel sterilizer (2) all sterilizing at
@@ -250,3 +252,5 @@ TEST(Live_Values, a_simulated_cycle_keeps_every_value_on_its_live_gauge) {
                 }
             }
 }
+
+}  // namespace physics_test

@@ -6,6 +6,8 @@
 #include "sim/plant_fixture.h"
 #include "sim/washer_model.h"
 
+namespace plant_test {
+
 TEST(Plant, brings_up_every_configured_machine_and_names_what_it_cannot_simulate) {
     Plant_Fixture f({"Old One,100,7,0,F100,PCD", "Copy,5,127.0.0.21,1,F005,STANDARD", "PCD Two,6,5,1,F006,PCD"});
     QStringList described;
@@ -195,3 +197,5 @@ TEST(Plant, the_network_attached_machine_logs_the_hosts_reset_only_when_3269_is_
     EXPECT_NE(qd.Write_Registers(kQD_Unit, kQD_Finished_Register, {1}).Status, 0);
     EXPECT_TRUE(qd.Take_Events().isEmpty());
 }
+
+}  // namespace plant_test

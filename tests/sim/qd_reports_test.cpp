@@ -5,6 +5,8 @@
 #include "sim/qd_reports.h"
 #include "support/scripted_prompts.h"
 
+namespace qd_reports_test {
+
 namespace {
 
 QDateTime At(const char* time) { return QDateTime(QDate(2024, 5, 14), QTime::fromString(time, "HH:mm:ss")); }
@@ -115,3 +117,5 @@ TEST(QD_Sim_Reports, a_share_folder_that_cannot_be_written_is_reported) {
     EXPECT_EQ(Write_QD_Cycle_Reports(plant.app.Path("share"), Bowie_Dick_Cycle(), layout, error), 1);
     EXPECT_TRUE(QDir(plant.app.Path("share")).isEmpty());
 }
+
+}  // namespace qd_reports_test

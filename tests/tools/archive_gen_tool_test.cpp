@@ -20,6 +20,8 @@
 #include "support/temp_app_dir.h"
 #include "tool_run.h"
 
+namespace archive_gen_tool_test {
+
 namespace {
 
 const QByteArray kMine = "[Language]\r\nITALIANO\r\n";
@@ -272,3 +274,5 @@ TEST(Archive_Gen_Tool, until_reads_a_date_as_dd_mm_yyyy_and_as_yyyy_mm_dd_alike)
         }
     }
 }
+
+}  // namespace archive_gen_tool_test

@@ -23,6 +23,8 @@
 #include "support/temp_app_dir.h"
 #include "tool_run.h"
 
+namespace cycle_tool_test {
+
 namespace {
 
 QJsonObject Json_Of(const QString& out) {
@@ -253,3 +255,5 @@ TEST(Cycle_Tool, a_name_that_is_no_regular_file_is_refused_unread_with_its_path_
     ::close(master);
     ::close(slave);
 }
+
+}  // namespace cycle_tool_test

@@ -21,6 +21,8 @@
 #include "tools/headless/stop_between_telegrams.h"
 #include "sim_run_log.h"
 
+namespace headless_signal_test {
+
 namespace {
 
 // The demo plant cut down to its first panel sterilizer: no other machine, no Modbus port.
@@ -197,3 +199,5 @@ TEST(Headless_Signal, sigterm_inside_a_retry_loop_ends_the_run_within_a_second_a
     ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
     EXPECT_EQ(trace.readAll().count("Vorandel3_KX Stopped"), 1);
 }
+
+}  // namespace headless_signal_test

@@ -8,6 +8,8 @@
 #include "support/temp_app_dir.h"
 #include "tool_run.h"
 
+namespace stats_tool_test {
+
 TEST(Stats_Tool, a_run_it_cannot_make_gets_one_english_line_and_no_grids) {
     Temp_App_Dir install;
     QDir().mkpath(install.Path(QStringLiteral("archive")));
@@ -163,3 +165,5 @@ TEST(Stats_Tool, a_machine_name_that_no_file_has_is_told_apart_from_criteria_no_
     const Tool_Run narrowed_typo = Stats({"--machine", "Autoclave 99", "--cycle", "no cycle has this name"});
     EXPECT_TRUE(narrowed_typo.Err.startsWith(told)) << narrowed_typo.Err.toStdString();
 }
+
+}  // namespace stats_tool_test

@@ -10,6 +10,8 @@
 #include "support/temp_app_dir.h"
 #include "tool_run.h"
 
+namespace tool_options_test {
+
 namespace {
 
 struct Tool {
@@ -313,3 +315,5 @@ TEST(Tool_Options, the_stderr_line_cuts_each_quoted_line_at_200_characters_and_n
                 << c.name;
     }
 }
+
+}  // namespace tool_options_test

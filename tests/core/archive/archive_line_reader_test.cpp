@@ -9,6 +9,8 @@
 #include "core/common/text_file.h"
 #include "support/temp_app_dir.h"
 
+namespace archive_line_reader_test {
+
 namespace {
 
 QList<QByteArray> Read_All(const QString& path) {
@@ -114,3 +116,5 @@ TEST(Archive_Line_Reader, a_long_read_asks_its_caller_and_ends_when_told) {
         EXPECT_EQ(go_on ? asked > 1 : asked == 1, true) << asked;
     }
 }
+
+}  // namespace archive_line_reader_test

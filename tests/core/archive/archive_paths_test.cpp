@@ -12,6 +12,8 @@
 #include "core/settings/settings.h"
 #include "support/temp_app_dir.h"
 
+namespace archive_paths_test {
+
 namespace {
 
 const QString kHostile[] = {
@@ -222,3 +224,5 @@ TEST(Archive_Paths, a_file_kept_aside_keeps_its_name_in_front_and_its_extension_
     EXPECT_EQ(Without_Kept_Aside_Mark(QFileInfo(*Kept_Aside_Path("/a/ZZ050500001.QD", 3)).completeBaseName()),
               QStringLiteral("ZZ050500001"));
 }
+
+}  // namespace archive_paths_test

@@ -5,6 +5,8 @@
 #include "core/common/texts.h"
 #include "support/temp_app_dir.h"
 
+namespace archive_reader_test {
+
 namespace {
 
 // A stored file made by the real scrambler from plain lines.
@@ -126,3 +128,5 @@ TEST(Archive_Reader, lines_the_scrambler_did_not_write_hold_no_section) {
     EXPECT_EQ(lines.size(), 2);
     EXPECT_FALSE(First_Cycle(lines, kSterilizer_Data_Sections));
 }
+
+}  // namespace archive_reader_test

@@ -32,6 +32,8 @@
 #include "support/scripted_prompts.h"
 #include "support/temp_app_dir.h"
 
+namespace archive_writer_test {
+
 namespace {
 
 // The archive folder of a test, with every line scrambled with key 32.
@@ -527,3 +529,5 @@ TEST(Archive_Writer, a_repeat_is_told_by_its_values_not_by_the_words_and_marks_o
             << Plain_Of(c.offered).join(" | ").toStdString();
     }
 }
+
+}  // namespace archive_writer_test

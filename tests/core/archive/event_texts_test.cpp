@@ -4,6 +4,8 @@
 #include "core/common/texts.h"
 #include "support/temp_app_dir.h"
 
+namespace event_texts_test {
+
 namespace {
 
 const QString kArrow = QStringLiteral(" --> ");
@@ -93,3 +95,5 @@ TEST(Event_Texts, the_text_follows_the_language_active_when_written) {
     EXPECT_EQ(Washer_Event_Text(22), Get_Text_In(561.5, 1) + " (1)");
     EXPECT_EQ(Sterilizer_Event_Text(83), Get_Text_In(167, 1));
 }
+
+}  // namespace event_texts_test

@@ -10,6 +10,8 @@
 #include "download_support.h"
 #include "support/file_size_limit.h"
 
+namespace hakko_download_test {
+
 namespace {
 
 constexpr int16_t kPanel_Sterilizer = 2;  // S2 in the plant's settings
@@ -344,3 +346,4 @@ TEST(Panel_Sterilizer_Download, a_failed_write_asks_to_save_again_and_writes_the
     EXPECT_TRUE(lines.contains("Sterilizing result: 0 - Cycle FAILED"));
 }
 
+}  // namespace hakko_download_test

@@ -6,6 +6,8 @@
 #include "core/settings/machine_tables.h"
 #include "download_support.h"
 
+namespace hakko_sections_test {
+
 namespace {
 
 // The word image of a cycle with one sample, factory number "F7" and program `program`.
@@ -95,3 +97,5 @@ TEST(Panel_Sterilizer_Sections, an_event_area_of_one_record_gives_one_event_line
     EXPECT_EQ(Hakko_Events_Section().Lines,
               (QStringList{"[052-Cycle events]", "0083-Start sterilizing: 10:30:45 134.0 02.10", ""}));
 }
+
+}  // namespace hakko_sections_test

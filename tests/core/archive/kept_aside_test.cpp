@@ -8,6 +8,8 @@
 #include "core/archive/qd_cycle_store.h"
 #include "support/temp_app_dir.h"
 
+namespace kept_aside_test {
+
 // A serial of 244 or 245 characters makes a name of 254 or 255 bytes: "~1" does not fit after it.
 // The earlier file stays as it was, and the refusal names it and the name it could not take.
 TEST(Kept_Aside, a_file_whose_name_leaves_no_room_for_its_mark_stays_and_is_named) {
@@ -27,3 +29,5 @@ TEST(Kept_Aside, a_file_whose_name_leaves_no_room_for_its_mark_stays_and_is_name
         EXPECT_GT(error.size(), (path + QStringLiteral(" cannot be kept aside as ") + aside + QStringLiteral(": ")).size());
     }
 }
+
+}  // namespace kept_aside_test

@@ -12,6 +12,8 @@
 #include "core/settings/settings.h"
 #include "download_support.h"
 
+namespace pcd_download_test {
+
 namespace {
 
 constexpr int16_t kPcd_Sterilizer = 1;  // S1 in the plant's settings
@@ -347,3 +349,5 @@ TEST(PCD_Download, the_record_last_stored_from_the_machine_read_again_is_not_wri
     plant.Pcd().Poke({kPCD_First_Data_Block, 4}, 101500);  // the next cycle's record
     EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, {true, "ZZ42", &stored}), Download_Stored);
 }
+
+}  // namespace pcd_download_test

@@ -9,6 +9,8 @@
 #include "core/common/texts.h"
 #include "support/temp_app_dir.h"
 
+namespace qd_cycle_file_test {
+
 TEST(QD_Cycle_File, file_name_patterns_fill_their_digit_places_and_keep_their_letters) {
     struct Case {
         const char* pattern;
@@ -176,3 +178,5 @@ TEST(QD_Cycle_File, a_cycle_is_the_same_by_its_recorded_times_and_samples_whatev
         EXPECT_FALSE(Same_QD_Cycle(no_cycle, no_cycle));
     }
 }
+
+}  // namespace qd_cycle_file_test

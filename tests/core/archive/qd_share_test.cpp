@@ -28,6 +28,8 @@
 #include "support/scripted_prompts.h"
 #include "support/temp_app_dir.h"
 
+namespace qd_share_test {
+
 namespace {
 
 // A share that records what it is asked and answers as told.
@@ -247,3 +249,5 @@ TEST(QD_Share, whole_file_names_are_never_written_through_a_link_a_fifo_a_device
     Read_Only_Folders read_only({app.Path("archive")});
     EXPECT_TRUE(Keep_Local_Copy(path, "report", error)) << error.toStdString();
 }
+
+}  // namespace qd_share_test

@@ -5,6 +5,8 @@
 #include "core/archive/scrambler.h"
 #include "support/temp_app_dir.h"
 
+namespace scrambler_test {
+
 namespace {
 
 QByteArray Bytes(std::initializer_list<int> values) {
@@ -95,3 +97,5 @@ TEST(Scrambler, a_random_draw_rounds_to_the_key_half_to_even) {
     };
     for (const Case& c : cases) EXPECT_EQ(Scramble_Key_From_Random(c.r), c.key) << c.r;
 }
+
+}  // namespace scrambler_test

@@ -12,6 +12,8 @@
 #include "core/settings/settings.h"
 #include "download_support.h"
 
+namespace washer_download_test {
+
 namespace {
 
 constexpr int16_t kWasher = 1;  // W1 in the plant's settings
@@ -276,3 +278,5 @@ TEST(Washer_Download, the_save_question_with_the_archive_folder_missing_names_th
     EXPECT_TRUE(QFileInfo(file).isFile());
     Commesse_Directory = archive;
 }
+
+}  // namespace washer_download_test

@@ -7,6 +7,8 @@
 #include "core/settings/machine_tables.h"
 #include "download_support.h"
 
+namespace washer_programs_test {
+
 namespace {
 
 constexpr int16_t kWasher = 1;
@@ -86,3 +88,5 @@ TEST(Washer_Programs, a_failed_read_leaves_the_record_untouched) {
         EXPECT_EQ(plant.panel.Reads.size(), failing_read);
     }
 }
+
+}  // namespace washer_programs_test

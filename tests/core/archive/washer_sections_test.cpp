@@ -7,6 +7,8 @@
 #include "core/settings/machine_tables.h"
 #include "download_support.h"
 
+namespace washer_sections_test {
+
 namespace {
 
 // One washer at 127.0.0.31 with the given temperature factor, English texts.
@@ -103,3 +105,5 @@ TEST(Washer_Sections, consumptions_end_at_the_first_step_of_kind_zero) {
     EXPECT_EQ(lines.size(), 1 + 24 + 1);
     EXPECT_TRUE(lines[1].startsWith("04 - : ---,----,")) << lines[1].toStdString();
 }
+
+}  // namespace washer_sections_test

@@ -4,6 +4,8 @@
 #include "core/common/numbers.h"
 #include "support/temp_app_dir.h"
 
+namespace archive_dates_test {
+
 TEST(Archive_Dates, two_digit_years_read_from_1980_to_2079) {
     struct Case {
         int two_digits, year;
@@ -96,3 +98,5 @@ TEST(Numbers, longs_round_halves_to_even_and_reject_the_out_of_range) {
     };
     for (const Case& c : cases) EXPECT_EQ(To_Long(c.value), c.result) << c.value;
 }
+
+}  // namespace archive_dates_test

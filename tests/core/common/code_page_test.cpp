@@ -2,6 +2,8 @@
 
 #include "core/common/code_page.h"
 
+namespace code_page_test {
+
 TEST(CodePage, every_byte_reads_back_unchanged) {
     QByteArray all;
     for (int b = 0; b < 256; ++b) all.append(static_cast<char>(b));
@@ -28,3 +30,5 @@ TEST(CodePage, characters_outside_the_code_page_lose_their_accent_or_become_ques
     EXPECT_EQ(To_Ansi(QStringLiteral("h\u0151m\u00E9rs\u00E9klet \u0170")), QByteArray("hom\xE9rs\xE9klet U"));
     EXPECT_EQ(To_Ansi(QStringLiteral("134\u00B0C")), QByteArray("134\xB0" "C"));
 }
+
+}  // namespace code_page_test

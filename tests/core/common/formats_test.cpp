@@ -5,6 +5,8 @@
 #include "core/common/formats.h"
 #include "support/temp_app_dir.h"
 
+namespace formats_test {
+
 TEST(Formats, patterns_pad_round_half_away_from_zero_and_keep_the_sign) {
     Temp_App_Dir app;
     Set_Decimal_Separator(QStringLiteral("."));
@@ -80,3 +82,5 @@ TEST(Formats, durations_are_minutes_and_seconds_up_to_an_hour_then_hours_minutes
     for (const auto& c : cases)
         EXPECT_EQ(Duration_Text(c.seconds / 86400.0), QString::fromLatin1(c.text)) << c.seconds;
 }
+
+}  // namespace formats_test

@@ -2,6 +2,8 @@
 
 #include "core/common/hand_over_message.h"
 
+namespace hand_over_message_test {
+
 namespace {
 
 QByteArray Message(const QByteArray& body) {
@@ -46,3 +48,5 @@ TEST(HandOverMessage, counts_and_sizes_the_message_cannot_hold_are_refused_befor
         EXPECT_EQ(read, QStringList{"kept"}) << c.name;
     }
 }
+
+}  // namespace hand_over_message_test

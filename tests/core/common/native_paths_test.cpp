@@ -2,6 +2,8 @@
 
 #include "core/common/native_paths.h"
 
+namespace native_paths_test {
+
 TEST(Native_Paths, every_name_comes_back_to_its_bytes) {
     const struct {
         QByteArray native;
@@ -31,3 +33,5 @@ TEST(Native_Paths, every_name_comes_back_to_its_bytes) {
     // Text typed by a person (no stray surrogate) goes out as UTF-8.
     EXPECT_EQ(Native_Path(QStringLiteral("/a/\u00e9\U0001F600")), QByteArray("/a/\xC3\xA9\xF0\x9F\x98\x80"));
 }
+
+}  // namespace native_paths_test

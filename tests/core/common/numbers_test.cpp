@@ -3,6 +3,8 @@
 
 #include "core/common/numbers.h"
 
+namespace numbers_test {
+
 TEST(Numbers, text_value_reads_like_the_settings_always_were) {
     struct Case {
         const char* text;
@@ -53,3 +55,5 @@ TEST(Numbers, long_digit_runs_read_as_strtod_reads_them) {
         EXPECT_DOUBLE_EQ(Text_Value(QLatin1String(text)), expected) << text;
     }
 }
+
+}  // namespace numbers_test

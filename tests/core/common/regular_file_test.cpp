@@ -29,6 +29,8 @@
 #include "support/open_watch.h"
 #include "support/temp_app_dir.h"
 
+namespace regular_file_test {
+
 namespace {
 
 QString System_Text(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -268,3 +270,5 @@ TEST(Regular_File, without_proc_regular_files_still_open_and_nothing_else_does) 
     EXPECT_EQ(dir.Read("w/AB12.VRK"), QByteArray("line\r\nmore\r\n"));
     EXPECT_EQ(dir.Read("w/new.VRK"), QByteArray("new\r\n"));
 }
+
+}  // namespace regular_file_test

@@ -8,6 +8,8 @@
 #include "support/file_size_limit.h"
 #include "support/temp_app_dir.h"
 
+namespace text_file_test {
+
 TEST(TextFile, split_lines_accepts_every_line_end) {
     struct Case {
         QByteArray bytes;
@@ -154,3 +156,5 @@ TEST(TextFile, a_replaced_file_keeps_its_permissions_and_leaves_no_temporary_beh
     EXPECT_EQ(QDir(dir.Path("w")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"ZZ.VRK"});
 }
+
+}  // namespace text_file_test

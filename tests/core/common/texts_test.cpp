@@ -9,6 +9,8 @@
 #include "core/common/texts.h"
 #include "support/temp_app_dir.h"
 
+namespace texts_test {
+
 TEST(Texts, identifier_rule) {
     EXPECT_EQ(Text_Identifier(568, 1), 5681);
     EXPECT_EQ(Text_Identifier(385.5, 4), 3859);
@@ -95,3 +97,5 @@ TEST(Texts, every_event_text_of_the_tables_is_a_real_text_in_all_five_languages)
             }
     }
 }
+
+}  // namespace texts_test

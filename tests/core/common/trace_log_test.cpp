@@ -13,6 +13,8 @@
 #include "support/scripted_prompts.h"
 #include "support/temp_app_dir.h"
 
+namespace trace_log_test {
+
 TEST(TraceLog, writes_only_with_debug_on_and_appends_dated_lines) {
     Temp_App_Dir dir;
     TraceLog(QStringLiteral("silent"));
@@ -97,3 +99,5 @@ TEST(TraceLog, a_log_that_cannot_be_written_is_shown_once_by_name_and_its_lost_l
         EXPECT_EQ(Trace_Log_Lost_Lines(), 0) << kind;
     }
 }
+
+}  // namespace trace_log_test

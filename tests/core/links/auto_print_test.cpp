@@ -6,6 +6,8 @@
 #include "core/settings/settings.h"
 #include "support/links/handshake_support.h"
 
+namespace auto_print_test {
+
 namespace {
 
 struct Print_Fixture {
@@ -84,3 +86,5 @@ TEST(AutoPrint, a_viewer_that_cannot_show_the_cycle_is_closed_and_prints_nothing
     EXPECT_EQ(Seen(f.log), Seen({"load Washing_Graph NO_SUCH_FILE", "unload Washing_Graph"}));
     EXPECT_FALSE(f.viewers.washing_graph.Is_Loaded());
 }
+
+}  // namespace auto_print_test

@@ -14,6 +14,8 @@
 #include "support/links/handshake_support.h"
 #include "support/read_only_folders.h"
 
+namespace cycle_stored_once_test {
+
 namespace {
 
 // One machine of each kind whose cycles the archive keeps, machine 1 of its table; each takes its
@@ -343,3 +345,5 @@ TEST(CycleStoredOnce, a_work_order_file_that_takes_appends_in_a_folder_refusing_
     EXPECT_TRUE(f.script.Done());
     EXPECT_EQ(Section_Count(f.Lines("K123"), 51), 1);
 }
+
+}  // namespace cycle_stored_once_test

@@ -6,6 +6,8 @@
 #include "core/settings/machine_tables.h"
 #include "support/links/handshake_support.h"
 
+namespace handshake_resets_test {
+
 TEST(HandshakeResets, each_reset_writes_zero_to_its_machine_and_says_whether_the_machine_took_it) {
     Link_Plant plant(Mixed_Plant_Settings());  // S1 PCD, S2 panel sterilizer, W1 washer
     plant.Open_Links();
@@ -57,3 +59,5 @@ TEST(HandshakeResets, an_event_whose_reset_the_panel_refuses_comes_back_at_the_n
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(Peek(plant, "S1", "0:951"), 1);
 }
+
+}  // namespace handshake_resets_test

@@ -12,6 +12,8 @@
 #include "sim/pcd_sterilizer_model.h"
 #include "sim/washer_model.h"
 
+namespace last_cycle_queries_test {
+
 namespace {
 
 // S1 PCD sterilizer, S2 panel sterilizer, S3 network-attached, W1 washer; each runs its first
@@ -158,3 +160,5 @@ TEST(LastCycleQueries, the_pcd_result_is_the_first_end_record_found_walking_the_
     };
     for (const Case& c : cases) EXPECT_EQ(PCD_Record_Last_Result(c.values), c.result) << c.what;
 }
+
+}  // namespace last_cycle_queries_test

@@ -5,6 +5,8 @@
 #include "support/links/link_plant.h"
 #include "support/temp_app_dir.h"
 
+namespace link_guards_test {
+
 TEST(LinkGuards, the_polling_timer_comes_back_on_only_when_the_outermost_pause_ends) {
     Temp_App_Dir dir;
     Recording_Polling_Window window;
@@ -67,3 +69,5 @@ TEST(LinkGuards, any_exchange_under_way_keeps_the_links_busy) {
     Panel_Link_Busy = true;
     EXPECT_TRUE(Link_Exchange_Busy());
 }
+
+}  // namespace link_guards_test

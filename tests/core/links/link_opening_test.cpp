@@ -21,6 +21,8 @@
 #include "support/scripted_prompts.h"
 #include "support/temp_app_dir.h"
 
+namespace link_opening_test {
+
 namespace {
 
 using Entries = std::vector<Machine_Menu_Entry>;
@@ -326,3 +328,5 @@ TEST(CloseLinks, a_kind_that_is_not_configured_is_left_alone) {
     EXPECT_EQ(PcdComClose(PCD_Channel), 0);  // still open until now
     EXPECT_NE(HKEtn_ReadInternalMemory2(value, 1, 0, 1800, "127.0.0.31", 1), 1);
 }
+
+}  // namespace link_opening_test

@@ -4,6 +4,8 @@
 
 #include "core/links/modbus_registers.h"
 
+namespace modbus_registers_test {
+
 TEST(ModbusRegisters, text_is_low_byte_first_and_ends_at_the_first_zero_byte) {
     struct Case {
         std::vector<int16_t> registers;
@@ -66,3 +68,5 @@ TEST(ModbusRegisters, host_text_goes_out_as_zero_terminated_wide_characters) {
     std::array<uint8_t, 16> small{};
     EXPECT_EQ(Text_To_Wide_Bytes("127.0.0.1", small), 1);
 }
+
+}  // namespace modbus_registers_test

@@ -23,6 +23,8 @@
 #include "support/links/handshake_support.h"
 #include "support/read_only_folders.h"
 
+namespace offered_cycle_test {
+
 namespace {
 
 enum class Kind { PCD, Panel, Washer, QD };
@@ -339,3 +341,5 @@ TEST(OfferedCycle, a_give_up_for_good_is_on_record_without_debug_after_its_ackno
         }
     }
 }
+
+}  // namespace offered_cycle_test

@@ -8,6 +8,8 @@
 #include "core/settings/settings.h"
 #include "support/links/handshake_support.h"
 
+namespace panel_handshake_test {
+
 namespace {
 
 // The two kinds of panel machine, each machine 1 of its table; both take their first work order at
@@ -328,3 +330,5 @@ TEST(WasherHandshake, an_unreadable_program_table_is_asked_again_and_given_up_wi
     EXPECT_EQ(Washers[1].Hakko_Status, 1);
     EXPECT_EQ(Washers[1].Codice_Commessa, "W0100001");
 }
+
+}  // namespace panel_handshake_test

@@ -9,6 +9,8 @@
 #include "core/settings/machine_tables.h"
 #include "support/links/link_plant.h"
 
+namespace panel_polls_test {
+
 namespace {
 
 constexpr double kDay = 86400.0;
@@ -261,3 +263,5 @@ TEST(WasherPoll, a_failed_live_read_keeps_the_fields_and_paints_the_washer_lamp_
     EXPECT_EQ(plant.window.Lamp_Of(Machine_Family::Washers).Text, "Washer One");
     EXPECT_EQ(plant.window.Take_Polled(), (QStringList{"L1", "L1"}));
 }
+
+}  // namespace panel_polls_test

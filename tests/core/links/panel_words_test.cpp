@@ -4,6 +4,8 @@
 #include "core/links/panel_words.h"
 #include "support/temp_app_dir.h"
 
+namespace panel_words_test {
+
 namespace {
 
 void Set_Words(const std::vector<int>& words) {
@@ -108,3 +110,5 @@ TEST(PanelWords, redim_clears_and_a_reset_empties_the_image) {
     EXPECT_EQ(Panel_Words.Upper(), -1);
     EXPECT_EQ(Panel_Read_Buffer(500), 0);
 }
+
+}  // namespace panel_words_test

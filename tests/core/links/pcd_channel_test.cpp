@@ -3,6 +3,8 @@
 #include "core/links/pcd_channel.h"
 #include "support/temp_app_dir.h"
 
+namespace pcd_channel_test {
+
 namespace {
 
 std::vector<uint8_t> Bytes(const PCD_Channel_Block& channel, int first, int last) {
@@ -128,3 +130,5 @@ TEST(PcdChannel, reset_clears_the_channel_and_the_record) {
     EXPECT_EQ(PCD_Link_Params.Station, 0);
     EXPECT_EQ(PCD_Channel[600], 0);
 }
+
+}  // namespace pcd_channel_test

@@ -13,6 +13,8 @@
 #include "core/settings/settings.h"
 #include "support/links/handshake_support.h"
 
+namespace pcd_cycle_record_test {
+
 namespace {
 
 qint64 test_clock_ms = 0;
@@ -219,3 +221,5 @@ TEST(PCDCycleRecord, two_stations_on_one_work_order_with_the_first_ones_reset_lo
         EXPECT_EQ(Stations_In(f.plant, c.code + ".VRK"), c.stations) << c.code.data();
     }
 }
+
+}  // namespace pcd_cycle_record_test

@@ -7,6 +7,8 @@
 #include "core/settings/settings.h"
 #include "support/links/handshake_support.h"
 
+namespace pcd_handshake_test {
+
 namespace {
 
 constexpr int16_t kPCD = 1;
@@ -213,3 +215,5 @@ TEST(PCDHandshake, with_the_handshake_off_no_flag_is_read_and_no_request_served)
     EXPECT_TRUE(Sterilizers[kPCD].Download_Ok_Request);
     EXPECT_EQ(f.Flag(902), 1);
 }
+
+}  // namespace pcd_handshake_test

@@ -12,6 +12,8 @@
 #include "support/links/link_plant.h"
 #include "support/scripted_prompts.h"
 
+namespace pcd_poll_test {
+
 namespace {
 
 QStringList Two_PCD_Sterilizers(int handshake = 1) {
@@ -220,3 +222,5 @@ TEST(PCDPoll, another_stations_stale_flags_are_never_served_as_the_polled_ones) 
         EXPECT_EQ(Peek(plant, "S2", "F903"), raised_too ? 1 : 0);
     }
 }
+
+}  // namespace pcd_poll_test

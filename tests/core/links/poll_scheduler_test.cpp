@@ -8,6 +8,8 @@
 #include "support/links/link_plant.h"
 #include "support/scripted_prompts.h"
 
+namespace poll_scheduler_test {
+
 namespace {
 
 // Runs `steps` polling steps; the machines polled in each, as "S1", "S1 L2", "" ...
@@ -154,3 +156,5 @@ TEST(PollScheduler, a_nested_step_during_a_poll_goes_on_with_the_next_machines) 
     EXPECT_FALSE(Panel_Link_Busy);
     EXPECT_EQ(Run_Steps(plant, 1), QStringList{"S1 L1"});
 }
+
+}  // namespace poll_scheduler_test

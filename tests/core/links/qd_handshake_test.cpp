@@ -20,6 +20,8 @@
 #include "support/read_only_folders.h"
 #include "platform/xml_document.h"
 
+namespace qd_handshake_test {
+
 namespace {
 
 constexpr int16_t kQD = 1;
@@ -536,3 +538,5 @@ TEST(QDHandshake, a_next_report_missing_while_a_later_one_is_on_the_share_is_tol
     }
     EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
 }
+
+}  // namespace qd_handshake_test

@@ -7,6 +7,8 @@
 #include "support/links/link_plant.h"
 #include "platform/modbus_master.h"
 
+namespace qd_poll_test {
+
 namespace {
 
 constexpr double kDay = 86400.0;
@@ -146,3 +148,5 @@ TEST(QDPoll, a_connection_left_open_by_someone_else_is_closed_before_the_machine
     EXPECT_EQ(Sterilizers[2].Chamber_Temp, 0.0f);
     EXPECT_EQ(_mbusMaster_isOpen(Modbus_Protocol), 0);
 }
+
+}  // namespace qd_poll_test

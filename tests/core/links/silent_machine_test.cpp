@@ -10,6 +10,8 @@
 #include "support/links/handshake_support.h"
 #include "platform/link_silence.h"
 
+namespace silent_machine_test {
+
 namespace {
 
 // Counts the calls that reach the machines, and those that came back late or dropped: each of
@@ -190,3 +192,5 @@ TEST(SilentMachine, outside_a_poll_every_call_goes_out) {
     EXPECT_EQ(f.count.Calls, 2);
     EXPECT_EQ(Sterilizers[2].Hakko_Status, 1);
 }
+
+}  // namespace silent_machine_test

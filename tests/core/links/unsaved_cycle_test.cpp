@@ -23,6 +23,8 @@
 #include "support/links/handshake_support.h"
 #include "support/read_only_folders.h"
 
+namespace unsaved_cycle_test {
+
 namespace {
 
 // One machine of each kind whose cycles the archive keeps, each machine 1 of its table: its first
@@ -353,3 +355,5 @@ TEST(UnsavedCycle, a_code_too_long_for_a_file_name_is_kept_under_a_cut_name_that
             << name.toStdString();
     }
 }
+
+}  // namespace unsaved_cycle_test

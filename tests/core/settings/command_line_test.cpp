@@ -2,6 +2,8 @@
 
 #include "core/settings/command_line.h"
 
+namespace command_line_test {
+
 TEST(CommandLine, the_last_language_word_of_the_list_wins_wherever_it_stands) {
     struct Case {
         const char* line;
@@ -58,3 +60,5 @@ TEST(CommandLine, a_cycle_file_handed_over_by_a_relative_path_is_named_from_the_
             EXPECT_TRUE(path.isEmpty() || path.startsWith(u'/')) << path.toStdString();
     }
 }
+
+}  // namespace command_line_test

@@ -3,6 +3,8 @@
 #include "core/settings/ini_table.h"
 #include "support/temp_app_dir.h"
 
+namespace ini_table_test {
+
 namespace {
 
 QStringList Lines_Of(const QString& name) {
@@ -225,3 +227,5 @@ TEST(IniTable, save_writes_the_table_byte_for_byte) {
     EXPECT_EQ(Save_Ini_File(dir.Path("no/folder/out.ini"), error), 1);
     EXPECT_FALSE(error.isEmpty());
 }
+
+}  // namespace ini_table_test

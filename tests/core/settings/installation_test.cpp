@@ -17,6 +17,8 @@
 #include "core/settings/settings.h"
 #include "support/temp_app_dir.h"
 
+namespace installation_test {
+
 namespace {
 
 constexpr char kNot_Used[] =
@@ -151,3 +153,5 @@ TEST(Installation, with_debug_on_the_trace_log_says_whether_the_file_was_missing
     ASSERT_EQ(Load_Settings(), 0);
     EXPECT_TRUE(QString::fromUtf8(dir.Read("QUENVAR.LOG")).contains(App_Dir + "INSTALLATION.INI is missing"));
 }
+
+}  // namespace installation_test

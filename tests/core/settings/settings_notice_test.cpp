@@ -16,6 +16,8 @@
 #include "support/scripted_prompts.h"
 #include "support/temp_app_dir.h"
 
+namespace settings_notice_test {
+
 namespace {
 
 // Loads a settings file of `lines` in English and gives the notice's lines after its heading.
@@ -407,3 +409,5 @@ TEST(SettingsNotice, a_single_faulty_line_of_32_mb_is_quoted_cut_and_costs_the_l
             << c.name << quote.left(300).toStdString();
     }
 }
+
+}  // namespace settings_notice_test

@@ -10,6 +10,8 @@
 #include "support/scripted_prompts.h"
 #include "support/temp_app_dir.h"
 
+namespace settings_test {
+
 namespace {
 
 // A settings file with the mandatory archive folder (there) and the given extra lines.
@@ -483,3 +485,5 @@ TEST(SaveIniFile, a_failed_rewrite_leaves_the_preferences_file_intact) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(dir.Read("PREFERENCES.INI"), before);
 }
+
+}  // namespace settings_test

@@ -15,6 +15,8 @@
 #include "support/scripted_prompts.h"
 #include "support/temp_folder.h"
 
+namespace archive_search_test {
+
 namespace {
 
 const QString kFiles_Limit = QStringLiteral("(Search_File) - ONLY 2000 FILES ARE ALLOWED ...");
@@ -422,3 +424,5 @@ TEST(Set_Search, names_that_become_pipes_after_the_listing_hold_neither_the_sear
     EXPECT_EQ(read, (QStringList{"A.VRK", "B.VRK"}));
     EXPECT_TRUE(search.Found_File().isEmpty());
 }
+
+}  // namespace archive_search_test

@@ -10,6 +10,8 @@
 #include "core/stats/archive_walk.h"
 #include "support/temp_folder.h"
 
+namespace archive_walk_test {
+
 namespace {
 
 QList<QByteArray> Listed(const QByteArray& folder) {
@@ -107,3 +109,5 @@ TEST(Archive_Walk, a_walk_follows_links_and_enters_each_real_folder_once) {
         EXPECT_EQ(scanned, c.files) << c.what;
     }
 }
+
+}  // namespace archive_walk_test

@@ -10,6 +10,8 @@
 #include "stats_fixtures.h"
 #include "support/paired_timing.h"
 
+namespace line_ends_test {
+
 namespace {
 
 constexpr qint64 kFile_Bytes = 32 * 1024 * 1024;
@@ -68,3 +70,5 @@ TEST(Line_Ends, lone_cr_lines_are_read_by_the_statistics_and_the_set_search_as_f
     EXPECT_LE(lone_search, 3 * crlf_search) << "set search: " << lone_search << " ms with CR alone, " << crlf_search
                                             << " ms with CR LF";
 }
+
+}  // namespace line_ends_test

@@ -3,6 +3,8 @@
 #include "core/settings/machine_tables.h"
 #include "core/stats/statistics_criteria.h"
 
+namespace statistics_criteria_test {
+
 namespace {
 
 class Criteria_Lists : public ::testing::Test {
@@ -110,3 +112,5 @@ TEST_F(Criteria_Lists, polling_comes_back_only_with_a_polled_family) {
     Has_Washers = true;
     EXPECT_TRUE(Polling_Configured());
 }
+
+}  // namespace statistics_criteria_test

@@ -21,6 +21,8 @@
 #include "support/byte_named_files.h"
 #include "support/scripted_prompts.h"
 
+namespace statistics_run_test {
+
 namespace {
 
 class Statistics_Run_Test : public ::testing::Test {
@@ -418,3 +420,5 @@ TEST_F(Statistics_Run_Test, names_that_become_pipes_after_the_listing_hold_neith
     EXPECT_EQ(Codes(results), QStringList{"archive/A"});
     EXPECT_TRUE(prompts.Done());
 }
+
+}  // namespace statistics_run_test

@@ -5,6 +5,8 @@
 #include "core/stats/statistics_grids.h"
 #include "support/temp_app_dir.h"
 
+namespace statistics_tables_test {
+
 namespace {
 
 QStringList Cells(const Statistics_Grid& grid, qsizetype row) { return grid.Rows[row].Cells; }
@@ -157,3 +159,5 @@ TEST_F(Statistics_Tables_Test, unit_suffixes_follow_the_row_label) {
     EXPECT_EQ(Cells(grid, 2), (QStringList{"Product 1", "W1", "49 ml", "24.5 ml"}));
     EXPECT_EQ(Cells(grid, 5), (QStringList{"Water 1", "TOTAL", "18 l", "9.0 l"}));
 }
+
+}  // namespace statistics_tables_test

@@ -11,6 +11,8 @@
 #include "stats_fixtures.h"
 #include "support/scripted_prompts.h"
 
+namespace sterilization_analysis_test {
+
 namespace {
 
 class Sterilization_Analysis_Test : public ::testing::Test {
@@ -237,3 +239,5 @@ TEST_F(Sterilization_Analysis_Test, header_fields_follow_their_lines) {
     ASSERT_TRUE(reader.Open(dir.Path("archive/B.VRK")));
     EXPECT_EQ(Read_Sterilization_Header(header, reader), "No Data");
 }
+
+}  // namespace sterilization_analysis_test

@@ -8,6 +8,8 @@
 #include "core/stats/washing_analysis.h"
 #include "stats_fixtures.h"
 
+namespace washing_analysis_test {
+
 namespace {
 
 class Washing_Analysis_Test : public ::testing::Test {
@@ -145,3 +147,5 @@ TEST_F(Washing_Analysis_Test, header_fields_follow_their_lines) {
     EXPECT_EQ(header.Start_Time, 8 * 3600);
     EXPECT_EQ(header.End_Time, 9 * 3600 + 30 * 60 + 15);
 }
+
+}  // namespace washing_analysis_test

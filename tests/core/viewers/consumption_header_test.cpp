@@ -4,6 +4,8 @@
 #include "core/viewers/consumption_header.h"
 #include "support/temp_app_dir.h"
 
+namespace consumption_header_test {
+
 TEST(Consumption_Header, equal_neighbours_join_across_and_down) {
     const std::vector<QStringList> rows{
         {"A", "B", "B", "C", "x"},
@@ -48,3 +50,5 @@ TEST(Consumption_Header, the_caption_rows_span_as_the_table_shows_them) {
     EXPECT_TRUE(has({0, 20, 3, 1}));   // the blank column
     EXPECT_EQ(spans.size(), 12u);
 }
+
+}  // namespace consumption_header_test

@@ -13,6 +13,8 @@
 #include "support/temp_app_dir.h"
 #include "viewer_fixtures.h"
 
+namespace cycle_files_test {
+
 namespace {
 
 constexpr qint64 kMB = 1024 * 1024;
@@ -136,3 +138,5 @@ TEST(Cycle_Files, a_file_opens_by_its_name_s_bytes_and_only_a_regular_file_is_re
         }
     }
 }
+
+}  // namespace cycle_files_test

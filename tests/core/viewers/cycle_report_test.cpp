@@ -10,6 +10,8 @@
 #include "viewer_fixtures.h"
 #include "support/temp_app_dir.h"
 
+namespace cycle_report_test {
+
 namespace {
 
 Sterilizer_Cycle_State Plateau_Cycle(int kind) {
@@ -209,3 +211,5 @@ TEST(Cycle_Report, a_network_attached_cycle_shows_the_code_its_header_was_writte
         EXPECT_EQ(report.Cycle_Number, QLatin1String(c.cycle_number)) << c.file;
     }
 }
+
+}  // namespace cycle_report_test

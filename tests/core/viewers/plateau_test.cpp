@@ -2,6 +2,8 @@
 
 #include "core/viewers/plateau.h"
 
+namespace plateau_test {
+
 namespace {
 
 // A cycle of `count` stored samples at 100 °C with [from, to] (sample numbers from 1) at 121 °C.
@@ -94,3 +96,5 @@ TEST(Plateau, no_plateau_leaves_the_starting_values) {
     EXPECT_EQ(plateau.Plateau_Duration, 0);
     EXPECT_FLOAT_EQ(plateau.Plateau_Tc_Min, 999);
 }
+
+}  // namespace plateau_test

@@ -14,6 +14,8 @@
 #include "support/peak_memory.h"
 #include "viewer_fixtures.h"
 
+namespace shown_lines_test {
+
 namespace {
 
 constexpr qint64 kMB = 1024 * 1024;
@@ -233,3 +235,5 @@ TEST(Shown_Lines, lone_cr_lines_are_shown_as_fast_as_cr_lf) {
     EXPECT_LE(lone_file, 3 * crlf_file) << "file viewer: " << lone_file << " ms with CR alone, " << crlf_file
                                         << " ms with CR LF";
 }
+
+}  // namespace shown_lines_test

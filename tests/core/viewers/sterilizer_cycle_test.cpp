@@ -7,6 +7,8 @@
 #include "support/scripted_prompts.h"
 #include "viewer_fixtures.h"
 
+namespace sterilizer_cycle_test {
+
 namespace {
 
 const QString kQD_Section = QStringLiteral("[100-Cycle Data]");
@@ -303,3 +305,5 @@ TEST(Sterilizer_Cycle_Reader, the_progress_bar_follows_the_bytes_read_up_to_100)
     EXPECT_LE(percents.last(), 100);
     EXPECT_GE(percents.last(), 95);
 }
+
+}  // namespace sterilizer_cycle_test

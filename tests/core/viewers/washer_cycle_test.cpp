@@ -3,6 +3,8 @@
 #include "core/viewers/washer_cycle.h"
 #include "viewer_fixtures.h"
 
+namespace washer_cycle_test {
+
 namespace {
 
 const QString kSection = QStringLiteral("[053-Cycle Data]");
@@ -222,3 +224,5 @@ TEST(Washer_Cycle_Reader, the_golden_download_reads_back) {
     EXPECT_EQ(cycle.Consumi_Rows[0].Cells[12], QStringLiteral("10"));
     EXPECT_EQ(cycle.Consumi_Rows[1].Color, 0x80FF80u);
 }
+
+}  // namespace washer_cycle_test

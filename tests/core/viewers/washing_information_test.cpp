@@ -4,6 +4,8 @@
 #include "core/viewers/washing_information.h"
 #include "support/temp_app_dir.h"
 
+namespace washing_information_test {
+
 TEST(Washing_Information, short_values_are_padded_as_the_tab_shows_them) {
     Temp_App_Dir app;
     Washer_Cycle_State cycle;
@@ -59,3 +61,5 @@ TEST(Washing_Information, the_work_order_is_the_reports_and_dates_are_written_in
     EXPECT_EQ(info.Start_Date, QStringLiteral("15/03/2024"));
     EXPECT_EQ(info.Start_Time, QStringLiteral("10:00:05"));
 }
+
+}  // namespace washing_information_test

@@ -5,6 +5,8 @@
 #include "core/viewers/washing_report.h"
 #include "viewer_fixtures.h"
 
+namespace washing_report_test {
+
 namespace {
 
 Cycle_Request By_File(const QString& path) {
@@ -138,3 +140,5 @@ TEST(Washing_Report, a_read_cycle_fills_every_field_in_the_current_language) {
     EXPECT_EQ(report.Machine_Caption, QStringLiteral("Instrument washer"));
     EXPECT_EQ(report.Result_Caption, QStringLiteral("Washing result"));
 }
+
+}  // namespace washing_report_test

@@ -4,6 +4,8 @@
 #include "core/views/overview_rows.h"
 #include "support/temp_app_dir.h"
 
+namespace overview_rows_test {
+
 namespace {
 
 class Overview_Rows : public ::testing::Test {
@@ -147,3 +149,5 @@ TEST_F(Overview_Rows, washer_rows_show_order_and_program_only_while_a_cycle_runs
 }
 
 }  // namespace
+
+}  // namespace overview_rows_test

@@ -4,6 +4,8 @@
 #include "core/common/texts.h"
 #include "core/views/sterilizer_live_paint.h"
 
+namespace sterilizer_live_paint_test {
+
 namespace {
 
 class Sterilizer_Paint : public ::testing::Test {
@@ -244,3 +246,5 @@ TEST_F(Sterilizer_Paint, a_lost_link_clears_texts_gauges_marks_and_light_but_kee
 }
 
 }  // namespace
+
+}  // namespace sterilizer_live_paint_test

@@ -4,6 +4,8 @@
 #include "core/common/texts.h"
 #include "core/views/washer_live_paint.h"
 
+namespace washer_live_paint_test {
+
 namespace {
 
 class Washer_Paint : public ::testing::Test {
@@ -192,3 +194,5 @@ TEST_F(Washer_Paint, interrupted_and_disabled_views_hide_every_fill_and_clear_th
 }
 
 }  // namespace
+
+}  // namespace washer_live_paint_test

@@ -25,6 +25,8 @@
 #include "support/gui_test_support.h"
 #include "support/scripted_prompts.h"
 
+namespace polling_gtest {
+
 namespace {
 
 // A live window or overview grid as the views will have them, writing what it is told into `log`.
@@ -237,3 +239,5 @@ TEST_F(Polling_Flow, a_missing_lamp_picture_leaves_the_lamp_without_one_and_keep
     EXPECT_TRUE(main->Lamp_Picture(2)->pixmap().isNull());
     EXPECT_EQ(Shown_Lamp_File(Machine_Family::Sterilizers), "RED_BALL.GIF");
 }
+
+}  // namespace polling_gtest

@@ -32,6 +32,8 @@
 #include "support/scripted_prompts.h"
 #include "support/temp_app_dir.h"
 
+namespace shell_gtest {
+
 namespace {
 
 // A temporary installation with a settings file, an empty preferences file and the hooks recording
@@ -609,3 +611,5 @@ TEST(ToolbarPictures, each_button_shows_its_own_picture_and_the_button_without_a
     EXPECT_LT(drawn(pictures[2]).first, 60);
     EXPECT_TRUE(Toolbar_Picture(6).isNull());
 }
+
+}  // namespace shell_gtest

@@ -31,6 +31,8 @@
 #include "support/byte_named_files.h"
 #include "support/gui_test_support.h"
 
+namespace archive_search_forms_gtest {
+
 namespace {
 
 // A tree under a folder whose name holds lower-case letters, as Linux folders usually do.
@@ -306,3 +308,5 @@ TEST(Archive_Searches, a_hit_whose_path_is_not_utf8_shows_in_the_file_viewer_and
     Search_Archived_Set by_set;
     view_and_visualize(by_set, QStringLiteral("ABC0000000001"), [&] { return by_set.Found_File(); });
 }
+
+}  // namespace archive_search_forms_gtest

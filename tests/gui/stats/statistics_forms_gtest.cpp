@@ -39,6 +39,8 @@
 #include "support/byte_named_files.h"
 #include "support/gui_test_support.h"
 
+namespace statistics_forms_gtest {
+
 namespace {
 
 // Records the polling timer's state as the run leaves it.
@@ -517,3 +519,5 @@ TEST_P(Statistics_Forms, a_job_row_opens_a_file_whose_name_is_not_utf8_in_its_vi
     EXPECT_EQ(viewer->Cycle().Stored_Samples(), 3);
     EXPECT_TRUE(prompts.Messages.isEmpty()) << qPrintable(prompts.Messages.join(u'\n'));
 }
+
+}  // namespace statistics_forms_gtest

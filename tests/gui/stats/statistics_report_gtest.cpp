@@ -15,6 +15,8 @@
 #include "support/gui_test_support.h"
 #include "support/pdf_files.h"
 
+namespace statistics_report_gtest {
+
 namespace {
 
 const QString kQueue = QStringLiteral("Vorandel PDF");
@@ -198,3 +200,5 @@ TEST_F(Statistics_Report_Test, total_rows_print_by_their_kind_not_their_text) {
     EXPECT_EQ(source.Total_Rows, (std::vector<bool>{false, false, false, true}));
     EXPECT_EQ(source.Column_Alignments, (std::vector<int>{0, 0, kAlign_Right}));
 }
+
+}  // namespace statistics_report_gtest

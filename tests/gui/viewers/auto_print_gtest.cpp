@@ -23,6 +23,8 @@
 #include "support/gui_test_support.h"
 #include "support/links/handshake_support.h"
 
+namespace auto_print_gtest {
+
 namespace {
 
 const QString kQueue = QStringLiteral("Vorandel PDF");
@@ -249,3 +251,5 @@ TEST_F(Auto_Print, a_printing_that_arrives_while_the_operators_viewer_shows_its_
         Reset_Main_Window_Link();
     }
 }
+
+}  // namespace auto_print_gtest

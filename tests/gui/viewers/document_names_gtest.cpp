@@ -15,6 +15,8 @@
 #include "support/golden_files.h"
 #include "support/gui_test_support.h"
 
+namespace document_names_gtest {
+
 namespace {
 
 const QString kQueue = QStringLiteral("Vorandel PDF");
@@ -81,3 +83,5 @@ TEST_F(Document_Names, every_printout_is_named_by_its_work_order_or_dates_and_it
         EXPECT_EQ(Pdf_Title(printers.Printed[0]), QLatin1String(c.title));
     }
 }
+
+}  // namespace document_names_gtest

@@ -27,6 +27,8 @@
 #include "support/gui_test_support.h"
 #include "support/scripted_prompts.h"
 
+namespace file_viewer_opener_gtest {
+
 namespace {
 
 class Opener : public ::testing::Test {
@@ -376,3 +378,5 @@ TEST_F(Started_Program, a_cycle_file_handed_over_by_a_later_instance_closes_both
     EXPECT_FALSE(Is_Form_Loaded("Graph"));
     EXPECT_TRUE(operator_script.Done());
 }
+
+}  // namespace file_viewer_opener_gtest

@@ -25,6 +25,8 @@
 #include "support/gui_test_support.h"
 #include "support/scripted_prompts.h"
 
+namespace show_file_gtest {
+
 namespace {
 
 class Show_File_Window : public ::testing::Test {
@@ -384,3 +386,5 @@ TEST_F(Show_File_Window, show_cycle_opens_the_real_viewer_of_each_kind_on_the_fi
     }
     EXPECT_TRUE(operator_script.Done());
 }
+
+}  // namespace show_file_gtest

@@ -2,6 +2,8 @@
 
 #include "gui/viewers/show_file_text.h"
 
+namespace show_file_text_gtest {
+
 TEST(ShowFileText, the_share_read_rounds_halves_to_even_and_leaves_the_bar_alone_beyond_it) {
     struct Case {
         qint64 characters, length;
@@ -26,3 +28,5 @@ TEST(ShowFileText, the_ending_in_capitals_chooses_the_cycle_viewer) {
     };
     for (const Case& c : cases) EXPECT_EQ(Cycle_Viewer_For(c.filename), c.viewer) << c.filename;
 }
+
+}  // namespace show_file_text_gtest

@@ -6,6 +6,8 @@
 #include "gui/viewers/channel_colors.h"
 #include "gui/viewers/sterilizer_graph.h"
 
+namespace sterilizer_graph_gtest {
+
 namespace {
 
 // Records every plot call as a line, values named by the array they came from.
@@ -209,3 +211,5 @@ TEST(SterilizerGraph, RedrawOfACycleWithOneSampleDrawsNothing) {
     EXPECT_EQ(plot.Calls, QStringList{"clear"});
     EXPECT_EQ(Legend_Text(legend), "Y1 Y2 Y3 Y4");
 }
+
+}  // namespace sterilizer_graph_gtest

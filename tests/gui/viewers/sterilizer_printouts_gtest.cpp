@@ -12,6 +12,8 @@
 #include "support/gui_test_support.h"
 #include "support/golden_files.h"
 
+namespace sterilizer_printouts_gtest {
+
 namespace {
 
 const QString kQueue = QStringLiteral("Vorandel PDF");
@@ -268,3 +270,5 @@ TEST_F(Sterilizer_Printouts, TheHeaderBarsReadBackAsTheCodeAndACodeWithoutBarsKe
     EXPECT_NEAR(printed[1].tc_top, printed[0].tc_top, 0.1);
     EXPECT_NEAR(printed[1].tr_top, printed[0].tr_top, 0.1);
 }
+
+}  // namespace sterilizer_printouts_gtest

@@ -26,6 +26,8 @@
 #include "support/gui_test_support.h"
 #include "support/golden_files.h"
 
+namespace sterilizer_viewer_gtest {
+
 namespace {
 
 // Notices recorded with whether the viewer showed at that moment.
@@ -296,3 +298,5 @@ TEST_F(Graph_Window, AnOpenedCycleIsDrawnOnceAtTheSizeItIsShownAt) {
     }
     Register_Main_Window(nullptr, nullptr, nullptr);
 }
+
+}  // namespace sterilizer_viewer_gtest

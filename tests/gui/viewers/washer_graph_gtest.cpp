@@ -7,6 +7,8 @@
 
 #include "gui/viewers/washer_graph.h"
 
+namespace washer_graph_gtest {
+
 namespace {
 
 // The plot operations a redraw makes, in order, with what each series was given.
@@ -231,3 +233,5 @@ TEST(Washer_Graph, nothing_ticked_or_too_few_samples_leave_the_plot_empty) {
         EXPECT_EQ(legend.Visible, (std::array<bool, 5>{true, true, true, true, true}));
     }
 }
+
+}  // namespace washer_graph_gtest

@@ -24,6 +24,8 @@
 #include "gui/viewers/washing_graph.h"
 #include "support/gui_test_support.h"
 
+namespace washing_graph_gtest {
+
 namespace {
 
 // The 16 header lines of a washer cycle; `status` is line 15.
@@ -306,3 +308,5 @@ TEST_F(Washing_Graph_Window, the_channel_boxes_share_one_type_size_that_fits_the
             EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(line) + tick, box->width()) << line.toStdString();
     }
 }
+
+}  // namespace washing_graph_gtest

@@ -17,6 +17,8 @@
 #include "gui/viewers/washing_printouts.h"
 #include "support/gui_test_support.h"
 
+namespace washing_printouts_gtest {
+
 namespace {
 
 const QString kQueue = QStringLiteral("Vorandel PDF");
@@ -351,3 +353,5 @@ TEST_F(Washing_Printouts, the_header_bars_read_back_as_the_code_and_a_code_witho
     ASSERT_EQ(tops[0].size(), tops[1].size());
     for (qsizetype i = 0; i < tops[0].size(); ++i) EXPECT_NEAR(tops[1][i], tops[0][i], 0.1) << i;
 }
+
+}  // namespace washing_printouts_gtest

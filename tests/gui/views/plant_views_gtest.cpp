@@ -24,6 +24,8 @@
 #include "support/gui_test_support.h"
 #include "support/scripted_prompts.h"
 
+namespace plant_views_gtest {
+
 namespace {
 
 // The program on a plant of simulated machines served in-process: a PCD, a panel and a
@@ -122,3 +124,5 @@ TEST_F(Plant_Views, the_views_follow_the_machines_and_show_a_silent_plant_as_int
 }
 
 }  // namespace
+
+}  // namespace plant_views_gtest

@@ -29,6 +29,8 @@
 #include "support/gui_test_support.h"
 #include "support/scripted_prompts.h"
 
+namespace views_gtest {
+
 namespace {
 
 // Five sterilizers (the fifth numbered 120 and unlinked) and two washers, all polled with working
@@ -508,3 +510,5 @@ TEST_F(Live_Views, the_sterilizer_programmed_values_show_whole_in_every_language
 }
 
 }  // namespace
+
+}  // namespace views_gtest
