@@ -6,6 +6,9 @@
 #include "gui/common/input_form.h"
 #include "gui/common/twips.h"
 #include "support/gui_test_support.h"
+#include "support/qt_test_program.h"
+
+namespace input_form_test {
 
 namespace {
 
@@ -98,5 +101,8 @@ void InputFormTest::a_long_prompt_takes_its_own_width() {
     QCOMPARE(form.frameGeometry().height(), To_Pixels(285 + prompt_height + 375 + 1100));
 }
 
-QTEST_MAIN(InputFormTest)
+VORANDEL_QT_TEST(InputFormTest, "input_form")
+
+}  // namespace input_form_test
+
 #include "input_form_test.moc"

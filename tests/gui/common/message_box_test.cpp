@@ -12,6 +12,9 @@
 #include "gui/common/twips.h"
 #include "gui/common/window_prompts.h"
 #include "support/gui_test_support.h"
+#include "support/qt_test_program.h"
+
+namespace message_box_test {
 
 namespace {
 
@@ -214,5 +217,8 @@ void MessageBoxTest::yes_no_questions_carry_the_program_title_and_the_default_bu
     Set_Prompts(nullptr);
 }
 
-QTEST_MAIN(MessageBoxTest)
+VORANDEL_QT_TEST(MessageBoxTest, "message_box")
+
+}  // namespace message_box_test
+
 #include "message_box_test.moc"

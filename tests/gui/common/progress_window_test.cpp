@@ -10,6 +10,9 @@
 #include "gui/common/window_helpers.h"
 #include "gui/common/window_prompts.h"
 #include "support/gui_test_support.h"
+#include "support/qt_test_program.h"
+
+namespace progress_window_test {
 
 namespace {
 
@@ -169,5 +172,8 @@ void ProgressWindowTest::a_reader_sets_its_bar_to_a_percent_within_0_and_100() {
     }
 }
 
-QTEST_MAIN(ProgressWindowTest)
+VORANDEL_QT_TEST(ProgressWindowTest, "progress_window")
+
+}  // namespace progress_window_test
+
 #include "progress_window_test.moc"

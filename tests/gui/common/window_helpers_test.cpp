@@ -16,6 +16,9 @@
 #include "gui/common/twips.h"
 #include "gui/common/window_helpers.h"
 #include "support/gui_test_support.h"
+#include "support/qt_test_program.h"
+
+namespace window_helpers_test {
 
 namespace {
 
@@ -266,5 +269,8 @@ void WindowHelpersTest::about_from_the_menu_minimises_the_other_windows_and_stay
     QCOMPARE(Show_About(), about);
 }
 
-QTEST_MAIN(WindowHelpersTest)
+VORANDEL_QT_TEST(WindowHelpersTest, "window_helpers")
+
+}  // namespace window_helpers_test
+
 #include "window_helpers_test.moc"

@@ -3,6 +3,9 @@
 #include "gui/printing/code39.h"
 #include "gui/printing/print_surface.h"
 #include "support/gui_test_support.h"
+#include "support/qt_test_program.h"
+
+namespace code39_test {
 
 namespace {
 
@@ -88,5 +91,8 @@ void Code39Test::printed_bars_read_back_as_dark_stripes() {
     QVERIFY(Find_Word(Read_Pdf_Words(pdf.path), QStringLiteral("ZZ123400017")).Page == 1);
 }
 
-QTEST_MAIN(Code39Test)
+VORANDEL_QT_TEST(Code39Test, "code39")
+
+}  // namespace code39_test
+
 #include "code39_test.moc"

@@ -15,6 +15,9 @@
 #include "gui/printing/text_printer.h"
 #include "support/cups_scheduler.h"
 #include "support/gui_test_support.h"
+#include "support/qt_test_program.h"
+
+namespace cups_queue_test {
 
 namespace {
 
@@ -88,5 +91,8 @@ void CupsQueueTest::the_scheduler_ends_leaving_the_system_cups_folders_as_they_w
     QVERIFY2(scheduler_->Stop_Leaving_System_As_Found(error), qPrintable(error));
 }
 
-QTEST_MAIN(CupsQueueTest)
+VORANDEL_QT_TEST(CupsQueueTest, "cups_queue")
+
+}  // namespace cups_queue_test
+
 #include "cups_queue_test.moc"

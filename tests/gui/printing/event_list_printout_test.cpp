@@ -7,6 +7,9 @@
 #include "gui/printing/print_surface.h"
 #include "gui/printing/printout.h"
 #include "support/gui_test_support.h"
+#include "support/qt_test_program.h"
+
+namespace event_list_printout_test {
 
 namespace {
 
@@ -93,5 +96,8 @@ void EventListPrintoutTest::a_refused_page_stops_the_list_as_a_print_failure() {
     QVERIFY(Read_Pdf_Words(printers.Output(kQueue)).isEmpty());
 }
 
-QTEST_MAIN(EventListPrintoutTest)
+VORANDEL_QT_TEST(EventListPrintoutTest, "event_list_printout")
+
+}  // namespace event_list_printout_test
+
 #include "event_list_printout_test.moc"

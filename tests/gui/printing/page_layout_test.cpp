@@ -6,6 +6,9 @@
 #include "gui/printing/page_layout.h"
 #include "gui/printing/print_surface.h"
 #include "support/gui_test_support.h"
+#include "support/qt_test_program.h"
+
+namespace page_layout_test {
 
 namespace {
 
@@ -335,5 +338,8 @@ void PageLayoutTest::a_total_row_is_followed_by_a_thin_rule() {
     QVERIFY(!ink_near(Find_Word(words, QStringLiteral("A")).Top + row_height));
 }
 
-QTEST_MAIN(PageLayoutTest)
+VORANDEL_QT_TEST(PageLayoutTest, "page_layout")
+
+}  // namespace page_layout_test
+
 #include "page_layout_test.moc"

@@ -9,6 +9,9 @@
 #include "gui/printing/printout.h"
 #include "gui/printing/text_printer.h"
 #include "support/gui_test_support.h"
+#include "support/qt_test_program.h"
+
+namespace printout_test {
 
 namespace {
 
@@ -189,5 +192,8 @@ void PrintoutTest::a_failure_of_the_printout_itself_is_shown_and_nothing_goes_ou
     QVERIFY(Read_Pdf_Words(printers.Output(kQueue)).isEmpty());
 }
 
-QTEST_MAIN(PrintoutTest)
+VORANDEL_QT_TEST(PrintoutTest, "printout")
+
+}  // namespace printout_test
+
 #include "printout_test.moc"

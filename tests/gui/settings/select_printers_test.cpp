@@ -9,6 +9,9 @@
 #include "gui/common/window_helpers.h"
 #include "gui/settings/select_printers.h"
 #include "support/gui_test_support.h"
+#include "support/qt_test_program.h"
+
+namespace select_printers_test {
 
 namespace {
 
@@ -193,5 +196,8 @@ void SelectPrintersTest::the_menu_shows_the_window_already_open() {
     QCOMPARE(Show_Select_Printers(), first);
 }
 
-QTEST_MAIN(SelectPrintersTest)
+VORANDEL_QT_TEST(SelectPrintersTest, "select_printers")
+
+}  // namespace select_printers_test
+
 #include "select_printers_test.moc"

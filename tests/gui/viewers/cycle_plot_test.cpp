@@ -8,6 +8,9 @@
 #include "gui/viewers/cycle_plot.h"
 #include "gui/viewers/plot_canvas.h"
 #include "gui/viewers/plot_model.h"
+#include "support/qt_test_program.h"
+
+namespace cycle_plot_test {
 
 namespace {
 
@@ -345,5 +348,8 @@ void CyclePlotTest::crowded_labels_are_thinned_to_multiples_of_the_step() {
         QVERIFY2(Clock_Seconds(label).value_or(1) % static_cast<int>(time_step) == 0, qPrintable(label));
 }
 
-QTEST_MAIN(CyclePlotTest)
+VORANDEL_QT_TEST(CyclePlotTest, "cycle_plot")
+
+}  // namespace cycle_plot_test
+
 #include "cycle_plot_test.moc"

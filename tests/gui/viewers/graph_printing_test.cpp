@@ -9,6 +9,9 @@
 #include "gui/viewers/graph_printing.h"
 #include "gui/viewers/plot_canvas.h"
 #include "support/gui_test_support.h"
+#include "support/qt_test_program.h"
+
+namespace graph_printing_test {
 
 namespace {
 
@@ -294,5 +297,8 @@ void GraphPrintingTest::a_span_without_a_2_minute_mark_prints_the_times_of_its_e
     }
 }
 
-QTEST_MAIN(GraphPrintingTest)
+VORANDEL_QT_TEST(GraphPrintingTest, "graph_printing")
+
+}  // namespace graph_printing_test
+
 #include "graph_printing_test.moc"
