@@ -243,7 +243,7 @@ TEST_F(Sterilizer_Printouts, TheHeaderBarsReadBackAsTheCodeAndACodeWithoutBarsKe
         double code_top = 0, tc_top = 0, tr_top = 0;
     };
     QList<Printed> printed;
-    for (const QString code : {QStringLiteral("ZZ123400017"), QStringLiteral("AB_12")}) {
+    for (const QString& code : {QStringLiteral("ZZ123400017"), QStringLiteral("AB_12")}) {
         SCOPED_TRACE(code.toStdString());
         Graph* window = Open(code + QStringLiteral(".VRK"));
         ASSERT_NE(window, nullptr);
