@@ -491,10 +491,11 @@ TEST(QD_Import, report_copies_that_cannot_be_kept_leave_the_cycle_file_to_unsave
                                                  : "message[1]: " + Get_Text(245);
         ASSERT_FALSE(prompts.log.isEmpty()) << c.name;
         EXPECT_EQ(prompts.log.last(), last) << c.name;
-        if (!c.no_archive_folder)
+        if (!c.no_archive_folder) {
             EXPECT_TRUE(prompts.log.first().startsWith("question[2]: " + Get_Text(293) + " '" +
                                                        plant.app.Path("share/Report57.XML")))
                 << c.name;
+        }
 
         // Given up, the operator finds the whole cycle in UNSAVED.
         EXPECT_FALSE(keeper.Save_Kept_Download()) << c.name;

@@ -90,7 +90,7 @@ TEST(Archive_Gen_Tool, refuses_a_folder_that_holds_settings_or_cycle_files_unles
         }
         EXPECT_EQ(run.Exit, 0) << c.name << run.Err.toStdString();
         EXPECT_TRUE(dir.Read(QStringLiteral("QUENVAR.INI")).contains("[Machines Configuration]")) << c.name;
-        if (c.cycle_file) EXPECT_EQ(dir.Read(QLatin1String(c.cycle_file)), "kept") << c.name;
+        if (c.cycle_file) { EXPECT_EQ(dir.Read(QLatin1String(c.cycle_file)), "kept") << c.name; }
     }
 }
 
@@ -135,8 +135,9 @@ TEST(Archive_Gen_Tool, every_generated_cycle_reads_as_generated_in_the_viewers_a
         const QString operator_name = json.value(QStringLiteral("header")).toObject().value(QStringLiteral("Cycle_Operator")).toString();
         // A PCD's texts lose their blanks: "GENERATEDRossi".
         EXPECT_TRUE(operator_name.startsWith(QLatin1String("GENERATED"))) << path.toStdString() << " " << operator_name.toStdString();
-        if (json.contains(QStringLiteral("report")))
+        if (json.contains(QStringLiteral("report"))) {
             EXPECT_EQ(json.value(QStringLiteral("report")).toObject().value(QStringLiteral("Operator")).toString(), operator_name);
+        }
     }
     // The PCD, panel and network-attached sterilizers' files and the washers'.
     EXPECT_EQ(kinds.keys(), (QStringList{"sterilizer1", "sterilizer2", "sterilizer3", "washer"})) << kinds.size();

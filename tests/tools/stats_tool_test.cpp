@@ -23,7 +23,7 @@ TEST(Stats_Tool, a_run_it_cannot_make_gets_one_english_line_and_no_grids) {
         QStringList options;
         const Temp_App_Dir* from;  // the tool's current folder
         QString error;             // "": the run is made
-        QString named;             // the settings line naming the folder first, "" for none
+        QString named = {};        // the settings line naming the folder first, "" for none
     } cases[] = {
         {{"--app-dir", install_dir}, &bare, ""},
         {{}, &install, ""},

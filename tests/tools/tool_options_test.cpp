@@ -310,9 +310,10 @@ TEST(Tool_Options, the_stderr_line_cuts_each_quoted_line_at_200_characters_and_n
                                   .replace(u'@', QString(200, u'x'));
         EXPECT_EQ(lines[0], "vorandel-stats: Line not valid in the settings file: " + folder + "/QUENVAR.INI; " + named)
             << c.name;
-        if (c.exit != 0)
+        if (c.exit != 0) {
             EXPECT_EQ(lines[1], "vorandel-stats: The settings in " + folder + "/QUENVAR.INI do not load" + c.error)
                 << c.name;
+        }
     }
 }
 

@@ -77,7 +77,7 @@ QStringList Stations_In(const Link_Plant& plant, const QString& name) {
 }  // namespace
 
 TEST(PCDCycleRecord, a_cycle_whose_live_code_is_blank_or_changed_is_archived_once_under_its_records_code) {
-    for (const QByteArray live : {QByteArray(), QByteArray("AB0002")}) {
+    for (const QByteArray& live : {QByteArray(), QByteArray("AB0002")}) {
         Line_Fixture f;
         Set_PCD_Code(f.plant, "S1", "AB0001");
         Set_PCD_Live_Code(f.plant, "S1", live);

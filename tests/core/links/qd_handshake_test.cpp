@@ -145,7 +145,7 @@ TEST(QDHandshake, a_failed_fetch_is_retried_on_yes_and_on_no_kept_in_unsaved_and
         if (!retry) f.script.Expect_Message(notice, Icon_Exclamation);
         f.prompts.during_box = [&](const QString& text) {
             if (text == Download_Retry_Question()) QDir().mkpath(QD_Archive_Directory);
-            if (text == notice) EXPECT_EQ(f.Register(3269), 9);  // stored before it is acknowledged
+            if (text == notice) { EXPECT_EQ(f.Register(3269), 9); }  // stored before it is acknowledged
         };
         const QStringList printed = {"load Graph file " + f.plant.dir.Path("archive/" + f.Cycle_File(10)),
                                      "print 240mm/h Graph"};
@@ -157,7 +157,7 @@ TEST(QDHandshake, a_failed_fetch_is_retried_on_yes_and_on_no_kept_in_unsaved_and
         EXPECT_EQ(f.Register(3269), 10) << retry;
         EXPECT_EQ(Archive_Files(f.plant), retry ? QStringList{f.Cycle_File(10)} : QStringList{}) << retry;
         EXPECT_EQ(QFileInfo::exists(kept), !retry) << retry;
-        if (!retry) EXPECT_TRUE(Viewer_Data_Text(false, kept).contains(Get_Text(132) + ": ZZ045600010"));
+        if (!retry) { EXPECT_TRUE(Viewer_Data_Text(false, kept).contains(Get_Text(132) + ": ZZ045600010")); }
         EXPECT_EQ(f.Poll(), Seen(QStringList{})) << retry;  // dealt with, the cycle is not fetched again
     }
 }
@@ -225,7 +225,7 @@ TEST(QDHandshake, a_cycle_file_the_archive_refuses_is_kept_in_unsaved_before_326
         .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
         .Expect_Message(notice, Icon_Exclamation);
     f.prompts.during_box = [&](const QString& text) {
-        if (text == notice) EXPECT_EQ(f.Register(3269), 9);
+        if (text == notice) { EXPECT_EQ(f.Register(3269), 9); }
     };
     {
         Read_Only_Folders read_only({f.plant.dir.Path("archive")});

@@ -223,7 +223,7 @@ TEST(UnsavedCycle, a_cycle_neither_folder_takes_stays_offered_without_boxes_unti
                 test_clock_ms += 40'000;
                 EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << k.Id;
                 EXPECT_EQ(f.Finished_Flag(), offered) << k.Id;
-                if (c.requested) EXPECT_TRUE(Sterilizers[1].Download_Ok_Request);
+                if (c.requested) { EXPECT_TRUE(Sterilizers[1].Download_Ok_Request); }
             }
         }
         EXPECT_TRUE(f.script.Done()) << k.Id;

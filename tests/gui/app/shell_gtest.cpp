@@ -456,9 +456,9 @@ TEST(Stop_Signals, a_pair_of_stop_signals_or_ctrl_c_ends_the_program_once_with_i
         ASSERT_TRUE(program.Started()) << name;
         ASSERT_TRUE(program.Wait_Instance_Socket()) << name;
         const pid_t pid = static_cast<pid_t>(program.Pid());
-        if (c.both_pending) ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        if (c.both_pending) { ASSERT_EQ(::kill(pid, SIGSTOP), 0); }
         for (const int number : c.sent) ASSERT_EQ(::kill(pid, number), 0);
-        if (c.both_pending) ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        if (c.both_pending) { ASSERT_EQ(::kill(pid, SIGCONT), 0); }
         EXPECT_EQ(program.Wait_End(60000), 0) << name;
         const QList<QByteArray> log = Split_Lines(dir.Read("QUENVAR.LOG"));
         ASSERT_EQ(log.size(), 2) << name << " " << dir.Read("QUENVAR.LOG").toStdString();

@@ -114,8 +114,9 @@ TEST(Search_Archived_Comm, a_start_folder_in_small_letters_is_searched_and_view_
     const QListWidgetItem* entry = form->Esito_List->item(0);
     const int entry_width = form->Esito_List->fontMetrics().horizontalAdvance(entry->text());
     EXPECT_GE(form->Esito_List->visualItemRect(entry).width(), entry_width);
-    if (entry_width > form->Esito_List->viewport()->width())
+    if (entry_width > form->Esito_List->viewport()->width()) {
         EXPECT_GT(form->Esito_List->horizontalScrollBar()->maximum(), 0);
+    }
     EXPECT_EQ(form->Esito_List->currentRow(), 0);
     EXPECT_TRUE(form->View_Command->isEnabled());
     EXPECT_FALSE(form->Abort_Command->isEnabled());
