@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <cstdio>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -93,4 +94,29 @@ inline const Blocking_Name_Case kBlocking_Name_Cases[] = {
     {"folder", [](const QByteArray& n, const QByteArray&, const QByteArray&, bool) {
          return ::mkdir(n.constData(), 0777) == 0;
      }},
+};
+
+// The private null device the blocking cases point at, made for one test and removed with it. Where
+// no device can be made the device cases are skipped, and stderr says so once.
+class Blocking_Name_Device {
+public:
+    explicit Blocking_Name_Device(const QByteArray& path) : path_(path), made_(files_.Null_Device(path)) {
+        if (!made_) std::fprintf(stderr, "no device can be made here: the device cases are left out\n");
+    }
+    bool Skips(const Blocking_Name_Case& c) const {
+        return !made_ && std::string(c.What).find("device") != std::string::npos;
+    }
+    bool Make(const Blocking_Name_Case& c, const QByteArray& name, const QByteArray& outside) const {
+        return c.Make(name, outside, path_, made_);
+    }
+    // Still a device: nothing was written through a link in its place.
+    bool Stays() const {
+        struct stat status {};
+        return !made_ || (::lstat(path_.constData(), &status) == 0 && S_ISCHR(status.st_mode));
+    }
+
+private:
+    Byte_Named_Files files_;
+    QByteArray path_;
+    bool made_;
 };

@@ -472,17 +472,10 @@ TEST(Archive_Writer, a_file_without_work_order_is_never_written_through_what_sta
     const QByteArray name = QFile::encodeName(archive.File("ZZ0042.VRK"));
     const QByteArray outside = QFile::encodeName(archive.app.Path("outside/target.VRK"));
     // Never /dev/null itself: a write through the link would replace it for the whole system.
-    Byte_Named_Files devices;
-    const QByteArray device = QFile::encodeName(archive.app.Path("outside/null-device"));
-    const bool has_device = devices.Null_Device(device);
-    if (!has_device) std::fprintf(stderr, "no device can be made here: the device cases are left out\n");
+    const Blocking_Name_Device device(QFile::encodeName(archive.app.Path("outside/null-device")));
     for (const Blocking_Name_Case& c : kBlocking_Name_Cases) {
-        if (!has_device && std::string(c.What).find("device") != std::string::npos) continue;
-        ASSERT_TRUE(c.Make(name, outside, device, has_device)) << c.What;
-        const auto device_stays = [&] {
-            struct stat status {};
-            return !has_device || (::lstat(device.constData(), &status) == 0 && S_ISCHR(status.st_mode));
-        };
+        if (device.Skips(c)) continue;
+        ASSERT_TRUE(device.Make(c, name, outside)) << c.What;
         const auto before = Snapshot(archive.app.Path(""));
         Scripted_Prompts operator_;
         operator_
@@ -494,7 +487,7 @@ TEST(Archive_Writer, a_file_without_work_order_is_never_written_through_what_sta
                   Download_Failed)
             << c.What;
         EXPECT_EQ(Snapshot(archive.app.Path("")), before) << c.What;
-        EXPECT_TRUE(device_stays()) << c.What;
+        EXPECT_TRUE(device.Stays()) << c.What;
         QFile::remove(archive.File("ZZ0042.VRK"));
         QDir().rmdir(archive.File("ZZ0042.VRK"));
     }

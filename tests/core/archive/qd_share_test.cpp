@@ -216,17 +216,10 @@ TEST(QD_Share, whole_file_names_are_never_written_through_a_link_a_fifo_a_device
     const QByteArray name = QFile::encodeName(path);
     const QByteArray outside = QFile::encodeName(app.Path("outside/target"));
     // Never /dev/null itself: a write through the link would replace it for the whole system.
-    Byte_Named_Files devices;
-    const QByteArray device = QFile::encodeName(app.Path("outside/null-device"));
-    const bool has_device = devices.Null_Device(device);
-    if (!has_device) std::fprintf(stderr, "no device can be made here: the device cases are left out\n");
+    const Blocking_Name_Device device(QFile::encodeName(app.Path("outside/null-device")));
     for (const Blocking_Name_Case& c : kBlocking_Name_Cases) {
-        if (!has_device && std::string(c.What).find("device") != std::string::npos) continue;
-        ASSERT_TRUE(c.Make(name, outside, device, has_device)) << c.What;
-        const auto device_stays = [&] {
-            struct stat status {};
-            return !has_device || (::lstat(device.constData(), &status) == 0 && S_ISCHR(status.st_mode));
-        };
+        if (device.Skips(c)) continue;
+        ASSERT_TRUE(device.Make(c, name, outside)) << c.What;
         const QStringList entries = Folder_Entries(app.Path("archive"));
         const QString refusal =
             std::string(c.What) == "folder" ? QString::fromLocal8Bit(std::strerror(EISDIR)) : Get_Text(645);
@@ -239,7 +232,7 @@ TEST(QD_Share, whole_file_names_are_never_written_through_a_link_a_fifo_a_device
         EXPECT_EQ(Folder_Entries(app.Path("archive")), entries) << c.What;
         EXPECT_EQ(app.Read("outside/target"), QByteArray("outside"));
         EXPECT_FALSE(QFileInfo::exists(app.Path("outside/target.gone"))) << c.What;
-        EXPECT_TRUE(device_stays()) << c.What;
+        EXPECT_TRUE(device.Stays()) << c.What;
         QFile::remove(path);
         QDir().rmdir(path);
     }
