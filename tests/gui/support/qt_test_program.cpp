@@ -11,13 +11,25 @@ std::map<std::string, Qt_Test_Run>& Registered() {
     return runs;
 }
 
+// Names given twice: the second class would never run, so no class runs.
+std::string& Taken_Twice() {
+    static std::string names;
+    return names;
+}
+
 }  // namespace
 
 bool Register_Qt_Test(const char* name, Qt_Test_Run run) {
-    return Registered().emplace(name, run).second;
+    const bool added = Registered().emplace(name, run).second;
+    if (!added) Taken_Twice() += std::string(" ") + name;
+    return added;
 }
 
 int Run_Registered_Qt_Test(int argc, char** argv) {
+    if (!Taken_Twice().empty()) {
+        QTextStream(stderr) << argv[0] << ": more than one class registered as" << Taken_Twice().c_str() << '\n';
+        return 2;
+    }
     const auto found = argc > 1 ? Registered().find(argv[1]) : Registered().end();
     if (found == Registered().end()) {
         QTextStream err(stderr);

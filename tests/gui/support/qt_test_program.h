@@ -9,7 +9,8 @@
 
 using Qt_Test_Run = int (*)(int argc, char** argv);
 
-// Records a class's run under `name`; false when the name is taken.
+// Records a class's run under `name`; false when the name is taken, and then the program runs
+// no class at all.
 bool Register_Qt_Test(const char* name, Qt_Test_Run run);
 
 // Runs the class argv[1] names with the options after it; 2 with the list of classes when none.
