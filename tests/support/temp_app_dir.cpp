@@ -13,6 +13,7 @@
 #include "core/archive/scrambler.h"
 #include "core/common/code_page.h"
 #include "core/common/formats.h"
+#include "core/common/operator_notices.h"
 #include "core/common/texts.h"
 #include "core/common/trace_log.h"
 #include "core/links/cycle_viewers.h"
@@ -45,6 +46,7 @@ void Reset_All_Modules() {
     Reset_QD_Polls();
     Reset_Archive_Writer();
     Reset_Trace_Log();
+    Reset_Operator_Notices();
     Set_Last_Result_Query(nullptr);
     Reset_Link_Silences();
 }

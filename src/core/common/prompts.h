@@ -3,6 +3,7 @@
 // progress windows. The windows implement it with Qt; tests with a script of expected answers.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // Icon codes of notices and progress windows.
@@ -50,6 +51,12 @@ public:
     // shows no bar; `min_width` is in twips (0 = none).
     virtual std::unique_ptr<Progress_Window> Open_Progress(const QString& title, const QString& message,
                                                            int steps, int icon, int min_width) = 0;
+
+    // Notices a person must act on, shown together between polls. A window may stay open while the
+    // polls go on; by default one modal notice lists them, a blank line between two.
+    virtual void Show_Notices(const QStringList& texts, int icon) {
+        Show_Message(texts.join(QStringLiteral("\r\n\r\n")), icon);
+    }
 };
 
 // The active implementation. Until one is installed, notices go to the standard error stream and

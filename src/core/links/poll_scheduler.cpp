@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/common/operator_notices.h"
 #include "core/links/link_busy.h"
 #include "core/links/link_state.h"
 #include "core/links/panel_sterilizer_poll.h"
@@ -71,6 +72,7 @@ void Poll_Next_Washer() {
 void Poll_Next_Machines() {
     if (Sterilizer_Family_Link_Up()) Poll_Next_Sterilizer();
     if (Washer_Family_Link_Up()) Poll_Next_Washer();
+    Show_Operator_Notices();
 }
 
 void Reset_Poll_Scheduler() {
