@@ -20,6 +20,7 @@
 #include "core/links/hand_over.h"
 #include "core/links/link_busy.h"
 #include "core/links/link_state.h"
+#include "core/links/machine_memory.h"
 #include "core/links/poll_scheduler.h"
 #include "core/links/polling_window.h"
 #include "core/links/qd_poll.h"
@@ -47,6 +48,7 @@ void Reset_All_Modules() {
     Reset_Archive_Writer();
     Reset_Trace_Log();
     Reset_Operator_Notices();
+    Reset_Machine_Memory();
     Set_Last_Result_Query(nullptr);
     Reset_Link_Silences();
 }
