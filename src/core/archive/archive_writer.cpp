@@ -6,7 +6,9 @@
 #include <QCryptographicHash>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
+#include <unistd.h>
 #include <optional>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "core/common/strings.h"
 #include "core/common/text_file.h"
 #include "core/common/texts.h"
+#include "core/common/trace_log.h"
 #include "core/settings/settings.h"
 
 namespace {
@@ -28,10 +31,10 @@ namespace {
 const QString kLine_End = QStringLiteral("\r\n");
 
 // One synced append; a failure leaves the file as it was, and removes it when this append made it.
-bool Append_Bytes(const QString& path, const QByteArray& bytes, QString& error) {
+bool Append_Bytes(const QString& path, const QByteArray& bytes, QString& error, Dropped_End drop = {}) {
     // A link to nothing counts as there: the failed append must not remove what stood at the name.
     const bool existed = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
-    if (!Append_To_File(path, bytes, error)) {
+    if (!Append_To_File(path, bytes, error, drop)) {
         if (!existed && QFileInfo(path).size() == 0) QFile::remove(path);
         return false;
     }
@@ -127,7 +130,8 @@ QList<QByteArray> Download_Identity(const QList<Archive_Block>& blocks) {
 // wherever other cycles were appended since; the keys each line was scrambled with differ from one
 // writing to the next and are not compared.
 bool File_Holds(const std::optional<QString>& path, const QList<QByteArray>& identity) {
-    if (!path || identity.isEmpty() || !QFileInfo(*path).isFile()) return false;
+    // What a link names is not this code's file: it holds nothing of it (and is never appended to).
+    if (!path || identity.isEmpty() || !QFileInfo(*path).isFile() || !Whole_File_Refusal(*path).isEmpty()) return false;
     const qsizetype n = identity.size();
     std::vector<qsizetype> fallback(static_cast<size_t>(n), 0);
     for (qsizetype i = 1, k = 0; i < n; ++i) {
@@ -144,6 +148,64 @@ bool File_Holds(const std::optional<QString>& path, const QList<QByteArray>& ide
         if (Has_Identity(stored, identity[matched]) && ++matched == n) return true;
     }
     return false;
+}
+
+// The lines that tell one cycle from every other, the first of every download: its section line,
+// factory number, address, start date and start time.
+constexpr qsizetype kCycle_Start_Lines = 5;
+
+// Where a copy of this download that a stop cut short (a kill or a power cut in the write) begins at
+// the file's end: at least its first kCycle_Start_Lines lines whole, then more of its lines, the
+// last maybe torn inside (a prefix of the line) or between its CR and LF, and nothing after them.
+// A whole copy is no cut copy. Only the end that the download could fill is read.
+std::optional<Dropped_End> Find_Cut_Copy(const QString& path, const QList<Archive_Block>& blocks) {
+    const QList<QByteArray> identity = Download_Identity(blocks);
+    const qsizetype n = identity.size();
+    if (n <= kCycle_Start_Lines || !Whole_File_Refusal(path).isEmpty()) return std::nullopt;
+    Regular_File file;
+    if (!file.Open(path) || file.Size() <= 0) return std::nullopt;
+    const qint64 size = file.Size();
+    // A cut copy is shorter than the whole one; one byte more shows whether its first line starts a line.
+    const qint64 window = std::min<qint64>(size, Encode_Blocks(blocks).size() + 1);
+    QByteArray tail(window, Qt::Uninitialized);
+    if (::pread(file.Handle(), tail.data(), static_cast<size_t>(window), size - window) != window) return std::nullopt;
+    struct Line {
+        qsizetype start, length;
+        bool ended;
+    };
+    QList<Line> lines;
+    for (qsizetype start = 0; start < tail.size();) {
+        qsizetype end = start;
+        while (end < tail.size() && tail[end] != '\r' && tail[end] != '\n') ++end;
+        const bool ended = end < tail.size();
+        lines.append({start, end - start, ended});
+        if (ended && tail[end] == '\r' && end + 1 < tail.size() && tail[end + 1] == '\n') ++end;
+        start = ended ? end + 1 : end;
+    }
+    const auto stored = [&](const Line& line) { return QByteArrayView(tail).sliced(line.start, line.length); };
+    // The first line of the window is whole only when the window holds the file from its start.
+    for (qsizetype first = window == size ? 0 : 1; first < lines.size(); ++first) {
+        const qsizetype count = lines.size() - first;
+        const bool torn = !lines.last().ended;
+        const qsizetype whole = count - (torn ? 1 : 0);
+        if (whole < kCycle_Start_Lines || whole >= n) continue;
+        bool alike = true;
+        for (qsizetype k = 0; alike && k < whole; ++k) alike = Has_Identity(stored(lines[first + k]), identity[k]);
+        if (alike && torn) {
+            // A line torn inside: the first bytes of this download's line as written with its key.
+            const QByteArrayView piece = stored(lines.last());
+            qsizetype k = 0, line_index = whole;
+            for (const Archive_Block& block : blocks)
+                for (const QString& text : block.Lines)
+                    if (k++ == line_index) {
+                        const QByteArray plain = To_Ansi(text);
+                        alike = !plain.isEmpty() &&
+                                Scramble_Line(plain, static_cast<unsigned char>(piece[0])).startsWith(piece);
+                    }
+        }
+        if (alike) return Dropped_End{size - window + lines[first].start, size};
+    }
+    return std::nullopt;
 }
 
 // The cycles of codes without a work order stored in this run. Their file holds only the code's
@@ -236,7 +298,9 @@ QByteArray Encode_Blocks(const QList<Archive_Block>& blocks) {
 }
 
 bool Append_Blocks(const QString& path, const QList<Archive_Block>& blocks, QString& error) {
-    return Append_Bytes(path, Encode_Blocks(blocks), error);
+    // A copy of this cycle cut short by a stop goes, so that the file holds it once, whole: a reader
+    // of the file's first or last cycle would otherwise show the short copy.
+    return Append_Bytes(path, Encode_Blocks(blocks), error, Find_Cut_Copy(path, blocks).value_or(Dropped_End{}));
 }
 
 bool Must_Exist_Before_Append(Archive_Kind kind, const QString& code) {
@@ -265,6 +329,12 @@ int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_
         QString target = *path;
         if (must_exist) {
             const auto found = Find_Archive_File(kind, code);
+            // A link, a pipe or a device at the work order's name is no missing file: it is refused.
+            const QString refused = found ? QString() : Whole_File_Refusal(*path);
+            if (!refused.isEmpty()) {
+                if (Ask_Save_Again(Failure_Naming(*path, refused))) continue;
+                return Give_Up();
+            }
             if (!found) {
                 if (Ask_Again(Get_Text(246) + QStringLiteral(": '") + *path + u'\'' + kLine_End + Get_Text(244)))
                     continue;
@@ -278,9 +348,14 @@ int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_
                                      : Append_Blocks(target, blocks, error);
         if (written) {
             if (replace) Stored_No_Work_Order_Cycles().insert(Cycle_Fingerprint(kind, code, identity));
+            // Stored all the same; the folder's entry may not survive a power cut.
+            if (!error.isEmpty()) TraceLog_Always(error);
             return Download_Stored;
         }
         if (!QFileInfo(QFileInfo(target).absolutePath()).isDir()) error = Missing_Folder_Text(target);
+        // What stands at the name is refused: the question names it.
+        else if (const QString refused = Whole_File_Refusal(target); !refused.isEmpty())
+            error = Failure_Naming(target, refused);
         if (!Ask_Save_Again(error)) return Give_Up();
     }
 }

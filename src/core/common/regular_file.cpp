@@ -54,10 +54,10 @@ bool Same_File(const struct stat& first, const struct stat& second) {
 // Without /proc (a chroot, a container) the very file looked at cannot be reopened: the name is
 // opened without waiting and without taking a terminal, and what opened is kept only when it is the
 // regular file looked at.
-int Open_By_Name_Again(const QByteArray& name, int at, int access, int& cause, QString& refused) {
+int Open_By_Name_Again(const QByteArray& name, int at, int access, bool follow, int& cause, QString& refused) {
     struct stat looked {};
     struct stat opened {};
-    const int fd = ::open(name.constData(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(name.constData(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         cause = errno;
         refused = Failure_Text(cause);
@@ -72,9 +72,9 @@ int Open_By_Name_Again(const QByteArray& name, int at, int access, int& cause, Q
 }
 
 // Opens the existing regular file at `name` for `access`; -1 with `cause` (the system's error, or
-// 0 for a refusal) and `error` set.
-int Open_Existing(const QByteArray& name, int access, bool stay_nonblocking, int& cause, QString& error) {
-    const int at = ::open(name.constData(), O_PATH | O_CLOEXEC);
+// 0 for a refusal) and `error` set. Without `follow`, a link at the name is refused itself.
+int Open_Existing(const QByteArray& name, int access, bool stay_nonblocking, bool follow, int& cause, QString& error) {
+    const int at = ::open(name.constData(), O_PATH | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
     if (at < 0) {
         cause = errno;
         error = Failure_Text(cause);
@@ -89,7 +89,7 @@ int Open_Existing(const QByteArray& name, int access, bool stay_nonblocking, int
         std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", at);
         fd = ::open(reopen, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0)
-            fd = Open_By_Name_Again(name, at, access, cause, refused);
+            fd = Open_By_Name_Again(name, at, access, follow, cause, refused);
         else if (fd < 0) {
             cause = errno;
             refused = Failure_Text(cause);
@@ -106,10 +106,11 @@ int Open_Existing(const QByteArray& name, int access, bool stay_nonblocking, int
 int Open_Regular(const QString& path, File_Use use, QString& error) {
     const QByteArray name = Native_Path(path);
     int cause = 0;
-    if (use == File_Use::Read) return Open_Existing(name, O_RDONLY, true, cause, error);
+    if (use == File_Use::Read) return Open_Existing(name, O_RDONLY, true, true, cause, error);
     // Twice at most: a file made by someone else between the look and the making is then opened.
+    // Never through a link: what a link names may be another work order's file, or outside.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = Open_Existing(name, O_WRONLY | O_APPEND, false, cause, error);
+        const int fd = Open_Existing(name, O_WRONLY | O_APPEND, false, false, cause, error);
         if (fd >= 0 || cause != ENOENT || use != File_Use::Append) return fd;
         const int made = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
         if (made >= 0) return made;

@@ -22,9 +22,10 @@ enum class File_Use {
 };
 
 // The descriptor of the regular file at `path` (close-on-exec, blocking except for Read; the caller
-// closes it), or -1 with `error` set: "Not a regular file", or the system's reason. Links are
-// followed to what they name. Append makes a missing file exclusively, never through a link, so
-// that nothing else can stand at the name it writes.
+// closes it), or -1 with `error` set: "Not a regular file", or the system's reason. A read follows
+// links to what they name; a write never does: a link at the name (even one to a regular file, even
+// one to nothing) is "Not a regular file". Append makes a missing file exclusively, never through a
+// link, so that nothing else can stand at the name it writes.
 int Open_Regular(const QString& path, File_Use use, QString& error);
 
 // Archive files opened for reading, by every reader of them, through Open_Regular.
@@ -41,6 +42,8 @@ public:
     bool Is_Open() const { return fd_ >= 0; }
     // The file's size when it was opened.
     qint64 Size() const { return size_; }
+    // The open descriptor (for a read at a given place), -1 when closed.
+    int Handle() const { return fd_; }
 
     // Up to `size` bytes into `into`: how many were read, 0 at the end, -1 with Error() set. A read
     // that would wait fails as "Not a regular file".

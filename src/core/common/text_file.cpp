@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 namespace {
 
 void (*sync_observer)(const QString&) = nullptr;
+int folder_sync_failure = 0;
 
 // Writes, flushes and syncs the file at `path`; on failure `error` names the step's system error.
 bool Write_Synced(QFileDevice& file, const QString& path, const QByteArray& bytes, QString& error) {
@@ -44,10 +47,17 @@ bool Write_Synced(QFileDevice& file, const QString& path, const QByteArray& byte
 
 void Set_Sync_Observer(void (*observer)(const QString& path)) { sync_observer = observer; }
 
+void Set_Folder_Sync_Failure(int error) { folder_sync_failure = error; }
+
 bool Sync_Folder_Of(const QString& path, QString& error) {
     const QString folder = QFileInfo(path).absolutePath();
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return true;  // a folder that cannot be opened cannot be synced either: nothing more to do
+    if (folder_sync_failure != 0) {
+        ::close(fd);
+        error = QString::fromLocal8Bit(std::strerror(folder_sync_failure));
+        return false;
+    }
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
     if (!synced) error = QString::fromLocal8Bit(std::strerror(errno));
     ::close(fd);
@@ -187,34 +197,49 @@ bool Write_All(int fd, const QByteArray& bytes, qint64& written, QString& error)
     return true;
 }
 
-// Whether the file being appended to through `fd` ends inside a line: its last byte is no line
-// end. An append descriptor cannot read, so the same file is opened for reading beside it; a file
-// that does not let itself be read is taken as ending its line.
-bool Ends_Inside_Line(const QString& path, int fd, qint64 size) {
-    if (size <= 0) return false;
+// What must go before an append to the file at `path` (appended to through `fd`) so that the
+// append starts on a line of its own: CR LF after a line without its end, LF after a CR whose LF was
+// torn off (a lone CR there would stand before the next cycle), else nothing. An append descriptor
+// cannot read, so the same file is opened for reading beside it; a file that does not let itself
+// be read is taken as ending its line.
+QByteArray Line_End_Missing(const QString& path, int fd, qint64 size) {
+    if (size <= 0) return {};
     QString ignored;
     const int reader = Open_Regular(path, File_Use::Read, ignored);
-    if (reader < 0) return false;
+    if (reader < 0) return {};
     struct stat appended {};
     struct stat read {};
     char last = '\n';
     const bool same = ::fstat(fd, &appended) == 0 && ::fstat(reader, &read) == 0 &&
                       appended.st_dev == read.st_dev && appended.st_ino == read.st_ino;
-    const bool inside = same && ::pread(reader, &last, 1, size - 1) == 1 && last != '\n' && last != '\r';
+    if (!same || ::pread(reader, &last, 1, size - 1) != 1) last = '\n';
     ::close(reader);
-    return inside;
+    if (last == '\n') return {};
+    return last == '\r' ? QByteArray("\n") : QByteArray(kCrLf);
 }
 
 // Makes a new hidden file in the folder of `path`, named by the program alone (never after the
-// cycle's code), with the permissions a new file gets; its name goes to `made`.
+// cycle's code), with the permissions a new file gets; its name goes to `made`. It is locked for as
+// long as its descriptor is open: a file of this name that nobody holds was left by a stop.
 int Make_Temporary_Beside(const QString& path, QByteArray& made) {
     const QByteArray folder = Native_Path(QFileInfo(path).path());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        made = folder + "/.vorandel-write-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        made = folder + '/' + kTemporary_Prefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
         const int fd = ::open(made.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+// Whether a name is one Make_Temporary_Beside gives: the prefix and 1 to 13 digits or small letters
+// (a 64-bit number in base 36).
+bool Is_Temporary_Name(QByteArrayView name) {
+    const QByteArrayView prefix(kTemporary_Prefix);
+    if (!name.startsWith(prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 13) return false;
+    for (const char c : name.sliced(prefix.size()))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
+    return true;
 }
 
 }  // namespace
@@ -247,7 +272,6 @@ bool Replace_File_Whole(const QString& path, const QByteArray& bytes, QString& e
         error = Reason(errno);
         done = false;
     }
-    ::close(fd);
     if (done && sync_observer) sync_observer(path);
     // Looked at again just before: what appeared at the name meanwhile is refused as well.
     if (done) {
@@ -258,11 +282,44 @@ bool Replace_File_Whole(const QString& path, const QByteArray& bytes, QString& e
         error = Reason(errno);
         done = false;
     }
-    if (!done) {
-        ::unlink(temporary.constData());
-        return false;
+    // Held until it is gone from its temporary name: a start meanwhile must not take it for a leftover.
+    if (!done) ::unlink(temporary.constData());
+    ::close(fd);
+    if (!done) return false;
+    // Renamed into place, the file is what every reader sees: it is stored. A failed sync of the
+    // folder after that is told, not taken for a failed store (the earlier file is gone already).
+    QString unsynced;
+    if (!Sync_Folder_Of(path, unsynced)) error = Failure_Naming(QFileInfo(path).absolutePath(), unsynced);
+    return true;
+}
+
+int Remove_Leftover_Temporaries(const QString& folder) {
+    const QByteArray native = Native_Path(folder);
+    DIR* listing = ::opendir(native.constData());
+    if (!listing) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArrayView name(entry->d_name);
+        if (!Is_Temporary_Name(name)) continue;
+        const QByteArray path = native + '/' + name.toByteArray();
+        // Never through a link, never a pipe or a device: only a regular file of that name.
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat status {};
+        const bool leftover = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        struct stat named {};
+        // Still the file that was looked at: a writer's new file under the same name is not removed.
+        if (leftover && ::lstat(path.constData(), &named) == 0 && named.st_dev == status.st_dev &&
+            named.st_ino == status.st_ino && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
     }
-    return Sync_Folder_Of(path, error);
+    ::closedir(listing);
+    if (removed > 0) {
+        QString ignored;
+        Sync_Folder_Of(folder + QStringLiteral("/."), ignored);
+    }
+    return removed;
 }
 
 QString Failure_Naming(const QString& path, const QString& reason) { return QStringLiteral("'%1': %2").arg(path, reason); }
@@ -274,7 +331,7 @@ bool Opens_For_Append(const QString& path, QString& error) {
     return true;
 }
 
-bool Append_To_File(const QString& path, const QByteArray& bytes, QString& error) {
+bool Append_To_File(const QString& path, const QByteArray& bytes, QString& error, Dropped_End drop) {
     const int fd = Open_Regular(path, File_Use::Append, error);
     if (fd < 0) return false;
     struct stat status {};
@@ -283,10 +340,13 @@ bool Append_To_File(const QString& path, const QByteArray& bytes, QString& error
         ::close(fd);
         return false;
     }
-    const qint64 old_size = status.st_size;
+    qint64 old_size = status.st_size;
+    // Only while nobody wrote to the file since its end was looked at: their lines stay.
+    if (drop.From >= 0 && drop.From < old_size && old_size == drop.Size && ::ftruncate(fd, drop.From) == 0)
+        old_size = drop.From;
     // A line cut short (a write torn by a crash, a file edited elsewhere) must not swallow the
     // first line of this append: readers would take both for one damaged line.
-    const QByteArray appended = Ends_Inside_Line(path, fd, old_size) ? kCrLf + bytes : bytes;
+    const QByteArray appended = Line_End_Missing(path, fd, old_size) + bytes;
     qint64 written = 0;
     bool done = Write_All(fd, appended, written, error);
     if (done && ::fsync(fd) != 0) {

@@ -60,19 +60,38 @@ QString Whole_File_Refusal(const QString& path);
 
 // Replaces the regular file at `path` (or makes it) with `bytes`, as Write_File_Atomically does,
 // but never through what stands at the name: anything Whole_File_Refusal names is refused. The
-// temporary file is hidden in the same folder, under a name taken from nothing of `path`.
+// temporary file is hidden in the same folder, under a name taken from nothing of `path`
+// (kTemporary_Prefix and random letters), locked while it exists so that Remove_Leftover_Temporaries
+// can tell it from one left by a stop. Once renamed into place the file is stored: true, with
+// `error` naming the folder's failed sync when only that failed afterwards.
 bool Replace_File_Whole(const QString& path, const QByteArray& bytes, QString& error);
+
+// The start of the hidden temporary files' names.
+inline constexpr char kTemporary_Prefix[] = ".vorandel-write-";
+
+// Removes from `folder` the temporary files of Replace_File_Whole that a stop left (a kill, a
+// power cut during the write): only names the program gives them, only regular files, and only
+// those no writer holds. How many were removed.
+int Remove_Leftover_Temporaries(const QString& folder);
 
 // A failure told in the program's words where nothing else names the file: "'<path>': <reason>".
 QString Failure_Naming(const QString& path, const QString& reason);
 
+// The end of a file that an append drops first: its bytes from `From` on, taken only while the file
+// is still `Size` bytes long (nobody has written to it since they were looked at).
+struct Dropped_End {
+    qint64 From = -1;
+    qint64 Size = -1;
+};
+
 // Appends `bytes` to the regular file at `path` (made when missing, as Open_Regular makes it) and
 // returns true only once they are on disk. A file ending inside a line (a torn write, a last line
-// without its end) first gets CR LF, so that the append starts on a line of its own. A failed
-// append cuts the file back to its old length while nobody else has written to it since; otherwise
-// the file is left as it is and `error` says so, naming it. Anything else at the name is refused as
-// "Not a regular file", at once.
-bool Append_To_File(const QString& path, const QByteArray& bytes, QString& error);
+// without its end) first gets CR LF, and one ending in a CR whose LF was torn off gets the LF, so
+// that the append starts on a line of its own. `drop`, when given, is cut off the file first. A
+// failed append cuts the file back to its length before the append (`drop` stays cut) while nobody
+// else has written to it since; otherwise the file is left as it is and `error` says so, naming it.
+// Anything else at the name, a link included, is refused as "Not a regular file", at once.
+bool Append_To_File(const QString& path, const QByteArray& bytes, QString& error, Dropped_End drop = {});
 
 // Whether the existing regular file at `path` opens for appending; nothing is written.
 bool Opens_For_Append(const QString& path, QString& error);
@@ -83,6 +102,9 @@ bool Sync_Folder_Of(const QString& path, QString& error);
 
 // Tests watch the syncs: `path` of each file synced, and of each folder with a trailing "/".
 void Set_Sync_Observer(void (*observer)(const QString& path));
+
+// Tests make every folder sync fail with the system's `error`, as a failing disk does; 0 ends it.
+void Set_Folder_Sync_Failure(int error);
 
 // The line end of every file the system writes.
 inline constexpr char kCrLf[] = "\r\n";

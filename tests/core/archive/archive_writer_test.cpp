@@ -11,6 +11,9 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <deque>
@@ -23,6 +26,8 @@
 #include "core/archive/download_result.h"
 #include "core/archive/scrambler.h"
 #include "core/common/strings.h"
+#include "core/common/text_file.h"
+#include "core/common/prompts.h"
 #include "core/viewers/cycle_files.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
@@ -478,9 +483,11 @@ TEST(Archive_Writer, a_file_without_work_order_is_never_written_through_what_sta
         ASSERT_TRUE(device.Make(c, name, outside)) << c.What;
         const auto before = Snapshot(archive.app.Path(""));
         Scripted_Prompts operator_;
+        // The question names the file and why, in the program's words.
         operator_
-            .Expect_Question(Save_Question(std::string(c.What) == "folder" ? QString::fromLocal8Bit(std::strerror(EISDIR))
-                                                                           : Get_Text(645)),
+            .Expect_Question(Save_Question("'" + archive.File("ZZ0042.VRK") + "': " +
+                                           (std::string(c.What) == "folder" ? QString::fromLocal8Bit(std::strerror(EISDIR))
+                                                                            : Get_Text(645))),
                              false, Icon_Critical)
             .Expect_Message(Get_Text(247), Icon_Exclamation);
         EXPECT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "ZZ0042", Cycle_Started_At("12:02:11")),
@@ -521,6 +528,234 @@ TEST(Archive_Writer, a_repeat_is_told_by_its_values_not_by_the_words_and_marks_o
         EXPECT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "AB12", c.offered), c.result)
             << Plain_Of(c.offered).join(" | ").toStdString();
     }
+}
+
+
+namespace {
+
+// A download of each kind as its section writers lay it out: the section line, the factory number,
+// the address, the start date and time first, then the cycle's values, `samples` samples and (not
+// for a PCD record) its events.
+struct Download_Shape {
+    const char* What;
+    Archive_Kind Kind;
+    QString Code;
+    QList<Archive_Block> Blocks;
+};
+
+QList<Download_Shape> Download_Shapes(int samples) {
+    const auto head = [](const QString& address) {
+        return QStringList{Get_Text(348) + ": F001", Get_Text(67) + ": " + address, Get_Text(349) + ": 14-05-2024",
+                           Get_Text(350) + ": 10:30:45", Get_Text(143) + ": 3 - 134 STANDARD"};
+    };
+    QStringList panel = head("2"), washer = head("127.0.0.1"), pcd = head("7");
+    for (int i = 0; i < samples; ++i) {
+        panel << QStringLiteral("01 %1 02.05 121.3 02.04").arg(100 + i);
+        washer << QStringLiteral("01 10:%1:00 093.5").arg(i % 60, 2, 10, QLatin1Char('0'));
+        pcd << QStringLiteral("%1 134.1 2.10").arg(i);
+    }
+    return {
+        {"panel", Archive_Kind::Sterilizer_Work_Order, "C0300001",
+         {Section_Block(51, panel), Section_Block(52, {"0083-Start sterilizing: 10:40:00 134.0 02.10"})}},
+        {"washer", Archive_Kind::Washer_Work_Order, "W0100001",
+         {Section_Block(53, washer), Section_Block(54, {"0121-Pre-washing: 10:05:30"}), Section_Block(55, {"A 1"})}},
+        {"pcd", Archive_Kind::Sterilizer_Work_Order, "C0700003", {Section_Block(50, pcd)}},
+    };
+}
+
+// A CR not followed by LF: what a reader takes for a line end of its own.
+bool Has_Lone_Cr(const QByteArray& bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) return true;
+    return false;
+}
+
+// Where the `line`-th line of `bytes` ends (its CR), counted from 0.
+qsizetype Line_End(const QByteArray& bytes, int line) {
+    qsizetype at = -2;
+    for (int i = 0; i <= line; ++i) at = bytes.indexOf("\r\n", at + 2);
+    return at;
+}
+
+}  // namespace
+
+TEST(Archive_Writer, a_copy_cut_short_at_the_end_of_its_file_is_replaced_by_the_whole_cycle_offered_again) {
+    for (const Download_Shape& shape : Download_Shapes(41)) {
+        const QByteArray before = "set section\r\n";
+        Set_Scramble_Key_Source([] { return 32; });  // the keys every Archive_Folder below writes with
+        const QByteArray whole = Encode_Blocks(shape.Blocks);
+        struct Cut {
+            const char* what;
+            qsizetype at;
+            bool removed;  // the cut copy holds the lines that tell it from any other cycle
+        } const cuts[] = {
+            {"inside the start time", Line_End(whole, 4) - 3, false},
+            {"between the start time's CR and LF", Line_End(whole, 4) + 1, true},
+            {"after the start time", Line_End(whole, 4) + 2, true},
+            {"after a key byte", Line_End(whole, 6) + 3, true},
+            {"inside a sample", Line_End(whole, 20) + 9, true},
+            {"between a sample's CR and LF", Line_End(whole, 30) + 1, true},
+            {"two bytes short", whole.size() - 2, true},
+        };
+        for (const Cut& cut : cuts) {
+            const std::string name = std::string(shape.What) + ", " + cut.what;
+            Archive_Folder archive;
+            const QString file = "Commesse/" + shape.Code + Archive_Extension(shape.Kind);
+            archive.app.Write(file, before + whole.left(cut.at));
+            Scripted_Prompts operator_;
+            ASSERT_EQ(Append_Download(shape.Kind, shape.Code, shape.Blocks), Download_Stored) << name;
+            const QByteArray bytes = archive.app.Read(file);
+            EXPECT_FALSE(Has_Lone_Cr(bytes)) << name;
+            if (cut.removed) {
+                EXPECT_EQ(bytes, before + whole) << name;
+            } else {
+                // Too little to be known as this cycle: kept, and the whole cycle follows on a line of its own.
+                EXPECT_TRUE(bytes.startsWith(before + whole.left(cut.at))) << name;
+                EXPECT_TRUE(bytes.endsWith("\r\n" + whole)) << name;
+            }
+            // The viewers' first cycle of the file is the whole one.
+            const auto first = Find_Stored_Cycle(bytes, std::array{50, 51, 53}, Cycle_Choice::First);
+            ASSERT_TRUE(first) << name;
+            const QStringList data = shape.Blocks[0].Lines;
+            if (cut.removed) EXPECT_EQ(Unscramble_Lines(first->In(bytes).toByteArray()).mid(0, data.size()), data) << name;
+            EXPECT_TRUE(operator_.Done()) << name;
+        }
+    }
+}
+
+TEST(Archive_Writer, a_cut_copy_is_removed_only_when_it_is_this_cycle_and_nothing_follows_it) {
+    const Download_Shape shape = Download_Shapes(10)[0];
+    Set_Scramble_Key_Source([] { return 32; });
+    const QByteArray whole = Encode_Blocks(shape.Blocks);
+    QList<Archive_Block> other_start = shape.Blocks;
+    other_start[0].Lines[4] = Get_Text(350) + ": 10:30:46";
+    const QByteArray cut = whole.left(Line_End(whole, 8) + 2);
+    const struct {
+        const char* what;
+        QByteArray in_file;
+    } cases[] = {
+        {"another cycle's cut copy", Encode_Blocks(other_start).left(cut.size())},
+        {"a line of other software after the cut copy", cut + "appended elsewhere\r\n"},
+        {"the cut copy before a later cycle", cut + Encode_Blocks(other_start)},
+    };
+    for (const auto& c : cases) {
+        Archive_Folder archive;
+        const QString file = "Commesse/" + shape.Code + ".VRK";
+        archive.app.Write(file, c.in_file);
+        Scripted_Prompts operator_;
+        ASSERT_EQ(Append_Download(shape.Kind, shape.Code, shape.Blocks), Download_Stored) << c.what;
+        EXPECT_EQ(archive.app.Read(file), c.in_file + whole) << c.what;
+    }
+}
+
+TEST(Archive_Writer, a_store_killed_in_its_write_leaves_one_whole_copy_once_the_cycle_is_offered_again) {
+    for (const Download_Shape& shape : Download_Shapes(41)) {
+        Archive_Folder archive;
+        const QString file = "Commesse/" + shape.Code + Archive_Extension(shape.Kind);
+        const QByteArray before = Encode_Blocks(Download_Shapes(3)[0].Blocks);
+        archive.app.Write(file, before);
+        const QByteArray whole = Encode_Blocks(shape.Blocks);
+        // The write stops where the file reaches its size limit, and the next write ends the process,
+        // as a kill or a power cut in the middle of the write would.
+        const rlim_t limit = static_cast<rlim_t>(before.size() + whole.size() * 2 / 3);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);
+            rlimit bound{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &bound);
+            Quiet_Prompts quiet;
+            Append_Download(shape.Kind, shape.Code, shape.Blocks);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << shape.What << " " << status;
+        ASSERT_EQ(archive.app.Read(file).size(), static_cast<qsizetype>(limit)) << shape.What;
+
+        Scripted_Prompts operator_;
+        ASSERT_EQ(Append_Download(shape.Kind, shape.Code, shape.Blocks), Download_Stored) << shape.What;
+        const QByteArray bytes = archive.app.Read(file);
+        EXPECT_EQ(bytes, before + whole) << shape.What;
+        EXPECT_FALSE(Has_Lone_Cr(bytes)) << shape.What;
+        // Offered once more (its acknowledgement lost), it is only acknowledged.
+        EXPECT_EQ(Append_Download(shape.Kind, shape.Code, shape.Blocks), Download_Already_Stored) << shape.What;
+    }
+}
+
+TEST(Archive_Writer, a_cycle_kept_in_unsaved_replaces_its_own_cut_copy_there) {
+    const Download_Shape shape = Download_Shapes(41)[1];
+    Archive_Folder archive;
+    const QByteArray whole = Encode_Blocks(shape.Blocks);
+    archive.app.Write("UNSAVED/" + shape.Code + ".LAV", whole.left(Line_End(whole, 12) + 1));
+    QString error;
+    ASSERT_TRUE(Append_Blocks(archive.app.Path("UNSAVED/" + shape.Code + ".LAV"), shape.Blocks, error)) << error.toStdString();
+    EXPECT_EQ(archive.app.Read("UNSAVED/" + shape.Code + ".LAV"), whole);
+}
+
+TEST(Archive_Writer, a_work_order_file_is_never_appended_to_through_what_stands_at_its_name) {
+    Language = 1;
+    Archive_Folder archive;
+    archive.app.Write("outside/target.VRK", "outside\r\n");
+    const QByteArray other_order = Encode_Blocks(Cycle_Started_At("09:00:00"));
+    archive.app.Write("Commesse/C0400002.VRK", other_order);
+    const Blocking_Name_Device device(QFile::encodeName(archive.app.Path("outside/null-device")));
+    // A link to another work order's file would file the cycle under that order.
+    const Blocking_Name_Case to_other_order{"link to another work order's file", [](const QByteArray& n, const QByteArray&,
+                                                                                    const QByteArray&, bool) {
+        return ::symlink("C0400002.VRK", n.constData()) == 0;
+    }};
+    QList<Blocking_Name_Case> cases(std::begin(kBlocking_Name_Cases), std::end(kBlocking_Name_Cases));
+    cases.append(to_other_order);
+    for (const auto& [kind, code] : {std::pair{Archive_Kind::Sterilizer_Work_Order, QStringLiteral("C0300001")},
+                                     std::pair{Archive_Kind::Washer_Work_Order, QStringLiteral("W0100001")}}) {
+        const QString path = archive.File(code + Archive_Extension(kind));
+        const QByteArray outside = QFile::encodeName(archive.app.Path("outside/target.VRK"));
+        for (const Blocking_Name_Case& c : cases) {
+            const std::string name = code.toStdString() + ", " + c.What;
+            if (device.Skips(c)) continue;
+            ASSERT_TRUE(device.Make(c, QFile::encodeName(path), outside)) << name;
+            const auto before = Snapshot(archive.app.Path(""));
+            Scripted_Prompts operator_;
+            const QString reason = std::string(c.What) == "folder" ? QString::fromLocal8Bit(std::strerror(EISDIR)) : Get_Text(645);
+            operator_.Expect_Question(Save_Question("'" + path + "': " + reason), true, Icon_Critical)
+                .Expect_Question(Save_Question("'" + path + "': " + reason), false, Icon_Critical)
+                .Expect_Message(Get_Text(247), Icon_Exclamation);
+            EXPECT_EQ(Append_Download(kind, code, Cycle_Started_At("12:02:11")), Download_Failed) << name;
+            EXPECT_EQ(Snapshot(archive.app.Path("")), before) << name;
+            EXPECT_TRUE(device.Stays()) << name;
+            EXPECT_TRUE(operator_.Done()) << name;
+            QFile::remove(path);
+            QDir().rmdir(path);
+        }
+    }
+    EXPECT_EQ(archive.app.Read("outside/target.VRK"), "outside\r\n");
+    EXPECT_EQ(archive.app.Read("Commesse/C0400002.VRK"), other_order);
+}
+
+TEST(Archive_Writer, a_cycle_held_by_the_file_a_link_names_is_not_taken_as_stored) {
+    Archive_Folder archive;
+    const QList<Archive_Block> cycle = Cycle_Started_At("12:02:11");
+    archive.app.Write("Commesse/C0400002.VRK", Encode_Blocks(cycle));
+    ASSERT_EQ(::symlink("C0400002.VRK", QFile::encodeName(archive.File("C0300001.VRK")).constData()), 0);
+    Acting_Prompts operator_(std::deque<Acting_Prompts::Answer>{{false}});
+    EXPECT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "C0300001", cycle), Download_Failed);
+    EXPECT_EQ(archive.app.Read("Commesse/C0400002.VRK"), Encode_Blocks(cycle));
+}
+
+TEST(Archive_Writer, a_file_without_work_order_renamed_into_place_is_stored_though_its_folder_sync_fails) {
+    Archive_Folder archive;
+    archive.app.Write("Commesse/ZZ0042.VRK", Encode_Blocks(Cycle_Started_At("10:30:45")));
+    const QList<Archive_Block> later = Cycle_Started_At("12:02:11");
+    Scripted_Prompts operator_;
+    Set_Folder_Sync_Failure(EIO);
+    const int stored = Append_Download(Archive_Kind::Sterilizer_Work_Order, "ZZ0042", later);
+    Set_Folder_Sync_Failure(0);
+    // Reported as what it is: stored, so that no question and no copy in UNSAVED follow.
+    EXPECT_EQ(stored, Download_Stored);
+    EXPECT_EQ(archive.app.Read("Commesse/ZZ0042.VRK"), Encode_Blocks(later));
+    EXPECT_TRUE(operator_.Done());
+    EXPECT_TRUE(archive.app.Read("QUENVAR.LOG").contains(QFile::encodeName(Commesse_Directory)));
 }
 
 }  // namespace archive_writer_test

@@ -112,7 +112,8 @@ TEST(TextFile, an_append_starts_on_a_line_of_its_own_whatever_the_file_ends_with
         {"", "x\r\n"},
         {"a\r\n", "a\r\nx\r\n"},
         {"a\n", "a\nx\r\n"},
-        {"a\r", "a\rx\r\n"},
+        // A tear between CR and LF: its LF comes first, so no lone CR stands before the append.
+        {"a\r", "a\r\nx\r\n"},
         {"a", "a\r\nx\r\n"},
         {"a\r\nb", "a\r\nb\r\nx\r\n"},
     };
