@@ -22,7 +22,8 @@ const char kUsage[] =
     "  CYCLE.VRK    a sterilizer cycle file to open in its viewer\n"
     "  CYCLE.LAV    a washer cycle file to open in its viewer\n"
     "  --help, -h   prints this and ends\n"
-    "A copy started while another runs on the same folder hands its cycle files over and ends.\n"
+    "A copy started while another runs on the same folder hands its cycle files over and ends;\n"
+    "when that copy shows its window in another desktop session or in none, it refuses to start.\n"
     "SIGTERM, SIGHUP and SIGINT close the program as its Exit command does, without the question.\n";
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "core/archive/write_leftovers.h"
 #include "core/common/prompts.h"
 #include "core/common/texts.h"
 #include "core/settings/command_line.h"
@@ -65,11 +66,19 @@ bool Start_Up(Main& main, const QStringList& arguments, const QString& program_d
         return false;
     }
     if (role == Instance_Role::Second) {
-        const bool handed_over = link.Hand_Over(Hand_Over_Arguments(arguments, QDir::currentPath()));
+        const Hand_Over_Result result = link.Hand_Over_Or_Refuse(Hand_Over_Arguments(arguments, QDir::currentPath()));
+        const QString notice = Second_Instance_Notice(App_Dir, link.Running_Pid(), result);
         // Without a word the person who started it cannot tell it from a crash.
-        std::fprintf(stderr, "%s\n", Second_Instance_Notice(App_Dir, link.Running_Pid(), handed_over).toLocal8Bit().constData());
-        main.setWindowTitle(QStringLiteral("Second..."));
-        main.End_Deferred(0);
+        std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
+        if (result == Hand_Over_Result::Handed_Over) {
+            main.setWindowTitle(QStringLiteral("Second..."));
+            main.End_Deferred(0);
+            return false;
+        }
+        // Refused: two copies would poll and acknowledge the same machines. Shown where a person
+        // sees it; a copy without a desktop session has only its error output.
+        if (link.Has_Desktop_Session()) Show_Message(notice, kStyle_Critical);
+        main.End_Deferred(1);
         return false;
     }
     QObject::connect(&link, &Instance_Link::Received, &main, [&main](const QStringList& handed_over) {
@@ -84,6 +93,8 @@ bool Start_Up(Main& main, const QStringList& arguments, const QString& program_d
         main.End_Deferred(1);
         return false;
     }
+    // Only the copy that holds the folder removes them: no other copy of it writes meanwhile.
+    Remove_Write_Leftovers();
 
     Call(Hooks().Show_Splash);
     QApplication::processEvents();

@@ -2,6 +2,14 @@
 
 #include <QFile>
 #include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/common/code_page.h"
 #include "core/common/text_file.h"
@@ -156,6 +164,48 @@ TEST(TextFile, a_replaced_file_keeps_its_permissions_and_leaves_no_temporary_beh
     EXPECT_EQ(dir.Read("w/ZZ.VRK"), QByteArray("new"));
     EXPECT_EQ(QDir(dir.Path("w")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{"ZZ.VRK"});
+}
+
+
+TEST(TextFile, a_stop_in_a_whole_file_replace_leaves_a_temporary_that_only_its_own_name_and_no_writer_lets_go) {
+    Temp_App_Dir dir;
+    dir.Write("w/outside.txt", "outside\r\n");
+    const QStringList leftovers{".vorandel-write-3f9k2a", ".vorandel-write-0"};
+    // Names the program never gives, and what is not a regular file, stay.
+    const QStringList kept{".vorandel-write-", ".vorandel-write-ABC", ".vorandel-write-x.VRK", ".vorandel-writer-1",
+                           "vorandel-write-1", "ZZ0042.VRK"};
+    for (const QString& name : leftovers + kept) dir.Write("w/" + name, "half");
+    ASSERT_EQ(::symlink("outside.txt", QFile::encodeName(dir.Path("w/.vorandel-write-link")).constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.Path("w/.vorandel-write-fifo")).constData(), 0644), 0);
+    QDir().mkpath(dir.Path("w/.vorandel-write-dir"));
+    // A replace under way holds its temporary file (each open of a file locks apart, as another
+    // process's would).
+    dir.Write("w/.vorandel-write-busy", "being written");
+    const int writer = ::open(QFile::encodeName(dir.Path("w/.vorandel-write-busy")).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+
+    EXPECT_EQ(Remove_Leftover_Temporaries(dir.Path("w")), leftovers.size());
+    ::close(writer);
+    const QStringList left = QDir(dir.Path("w")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : leftovers) EXPECT_FALSE(left.contains(name)) << name.toStdString();
+    for (const QString& name : kept + QStringList{".vorandel-write-link", ".vorandel-write-fifo", ".vorandel-write-dir",
+                                                  ".vorandel-write-busy", "outside.txt"})
+        EXPECT_TRUE(left.contains(name)) << name.toStdString();
+    EXPECT_EQ(dir.Read("w/outside.txt"), "outside\r\n");
+}
+
+TEST(TextFile, a_file_renamed_into_place_is_replaced_though_its_folder_sync_fails_after) {
+    Temp_App_Dir dir;
+    dir.Write("w/ZZ.VRK", "old");
+    QString error;
+    Set_Folder_Sync_Failure(EIO);
+    const bool replaced = Replace_File_Whole(dir.Path("w/ZZ.VRK"), "new", error);
+    Set_Folder_Sync_Failure(0);
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(dir.Read("w/ZZ.VRK"), QByteArray("new"));
+    // Told all the same, naming the folder whose entry may not be on disk.
+    EXPECT_EQ(error, Failure_Naming(QFileInfo(dir.Path("w/ZZ.VRK")).absolutePath(), QString::fromLocal8Bit(std::strerror(EIO))));
 }
 
 }  // namespace text_file_test

@@ -10,9 +10,12 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QDeadlineTimer>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <csignal>
+#include <memory>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -116,15 +119,38 @@ TEST_F(Shell, a_missing_settings_file_ends_the_program_with_a_failure_status) {
 
 TEST_F(Shell, an_instance_lock_that_cannot_be_taken_is_told_and_ends_the_program_with_a_failure_status) {
     Write_Settings({});
-    dir.Write("not-a-folder", "a file where the lock folder should be");
+    QDir().mkpath(dir.Path(kInstance_Lock_File));  // a folder where the lock file should be
     Main main;
     Scripted_Prompts operator_script;
-    Instance_Link link(dir.Path(""), nullptr, dir.Path("not-a-folder/locks"));
-    operator_script.Expect_Message_Starting("Cannot take the instance lock '" + dir.Path("not-a-folder/locks/"), 1);
+    Instance_Link link(dir.Path(""));
+    operator_script.Expect_Message_Starting("Cannot take the instance lock '" + dir.Path(kInstance_Lock_File) + "'", 1);
     EXPECT_FALSE(Start_Up(main, {}, dir.Path(""), link));
     EXPECT_FALSE(main.isVisible());
     EXPECT_NE(main.windowTitle(), QStringLiteral("Second..."));
     EXPECT_EQ(QApplication::exec(), 1);
+}
+
+TEST_F(Shell, the_copy_that_takes_the_folder_removes_what_a_stopped_whole_file_replace_left_where_it_writes) {
+    Write_Settings({"[QD Archive Directory]", dir.Path("qd")});
+    const QStringList leftovers{".vorandel-write-a1", "archive/.vorandel-write-b2", "UNSAVED/.vorandel-write-c3",
+                                "qd/.vorandel-write-d4", "qd/0815/.vorandel-write-e5"};
+    const QStringList kept{"archive/.vorandel-write-KEEP", "archive/ZZ0042.VRK", "elsewhere/.vorandel-write-f6"};
+    for (const QString& name : leftovers + kept) dir.Write(name, "half");
+    {
+        // While another copy holds the folder, a later one touches nothing.
+        Instance_Link running(dir.Path(""));
+        ASSERT_EQ(running.Become_First(), Instance_Role::First);
+        Main main;
+        Scripted_Prompts operator_script;
+        EXPECT_FALSE(Run_Start_Up(main, {}));
+        for (const QString& name : leftovers) EXPECT_TRUE(QFileInfo::exists(dir.Path(name))) << name.toStdString();
+        EXPECT_EQ(QApplication::exec(), 1);
+    }
+    Main main;
+    Scripted_Prompts operator_script;
+    ASSERT_TRUE(Run_Start_Up(main, {}));
+    for (const QString& name : leftovers) EXPECT_FALSE(QFileInfo::exists(dir.Path(name))) << name.toStdString();
+    for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(dir.Path(name))) << name.toStdString();
 }
 
 TEST_F(Shell, a_missing_preferences_file_ends_the_program_after_the_window_showed) {
@@ -345,13 +371,16 @@ namespace {
 // A copy of the program in `folder`, run offscreen with a runtime folder of its own.
 class Program_Copy {
 public:
-    explicit Program_Copy(const QString& folder, std::function<void()> in_child = {}) : folder_(folder) {
+    // `display`, when given, is an X display the program shows its window on instead.
+    explicit Program_Copy(const QString& folder, std::function<void()> in_child = {}, const QString& display = {})
+        : folder_(folder) {
         if (in_child) process_.setChildProcessModifier(in_child);
         const QString binary = folder + QStringLiteral("/vorandel");
         QFile::remove(binary);
         copied_ = QFile::copy(QStringLiteral(VORANDEL_BINARY_DIR "/src/vorandel"), binary);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("QT_QPA_PLATFORM", display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+        if (!display.isEmpty()) environment.insert("DISPLAY", display);
         environment.insert("XDG_RUNTIME_DIR", runtime_.path());
         process_.setProcessEnvironment(environment);
         if (copied_) process_.start(binary, {});
@@ -481,24 +510,28 @@ TEST(Stop_Signals, sigint_ignored_at_start_stays_ignored) {
 
 namespace {
 
-// Runs the program as a later instance from a copy in `folder`, serving events meanwhile.
-int Run_Later_Instance(const QString& folder, const QStringList& arguments, qint64* elapsed_ms,
-                       QString* error_output = nullptr) {
-    const QString binary = folder + QStringLiteral("/vorandel");
+// Runs the program as a later copy from a copy in `folder`, with a runtime folder of its own (as a
+// copy started from cron or from another login has), offscreen or on the X display `display`,
+// serving events meanwhile. Its exit status, -1 when it had to be killed.
+int Run_Later_Instance(const QString& folder, const QStringList& arguments, QString* error_output,
+                       const QString& display = {}) {
+    const QString binary = folder + QStringLiteral("/vorandel-later");
     QFile::remove(binary);
     if (!QFile::copy(QStringLiteral(VORANDEL_BINARY_DIR "/src/vorandel"), binary)) return -100;
+    QTemporaryDir runtime;
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QT_QPA_PLATFORM", display.isEmpty() ? QStringLiteral("offscreen") : QStringLiteral("xcb"));
+    if (!display.isEmpty()) environment.insert("DISPLAY", display);
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
     process.setProcessEnvironment(environment);
+    process.start(binary, arguments);
     QElapsedTimer clock;
     clock.start();
-    process.start(binary, arguments);
-    while (process.state() != QProcess::NotRunning && clock.elapsed() < 20000) {
+    while (process.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         process.waitForFinished(20);
     }
-    *elapsed_ms = clock.elapsed();
     if (error_output) *error_output = QString::fromLocal8Bit(process.readAllStandardError());
     if (process.state() != QProcess::NotRunning) {
         process.kill();
@@ -508,41 +541,129 @@ int Run_Later_Instance(const QString& folder, const QStringList& arguments, qint
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
 }
 
-}  // namespace
+// A virtual X display of the test's own (Xvfb), on the first free display number.
+class Virtual_Display {
+public:
+    Virtual_Display() {
+        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (server.isEmpty()) return;
+        // The server writes its display number once it takes connections.
+        server_.start(server, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+        QByteArray said;
+        const QDeadlineTimer deadline(60000);
+        while (!said.contains('\n') && server_.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            server_.waitForReadyRead(100);
+            said += server_.readAllStandardOutput();
+        }
+        if (said.contains('\n')) name_ = u':' + QString::fromLatin1(said.trimmed());
+    }
+    ~Virtual_Display() {
+        if (server_.state() == QProcess::NotRunning) return;
+        server_.terminate();
+        if (!server_.waitForFinished(10000)) {
+            server_.kill();
+            server_.waitForFinished();
+        }
+    }
+    // ":<n>", or "" when no display could be started here.
+    const QString& Name() const { return name_; }
 
-TEST(InstanceLink, a_later_instance_hands_its_command_line_to_the_running_one_and_ends) {
-    Temp_App_Dir dir;
+private:
+    QProcess server_;
+    QString name_;
+};
+
+// An installation folder the program runs in without a question.
+QString Plain_Installation(const Temp_App_Dir& dir) {
     const QString folder = QFileInfo(dir.Path("")).canonicalFilePath();
-    Instance_Link first(folder);
-    ASSERT_EQ(first.Become_First(), Instance_Role::First);
-    QStringList received;
-    QObject::connect(&first, &Instance_Link::Received, [&received](const QStringList& a) { received = a; });
-
-    qint64 elapsed = 0;
-    QString said;
-    EXPECT_EQ(Run_Later_Instance(folder, {"\"/arch/ab 1.LAV\"", "Inglese"}, &elapsed, &said), 0);
-    QApplication::processEvents();
-    EXPECT_EQ(received, (QStringList{"\"/arch/ab 1.LAV\"", "Inglese"}));
-    // The later copy names the running one and its folder.
-    EXPECT_TRUE(said.contains(Second_Instance_Notice(folder + u'/', QCoreApplication::applicationPid(), true)))
-        << said.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(folder + "/QUENVAR.LOG"));
+    dir.Write_Lines("QUENVAR.INI", {"[Language]", "INGLESE", "[Commesse Directory]", folder});
+    dir.Write("PREFERENCES.INI", "");
+    return folder;
 }
 
-TEST(InstanceLink, a_later_instance_ends_also_when_the_running_one_does_not_answer) {
+}  // namespace
+
+TEST(InstanceLink, a_later_copy_in_the_same_desktop_session_hands_its_command_line_over_whatever_its_runtime_folder) {
+    const Virtual_Display display;
+    if (display.Name().isEmpty()) GTEST_SKIP() << "no virtual display (Xvfb) can be started here";
     Temp_App_Dir dir;
-    const QString folder = QFileInfo(dir.Path("")).canonicalFilePath();
-    Instance_Link first(folder);
-    ASSERT_EQ(first.Become_First(), Instance_Role::First);
-    // The running instance is stuck: its socket is gone.
-    QFile::remove(first.Socket_Path());
-    qint64 elapsed = 0;
+    const QString folder = Plain_Installation(dir);
+    Program_Copy running(folder, {}, display.Name());
+    ASSERT_TRUE(running.Started());
+    ASSERT_TRUE(running.Wait_Instance_Socket());
+
     QString said;
-    EXPECT_EQ(Run_Later_Instance(folder, {"/arch/x.VRK"}, &elapsed, &said), 0);
-    EXPECT_LT(elapsed, 10000);
-    EXPECT_TRUE(said.contains(Second_Instance_Notice(folder + u'/', QCoreApplication::applicationPid(), false)))
+    EXPECT_EQ(Run_Later_Instance(folder, {"\"/arch/ab 1.LAV\"", "Inglese"}, &said, display.Name()), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(Second_Instance_Notice(folder + u'/', running.Pid(), Hand_Over_Result::Handed_Over)))
         << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("(process %1)").arg(QCoreApplication::applicationPid()))) << said.toStdString();
+    EXPECT_EQ(running.Wait_End(0), -1) << "the running copy ended";
+}
+
+TEST(InstanceLink, a_later_copy_without_a_desktop_session_refuses_naming_the_folder_and_the_running_process) {
+    Temp_App_Dir dir;
+    const QString folder = Plain_Installation(dir);
+    // The running copy and the later one each have a runtime folder of their own, as a copy started
+    // from cron and one started at a desktop login have.
+    Program_Copy running(folder);
+    ASSERT_TRUE(running.Started());
+    ASSERT_TRUE(running.Wait_Instance_Socket());
+
+    QString said;
+    EXPECT_EQ(Run_Later_Instance(folder, {"/arch/x.VRK"}, &said), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(Second_Instance_Notice(folder + u'/', running.Pid(), Hand_Over_Result::No_Display)))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(folder)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("(process %1)").arg(running.Pid()))) << said.toStdString();
+    EXPECT_EQ(running.Wait_End(0), -1) << "the running copy ended";
+}
+
+TEST(InstanceLink, a_killed_copy_leaves_no_lock_that_blocks_the_next_start) {
+    Temp_App_Dir dir;
+    const QString folder = Plain_Installation(dir);
+    {
+        Program_Copy killed(folder);
+        ASSERT_TRUE(killed.Started());
+        ASSERT_TRUE(killed.Wait_Instance_Socket());
+        ASSERT_EQ(::kill(static_cast<pid_t>(killed.Pid()), SIGKILL), 0);
+        EXPECT_EQ(killed.Wait_End(60000), -2);
+    }
+    // Its lock file is still there, naming it; the next copy takes the folder all the same.
+    ASSERT_TRUE(QFileInfo::exists(dir.Path(kInstance_Lock_File)));
+    Program_Copy next(folder);
+    ASSERT_TRUE(next.Started());
+    EXPECT_TRUE(next.Wait_Instance_Socket());
+    EXPECT_TRUE(dir.Read(kInstance_Lock_File).contains("pid=" + QByteArray::number(next.Pid()) + '\n'));
+}
+
+TEST(InstanceLink, a_later_copy_hands_over_only_to_a_copy_of_its_own_session_that_answers) {
+    Temp_App_Dir dir;
+    const QString session = QStringLiteral("host xcb :7");
+    auto first = std::make_unique<Instance_Link>(dir.Path(""), nullptr, QString(), session);
+    ASSERT_EQ(first->Become_First(), Instance_Role::First);
+    const struct {
+        const char* what;
+        QString session;
+        bool socket_gone;
+        Hand_Over_Result result;
+    } cases[] = {
+        {"another desktop session", QStringLiteral("host xcb :8"), false, Hand_Over_Result::Other_Session},
+        {"another computer", QStringLiteral("other xcb :7"), false, Hand_Over_Result::Other_Session},
+        {"no display", QString(), false, Hand_Over_Result::No_Display},
+        {"a running copy that does not answer", session, true, Hand_Over_Result::Not_Reachable},
+    };
+    for (const auto& c : cases) {
+        if (c.socket_gone) QFile::remove(first->Socket_Path());
+        // A runtime folder of its own: the lock in the installation folder finds the running copy.
+        QTemporaryDir runtime;
+        Instance_Link later(dir.Path(""), nullptr, runtime.path(), c.session);
+        ASSERT_EQ(later.Become_First(), Instance_Role::Second) << c.what;
+        EXPECT_EQ(later.Running_Pid(), QCoreApplication::applicationPid()) << c.what;
+        EXPECT_EQ(later.Hand_Over_Or_Refuse({"/arch/x.VRK"}, 500), c.result) << c.what;
+    }
+    // Once the running copy lets go, the next one takes the folder.
+    first.reset();
+    Instance_Link next(dir.Path(""), nullptr, QString(), session);
+    EXPECT_EQ(next.Become_First(), Instance_Role::First);
 }
 
 TEST(InstanceLink, an_oversized_message_is_dropped_unread) {
