@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 
 #include <array>
@@ -11,9 +12,6 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
 
 #include <deque>
@@ -25,12 +23,13 @@
 #include "core/archive/archive_writer.h"
 #include "core/archive/download_result.h"
 #include "core/archive/scrambler.h"
+#include "core/archive/unsaved_cycles.h"
 #include "core/common/strings.h"
 #include "core/common/text_file.h"
-#include "core/common/prompts.h"
 #include "core/viewers/cycle_files.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
+#include "download_support.h"
 #include "support/byte_named_files.h"
 #include "support/file_size_limit.h"
 #include "support/read_only_folders.h"
@@ -563,13 +562,6 @@ QList<Download_Shape> Download_Shapes(int samples) {
     };
 }
 
-// A CR not followed by LF: what a reader takes for a line end of its own.
-bool Has_Lone_Cr(const QByteArray& bytes) {
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) return true;
-    return false;
-}
-
 // Where the `line`-th line of `bytes` ends (its CR), counted from 0.
 qsizetype Line_End(const QByteArray& bytes, int line) {
     qsizetype at = -2;
@@ -648,41 +640,6 @@ TEST(Archive_Writer, a_cut_copy_is_removed_only_when_it_is_this_cycle_and_nothin
     }
 }
 
-TEST(Archive_Writer, a_store_killed_in_its_write_leaves_one_whole_copy_once_the_cycle_is_offered_again) {
-    for (const Download_Shape& shape : Download_Shapes(41)) {
-        Archive_Folder archive;
-        const QString file = "Commesse/" + shape.Code + Archive_Extension(shape.Kind);
-        const QByteArray before = Encode_Blocks(Download_Shapes(3)[0].Blocks);
-        archive.app.Write(file, before);
-        const QByteArray whole = Encode_Blocks(shape.Blocks);
-        // The write stops where the file reaches its size limit, and the next write ends the process,
-        // as a kill or a power cut in the middle of the write would.
-        const rlim_t limit = static_cast<rlim_t>(before.size() + whole.size() * 2 / 3);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::signal(SIGXFSZ, SIG_DFL);
-            rlimit bound{limit, limit};
-            ::setrlimit(RLIMIT_FSIZE, &bound);
-            Quiet_Prompts quiet;
-            Append_Download(shape.Kind, shape.Code, shape.Blocks);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << shape.What << " " << status;
-        ASSERT_EQ(archive.app.Read(file).size(), static_cast<qsizetype>(limit)) << shape.What;
-
-        Scripted_Prompts operator_;
-        ASSERT_EQ(Append_Download(shape.Kind, shape.Code, shape.Blocks), Download_Stored) << shape.What;
-        const QByteArray bytes = archive.app.Read(file);
-        EXPECT_EQ(bytes, before + whole) << shape.What;
-        EXPECT_FALSE(Has_Lone_Cr(bytes)) << shape.What;
-        // Offered once more (its acknowledgement lost), it is only acknowledged.
-        EXPECT_EQ(Append_Download(shape.Kind, shape.Code, shape.Blocks), Download_Already_Stored) << shape.What;
-    }
-}
-
 TEST(Archive_Writer, a_cycle_kept_in_unsaved_replaces_its_own_cut_copy_there) {
     const Download_Shape shape = Download_Shapes(41)[1];
     Archive_Folder archive;
@@ -756,6 +713,29 @@ TEST(Archive_Writer, a_file_without_work_order_renamed_into_place_is_stored_thou
     EXPECT_EQ(archive.app.Read("Commesse/ZZ0042.VRK"), Encode_Blocks(later));
     EXPECT_TRUE(operator_.Done());
     EXPECT_TRUE(archive.app.Read("QUENVAR.LOG").contains(QFile::encodeName(Commesse_Directory)));
+}
+
+
+TEST(Archive_Writer, a_cycle_is_never_kept_in_unsaved_through_a_link_at_its_name) {
+    Archive_Folder archive;
+    archive.app.Write("outside/elsewhere.LAV", "outside\r\n");
+    QDir().mkpath(archive.app.Path("UNSAVED"));
+    const QString kept = archive.app.Path("UNSAVED/W0100001.LAV");
+    ASSERT_EQ(::symlink(QFile::encodeName(archive.app.Path("outside/elsewhere.LAV")).constData(),
+                        QFile::encodeName(kept).constData()),
+              0);
+    // The archive refuses the cycle too: its folder is gone.
+    QDir(Commesse_Directory).removeRecursively();
+    Refused_Download_Keeper keeper;
+    Acting_Prompts operator_(std::deque<Acting_Prompts::Answer>{{false}});
+    ASSERT_EQ(Append_Download(Archive_Kind::Washer_Work_Order, "W0100001", Cycle_Started_At("12:02:11")), Download_Failed);
+    const auto unstored = keeper.Save_Kept_Download();
+    // Not kept: the machine goes on offering it, and the notice names the refused file and why.
+    ASSERT_TRUE(unstored.has_value());
+    EXPECT_EQ(unstored->Code, QStringLiteral("W0100001"));
+    EXPECT_EQ(archive.app.Read("outside/elsewhere.LAV"), "outside\r\n");
+    EXPECT_TRUE(QFileInfo(kept).isSymLink());
+    EXPECT_TRUE(operator_.log.last().contains("'" + kept + "': " + Get_Text(645))) << operator_.log.last().toStdString();
 }
 
 }  // namespace archive_writer_test

@@ -205,3 +205,9 @@ QStringList Golden_Lines(const QString& name, const QStringList& actual) {
 }
 
 QByteArray Stored_Lines(const QStringList& lines) { return Encode_Blocks({Archive_Block{lines}}); }
+
+bool Has_Lone_Cr(const QByteArray& bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) return true;
+    return false;
+}

@@ -155,3 +155,7 @@ QStringList Golden_Lines(const QString& name, const QStringList& actual);
 
 // The stored bytes of plain lines as the downloads write them with key 32.
 QByteArray Stored_Lines(const QStringList& lines);
+
+// Whether the bytes hold a CR not followed by LF: a line end of its own to a reader, as a write torn
+// between CR and LF leaves.
+bool Has_Lone_Cr(const QByteArray& bytes);
