@@ -1,6 +1,7 @@
-// Names the program opens that another program has put a pipe at, while the plant runs: a washer's
-// work-order file in the archive and a network-attached sterilizer's report file on its share. The
-// program must neither open them nor wait on them; it refuses them, asks as for any file it cannot
+// Names the program opens that another program has put a pipe or a link at, while the plant runs: a
+// washer's work-order file in the archive, a network-attached sterilizer's report file on its
+// share, sterilizers' work-order files and a name in UNSAVED. The program must neither open them
+// nor wait on them, nor write through them; it refuses them by name, asks as for any file it cannot
 // write or copy, and goes on polling every machine.
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "archive_check.h"
 #include "core/archive/qd_cycle_file.h"
@@ -128,6 +130,84 @@ TEST(End_To_End, pipes_at_a_work_order_file_and_a_report_file_are_refused_and_th
     ASSERT_FALSE(copies.isEmpty());
     EXPECT_TRUE(copies[0].contains(QFileInfo(samples).fileName() + QStringLiteral("' (") + not_regular))
         << Text(copies[0]);
+}
+
+
+TEST(End_To_End, links_at_work_order_names_are_refused_by_name_and_what_they_name_stays_as_it_was) {
+    Plant_Run run(kTiming, 1);
+    const QString save_failed = Get_Text(351);
+    const QString retry = Get_Text(245);
+    QFile answers(run.Path(QStringLiteral("answers.txt")));
+    ASSERT_TRUE(answers.open(QIODevice::WriteOnly));
+    for (const char* machine : {"Autoclave 3", "Autoclave 4", "Washer 1"})
+        answers.write(QStringLiteral("[%1] %2 -> No\n[%1] %3 -> No\n").arg(QLatin1String(machine), save_failed, retry).toUtf8());
+    answers.close();
+
+    const QDir archive(run.Archive());
+    const auto link = [](const QString& target, const QString& at) {
+        QFile::remove(at);
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
+    };
+    // A panel sterilizer's work-order file linked outside the plant, the next one's to another
+    // work order's file, and a washer's file and its UNSAVED name both linked outside.
+    QDir().mkpath(run.Path(QStringLiteral("outside")));
+    QDir().mkpath(run.Path(QStringLiteral("UNSAVED")));
+    const QString outside_order = run.Path(QStringLiteral("outside/C0300001.VRK"));
+    ASSERT_TRUE(QFile::copy(archive.filePath(QStringLiteral("C0300001.VRK")), outside_order));
+    ASSERT_TRUE(link(outside_order, archive.filePath(QStringLiteral("C0300001.VRK"))));
+    ASSERT_TRUE(link(QStringLiteral("C0400002.VRK"), archive.filePath(QStringLiteral("C0400001.VRK"))));
+    const QString outside_washer = run.Path(QStringLiteral("outside/W0100001.LAV"));
+    const QString outside_unsaved = run.Path(QStringLiteral("outside/unsaved.LAV"));
+    ASSERT_TRUE(link(outside_washer, archive.filePath(QStringLiteral("W0100001.LAV"))));
+    ASSERT_TRUE(link(outside_unsaved, run.Path(QStringLiteral("UNSAVED/W0100001.LAV"))));
+    QFile file(outside_order);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray order_before = file.readAll();
+    file.close();
+    QFile other(archive.filePath(QStringLiteral("C0400002.VRK")));
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    const QByteArray other_before = other.readAll();
+    other.close();
+
+    QString error;
+    ASSERT_TRUE(run.Start_Sim(error)) << Text(error);
+    ASSERT_TRUE(run.Start_Program({QStringLiteral("--seconds"), QStringLiteral("600"), QStringLiteral("--answers"),
+                                   answers.fileName()},
+                                  error))
+        << Text(error);
+
+    const QString washer_refused = QStringLiteral("'%1': %2").arg(run.Path(QStringLiteral("UNSAVED/W0100001.LAV")), Get_Text(645));
+    const auto met = [&] {
+        return File_Sections(run.Path(QStringLiteral("UNSAVED/C0300001.VRK"))) == QList<int>{51, 52} &&
+               File_Sections(run.Path(QStringLiteral("UNSAVED/C0400001.VRK"))) == QList<int>{51, 52} &&
+               run.Program_Log().contains(washer_refused) &&
+               File_Sections(archive.filePath(QStringLiteral("C0300002.VRK"))).contains(51);
+    };
+    const bool all_met = Wait_For(met, 150000, kStep_Every_Ms, [&] { run.Step(kStep_Seconds); });
+    const auto status = run.Stop_Program();
+    run.Stop_Sim();
+    const QString program_log = run.Program_Log();
+    ASSERT_TRUE(all_met) << Text(program_log);
+    EXPECT_EQ(status, 0) << "the program did not close when asked";
+
+    // Asked once each, naming the file the link stands at and why.
+    for (const auto& [machine, name] : {std::pair{"Autoclave 3", "C0300001.VRK"}, std::pair{"Autoclave 4", "C0400001.VRK"},
+                                        std::pair{"Washer 1", "W0100001.LAV"}}) {
+        const QStringList saves = Questions(program_log, QLatin1String(machine), save_failed);
+        ASSERT_EQ(saves.size(), 1) << machine << "\n" << Text(program_log);
+        EXPECT_TRUE(saves[0].contains(QStringLiteral("'%1': %2").arg(archive.filePath(QLatin1String(name)), Get_Text(645))))
+            << Text(saves[0]);
+    }
+    // What the links name is as it was; the links stay links.
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), order_before);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), other_before);
+    EXPECT_FALSE(QFileInfo::exists(outside_washer));
+    EXPECT_FALSE(QFileInfo::exists(outside_unsaved));
+    for (const QString& at : {archive.filePath(QStringLiteral("C0300001.VRK")), archive.filePath(QStringLiteral("C0400001.VRK")),
+                              archive.filePath(QStringLiteral("W0100001.LAV")), run.Path(QStringLiteral("UNSAVED/W0100001.LAV"))})
+        EXPECT_TRUE(QFileInfo(at).isSymLink()) << Text(at);
 }
 
 }  // namespace blocking_names_test

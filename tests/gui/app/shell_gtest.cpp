@@ -617,6 +617,28 @@ TEST(InstanceLink, a_later_copy_without_a_desktop_session_refuses_naming_the_fol
     EXPECT_EQ(running.Wait_End(0), -1) << "the running copy ended";
 }
 
+TEST(InstanceLink, the_headless_tool_respects_the_lock_of_the_copy_that_runs_on_the_folder) {
+    Temp_App_Dir dir;
+    const QString folder = Plain_Installation(dir);
+    Program_Copy running(folder);
+    ASSERT_TRUE(running.Started());
+    ASSERT_TRUE(running.Wait_Instance_Socket());
+
+    QTemporaryDir runtime;
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(VORANDEL_BINARY_DIR "/src/tools/vorandel-headless"),
+               {folder, "--seconds", "600", "--log", dir.Path("headless.log")});
+    ASSERT_TRUE(tool.waitForFinished(120000)) << "the tool ran beside the running copy";
+    const QString said = QString::fromLocal8Bit(tool.readAllStandardError());
+    EXPECT_EQ(tool.exitCode(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(Second_Instance_Notice(folder + u'/', running.Pid(), Hand_Over_Result::No_Display)))
+        << said.toStdString();
+    EXPECT_EQ(running.Wait_End(0), -1) << "the running copy ended";
+}
+
 TEST(InstanceLink, a_killed_copy_leaves_no_lock_that_blocks_the_next_start) {
     Temp_App_Dir dir;
     const QString folder = Plain_Installation(dir);
