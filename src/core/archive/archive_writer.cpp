@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <array>
-#include <unistd.h>
 #include <optional>
+#include <unistd.h>
 #include <vector>
 
 #include "core/archive/archive_line_reader.h"
@@ -183,6 +183,8 @@ std::optional<Dropped_End> Find_Cut_Copy(const QString& path, const QList<Archiv
         start = ended ? end + 1 : end;
     }
     const auto stored = [&](const Line& line) { return QByteArrayView(tail).sliced(line.start, line.length); };
+    QStringList texts;
+    for (const Archive_Block& block : blocks) texts += block.Lines;
     // The first line of the window is whole only when the window holds the file from its start.
     for (qsizetype first = window == size ? 0 : 1; first < lines.size(); ++first) {
         const qsizetype count = lines.size() - first;
@@ -194,14 +196,8 @@ std::optional<Dropped_End> Find_Cut_Copy(const QString& path, const QList<Archiv
         if (alike && torn) {
             // A line torn inside: the first bytes of this download's line as written with its key.
             const QByteArrayView piece = stored(lines.last());
-            qsizetype k = 0, line_index = whole;
-            for (const Archive_Block& block : blocks)
-                for (const QString& text : block.Lines)
-                    if (k++ == line_index) {
-                        const QByteArray plain = To_Ansi(text);
-                        alike = !plain.isEmpty() &&
-                                Scramble_Line(plain, static_cast<unsigned char>(piece[0])).startsWith(piece);
-                    }
+            const QByteArray plain = To_Ansi(texts[whole]);
+            alike = !plain.isEmpty() && Scramble_Line(plain, static_cast<unsigned char>(piece[0])).startsWith(piece);
         }
         if (alike) return Dropped_End{size - window + lines[first].start, size};
     }

@@ -33,8 +33,11 @@ Archive_Block Section_Block(int number, const QStringList& lines);
 // followed by CR LF.
 QByteArray Encode_Blocks(const QList<Archive_Block>& blocks);
 
-// One synced append of the blocks to the file at `path` (created when missing); a failure leaves
-// the file as it was, and no file when the append would have made it. false with `error` set.
+// One synced append of the blocks to the file at `path` (created when missing, never through a
+// link); a failure leaves the file as it was, and no file when the append would have made it. A
+// copy of the same cycle that a stop cut short at the file's end (at least its section line,
+// factory number, address, start date and start time, and nothing after it) is taken off first, so
+// that the file holds the cycle once, whole. false with `error` set.
 bool Append_Blocks(const QString& path, const QList<Archive_Block>& blocks, QString& error);
 
 // A ".VRK" file whose code does not begin with "ZZ": other software creates it, and a download
@@ -56,8 +59,11 @@ bool Must_Exist_Before_Append(Archive_Kind kind, const QString& code);
 // A ".VRK" file whose code does not begin with "ZZ" is created by other software and must exist:
 // it is looked for ignoring case, and while it is missing the operator is asked Text 246 & ": '" &
 // path & "'" & CR LF & Text 244; the append then extends the file that was found. A refused code
-// and a failed write ask Text 351 & ": " & the failure & CR LF & Text 244. Yes tries everything
-// again; No shows Text 247 and gives Download_Failed. A failed write leaves the file as it was.
+// and a failed write ask Text 351 & ": " & the failure & CR LF & Text 244; what stands at the name
+// and is refused (a link, a pipe, a device, a folder; also for a file that must exist) is named as
+// "'<path>': <reason>". Yes tries everything again; No shows Text 247 and gives Download_Failed. A
+// failed write leaves the file as it was. A file replaced whole is stored once it is renamed into
+// place: a failed sync of its folder after that is written to the trace log, not reported as failed.
 int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks);
 
 // Forgets the cycles of codes without a work order stored in this run (a restart does the same).

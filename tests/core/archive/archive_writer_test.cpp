@@ -609,7 +609,9 @@ TEST(Archive_Writer, a_copy_cut_short_at_the_end_of_its_file_is_replaced_by_the_
             const auto first = Find_Stored_Cycle(bytes, std::array{50, 51, 53}, Cycle_Choice::First);
             ASSERT_TRUE(first) << name;
             const QStringList data = shape.Blocks[0].Lines;
-            if (cut.removed) EXPECT_EQ(Unscramble_Lines(first->In(bytes).toByteArray()).mid(0, data.size()), data) << name;
+            if (cut.removed) {
+                EXPECT_EQ(Unscramble_Lines(first->In(bytes).toByteArray()).mid(0, data.size()), data) << name;
+            }
             EXPECT_TRUE(operator_.Done()) << name;
         }
     }
