@@ -223,6 +223,26 @@ TEST(Regular_File, an_append_makes_a_missing_file_at_its_own_name_and_never_thro
     EXPECT_EQ(dir.Read(QStringLiteral("archive/M1.LAV")), "one\r\ntwo\r\n");
 }
 
+TEST(Regular_File, a_link_to_a_regular_file_is_read_through_but_never_written_through) {
+    Temp_App_Dir dir;
+    Language = 1;
+    dir.Write(QStringLiteral("outside/C0400002.VRK"), "other order\r\n");
+    const QByteArray folder = Native_Path(dir.Path(QStringLiteral("archive")));
+    Byte_Named_Files made;
+    ASSERT_TRUE(made.Folder(folder));
+    ASSERT_TRUE(made.Link(Native_Path(dir.Path(QStringLiteral("outside/C0400002.VRK"))), folder + "/C0300001.VRK"));
+    const QString path = Path_Text(folder + "/C0300001.VRK");
+    Regular_File file;
+    ASSERT_TRUE(file.Open(path)) << file.Error().toStdString();
+    EXPECT_EQ(file.Size(), 13);
+    QString error;
+    EXPECT_FALSE(Append_To_File(path, "[051-X]\r\n", error));
+    EXPECT_EQ(error, Get_Text(645));
+    EXPECT_FALSE(Opens_For_Append(path, error));
+    EXPECT_EQ(error, Get_Text(645));
+    EXPECT_EQ(dir.Read(QStringLiteral("outside/C0400002.VRK")), "other order\r\n");
+}
+
 namespace {
 
 // Runs `check` in a child process that sees no /proc (a mount namespace of its own, /proc covered
