@@ -253,7 +253,8 @@ int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_
     // Its file holds only the last cycle of the code: replaced whole, so that a failure keeps the earlier one.
     const bool replace = Is_No_Work_Order_Code(kind, code);
     const auto Give_Up = [&] {
-        Keep_Refused_Download(kind, code, blocks);
+        // A hand-over that keeps the download tells where it ends up: not announced as lost first.
+        if (Keep_Refused_Download(kind, code, blocks)) return int{Download_Failed};
         return Report_Cycle_Not_Saved();
     };
     for (;;) {

@@ -49,7 +49,7 @@ bool Must_Exist_Before_Append(Archive_Kind kind, const QString& code);
 // them earlier in this run. Lines are compared as a reader gets them back, a section line by its
 // number and any other line without its letters and blanks, so that neither the line keys nor the
 // language of the labels make a repeat look new. Download_Failed when nothing was written (the
-// operator has been told, and the download is handed to Keep_Refused_Download).
+// download is handed to Keep_Refused_Download).
 //
 // The file of a "ZZ" or "MM" code holds only the last cycle of the code: it is replaced whole, and
 // a failed replacement leaves the earlier cycle in it. Any other file is appended to.
@@ -57,7 +57,8 @@ bool Must_Exist_Before_Append(Archive_Kind kind, const QString& code);
 // it is looked for ignoring case, and while it is missing the operator is asked Text 246 & ": '" &
 // path & "'" & CR LF & Text 244; the append then extends the file that was found. A refused code
 // and a failed write ask Text 351 & ": " & the failure & CR LF & Text 244. Yes tries everything
-// again; No shows Text 247 and gives Download_Failed. A failed write leaves the file as it was.
+// again; No gives Download_Failed, after Text 247 unless a Refused_Download_Keeper took the download
+// (it tells what became of the cycle). A failed write leaves the file as it was.
 int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks);
 
 // Forgets the cycles of codes without a work order stored in this run (a restart does the same).

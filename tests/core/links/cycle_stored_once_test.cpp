@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "core/archive/archive_writer.h"
+#include "core/common/operator_notices.h"
 #include "core/common/text_file.h"
 #include "core/links/hand_over.h"
 #include "core/links/panel_sterilizer_poll.h"
@@ -57,6 +58,7 @@ struct Plant_Fixture {
     std::string Poll() {
         plant.window.log.clear();
         k.Poll(1);
+        Show_Operator_Notices();  // as the polling step does at its end
         QStringList seen;
         for (const QString& line : plant.window.log) {
             if (line.startsWith("lamp") || line.startsWith("picture") || line.startsWith("views")) continue;
@@ -70,6 +72,7 @@ struct Plant_Fixture {
     void Run(int seconds, int every, const QByteArray& code = {}) {
         for (int s = 0; s < seconds; s += every) {
             plant.Step(every);
+            test_clock_ms += every * 1000;
             if (Peek(plant, k.Id, k.Accepted) == 1) plant.Poke(k.Id, k.Accepted, 0);
             if (!code.isEmpty()) Set_Code(code);
             Poll();
@@ -131,7 +134,11 @@ TEST(CycleStoredOnce, resets_lost_every_second_time_leave_each_cycle_archived_an
         for (qsizetype i = 0; i < stored.size(); ++i)
             for (qsizetype j = i + 1; j < stored.size(); ++j) EXPECT_NE(stored[i], stored[j]) << k->Id;
         EXPECT_EQ(f.prints, cycles) << k->Id;
-        EXPECT_TRUE(f.Trace().contains("only its acknowledgement is repeated")) << k->Id;
+        // A panel's word read raised at every poll since its reset is only reset again, without a
+        // download; a PCD cycle is downloaded again and found stored.
+        EXPECT_TRUE(f.Trace().contains(k == &kPCD ? "only its acknowledgement is repeated"
+                                                  : "only its reset is tried again"))
+            << k->Id;
         EXPECT_TRUE(f.script.Done()) << k->Id;
     }
 }
@@ -294,7 +301,6 @@ TEST(CycleStoredOnce, a_folder_at_the_cycles_unsaved_name_keeps_it_offered_witho
     QDir().mkpath(f.plant.dir.Path("UNSAVED/K123.LAV"));
     const QString refused = Get_Text(351) + ": Permission denied\r\n" + Get_Text(244);
     f.script.Expect_Question(refused, false, Icon_Critical)
-        .Expect_Message(Get_Text(247), Icon_Exclamation)
         .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
         .Expect_Message_Starting(Get_Text(644), Icon_Critical);
     {
@@ -328,7 +334,6 @@ TEST(CycleStoredOnce, a_work_order_file_that_takes_appends_in_a_folder_refusing_
     QDir().mkpath(f.plant.dir.Path("UNSAVED"));
     const QString refused = Get_Text(351) + ": Permission denied\r\n" + Get_Text(244);
     f.script.Expect_Question(refused, false, Icon_Critical)
-        .Expect_Message(Get_Text(247), Icon_Exclamation)
         .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
         .Expect_Message_Starting(Get_Text(644), Icon_Critical);
     {
