@@ -55,6 +55,11 @@ void Headless_Operator::Show_Message(const QString& text, int icon) {
             .arg(One_Line(text), rule ? QStringLiteral(" (rule line %1)").arg(*rule) : QString()));
 }
 
+void Headless_Operator::Show_Notices(const QStringList& texts, int icon) {
+    Log(QStringLiteral("window of %1 notice(s), the polling goes on").arg(texts.size()));
+    for (const QString& text : texts) Show_Message(text, icon);
+}
+
 bool Headless_Operator::Ask_Yes_No(const QString& text, int icon, bool default_no) {
     const int number = ++questions_;
     ++texts_seen_[QStringLiteral("question: ") + One_Line(text)];
