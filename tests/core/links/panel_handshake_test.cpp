@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/common/operator_notices.h"
+#include "core/links/hand_over.h"
 #include "core/links/link_busy.h"
 #include "core/links/panel_sterilizer_poll.h"
 #include "core/links/poll_scheduler.h"
@@ -31,6 +32,9 @@ const Panel_Kind kKinds[] = {
     {"S1", false, "Panel One", "ZZ0200001", "ZZ0042", "zz0042", ".VRK", 51, "Graph"},
     {"W1", true, "Washer One", "W0100001", "MM0042", "mm0042", ".LAV", 53, "Washing_Graph"},
 };
+
+qint64 test_clock_ms = 0;
+qint64 Test_Clock() { return test_clock_ms; }
 
 bool& Ok_Request(const Panel_Kind& k) {
     return k.Washer ? Washers[1].Download_Ok_Request : Sterilizers[1].Download_Ok_Request;
@@ -298,6 +302,63 @@ TEST(PanelHandshake, a_tick_inside_a_box_passes_over_the_panel_machines_but_not_
             EXPECT_EQ(link_busy_during_box, !empty_code) << k.Id << empty_code;
             EXPECT_TRUE(f.plant.window.timer_on) << k.Id << empty_code;
             EXPECT_FALSE(Panel_Link_Busy);
+        }
+    }
+}
+
+TEST(PanelHandshake, a_panel_whose_writes_fail_tells_each_event_once_and_downloads_its_cycle_again_only_after_a_gap) {
+    struct Gap {
+        const char* name;
+        void (*make)(Panel_Fixture& f);
+    } gaps[] = {
+        {"polls far apart", [](Panel_Fixture&) { test_clock_ms += 150'000; }},
+        {"a failed read", [](Panel_Fixture& f) {
+             f.Machine().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 1);  // the handshake words
+             f.Poll();
+         }},
+    };
+    for (const Panel_Kind& k : kKinds) {
+        for (const Gap& gap : gaps) {
+            const std::string at = std::string(k.Id) + ", " + gap.name;
+            Panel_Fixture f(k);
+            test_clock_ms = 0;
+            Set_Hand_Over_Clock(Test_Clock);
+            f.plant.Step(111);  // the work order's acceptance and its finished cycle both raised
+            Set_Panel_Code(f.plant, k.Id, "K123");
+            Put_Archive_File(f.plant, f.File("K123"), "");
+            f.Machine().Faults().Refuse_Writes();
+            f.script.Expect_Message(Work_Order_Notice(343, "K123", k.Name), Icon_Information);
+            const qsizetype windows_before = f.script.Log().filter("progress:").size();
+            const auto downloads = [&] { return f.script.Log().filter("progress:").size() - windows_before; };
+            f.Poll();
+            const qsizetype one_download = downloads();
+            ASSERT_GT(one_download, 0) << at;
+            // Two polls a second for a minute: no box, no download, each reset tried again.
+            for (int poll = 0; poll < 120; ++poll) {
+                test_clock_ms += 500;
+                EXPECT_EQ(f.Poll(), Seen({})) << at << " poll " << poll;
+            }
+            EXPECT_TRUE(f.script.Done()) << at;
+            EXPECT_EQ(downloads(), one_download) << at;
+            EXPECT_EQ(f.Word(951) + f.Word(952), 2) << at;
+
+            // After a gap the word may stand for another cycle: downloaded and compared again,
+            // found stored, not stored twice; then the window holds again.
+            gap.make(f);
+            f.Poll();
+            EXPECT_EQ(downloads(), 2 * one_download) << at;
+            test_clock_ms += 500;
+            f.Poll();
+            EXPECT_EQ(downloads(), 2 * one_download) << at;
+            EXPECT_EQ(Section_Count(f.Lines("K123"), k.Data_Section), 1) << at;
+
+            // Writes get through again: both words reset at the next poll, nothing told.
+            f.Machine().Faults().Clear();
+            test_clock_ms += 500;
+            f.Poll();
+            EXPECT_EQ(f.Word(951) + f.Word(952), 0) << at;
+            EXPECT_EQ(downloads(), 2 * one_download) << at;
+            EXPECT_TRUE(f.script.Done()) << at;
         }
     }
 }

@@ -246,6 +246,48 @@ TEST(UnsavedCycle, a_cycle_neither_folder_takes_stays_offered_without_boxes_unti
     }
 }
 
+TEST(UnsavedCycle, a_cycle_a_silent_try_keeps_in_unsaved_is_told_once_after_the_poll_and_logged_without_debug) {
+    for (const Machine_Kind* k : {&kPCD, &kPanel, &kWasher}) {
+        const QByteArray healthy = Healthy_Download(*k);
+        Finished_Cycle f(*k);
+        Debug = false;
+        Put_Archive_File(f.plant, kCode + k->Extension, "");
+        QDir().mkpath(f.Unsaved_Folder());
+        const QString refused =
+            Get_Text(644) + ": '" + f.Unsaved_File() + "': Permission denied\r\n" + Get_Text(644.5);
+        const QString kept = Saved_Notice(f.Unsaved_File());
+        f.script.Expect_Question(Save_Question("Permission denied"), false, Icon_Critical)
+            .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+            .Expect_Message(refused, Icon_Critical)
+            .Expect_Message(kept, Icon_Exclamation);
+        {
+            Read_Only_Folders read_only({f.plant.dir.Path("archive"), f.Unsaved_Folder()});
+            f.Poll();
+            ASSERT_EQ(f.Finished_Flag(), 1) << k->Id;
+        }
+        int32_t flag_when_told = -1;
+        f.prompts.during_box = [&](const QString& text) {
+            if (text == kept) flag_when_told = f.Finished_Flag();
+        };
+        {
+            // UNSAVED takes files again, the archive still refuses: the silent try a minute later
+            // keeps the cycle in UNSAVED, and someone must append it by hand.
+            Read_Only_Folders read_only({f.plant.dir.Path("archive")});
+            test_clock_ms += 61'000;
+            EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on", "notices: " + kept})) << k->Id;
+            EXPECT_EQ(flag_when_told, 0) << k->Id;  // told once the machine has been told
+            EXPECT_EQ(f.Poll(), Seen({})) << k->Id;
+        }
+        EXPECT_EQ(f.Unsaved_Bytes(), healthy) << k->Id;
+        EXPECT_TRUE(f.script.Done()) << k->Id;
+        QStringList trace;
+        QString error;
+        Read_Text_Lines(f.plant.dir.Path("QUENVAR.LOG"), trace, error);
+        EXPECT_EQ(trace.filter(Get_Text(643)).size(), 1) << trace.join(u'\n').toStdString();
+        EXPECT_EQ(trace.filter(Get_Text(644)).size(), 1) << trace.join(u'\n').toStdString();
+    }
+}
+
 TEST(UnsavedCycle, a_full_disk_is_named_in_the_notice_and_the_cycle_stays_offered) {
     const QByteArray healthy = Healthy_Download(kWasher);
     Finished_Cycle f(kWasher);
