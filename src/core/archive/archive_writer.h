@@ -49,8 +49,8 @@ bool Must_Exist_Before_Append(Archive_Kind kind, const QString& code);
 // them earlier in this run. Lines are compared as a reader gets them back, a section line by its
 // number and any other line without its letters and blanks and without the marks that stand beside
 // no digit, so that neither the line keys nor the language of the labels and texts make a repeat
-// look new. Download_Failed when nothing was written (the
-// download is handed to Keep_Refused_Download).
+// look new. Download_Failed when nothing was written (the download is handed to
+// Keep_Refused_Download).
 //
 // The file of a "ZZ" or "MM" code holds only the last cycle of the code: it is replaced whole, and
 // a failed replacement leaves the earlier cycle in it. Any other file is appended to.

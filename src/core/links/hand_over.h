@@ -55,10 +55,9 @@ QString Offered_Cycle(const QString& code, int event);
 //   stored already is told so in one notice.
 // - Out of step: Kept_Offered, nothing asked: the next poll starts again.
 // - Failed, or a link fault: Text 245 & " " & Text 244 is asked, and Yes downloads again. After No,
-//   a download the archive refused meanwhile is saved in UNSAVED and the operator told where
-//   (Given_Up; where it went is told with Tell_Operator, not before); when UNSAVED refuses it too,
-//   Kept_Offered. A cycle the machine cannot deliver is
-//   given up (Given_Up_For_Good).
+//   a download the archive refused meanwhile is saved in UNSAVED and the operator told where, with
+//   Tell_Operator and not announced as lost before (Given_Up); when UNSAVED refuses it too,
+//   Kept_Offered. A cycle the machine cannot deliver is given up (Given_Up_For_Good).
 // - A link fault answered No: the operator is told that the machine keeps the cycle and asked
 //   Text 647 & CR LF & Text 647.5, whether to wait for the link. No gives the cycle up for good
 //   (Given_Up_For_Good); Yes keeps it offered.

@@ -1,6 +1,7 @@
 #include "core/links/panel_handshake.h"
 
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "core/archive/hakko_download.h"
@@ -85,12 +86,33 @@ void Serve(Record& record, int16_t machine, const Panel_Handshake_Events& events
         Forget_Offered_Cycle(kind.Family, machine);
     const auto reset = [&](int16_t word) { return kind.Reset_Word(word, machine, kHandshake_Word_Area); };
 
+    // A finished word read raised at every poll since its reset, none far apart, is the cycle dealt
+    // with already whose reset did not take, whatever the code reads now: only the reset is tried
+    // again, without a download.
+    Panel_Handshake_Events pending = events;
+    for (auto [raised, word, acknowledged] :
+         {std::tuple{&pending.Finished_Ok, kHandshake_Word_Finished_Ok, &memory.Finished_Ok},
+          std::tuple{&pending.Finished_Failed, kHandshake_Word_Finished_Failed, &memory.Finished_Failed}}) {
+        if (!*raised || !acknowledged->Window.Is_Repeat(now)) continue;
+        *raised = false;
+        record.Download_Ok_Request = false;
+        record.Download_Failed_Request = false;
+        TraceLog(record.Name + QStringLiteral(": word ") + QString::number(word) +
+                 QStringLiteral(" still raised over the cycle dealt with; only its reset is tried again"));
+        acknowledged->Window.Reset_Begun(now);
+        const bool reset_done = reset(word) == 0;
+        kind.Reset_Word(kPanel_Stored_Cycle_Word, machine, kPanel_Stored_Cycle_Area);
+        if (acknowledged->Given_Up.isEmpty()) continue;
+        Record_Given_Up({kind.Family, machine, record.Name, acknowledged->Given_Up}, reset_done);
+        if (reset_done) acknowledged->Given_Up.clear();
+    }
+
     if (code.isEmpty()) {
         // Reset at once, told after the poll (the timer runs meanwhile), once while the word stays
         // raised. The download requests wait for a code.
-        const std::pair<bool, int16_t> told[] = {{events.Accepted, kHandshake_Word_Accepted},
-                                                 {events.Finished_Ok, kHandshake_Word_Finished_Ok},
-                                                 {events.Finished_Failed, kHandshake_Word_Finished_Failed}};
+        const std::pair<bool, int16_t> told[] = {{pending.Accepted, kHandshake_Word_Accepted},
+                                                 {pending.Finished_Ok, kHandshake_Word_Finished_Ok},
+                                                 {pending.Finished_Failed, kHandshake_Word_Finished_Failed}};
         for (const auto& [raised, word] : told) {
             if (!raised) continue;
             reset(word);
@@ -119,18 +141,6 @@ void Serve(Record& record, int16_t machine, const Panel_Handshake_Events& events
         record.Download_Ok_Request = false;
         record.Download_Failed_Request = false;
         Acknowledged_Cycle& acknowledged = cycle_ok ? memory.Finished_Ok : memory.Finished_Failed;
-        if (word_raised && acknowledged.Window.Is_Repeat(now)) {
-            // Read raised at every poll since its reset, none far apart: the cycle dealt with
-            // already, whose reset did not take. Only the reset is tried again.
-            TraceLog(record.Name + QStringLiteral(": word ") + QString::number(word) +
-                     QStringLiteral(" still raised over the cycle dealt with; only its reset is tried again"));
-            acknowledged.Window.Reset_Begun(now);
-            const bool reset_done = reset(word) == 0;
-            kind.Reset_Word(kPanel_Stored_Cycle_Word, machine, kPanel_Stored_Cycle_Area);
-            if (!acknowledged.Given_Up.isEmpty())
-                Record_Given_Up({kind.Family, machine, record.Name, acknowledged.Given_Up}, reset_done);
-            return;
-        }
         const Polling_Timer_Pause pause;
         const Handing_Machine handing{
             kind.Family, machine, record.Name, Offered_Cycle(code, word), events.Words_Read, requested};
@@ -144,19 +154,20 @@ void Serve(Record& record, int16_t machine, const Panel_Handshake_Events& events
         // Stored, given up or stored already, the cycle is dealt with: the panel may go on. Only a
         // cycle archived now prints: a file of the work order would show an earlier cycle as this one.
         if (word_raised) acknowledged.Window.Reset_Begun(Hand_Over_Clock_Ms());
-        acknowledged.Given_Up = end == Hand_Over_End::Given_Up_For_Good ? handing.Offered : QString();
         const bool reset_done = reset(word) == 0;
         kind.Reset_Word(kPanel_Stored_Cycle_Word, machine, kPanel_Stored_Cycle_Area);
+        // A give-up whose acknowledgement failed is put on record once a repeated reset takes.
+        acknowledged.Given_Up = end == Hand_Over_End::Given_Up_For_Good && !reset_done ? handing.Offered : QString();
         if (end == Hand_Over_End::Given_Up_For_Good) Record_Given_Up(handing, reset_done);
         if (end == Hand_Over_End::Archived) kind.Print(code);
     };
 
-    if (events.Accepted) notice(kHandshake_Word_Accepted, 343);
-    if (events.Finished_Ok || record.Download_Ok_Request)
-        hand_over(kHandshake_Word_Finished_Ok, true, events.Finished_Ok);
-    if (events.Finished_Failed || record.Download_Failed_Request)
-        hand_over(kHandshake_Word_Finished_Failed, false, events.Finished_Failed);
-    if (events.Refused) notice(kHandshake_Word_Refused, 344);
+    if (pending.Accepted) notice(kHandshake_Word_Accepted, 343);
+    if (pending.Finished_Ok || record.Download_Ok_Request)
+        hand_over(kHandshake_Word_Finished_Ok, true, pending.Finished_Ok);
+    if (pending.Finished_Failed || record.Download_Failed_Request)
+        hand_over(kHandshake_Word_Finished_Failed, false, pending.Finished_Failed);
+    if (pending.Refused) notice(kHandshake_Word_Refused, 344);
 }
 
 }  // namespace

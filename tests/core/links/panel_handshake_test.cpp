@@ -341,6 +341,14 @@ TEST(PanelHandshake, a_panel_whose_writes_fail_tells_each_event_once_and_downloa
             EXPECT_TRUE(f.script.Done()) << at;
             EXPECT_EQ(downloads(), one_download) << at;
             EXPECT_EQ(f.Word(951) + f.Word(952), 2) << at;
+            // The code the panel shows is cleared meanwhile: the raised word is still the cycle
+            // dealt with, not an event without a code.
+            f.plant.Poke(k.Id, "0:951", 0);
+            Set_Panel_Code(f.plant, k.Id, "");
+            test_clock_ms += 500;
+            EXPECT_EQ(f.Poll(), Seen({})) << at;
+            EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << at;
+            Set_Panel_Code(f.plant, k.Id, "K123");
 
             // After a gap the word may stand for another cycle: downloaded and compared again,
             // found stored, not stored twice; then the window holds again.
