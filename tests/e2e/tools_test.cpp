@@ -115,6 +115,23 @@ TEST(Headless_Operator, answers_retry_questions_yes_until_the_same_one_repeats_i
     EXPECT_TRUE(logged.log[6].contains("notice (icon 3): Work order accepted / next line -> Ok")) << logged.log[6].toStdString();
 }
 
+TEST(Headless_Operator, a_window_of_notices_is_logged_notice_by_notice_between_polls_and_waits_for_nothing) {
+    Temp_App_Dir dir;
+    Logged_Operator logged(Rules({"[Washer 1] Kept -> Ok", "Kept -> Ok"}));
+    Headless_Operator& op = logged.op;
+    op.Set_Machine("Washer 1");  // the last machine of the tick polled
+    op.Show_Notices({"Kept in UNSAVED\r\nsecond line", "Report missing"}, Icon_Critical);
+    EXPECT_EQ(op.Notices(), 2);
+    EXPECT_EQ(op.Questions(), 0);
+    ASSERT_EQ(logged.log.size(), 3);
+    EXPECT_TRUE(logged.log[0].contains("- | window of 2 notice(s), the polling goes on")) << logged.log[0].toStdString();
+    EXPECT_TRUE(logged.log[1].contains("- | notice (icon 1): Kept in UNSAVED / second line -> Ok (rule line 2)"))
+        << logged.log[1].toStdString();
+    EXPECT_TRUE(logged.log[2].contains("- | notice (icon 1): Report missing -> Ok")) << logged.log[2].toStdString();
+    op.Show_Message("Work order accepted", Icon_Information);
+    EXPECT_TRUE(logged.log[3].contains("Washer 1 | notice")) << logged.log[3].toStdString();
+}
+
 TEST(Poll_Profile, notices_cut_a_tick_into_live_polls_and_the_hand_over_of_the_machine_before) {
     Temp_App_Dir dir;
     Sterilizer_Count = 1;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/common/operator_notices.h"
+
 #include <QDirIterator>
 
 #include <functional>
@@ -516,6 +518,7 @@ TEST(QD_Import, a_cycle_kept_twice_in_unsaved_is_one_whole_file_and_another_cycl
             EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Failed);
         }
         EXPECT_FALSE(keeper.Save_Kept_Download());
+        Show_Operator_Notices();  // told after the poll
         EXPECT_TRUE(prompts.Done());
     };
     import_refused();

@@ -57,6 +57,18 @@ Scripted_Prompts& Scripted_Prompts::Expect_Question(const QString& text, bool ye
 
 void Scripted_Prompts::Show_Message(const QString& text, int icon) {
     log_.append(QStringLiteral("message[%1]: %2").arg(icon).arg(text));
+    Take_Message(text, icon, true);
+}
+
+void Scripted_Prompts::Show_Notices(const QStringList& texts, int icon) {
+    notice_windows_.append(texts);
+    for (const QString& text : texts) {
+        log_.append(QStringLiteral("notice[%1]: %2").arg(icon).arg(text));
+        Take_Message(text, icon, texts.size() == 1);
+    }
+}
+
+void Scripted_Prompts::Take_Message(const QString& text, int icon, bool check_icon) {
     if (script_.empty() || script_.front().question) {
         ADD_FAILURE() << "unexpected message: " << text.toStdString();
         return;
@@ -68,7 +80,9 @@ void Scripted_Prompts::Show_Message(const QString& text, int icon) {
     } else {
         EXPECT_EQ(step.text.toStdString(), text.toStdString());
     }
-    EXPECT_EQ(step.icon, icon) << "icon of message " << text.toStdString();
+    if (check_icon) {
+        EXPECT_EQ(step.icon, icon) << "icon of message " << text.toStdString();
+    }
 }
 
 bool Scripted_Prompts::Ask_Yes_No(const QString& text, int icon, bool) {

@@ -20,7 +20,8 @@ public:
     // The next interaction must be this question; it is answered `yes`.
     Scripted_Prompts& Expect_Question(const QString& text, bool yes, int icon = -1);
 
-    // Everything shown, in order ("message[icon]: text", "question: text", "progress: title/message").
+    // Everything shown, in order ("message[icon]: text", "notice[icon]: text" for each notice of a
+    // notice window, "question: text", "progress: title/message").
     const QStringList& Log() const { return log_; }
     int Progress_Steps() const { return progress_steps_; }
     // Every percent that a progress window's bar was set to, in order.
@@ -28,9 +29,16 @@ public:
     // How often a progress window was painted after opening (each step that moved its bar, each repaint).
     int Progress_Paints() const { return progress_paints_; }
     bool Done() const { return script_.empty(); }
+    // How many windows of notices were opened (Show_Notices), and what each listed.
+    int Notice_Windows() const { return static_cast<int>(notice_windows_.size()); }
+    const QList<QStringList>& Notice_Window_Texts() const { return notice_windows_; }
 
     void Show_Message(const QString& text, int icon) override;
     bool Ask_Yes_No(const QString& text, int icon, bool default_no) override;
+    // The window of notices opens and the test goes on, as with the program's window, which does
+    // not hold the polls: each notice must be the next message expected (Expect_Message); the
+    // window's one icon is checked when it lists one notice.
+    void Show_Notices(const QStringList& texts, int icon) override;
     std::unique_ptr<Progress_Window> Open_Progress(const QString& title, const QString& message, int steps,
                                                    int icon, int min_width) override;
 
@@ -47,4 +55,7 @@ private:
     int progress_steps_ = 0;
     QList<int> progress_percents_;
     int progress_paints_ = 0;
+    QList<QStringList> notice_windows_;
+
+    void Take_Message(const QString& text, int icon, bool check_icon);
 };

@@ -21,6 +21,7 @@
 #include "core/links/link_busy.h"
 #include "core/links/link_state.h"
 #include "core/links/machine_memory.h"
+#include "core/links/panel_handshake.h"
 #include "core/links/poll_scheduler.h"
 #include "core/links/polling_window.h"
 #include "core/links/qd_poll.h"
@@ -43,6 +44,7 @@ void Reset_All_Modules() {
     Reset_Polling_Window();
     Reset_Cycle_Viewers();
     Reset_Hand_Overs();
+    Reset_Panel_Handshakes();
     Reset_QD_Imports();
     Reset_QD_Polls();
     Reset_Archive_Writer();

@@ -46,8 +46,9 @@ bool Append_Bytes(const QString& path, const QByteArray& bytes, QString& error, 
 
 // What a plain byte (Windows-1252) of a value counts as when lines are compared: letters and
 // blanks, what the language's texts are made of, count as nothing (0), and "," as "." (the decimal
-// separator is a setting). A cycle is told from another by its numbers (its start, its values, its
-// samples), so what remains keeps a language change from making a repeat look new.
+// separator is a setting); any other mark counts only beside a digit. A cycle is told from another
+// by its numbers (its start, its values, its samples), so what remains keeps a language change
+// from making a repeat look new.
 constexpr std::array<char, 256> kCompared_Byte = [] {
     std::array<char, 256> table{};
     for (int c = 0; c < 256; ++c) table[c] = static_cast<char>(c);
@@ -82,9 +83,19 @@ bool For_Each_Compared_Byte(QByteArrayView stored, Take&& take) {
         if (c >= '0' && c <= '9' && !take(c)) return false;
     }
     if (value > 1 && !take(kAfter_Label)) return false;
+    const auto digit = [&](qsizetype i) {
+        if (i < 1 || i >= stored.size()) return false;
+        const char c = plain(i);
+        return c >= '0' && c <= '9';
+    };
     for (qsizetype i = value; i < stored.size(); ++i) {
         const char compared = kCompared_Byte[static_cast<unsigned char>(plain(i))];
-        if (compared != 0 && !take(compared)) return false;
+        if (compared == 0) continue;
+        // A mark counts only beside a digit (a sign, a separator of a number, a date or a time):
+        // the language's texts hold marks of their own ("PRE-WASHING", a '?' for a letter the code
+        // page lacks).
+        if (!digit(i) && !digit(i - 1) && !digit(i + 1)) continue;
+        if (!take(compared)) return false;
     }
     return true;
 }
@@ -313,7 +324,8 @@ int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_
     // Its file holds only the last cycle of the code: replaced whole, so that a failure keeps the earlier one.
     const bool replace = Is_No_Work_Order_Code(kind, code);
     const auto Give_Up = [&] {
-        Keep_Refused_Download(kind, code, blocks);
+        // A hand-over that keeps the download tells where it ends up: not announced as lost first.
+        if (Keep_Refused_Download(kind, code, blocks)) return int{Download_Failed};
         return Report_Cycle_Not_Saved();
     };
     for (;;) {

@@ -50,9 +50,10 @@ bool Must_Exist_Before_Append(Archive_Kind kind, const QString& code);
 // acknowledgement was lost): the work order's file or the code's file in UNSAVED holds these lines
 // one after another anywhere, whatever was appended since, or a code without a work order stored
 // them earlier in this run. Lines are compared as a reader gets them back, a section line by its
-// number and any other line without its letters and blanks, so that neither the line keys nor the
-// language of the labels make a repeat look new. Download_Failed when nothing was written (the
-// operator has been told, and the download is handed to Keep_Refused_Download).
+// number and any other line without its letters and blanks and without the marks that stand beside
+// no digit, so that neither the line keys nor the language of the labels and texts make a repeat
+// look new. Download_Failed when nothing was written (the download is handed to
+// Keep_Refused_Download).
 //
 // The file of a "ZZ" or "MM" code holds only the last cycle of the code: it is replaced whole, and
 // a failed replacement leaves the earlier cycle in it. Any other file is appended to.
@@ -61,9 +62,10 @@ bool Must_Exist_Before_Append(Archive_Kind kind, const QString& code);
 // path & "'" & CR LF & Text 244; the append then extends the file that was found. A refused code
 // and a failed write ask Text 351 & ": " & the failure & CR LF & Text 244; what stands at the name
 // and is refused (a link, a pipe, a device, a folder; also for a file that must exist) is named as
-// "'<path>': <reason>". Yes tries everything again; No shows Text 247 and gives Download_Failed. A
-// failed write leaves the file as it was. A file replaced whole is stored once it is renamed into
-// place: a failed sync of its folder after that is written to the trace log, not reported as failed.
+// "'<path>': <reason>". Yes tries everything again; No gives Download_Failed, after Text 247 unless a
+// Refused_Download_Keeper took the download (it tells what became of the cycle). A failed write
+// leaves the file as it was. A file replaced whole is stored once it is renamed into place: a failed
+// sync of its folder after that is written to the trace log, not reported as failed.
 int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks);
 
 // Forgets the cycles of codes without a work order stored in this run (a restart does the same).

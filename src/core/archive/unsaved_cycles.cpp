@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "core/archive/qd_cycle_store.h"
+#include "core/common/operator_notices.h"
 #include "core/common/prompts.h"
 #include "core/common/text_file.h"
 #include "core/common/texts.h"
@@ -41,12 +42,14 @@ Refused_Download_Keeper::Refused_Download_Keeper() : outer_(active_keeper) { act
 
 Refused_Download_Keeper::~Refused_Download_Keeper() { active_keeper = outer_; }
 
-void Keep_Refused_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks,
+bool Keep_Refused_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks,
                            const QString&) {
-    if (active_keeper) active_keeper->kept_ = Refused_Download_Keeper::Kept{kind, code, blocks};
+    if (!active_keeper) return false;
+    active_keeper->kept_ = Refused_Download_Keeper::Kept{kind, code, blocks};
+    return true;
 }
 
-std::optional<Unstored_Download> Refused_Download_Keeper::Save_Kept_Download() {
+std::optional<Unstored_Download> Refused_Download_Keeper::Save_Kept_Download(bool failure_told) {
     if (!kept_) return std::nullopt;
     const Kept kept = std::move(*kept_);
     kept_.reset();
@@ -55,14 +58,16 @@ std::optional<Unstored_Download> Refused_Download_Keeper::Save_Kept_Download() {
     const QString shown = path.value_or(Unsaved_Folder());
     QString error = QLatin1String(kBad_File_Name);
     const bool saved = path && Make_Folder(Unsaved_Folder(), error) && Keep_In_File(*path, kept.Kind, kept.Blocks, error);
+    // Someone must put the file into the archive by hand, or free a folder: told even after a
+    // silent try, once the poll has acknowledged the cycle or left it offered.
     if (saved) {
-        const QString notice = Get_Text(643) + QStringLiteral(": '") + shown + u'\'';
-        TraceLog(notice);
-        Show_Message(notice, Icon_Exclamation);
+        Tell_Operator(Get_Text(643) + QStringLiteral(": '") + shown + u'\'', Icon_Exclamation);
         return std::nullopt;
     }
     const QString failure = Get_Text(644) + QStringLiteral(": '") + shown + QStringLiteral("': ") + error;
-    TraceLog(failure + u' ' + Get_Text(644.5));
-    Show_Message(failure + QLatin1String(kLine_End) + Get_Text(644.5), Icon_Critical);
+    if (failure_told)
+        TraceLog(failure + u' ' + Get_Text(644.5));
+    else
+        Tell_Operator(failure + QLatin1String(kLine_End) + Get_Text(644.5), Icon_Critical);
     return Unstored_Download{kept.Kind, kept.Code};
 }

@@ -28,16 +28,18 @@ public:
 
     // Appends the kept download, as the archive appends, to Unsaved_File_Path of its code (a
     // network-attached cycle's file is written whole, Store_QD_Cycle_File; the folder is made when
-    // missing), then tells the operator, and the trace log, which file holds
-    // it. When it cannot be written either, the one notice says why and that the machine keeps
-    // offering the cycle, and the download is returned: the caller then leaves the machine's
-    // handshake as it is. Nothing happens, and nothing is returned, when no download was refused.
-    std::optional<Unstored_Download> Save_Kept_Download();
+    // missing), then tells the operator which file holds it (Tell_Operator: logged now, shown after
+    // the poll, also after a silent try). When it cannot be written either, the one notice says why
+    // and that the machine keeps offering the cycle, and the download is returned: the caller then
+    // leaves the machine's handshake as it is. Nothing happens, and nothing is returned, when no
+    // download was refused. A silent try of a cycle whose failure was told already passes
+    // `failure_told` true: the failure goes only to the trace log (Debug), not told again.
+    std::optional<Unstored_Download> Save_Kept_Download(bool failure_told = false);
     // Whether a refused download waits to be saved.
     bool Holds_Download() const { return kept_.has_value(); }
 
 private:
-    friend void Keep_Refused_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks,
+    friend bool Keep_Refused_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks,
                                       const QString& copies_folder);
     struct Kept {
         Archive_Kind Kind;
@@ -48,7 +50,8 @@ private:
     Refused_Download_Keeper* outer_;
 };
 
-// Hands a download the archive refused to the keeper that exists, if any. The report copy folder
-// of a network-attached cycle is not needed: a later try of the cycle downloads it again whole.
-void Keep_Refused_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks,
+// Hands a download the archive refused to the keeper that exists, if any, and tells whether one
+// took it (its Save_Kept_Download then tells what became of the cycle). The report copy folder of
+// a network-attached cycle is not needed: a later try of the cycle downloads it again whole.
+bool Keep_Refused_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks,
                            const QString& copies_folder = QString());

@@ -22,9 +22,11 @@ int Urgency(int icon) {
 
 }  // namespace
 
+int More_Urgent_Icon(int first, int second) { return Urgency(second) > Urgency(first) ? second : first; }
+
 void Tell_Operator(const QString& text, int icon) {
     TraceLog_Always(QString(text).replace(QLatin1String("\r\n"), QLatin1String(" ")));
-    if (waiting.isEmpty() || Urgency(icon) > Urgency(waiting_icon)) waiting_icon = icon;
+    waiting_icon = waiting.isEmpty() ? icon : More_Urgent_Icon(waiting_icon, icon);
     waiting.append(text);
 }
 

@@ -15,6 +15,10 @@ void Tell_Operator(const QString& text, int icon);
 // later poll tells joins it or the next window.
 void Show_Operator_Notices();
 
+// Of two icon codes, the more urgent: critical before exclamation before any other; the icon of a
+// window that lists notices told with both.
+int More_Urgent_Icon(int first, int second);
+
 // What waits to be shown, oldest first.
 QStringList Pending_Operator_Notices();
 void Reset_Operator_Notices();

@@ -6,6 +6,7 @@
 
 #include "core/archive/download_result.h"
 #include "core/archive/unsaved_cycles.h"
+#include "core/common/operator_notices.h"
 #include "core/common/prompts.h"
 #include "core/common/settable_clock.h"
 #include "core/common/texts.h"
@@ -62,10 +63,11 @@ private:
         qint64 Last_Try_Ms = 0;
         QString Give_Up_Reason;
         bool Left_On_Machine_Recorded = false;
+        bool Refusal_Told = false;  // the operator knows that neither folder takes it
     };
     static Key Key_Of(const Handing_Machine& machine) { return {machine.Family, machine.Index}; }
     Hand_Over_End First_Hand_Over(const Handing_Machine& machine, const std::function<int()>& download);
-    Hand_Over_End Wait_Silently(const Handing_Machine& machine, const QString& why);
+    Hand_Over_End Wait_Silently(const Handing_Machine& machine, const QString& why, bool refusal_told = false);
     Hand_Over_End Give_Up(const Handing_Machine& machine, const QString& reason);
 
     std::map<Key, Cycle> cycles_;
@@ -81,24 +83,27 @@ std::optional<Hand_Over_End> Stored_End(const Handing_Machine& machine, int resu
             TraceLog(Offered_Trace(machine) + QStringLiteral("stored already; only its acknowledgement is repeated"));
             return Hand_Over_End::Given_Up;
         case Download_Nothing_Stored:
-            TraceLog(Offered_Trace(machine) + QStringLiteral("the machine's store is empty; nothing stored"));
+            // Acknowledged with nothing stored anywhere: on record whatever Debug says.
+            TraceLog_Always(Offered_Trace(machine) + QStringLiteral("the machine's store is empty; acknowledged, stored nowhere"));
             return Hand_Over_End::Given_Up;
         default: return std::nullopt;
     }
 }
 
 // A try nobody sees: every question is answered No, so that what the archive refuses is kept
-// in UNSAVED when it takes the cycle.
-Hand_Over_End Silent_Try(const Handing_Machine& machine, const std::function<int()>& download) {
+// in UNSAVED when it takes the cycle. Where it went is told all the same (Save_Kept_Download); that
+// neither folder takes it is told once per cycle (`refusal_told`).
+Hand_Over_End Silent_Try(const Handing_Machine& machine, const std::function<int()>& download, bool& refusal_told) {
     const Quiet_Prompts quiet;
     Refused_Download_Keeper keeper;
     const int result = download();
     if (result == Download_Stored)
         TraceLog(Offered_Trace(machine) + QStringLiteral("tried again silently; in the archive now"));
     if (const auto end = Stored_End(machine, result)) return *end;
-    // Saved in UNSAVED, it is stored: Save_Kept_Download traces where.
-    if (result == Download_Failed && keeper.Holds_Download() && !keeper.Save_Kept_Download())
-        return Hand_Over_End::Given_Up;
+    if (result == Download_Failed && keeper.Holds_Download()) {
+        if (!keeper.Save_Kept_Download(refusal_told)) return Hand_Over_End::Given_Up;
+        refusal_told = true;
+    }
     return Hand_Over_End::Kept_Offered;
 }
 
@@ -118,7 +123,7 @@ Hand_Over_End Offered_Cycles::Hand_Over(const Handing_Machine& machine, const st
     const qint64 now = retry_clock.Now_Ms();
     if (!machine.Reads_Succeeded || now - cycle.Last_Try_Ms < kSilent_Retry_Ms) return Hand_Over_End::Kept_Offered;
     cycle.Last_Try_Ms = now;
-    const Hand_Over_End end = Silent_Try(machine, download);
+    const Hand_Over_End end = Silent_Try(machine, download, cycle.Refusal_Told);
     if (end != Hand_Over_End::Kept_Offered) cycles_.erase(key);
     return end;
 }
@@ -149,17 +154,18 @@ Hand_Over_End Offered_Cycles::First_Hand_Over(const Handing_Machine& machine,
             break;
     }
     if (!keeper.Save_Kept_Download()) return Hand_Over_End::Given_Up;
-    return Wait_Silently(machine, QStringLiteral("refused by the archive and by UNSAVED; left offered by the machine"));
+    return Wait_Silently(machine, QStringLiteral("refused by the archive and by UNSAVED; left offered by the machine"),
+                         true);
 }
 
-Hand_Over_End Offered_Cycles::Wait_Silently(const Handing_Machine& machine, const QString& why) {
-    cycles_[Key_Of(machine)] = Cycle{machine.Offered, false, retry_clock.Now_Ms(), {}, false};
+Hand_Over_End Offered_Cycles::Wait_Silently(const Handing_Machine& machine, const QString& why, bool refusal_told) {
+    cycles_[Key_Of(machine)] = Cycle{machine.Offered, false, retry_clock.Now_Ms(), {}, false, refusal_told};
     TraceLog(Offered_Trace(machine) + why + QStringLiteral("; tried again silently, at most once a minute"));
     return Hand_Over_End::Kept_Offered;
 }
 
 Hand_Over_End Offered_Cycles::Give_Up(const Handing_Machine& machine, const QString& reason) {
-    cycles_[Key_Of(machine)] = Cycle{machine.Offered, true, 0, reason, false};
+    cycles_[Key_Of(machine)] = Cycle{machine.Offered, true, 0, reason, false, false};
     return Hand_Over_End::Given_Up_For_Good;
 }
 
@@ -194,8 +200,15 @@ void Show_Work_Order_Notice(double title, const QString& code, const QString& ma
                  Icon_Information);
 }
 
-void Show_Empty_Code_Notice() {
-    Show_Message(Get_Text(242) + QLatin1String(kLine_End) + Get_Text(132) + QStringLiteral(": ''"), kCritical_Style);
+namespace {
+QString Empty_Code_Text() { return Get_Text(242) + QLatin1String(kLine_End) + Get_Text(132) + QStringLiteral(": ''"); }
+}  // namespace
+
+void Show_Empty_Code_Notice() { Show_Message(Empty_Code_Text(), kCritical_Style); }
+
+void Tell_Empty_Code_Event(const QString& machine_name) {
+    Tell_Operator(Empty_Code_Text() + QLatin1String(kLine_End) + Get_Text(402) + QStringLiteral(": ") + machine_name,
+                  Icon_Critical);
 }
 
 QString Offered_Cycle(const QString& code, int event) { return code + QStringLiteral(" event ") + QString::number(event); }
@@ -209,6 +222,8 @@ void Record_Given_Up(const Handing_Machine& machine, bool reset_done) { offered_
 void Forget_Offered_Cycle(Machine_Family family, int16_t index) { offered_cycles.Forget(family, index); }
 
 void Set_Hand_Over_Clock(qint64 (*now_ms)()) { retry_clock.Set(now_ms); }
+
+qint64 Hand_Over_Clock_Ms() { return retry_clock.Now_Ms(); }
 
 void Reset_Hand_Overs() {
     offered_cycles.Clear();

@@ -18,6 +18,10 @@ void Show_Work_Order_Notice(double title, const QString& code, const QString& ma
 // icon: a panel raised an event while it reported no work order.
 void Show_Empty_Code_Notice();
 
+// The same notice, then Text 402 & ": " & the machine's name, for Tell_Operator: logged now, shown
+// after the poll that reset the event.
+void Tell_Empty_Code_Event(const QString& machine_name);
+
 // How a finished cycle's hand-over ended, and so what the poll tells its machine.
 enum class Hand_Over_End {
     Archived,           // in the archive: acknowledge it, print it as the settings ask
@@ -46,13 +50,14 @@ QString Offered_Cycle(const QString& code, int event);
 
 // Hands a finished cycle to `download` (a Download_Result) and tells how it ended. The cycle is
 // acknowledged only once it is stored somewhere, and printed only when it went into the archive now.
-// - Stored in the archive: Archived. Already stored, or the store empty: Given_Up; an operator's own
-//   request that meets a cycle stored already is told so in one notice.
+// - Stored in the archive: Archived. Already stored, or the store empty: Given_Up (an empty store
+//   is written to QUENVAR.LOG whatever Debug says); an operator's own request that meets a cycle
+//   stored already is told so in one notice.
 // - Out of step: Kept_Offered, nothing asked: the next poll starts again.
 // - Failed, or a link fault: Text 245 & " " & Text 244 is asked, and Yes downloads again. After No,
-//   a download the archive refused meanwhile is saved in UNSAVED and the operator told where
-//   (Given_Up); when UNSAVED refuses it too, Kept_Offered. A cycle the machine cannot deliver is
-//   given up (Given_Up_For_Good).
+//   a download the archive refused meanwhile is saved in UNSAVED and the operator told where, with
+//   Tell_Operator and not announced as lost before (Given_Up); when UNSAVED refuses it too,
+//   Kept_Offered. A cycle the machine cannot deliver is given up (Given_Up_For_Good).
 // - A link fault answered No: the operator is told that the machine keeps the cycle and asked
 //   Text 647 & CR LF & Text 647.5, whether to wait for the link. No gives the cycle up for good
 //   (Given_Up_For_Good); Yes keeps it offered.
@@ -73,8 +78,10 @@ void Record_Given_Up(const Handing_Machine& machine, bool reset_done);
 // The machine's poll read its handshake and found no finished cycle offered: nothing waits for it.
 void Forget_Offered_Cycle(Machine_Family family, int16_t index);
 
-// The clock of the silent retries, in milliseconds; a test moves it by hand. Null: the steady clock.
+// The clock of the silent retries and of the repeat windows of the panel handshakes, in
+// milliseconds; a test moves it by hand. Null: the steady clock.
 void Set_Hand_Over_Clock(qint64 (*now_ms)());
+qint64 Hand_Over_Clock_Ms();
 
 // No machine has a cycle waiting, as at program start.
 void Reset_Hand_Overs();

@@ -62,6 +62,9 @@ void Poll_Hakko_Sterilizer(int16_t machine) {
     Notify_Machine_Views(Machine_Family::Sterilizers, machine, Sterilizers[machine].Name);
     // Only a code read in this poll may name the file a cycle goes into (or delete a "ZZ" file):
     // after a failed live read the words stay set on the panel and are served at the next good turn.
-    if (Sterilizers[machine].Handshake_Enabled && read.Live_Read)
+    if (!Sterilizers[machine].Handshake_Enabled) return;
+    if (read.Live_Read)
         Serve_Hakko_Sterilizer_Handshake(machine, read.Events);
+    else
+        Note_Panel_Handshake_Unread(Machine_Family::Sterilizers, machine);
 }

@@ -18,6 +18,7 @@ int16_t Current_Washer = 0;
 namespace {
 
 constexpr int16_t kFirst_Unpolled_Number = 100;
+int poll_depth = 0;
 
 int16_t Configured(int16_t count) { return static_cast<int16_t>(std::clamp<int>(count, 0, kMax_Machines)); }
 
@@ -70,12 +71,16 @@ void Poll_Next_Washer() {
 }  // namespace
 
 void Poll_Next_Machines() {
+    ++poll_depth;
     if (Sterilizer_Family_Link_Up()) Poll_Next_Sterilizer();
     if (Washer_Family_Link_Up()) Poll_Next_Washer();
-    Show_Operator_Notices();
+    --poll_depth;
+    // A step nested in a box of another poll leaves the notices to that poll's end: never inside one.
+    if (poll_depth == 0) Show_Operator_Notices();
 }
 
 void Reset_Poll_Scheduler() {
+    poll_depth = 0;
     Current_Sterilizer = 0;
     Current_Washer = 0;
 }

@@ -86,5 +86,9 @@ void Poll_Hakko_Washer(int16_t machine) {
     Notify_Machine_Views(Machine_Family::Washers, machine, Washers[machine].Name);
     // Only a code read in this poll may name the file a cycle goes into (or delete an "MM" file):
     // after a failed live read the words stay set on the panel and are served at the next good turn.
-    if (Washers[machine].Handshake_Enabled && read.Live_Read) Serve_Hakko_Washer_Handshake(machine, read.Events);
+    if (!Washers[machine].Handshake_Enabled) return;
+    if (read.Live_Read)
+        Serve_Hakko_Washer_Handshake(machine, read.Events);
+    else
+        Note_Panel_Handshake_Unread(Machine_Family::Washers, machine);
 }

@@ -5,6 +5,9 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <utility>
+
+#include "core/common/operator_notices.h"
 #include "core/common/texts.h"
 #include "gui/common/fast_messages.h"
 #include "gui/common/main_window_link.h"
@@ -47,9 +50,42 @@ QMessageBox::Icon Question_Icon(int icon) {
     }
 }
 
+// The window of notices now open, and what was told since it opened.
+QPointer<MyMsgBoxF> open_notices;
+QStringList later_notices;
+int later_icon = Icon_None;
+
+void Open_Notice_Window(const QStringList& texts, int icon) {
+    // Owned by the main window only so that the window system keeps it in front of it.
+    auto* box = new MyMsgBoxF(Main_Window());
+    box->setObjectName(QStringLiteral("Operator_Notices"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->Titolo = Get_Text(4);
+    box->Testo = texts.join(QStringLiteral("\r\n\r\n"));
+    box->Picture_Code = icon;
+    box->Load();
+    QObject::connect(box, &QDialog::finished, [] {
+        if (later_notices.isEmpty()) return;
+        const QStringList texts = std::exchange(later_notices, {});
+        Open_Notice_Window(texts, std::exchange(later_icon, Icon_None));
+    });
+    open_notices = box;
+    box->show();
+}
+
 }  // namespace
 
 void Window_Prompts::Show_Message(const QString& text, int icon) { Show_Message_Box(text, icon); }
+
+void Window_Prompts::Show_Notices(const QStringList& texts, int icon) {
+    if (!open_notices) {
+        Open_Notice_Window(texts, icon);
+        return;
+    }
+    later_icon = later_notices.isEmpty() ? icon : More_Urgent_Icon(later_icon, icon);
+    later_notices << texts;
+}
 
 bool Window_Prompts::Ask_Yes_No(const QString& text, int icon, bool default_no) {
     QMessageBox box(Question_Icon(icon), Get_Text(4), text, QMessageBox::Yes | QMessageBox::No, Main_Window());

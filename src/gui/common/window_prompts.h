@@ -1,6 +1,7 @@
 #pragma once
-// The windows through which the core asks the operator: notices in MyMsgBoxF, Yes/No questions in
-// the system's question box, progress in FastMessages.
+// The windows through which the core asks the operator: notices in MyMsgBoxF (the notices a person
+// must act on in one that does not hold the polls), Yes/No questions in the system's question box,
+// progress in FastMessages.
 
 #include "core/common/prompts.h"
 
@@ -9,6 +10,10 @@ public:
     void Show_Message(const QString& text, int icon) override;
     // Captioned Text 4 like every notice; Yes and No buttons, the focus on No when `default_no`.
     bool Ask_Yes_No(const QString& text, int icon, bool default_no) override;
+    // A MyMsgBoxF that is not modal: the call returns at once, so the polling timer and every
+    // machine's poll go on while it is open. Notices told while one is open wait for its Ok, then
+    // open together in the next one.
+    void Show_Notices(const QStringList& texts, int icon) override;
     // A new FastMessages window; closing it (destroying the result) repaints the main window's
     // active child window.
     std::unique_ptr<Progress_Window> Open_Progress(const QString& title, const QString& message, int steps, int icon,

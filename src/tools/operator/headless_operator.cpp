@@ -1,5 +1,7 @@
 #include "tools/operator/headless_operator.h"
 
+#include <utility>
+
 #include "core/common/texts.h"
 
 namespace {
@@ -53,6 +55,14 @@ void Headless_Operator::Show_Message(const QString& text, int icon) {
     Log(QStringLiteral("notice (icon %1): %2 -> Ok%3")
             .arg(icon)
             .arg(One_Line(text), rule ? QStringLiteral(" (rule line %1)").arg(*rule) : QString()));
+}
+
+void Headless_Operator::Show_Notices(const QStringList& texts, int icon) {
+    // Shown between polls: no machine's poll asks, the texts name their machines.
+    const QString polled = std::exchange(machine_, QString());
+    Log(QStringLiteral("window of %1 notice(s), the polling goes on").arg(texts.size()));
+    for (const QString& text : texts) Show_Message(text, icon);
+    machine_ = polled;
 }
 
 bool Headless_Operator::Ask_Yes_No(const QString& text, int icon, bool default_no) {

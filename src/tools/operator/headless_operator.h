@@ -36,6 +36,9 @@ public:
     void Set_Closing() { closing_ = true; }
 
     void Show_Message(const QString& text, int icon) override;
+    // Each notice of the window is logged as a notice, shown between polls (under no machine); the
+    // polling goes on as with the program's window, which does not wait for Ok.
+    void Show_Notices(const QStringList& texts, int icon) override;
     bool Ask_Yes_No(const QString& text, int icon, bool default_no) override;
     std::unique_ptr<Progress_Window> Open_Progress(const QString& title, const QString& message, int steps,
                                                    int icon, int min_width) override;

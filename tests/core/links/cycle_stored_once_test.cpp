@@ -4,8 +4,12 @@
 #include <QFileInfo>
 
 #include "core/archive/archive_writer.h"
+#include "core/common/operator_notices.h"
+#include "core/common/code_page.h"
 #include "core/common/text_file.h"
+#include "core/common/texts.h"
 #include "core/links/hand_over.h"
+#include "core/links/panel_handshake.h"
 #include "core/links/panel_sterilizer_poll.h"
 #include "core/links/pcd_poll.h"
 #include "core/links/washer_poll.h"
@@ -57,6 +61,7 @@ struct Plant_Fixture {
     std::string Poll() {
         plant.window.log.clear();
         k.Poll(1);
+        Show_Operator_Notices();  // as the polling step does at its end
         QStringList seen;
         for (const QString& line : plant.window.log) {
             if (line.startsWith("lamp") || line.startsWith("picture") || line.startsWith("views")) continue;
@@ -70,6 +75,7 @@ struct Plant_Fixture {
     void Run(int seconds, int every, const QByteArray& code = {}) {
         for (int s = 0; s < seconds; s += every) {
             plant.Step(every);
+            test_clock_ms += every * 1000;
             if (Peek(plant, k.Id, k.Accepted) == 1) plant.Poke(k.Id, k.Accepted, 0);
             if (!code.isEmpty()) Set_Code(code);
             Poll();
@@ -131,8 +137,46 @@ TEST(CycleStoredOnce, resets_lost_every_second_time_leave_each_cycle_archived_an
         for (qsizetype i = 0; i < stored.size(); ++i)
             for (qsizetype j = i + 1; j < stored.size(); ++j) EXPECT_NE(stored[i], stored[j]) << k->Id;
         EXPECT_EQ(f.prints, cycles) << k->Id;
-        EXPECT_TRUE(f.Trace().contains("only its acknowledgement is repeated")) << k->Id;
+        // A panel's word read raised at every poll since its reset is only reset again, without a
+        // download; a PCD cycle is downloaded again and found stored.
+        EXPECT_TRUE(f.Trace().contains(k == &kPCD ? "only its acknowledgement is repeated"
+                                                  : "only its reset is tried again"))
+            << k->Id;
         EXPECT_TRUE(f.script.Done()) << k->Id;
+    }
+}
+
+TEST(CycleStoredOnce, a_washer_cycle_offered_again_after_a_restart_in_another_language_is_only_reset) {
+    // Italian and English, both ways; English and Hungarian (letters the code page lacks); French.
+    const std::pair<uint8_t, uint8_t> switches[] = {{0, 1}, {1, 0}, {1, 3}, {3, 1}, {2, 1}};
+    for (const auto& [before, after] : switches) {
+        const std::string at = std::to_string(before) + " -> " + std::to_string(after);
+        Plant_Fixture f(kWasher);
+        Language = before;
+        Washers[1].Programs_Loaded = false;  // the program table as read in this language
+        f.plant.Step(111);
+        f.plant.Poke("W1", "0:951", 0);
+        f.Set_Code("K123");
+        f.Machine().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 1, true);  // the event's reset is lost
+        f.Poll();
+        ASSERT_EQ(f.Finished_Flag(), 1) << at;
+        ASSERT_EQ(Section_Count(f.Lines("K123"), 53), 1) << at;
+        // The steps the panel leaves unnamed are stored under the language's texts.
+        ASSERT_TRUE(f.Lines("K123").join(u'\n').contains(From_Ansi(To_Ansi(Get_Text_In(407.5, before))))) << at;
+
+        // The program restarts in the other language: nothing of the last run is known, and the
+        // washer's program table is read again with the new texts for its unnamed steps.
+        Reset_Hand_Overs();
+        Reset_Panel_Handshakes();
+        Set_Hand_Over_Clock(Test_Clock);
+        Language = after;
+        Washers[1].Programs_Loaded = false;
+        f.Poll();
+        EXPECT_EQ(f.Finished_Flag(), 0) << at;
+        EXPECT_EQ(Section_Count(f.Lines("K123"), 53), 1) << at << "\n" << f.Trace().toStdString();
+        EXPECT_EQ(f.prints, 1) << at;
+        EXPECT_TRUE(f.Trace().contains("stored already; only its acknowledgement is repeated")) << at;
+        EXPECT_TRUE(f.script.Done()) << at;
     }
 }
 
@@ -294,7 +338,6 @@ TEST(CycleStoredOnce, a_folder_at_the_cycles_unsaved_name_keeps_it_offered_witho
     QDir().mkpath(f.plant.dir.Path("UNSAVED/K123.LAV"));
     const QString refused = Get_Text(351) + ": Permission denied\r\n" + Get_Text(244);
     f.script.Expect_Question(refused, false, Icon_Critical)
-        .Expect_Message(Get_Text(247), Icon_Exclamation)
         .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
         .Expect_Message_Starting(Get_Text(644), Icon_Critical);
     {
@@ -328,7 +371,6 @@ TEST(CycleStoredOnce, a_work_order_file_that_takes_appends_in_a_folder_refusing_
     QDir().mkpath(f.plant.dir.Path("UNSAVED"));
     const QString refused = Get_Text(351) + ": Permission denied\r\n" + Get_Text(244);
     f.script.Expect_Question(refused, false, Icon_Critical)
-        .Expect_Message(Get_Text(247), Icon_Exclamation)
         .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
         .Expect_Message_Starting(Get_Text(644), Icon_Critical);
     {

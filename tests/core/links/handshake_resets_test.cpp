@@ -45,19 +45,21 @@ TEST(HandshakeResets, a_word_reset_inside_a_panel_poll_leaves_the_panel_link_bus
     EXPECT_TRUE(Panel_Link_Busy);
 }
 
-TEST(HandshakeResets, an_event_whose_reset_the_panel_refuses_comes_back_at_the_next_poll) {
+TEST(HandshakeResets, an_event_whose_reset_the_panel_refuses_comes_back_at_the_next_poll_and_is_reset_again_untold) {
     Link_Plant plant({"[Machines Configuration]", "COM1,9600", "Panel One,2,127.0.0.21,1,F002,STANDARD"});
     plant.Open_Links();
     Scripted_Prompts script;
     plant.Step(10);
     Set_Panel_Code(plant, "S1", "K123");
     plant.Machine("S1").Faults().Refuse_Writes();
-    script.Expect_Message(Work_Order_Notice(343, "K123", "Panel One"), Icon_Information)
-        .Expect_Message(Work_Order_Notice(343, "K123", "Panel One"), Icon_Information);
+    script.Expect_Message(Work_Order_Notice(343, "K123", "Panel One"), Icon_Information);
     Poll_Hakko_Sterilizer(1);
     Poll_Hakko_Sterilizer(1);
-    EXPECT_TRUE(script.Done());
     EXPECT_EQ(Peek(plant, "S1", "0:951"), 1);
+    plant.Machine("S1").Faults().Clear();
+    Poll_Hakko_Sterilizer(1);
+    EXPECT_EQ(Peek(plant, "S1", "0:951"), 0);
+    EXPECT_TRUE(script.Done());
 }
 
 }  // namespace handshake_resets_test

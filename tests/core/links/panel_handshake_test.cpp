@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/common/operator_notices.h"
+#include "core/links/hand_over.h"
 #include "core/links/link_busy.h"
 #include "core/links/panel_sterilizer_poll.h"
 #include "core/links/poll_scheduler.h"
@@ -31,6 +33,9 @@ const Panel_Kind kKinds[] = {
     {"W1", true, "Washer One", "W0100001", "MM0042", "mm0042", ".LAV", 53, "Washing_Graph"},
 };
 
+qint64 test_clock_ms = 0;
+qint64 Test_Clock() { return test_clock_ms; }
+
 bool& Ok_Request(const Panel_Kind& k) {
     return k.Washer ? Washers[1].Download_Ok_Request : Sterilizers[1].Download_Ok_Request;
 }
@@ -50,6 +55,8 @@ struct Panel_Fixture {
             Poll_Hakko_Washer(1);
         else
             Poll_Hakko_Sterilizer(1);
+        EXPECT_FALSE(Panel_Link_Busy);
+        Show_Operator_Notices();  // as the polling step does at its end
         QStringList seen;
         for (const QString& line : plant.window.log)
             if (!line.startsWith("lamp") && !line.startsWith("picture") && !line.startsWith("views")) seen << line;
@@ -161,6 +168,7 @@ TEST(PanelHandshake, a_file_without_work_order_is_replaced_by_the_new_cycle_and_
         EXPECT_EQ(Section_Number(lines.first()), k.Data_Section) << k.Id;
         EXPECT_EQ(Section_Count(lines, k.Data_Section), 1) << k.Id;
 
+        EXPECT_EQ(f.Poll(), Seen({})) << k.Id;  // the panel took the reset: its word reads clear
         f.plant.Poke(k.Id, "0:952", 1);
         Set_Panel_Code(f.plant, k.Id, lower.toLatin1());
         f.Poll();
@@ -170,24 +178,30 @@ TEST(PanelHandshake, a_file_without_work_order_is_replaced_by_the_new_cycle_and_
     }
 }
 
-TEST(PanelHandshake, an_empty_code_tells_each_raised_event_before_resetting_its_word_and_keeps_the_requests) {
+TEST(PanelHandshake, an_empty_code_resets_each_raised_event_and_tells_it_after_the_poll_keeping_the_requests) {
     for (const Panel_Kind& k : kKinds) {
         Panel_Fixture f(k);
+        Debug = false;
         f.plant.Step(111);  // words 951 and 952 raised
         f.plant.Poke(k.Id, "0:954", 1);
         Set_Panel_Code(f.plant, k.Id, "");
         Ok_Request(k) = Failed_Request(k) = true;
-        f.script.Expect_Message(Empty_Code_Notice(), Icon_Critical).Expect_Message(Empty_Code_Notice(), Icon_Critical);
+        const QString notice = Empty_Code_Notice() + "\r\n" + Get_Text(402) + ": " + k.Name;
+        f.script.Expect_Message(notice, Icon_Critical).Expect_Message(notice, Icon_Critical);
         QList<std::pair<int32_t, int32_t>> words_during_boxes;
         f.prompts.during_box = [&](const QString&) { words_during_boxes.append({f.Word(951), f.Word(952)}); };
 
-        // Told with the timer running.
-        EXPECT_EQ(f.Poll(), Seen((QStringList{"message: " + Get_Text(242), "message: " + Get_Text(242)}))) << k.Id;
-        EXPECT_EQ(words_during_boxes, (QList<std::pair<int32_t, int32_t>>{{1, 1}, {0, 1}})) << k.Id;
+        // One window after the poll, both words reset by then, the timer never switched off.
+        EXPECT_EQ(f.Poll(), Seen((QStringList{"notices: " + Get_Text(242) + " | " + Get_Text(242)}))) << k.Id;
+        EXPECT_EQ(words_during_boxes, (QList<std::pair<int32_t, int32_t>>{{0, 0}, {0, 0}})) << k.Id;
         EXPECT_EQ(f.Word(951) + f.Word(952) + f.Word(954), 0) << k.Id;
         EXPECT_EQ(f.Stored_Cycle_Word(), 1) << k.Id;
         EXPECT_TRUE(Ok_Request(k) && Failed_Request(k)) << k.Id;
         EXPECT_TRUE(Archive_Files(f.plant).isEmpty()) << k.Id;
+        // On record without Debug: the two notices, and the finished cycle acknowledged stored nowhere.
+        const QString trace = QString::fromLatin1(f.plant.dir.Read("QUENVAR.LOG"));
+        EXPECT_EQ(trace.count(Get_Text(242)), 2) << trace.toStdString();
+        EXPECT_EQ(trace.count("stored nowhere"), 1) << trace.toStdString();
     }
 }
 
@@ -259,29 +273,100 @@ TEST(PanelHandshake, a_request_is_served_when_the_handshake_words_cannot_be_read
     }
 }
 
-TEST(PanelHandshake, a_tick_inside_a_box_passes_over_the_panel_machines_and_the_timer_is_on_again_after) {
+TEST(PanelHandshake, a_tick_inside_a_box_passes_over_the_panel_machines_but_not_inside_a_notice_window) {
     for (const Panel_Kind& k : kKinds) {
         for (const bool empty_code : {false, true}) {
             Panel_Fixture f(k);
             f.plant.window.timer_on = true;  // the polling runs
             f.plant.Step(10);
+            f.plant.Poke(k.Washer ? "S1" : "W1", "0:951", 0);  // the other machine has nothing to tell
             Set_Panel_Code(f.plant, k.Id, empty_code ? "" : "K123");
-            f.script.Expect_Message(empty_code ? Empty_Code_Notice() : Work_Order_Notice(343, "K123", k.Name),
+            f.script.Expect_Message(empty_code ? Empty_Code_Notice() + "\r\n" + Get_Text(402) + ": " + k.Name
+                                               : Work_Order_Notice(343, "K123", k.Name),
                                     empty_code ? Icon_Critical : Icon_Information);
             bool timer_during_box = false;
+            bool link_busy_during_box = true;
             QStringList polled_during_box;
             f.prompts.during_box = [&](const QString&) {
                 timer_during_box = f.plant.window.timer_on;
+                link_busy_during_box = Panel_Link_Busy;
                 f.plant.window.Take_Polled();
                 Poll_Next_Machines();
                 polled_during_box = f.plant.window.Take_Polled();
             };
             f.Poll();
-            EXPECT_EQ(polled_during_box, QStringList{}) << k.Id << empty_code;
-            // The boxes of an empty code are shown with the timer running; the others with it off.
+            // A work order's box holds the timer and the panel link; the window of notices comes
+            // after the poll, with the link free and the timer running: both machines go on.
+            EXPECT_EQ(polled_during_box, empty_code ? (QStringList{"S1", "L1"}) : QStringList{}) << k.Id << empty_code;
             EXPECT_EQ(timer_during_box, empty_code) << k.Id << empty_code;
+            EXPECT_EQ(link_busy_during_box, !empty_code) << k.Id << empty_code;
             EXPECT_TRUE(f.plant.window.timer_on) << k.Id << empty_code;
             EXPECT_FALSE(Panel_Link_Busy);
+        }
+    }
+}
+
+TEST(PanelHandshake, a_panel_whose_writes_fail_tells_each_event_once_and_downloads_its_cycle_again_only_after_a_gap) {
+    struct Gap {
+        const char* name;
+        void (*make)(Panel_Fixture& f);
+    } gaps[] = {
+        {"polls far apart", [](Panel_Fixture&) { test_clock_ms += 150'000; }},
+        {"a failed read", [](Panel_Fixture& f) {
+             f.Machine().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 1);  // the handshake words
+             f.Poll();
+         }},
+    };
+    for (const Panel_Kind& k : kKinds) {
+        for (const Gap& gap : gaps) {
+            const std::string at = std::string(k.Id) + ", " + gap.name;
+            Panel_Fixture f(k);
+            test_clock_ms = 0;
+            Set_Hand_Over_Clock(Test_Clock);
+            f.plant.Step(111);  // the work order's acceptance and its finished cycle both raised
+            Set_Panel_Code(f.plant, k.Id, "K123");
+            Put_Archive_File(f.plant, f.File("K123"), "");
+            f.Machine().Faults().Refuse_Writes();
+            f.script.Expect_Message(Work_Order_Notice(343, "K123", k.Name), Icon_Information);
+            const qsizetype windows_before = f.script.Log().filter("progress:").size();
+            const auto downloads = [&] { return f.script.Log().filter("progress:").size() - windows_before; };
+            f.Poll();
+            const qsizetype one_download = downloads();
+            ASSERT_GT(one_download, 0) << at;
+            // Two polls a second for a minute: no box, no download, each reset tried again.
+            for (int poll = 0; poll < 120; ++poll) {
+                test_clock_ms += 500;
+                EXPECT_EQ(f.Poll(), Seen({})) << at << " poll " << poll;
+            }
+            EXPECT_TRUE(f.script.Done()) << at;
+            EXPECT_EQ(downloads(), one_download) << at;
+            EXPECT_EQ(f.Word(951) + f.Word(952), 2) << at;
+            // The code the panel shows is cleared meanwhile: the raised word is still the cycle
+            // dealt with, not an event without a code.
+            f.plant.Poke(k.Id, "0:951", 0);
+            Set_Panel_Code(f.plant, k.Id, "");
+            test_clock_ms += 500;
+            EXPECT_EQ(f.Poll(), Seen({})) << at;
+            EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << at;
+            Set_Panel_Code(f.plant, k.Id, "K123");
+
+            // After a gap the word may stand for another cycle: downloaded and compared again,
+            // found stored, not stored twice; then the window holds again.
+            gap.make(f);
+            f.Poll();
+            EXPECT_EQ(downloads(), 2 * one_download) << at;
+            test_clock_ms += 500;
+            f.Poll();
+            EXPECT_EQ(downloads(), 2 * one_download) << at;
+            EXPECT_EQ(Section_Count(f.Lines("K123"), k.Data_Section), 1) << at;
+
+            // Writes get through again: both words reset at the next poll, nothing told.
+            f.Machine().Faults().Clear();
+            test_clock_ms += 500;
+            f.Poll();
+            EXPECT_EQ(f.Word(951) + f.Word(952), 0) << at;
+            EXPECT_EQ(downloads(), 2 * one_download) << at;
+            EXPECT_TRUE(f.script.Done()) << at;
         }
     }
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "core/common/operator_notices.h"
 #include "core/links/link_busy.h"
 #include "core/links/link_opening.h"
 #include "core/links/link_state.h"
 #include "core/links/poll_scheduler.h"
 #include "core/settings/machine_tables.h"
+#include "support/links/handshake_support.h"
 #include "support/links/link_plant.h"
 #include "support/scripted_prompts.h"
 
@@ -78,6 +80,80 @@ TEST(PollScheduler, the_sterilizer_comes_first_and_the_washer_follows_in_the_sam
                                                         "views S1 PCD One"}));
     EXPECT_EQ(plant.window.log.count(connecting), 2);
     EXPECT_EQ(plant.window.log.count(QStringLiteral("lamp L: ") + QLatin1String(kConnecting_Text)), 4);
+}
+
+namespace {
+
+// An operator whose window of notices stays open while the polling timer ticks `ticks_while_open`
+// times (the window is modal with the timer running); each window's texts are kept.
+class Open_Window_Prompts final : public Prompts {
+public:
+    explicit Open_Window_Prompts(Link_Plant& plant) : plant_(plant) { Set_Prompts(this); }
+    ~Open_Window_Prompts() override { Set_Prompts(nullptr); }
+    void Show_Message(const QString& text, int) override { ADD_FAILURE() << "unexpected box: " << text.toStdString(); }
+    bool Ask_Yes_No(const QString& text, int, bool) override {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return false;
+    }
+    std::unique_ptr<Progress_Window> Open_Progress(const QString&, const QString&, int, int, int) override {
+        struct Unseen final : Progress_Window {
+            void Step() override {}
+            void Set_Percent(int) override {}
+        };
+        return std::make_unique<Unseen>();
+    }
+    void Show_Notices(const QStringList& texts, int) override {
+        windows << texts;
+        if (during_window) during_window();
+        plant_.window.Take_Polled();  // the machines of the step that showed the window
+        for (int tick = 0; tick < ticks_while_open; ++tick) {
+            Poll_Next_Machines();
+            polled_while_open << plant_.window.Take_Polled();
+        }
+    }
+    int ticks_while_open = 0;
+    std::function<void()> during_window;
+    QList<QStringList> windows;
+    QStringList polled_while_open;
+
+private:
+    Link_Plant& plant_;
+};
+
+}  // namespace
+
+TEST(PollScheduler, an_open_window_of_notices_stops_no_poll_and_what_they_tell_comes_in_the_next_window) {
+    Link_Plant plant({"[Machines Configuration]", "COM1,9600", "Panel One,2,127.0.0.21,1,F002,STANDARD",
+                      "[Washing Machines Configuration]", "Washer One,1,127.0.0.31,1,W001,STANDARD,0.1"});
+    plant.Open_Links();
+    Open_Window_Prompts prompts(plant);
+    Poll_Next_Machines();  // the washer reads its program table
+    plant.Step(10);        // both machines take their first work order
+    plant.Poke("W1", "0:951", 0);
+    Set_Panel_Code(plant, "S1", "");
+    const QString panel_notice = Empty_Code_Notice() + "\r\n" + Get_Text(402) + ": Panel One";
+    const QString washer_notice = Empty_Code_Notice() + "\r\n" + Get_Text(402) + ": Washer One";
+    prompts.ticks_while_open = 4;
+    prompts.during_window = [&] {
+        // While the panel's notice is open, the washer raises an event without a code.
+        prompts.during_window = nullptr;
+        Set_Panel_Code(plant, "W1", "");
+        plant.Poke("W1", "0:951", 1);
+        EXPECT_FALSE(Panel_Link_Busy);
+    };
+    plant.window.Take_Polled();
+    Poll_Next_Machines();
+    EXPECT_EQ(prompts.windows, QList<QStringList>{{panel_notice}});
+    // Both machines went on being polled while it was open; the washer's event was reset then
+    // and waits to be told, not shown inside that window's call.
+    EXPECT_EQ(prompts.polled_while_open.join(u' '), QStringLiteral("S1 L1 S1 L1 S1 L1 S1 L1"));
+    EXPECT_EQ(Peek(plant, "W1", "0:951"), 0);
+    EXPECT_EQ(Pending_Operator_Notices(), QStringList{washer_notice});
+    prompts.ticks_while_open = 0;
+    Poll_Next_Machines();
+    EXPECT_EQ(prompts.windows, (QList<QStringList>{{panel_notice}, {washer_notice}}));
+    Poll_Next_Machines();
+    EXPECT_EQ(prompts.windows.size(), 2);  // each told once
 }
 
 TEST(PollScheduler, a_panel_turn_while_a_panel_exchange_runs_is_spent) {

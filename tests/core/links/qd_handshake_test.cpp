@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/operator_notices.h"
+
 #include "core/archive/qd_import.h"
 #include "core/archive/qd_sources.h"
 #include "core/links/hand_over.h"
@@ -43,6 +45,7 @@ struct QD_Fixture {
     std::string Poll() {
         plant.window.log.clear();
         Poll_QD_Sterilizer(kQD);
+        Show_Operator_Notices();  // as the polling step does at its end
         QStringList seen;
         for (const QString& line : plant.window.log)
             if (!line.startsWith("lamp") && !line.startsWith("picture") && !line.startsWith("views")) seen << line;
@@ -145,14 +148,15 @@ TEST(QDHandshake, a_failed_fetch_is_retried_on_yes_and_on_no_kept_in_unsaved_and
         if (!retry) f.script.Expect_Message(notice, Icon_Exclamation);
         f.prompts.during_box = [&](const QString& text) {
             if (text == Download_Retry_Question()) QDir().mkpath(QD_Archive_Directory);
-            if (text == notice) { EXPECT_EQ(f.Register(3269), 9); }  // stored before it is acknowledged
+            if (text == notice) { EXPECT_EQ(f.Register(3269), 10); }  // told once stored and acknowledged
         };
         const QStringList printed = {"load Graph file " + f.plant.dir.Path("archive/" + f.Cycle_File(10)),
                                      "print 240mm/h Graph"};
         const QStringList expected = QStringList{"timer off",
                                                  "message: " + Get_Text(512.5).replace("%s", QD_Archive_Directory),
                                                  "question: " + Download_Retry_Question()} +
-                                     (retry ? printed : QStringList{"message: " + notice}) + QStringList{"timer on"};
+                                     (retry ? printed : QStringList{}) + QStringList{"timer on"} +
+                                     (retry ? QStringList{} : QStringList{"notices: " + notice});
         EXPECT_EQ(f.Poll(), Seen(expected)) << retry;
         EXPECT_EQ(f.Register(3269), 10) << retry;
         EXPECT_EQ(Archive_Files(f.plant), retry ? QStringList{f.Cycle_File(10)} : QStringList{}) << retry;
@@ -225,7 +229,7 @@ TEST(QDHandshake, a_cycle_file_the_archive_refuses_is_kept_in_unsaved_before_326
         .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
         .Expect_Message(notice, Icon_Exclamation);
     f.prompts.during_box = [&](const QString& text) {
-        if (text == notice) { EXPECT_EQ(f.Register(3269), 9); }
+        if (text == notice) { EXPECT_EQ(f.Register(3269), 10); }
     };
     {
         Read_Only_Folders read_only({f.plant.dir.Path("archive")});
@@ -306,8 +310,11 @@ TEST(QDHandshake, report_copies_that_cannot_be_written_leave_the_cycle_offered_u
                                       (c.disk_full ? "File too large" : "Permission denied") + "). " + Get_Text(244);
         f.script.Expect_Question(copy_question, false, Icon_Exclamation)
             .Expect_Message(Get_Text(245), Icon_Critical)
-            .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
-            .Expect_Message_Starting(Get_Text(644), Icon_Critical);
+            .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation);
+        // The notice goes to QUENVAR.LOG whatever Debug says: on a full disk the log says it failed.
+        if (c.disk_full)
+            f.script.Expect_Message_Starting("TraceLog error: " + f.plant.dir.Path("QUENVAR.LOG"), Icon_Critical);
+        f.script.Expect_Message_Starting(Get_Text(644), Icon_Critical);
         {
             Read_Only_Folders read_only(c.disk_full ? QStringList{}
                                                     : QStringList{f.plant.dir.Path("qd/0456"), f.plant.dir.Path("UNSAVED")});

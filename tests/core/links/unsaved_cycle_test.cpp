@@ -11,6 +11,7 @@
 #include "core/archive/scrambler.h"
 #include "core/archive/unsaved_cycles.h"
 #include "core/common/code_page.h"
+#include "core/common/operator_notices.h"
 #include "core/common/text_file.h"
 #include "core/common/texts.h"
 #include "core/links/hand_over.h"
@@ -75,6 +76,7 @@ struct Finished_Cycle {
     std::string Poll() {
         plant.window.log.clear();
         k.Poll(1);
+        Show_Operator_Notices();  // as the polling step does at its end
         QStringList seen;
         for (const QString& line : plant.window.log)
             if (!line.startsWith("lamp") && !line.startsWith("picture") && !line.startsWith("views")) seen << line;
@@ -145,19 +147,17 @@ TEST(UnsavedCycle, a_cycle_a_read_only_archive_refuses_is_kept_in_unsaved_before
         if (!c.earlier_unsaved.isEmpty()) f.plant.dir.Write("UNSAVED/" + kCode + k.Extension, c.earlier_unsaved);
         const QString notice = Saved_Notice(f.Unsaved_File());
         f.script.Expect_Question(Save_Question("Permission denied"), false, Icon_Critical)
-            .Expect_Message(Get_Text(247), Icon_Exclamation)
             .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
             .Expect_Message(notice, Icon_Exclamation);
         f.prompts.during_box = [&](const QString& text) {
             if (text != notice) return;
-            // Written before the machine is told the cycle has been dealt with.
+            // Told once the poll has kept the cycle and reset the machine's event: never announced as lost.
             EXPECT_EQ(f.Unsaved_Bytes(), c.earlier_unsaved + healthy) << k.Id;
-            EXPECT_EQ(f.Finished_Flag(), 1) << k.Id;
+            EXPECT_EQ(f.Finished_Flag(), 0) << k.Id;
         };
         // No printing: the work order's file holds earlier cycles only, never this one.
         const QStringList expected{"timer off", "question: " + Save_Question("Permission denied"),
-                                   "message: " + Get_Text(247), "question: " + Download_Retry_Question(),
-                                   "message: " + notice, "timer on"};
+                                   "question: " + Download_Retry_Question(), "timer on", "notices: " + notice};
         {
             Read_Only_Folders read_only({f.plant.dir.Path("archive")});
             EXPECT_EQ(f.Poll(), Seen(expected)) << k.Id;
@@ -177,11 +177,10 @@ TEST(UnsavedCycle, a_cycle_given_up_for_a_missing_work_order_file_is_kept_and_no
         const QString missing = Get_Text(246) + ": '" + f.Archive_File() + "'\r\n" + Get_Text(244);
         const QString notice = Saved_Notice(f.Unsaved_File());
         f.script.Expect_Question(missing, false, Icon_Critical)
-            .Expect_Message(Get_Text(247), Icon_Exclamation)
             .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
             .Expect_Message(notice, Icon_Exclamation);
-        EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + missing, "message: " + Get_Text(247),
-                                  "question: " + Download_Retry_Question(), "message: " + notice, "timer on"}))
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + missing, "question: " + Download_Retry_Question(),
+                                  "timer on", "notices: " + notice}))
             << k->Id;
         EXPECT_EQ(f.Finished_Flag(), 0) << k->Id;
         EXPECT_EQ(f.Unsaved_Bytes(), healthy) << k->Id;
@@ -206,15 +205,13 @@ TEST(UnsavedCycle, a_cycle_neither_folder_takes_stays_offered_without_boxes_unti
         QDir().mkpath(f.Unsaved_Folder());
         const QString notice = Get_Text(644) + ": '" + f.Unsaved_File() + "': Permission denied";
         f.script.Expect_Question(Save_Question("Permission denied"), false, Icon_Critical)
-            .Expect_Message(Get_Text(247), Icon_Exclamation)
             .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
             .Expect_Message(notice + "\r\n" + Get_Text(644.5), Icon_Critical);
         const int32_t offered = c.requested ? 0 : 1;
         {
             Read_Only_Folders read_only({f.plant.dir.Path("archive"), f.Unsaved_Folder()});
             EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + Save_Question("Permission denied"),
-                                      "message: " + Get_Text(247), "question: " + Download_Retry_Question(),
-                                      "message: " + notice, "timer on"}))
+                                      "question: " + Download_Retry_Question(), "timer on", "notices: " + notice}))
                 << k.Id;
             EXPECT_TRUE(f.Last_Trace_Line().contains("left offered by the machine")) << f.Last_Trace_Line().toStdString();
             // Nothing asked, nothing shown, nothing printed while neither folder takes a write: a
@@ -249,6 +246,48 @@ TEST(UnsavedCycle, a_cycle_neither_folder_takes_stays_offered_without_boxes_unti
     }
 }
 
+TEST(UnsavedCycle, a_cycle_a_silent_try_keeps_in_unsaved_is_told_once_after_the_poll_and_logged_without_debug) {
+    for (const Machine_Kind* k : {&kPCD, &kPanel, &kWasher}) {
+        const QByteArray healthy = Healthy_Download(*k);
+        Finished_Cycle f(*k);
+        Debug = false;
+        Put_Archive_File(f.plant, kCode + k->Extension, "");
+        QDir().mkpath(f.Unsaved_Folder());
+        const QString refused =
+            Get_Text(644) + ": '" + f.Unsaved_File() + "': Permission denied\r\n" + Get_Text(644.5);
+        const QString kept = Saved_Notice(f.Unsaved_File());
+        f.script.Expect_Question(Save_Question("Permission denied"), false, Icon_Critical)
+            .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+            .Expect_Message(refused, Icon_Critical)
+            .Expect_Message(kept, Icon_Exclamation);
+        {
+            Read_Only_Folders read_only({f.plant.dir.Path("archive"), f.Unsaved_Folder()});
+            f.Poll();
+            ASSERT_EQ(f.Finished_Flag(), 1) << k->Id;
+        }
+        int32_t flag_when_told = -1;
+        f.prompts.during_box = [&](const QString& text) {
+            if (text == kept) flag_when_told = f.Finished_Flag();
+        };
+        {
+            // UNSAVED takes files again, the archive still refuses: the silent try a minute later
+            // keeps the cycle in UNSAVED, and someone must append it by hand.
+            Read_Only_Folders read_only({f.plant.dir.Path("archive")});
+            test_clock_ms += 61'000;
+            EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on", "notices: " + kept})) << k->Id;
+            EXPECT_EQ(flag_when_told, 0) << k->Id;  // told once the machine has been told
+            EXPECT_EQ(f.Poll(), Seen({})) << k->Id;
+        }
+        EXPECT_EQ(f.Unsaved_Bytes(), healthy) << k->Id;
+        EXPECT_TRUE(f.script.Done()) << k->Id;
+        QStringList trace;
+        QString error;
+        Read_Text_Lines(f.plant.dir.Path("QUENVAR.LOG"), trace, error);
+        EXPECT_EQ(trace.filter(Get_Text(643)).size(), 1) << trace.join(u'\n').toStdString();
+        EXPECT_EQ(trace.filter(Get_Text(644)).size(), 1) << trace.join(u'\n').toStdString();
+    }
+}
+
 TEST(UnsavedCycle, a_full_disk_is_named_in_the_notice_and_the_cycle_stays_offered) {
     const QByteArray healthy = Healthy_Download(kWasher);
     Finished_Cycle f(kWasher);
@@ -256,7 +295,6 @@ TEST(UnsavedCycle, a_full_disk_is_named_in_the_notice_and_the_cycle_stays_offere
     const QString full = QString::fromLocal8Bit(std::strerror(EFBIG));
     const QString notice = Get_Text(644) + ": '" + f.Unsaved_File() + "': " + full + "\r\n" + Get_Text(644.5);
     f.script.Expect_Question(Save_Question(full), false, Icon_Critical)
-        .Expect_Message(Get_Text(247), Icon_Exclamation)
         .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
         .Expect_Message(notice, Icon_Critical);
     {
@@ -305,7 +343,6 @@ TEST(UnsavedCycle, a_code_that_cannot_be_a_file_name_is_kept_under_a_name_made_f
         Set_Stored_Washer_Code(f.plant, c.code);
         const QString kept = f.plant.dir.Path("UNSAVED/" + c.kept_name);
         f.script.Expect_Question(Save_Question(c.failure), false, Icon_Critical)
-            .Expect_Message(Get_Text(247), Icon_Exclamation)
             .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
             .Expect_Message(Saved_Notice(kept), Icon_Exclamation);
         {
@@ -334,11 +371,11 @@ TEST(UnsavedCycle, a_code_too_long_for_a_file_name_is_kept_under_a_cut_name_that
                                  QByteArray(150, 'W') + '/' + QByteArray(149, '2')};
     for (int i = 0; i < 2; ++i) {
         script.Expect_Question(Save_Question(kBad_File_Name), false, Icon_Critical)
-            .Expect_Message(Get_Text(247), Icon_Exclamation)
             .Expect_Message_Starting(Get_Text(643), Icon_Exclamation);
         Refused_Download_Keeper keeper;
         EXPECT_EQ(Append_Download(Archive_Kind::Washer_Work_Order, From_Ansi(codes[i]), {block}), 1);
         EXPECT_FALSE(keeper.Save_Kept_Download());
+        Show_Operator_Notices();
         notices[i] = script.Log().last();
     }
     EXPECT_TRUE(script.Done());

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "core/common/operator_notices.h"
 #include "core/common/prompts.h"
 #include "core/common/texts.h"
 #include "gui/common/message_box.h"
@@ -54,6 +55,7 @@ private slots:
     void a_short_message_is_centred_on_the_icon();
     void timer_ticks_go_on_while_the_box_waits_for_ok();
     void yes_no_questions_carry_the_program_title_and_the_default_button();
+    void notices_open_in_a_window_that_holds_nothing_and_those_told_meanwhile_follow_its_ok();
 };
 
 void MessageBoxTest::style_values_and_icon_codes_choose_the_icon_file() {
@@ -214,6 +216,47 @@ void MessageBoxTest::yes_no_questions_carry_the_program_title_and_the_default_bu
         QCOMPARE(title, Get_Text(4));
         QCOMPARE(default_button, default_no ? QMessageBox::No : QMessageBox::Yes);
     }
+    Set_Prompts(nullptr);
+}
+
+namespace {
+QList<MyMsgBoxF*> Open_Notice_Windows() {
+    QList<MyMsgBoxF*> open;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<MyMsgBoxF*>(widget); box && box->isVisible() && box->objectName() == "Operator_Notices")
+            open << box;
+    return open;
+}
+}  // namespace
+
+void MessageBoxTest::notices_open_in_a_window_that_holds_nothing_and_those_told_meanwhile_follow_its_ok() {
+    Gui_Test_Dir dir;
+    QVERIFY(Write_All_Icons());
+    Window_Prompts prompts;
+    Set_Prompts(&prompts);
+    Tell_Operator(QStringLiteral("Kept in UNSAVED"), Icon_Exclamation);
+    Tell_Operator(QStringLiteral("Report missing"), Icon_Information);
+    Show_Operator_Notices();  // returns without an Ok: the caller, the polling step, goes on
+    QList<MyMsgBoxF*> open = Open_Notice_Windows();
+    QCOMPARE(open.size(), 1);
+    QCOMPARE(open[0]->windowModality(), Qt::NonModal);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(open[0]->windowTitle(), Get_Text(4));
+    QCOMPARE(open[0]->Testo, QStringLiteral("Kept in UNSAVED\r\n\r\nReport missing"));
+    QCOMPARE(Centre_Colour(open[0]->Image1), kIcon_Colours[Icon_Exclamation]);
+
+    // Told while it is open: no second window over it, the next one after its Ok.
+    Tell_Operator(QStringLiteral("Cycle given up"), Icon_Critical);
+    Show_Operator_Notices();
+    QVERIFY(Pending_Operator_Notices().isEmpty());
+    QCOMPARE(Open_Notice_Windows().size(), 1);
+    open[0]->Ok_Command->click();
+    QTRY_COMPARE(Open_Notice_Windows().size(), 1);
+    MyMsgBoxF* next = Open_Notice_Windows().first();
+    QCOMPARE(next->Testo, QStringLiteral("Cycle given up"));
+    QCOMPARE(Centre_Colour(next->Image1), kIcon_Colours[Icon_Critical]);
+    next->Ok_Command->click();
+    QTRY_VERIFY(Open_Notice_Windows().isEmpty());
     Set_Prompts(nullptr);
 }
 

@@ -68,6 +68,15 @@ bool Watching_Prompts::Ask_Yes_No(const QString& text, int icon, bool default_no
     return script_.Ask_Yes_No(text, icon, default_no);
 }
 
+void Watching_Prompts::Show_Notices(const QStringList& texts, int icon) {
+    QStringList firsts;
+    for (const QString& text : texts) firsts << text.section(QStringLiteral("\r\n"), 0, 0);
+    log_ << QStringLiteral("notices: ") + firsts.join(QStringLiteral(" | "));
+    if (during_box)
+        for (const QString& text : texts) during_box(text);
+    script_.Show_Notices(texts, icon);
+}
+
 std::unique_ptr<Progress_Window> Watching_Prompts::Open_Progress(const QString& title, const QString& message,
                                                                  int steps, int icon, int min_width) {
     return script_.Open_Progress(title, message, steps, icon, min_width);

@@ -55,13 +55,15 @@ public:
 };
 
 // Forwards every box to a scripted operator after noting it in `log` ("message: <first line>",
-// "question: <text>"); `during_box` runs while the box is open.
+// "question: <text>", "notices: <first line of each>" joined by " | " for a window of notices);
+// `during_box` runs while the box is open (for a window of notices, once per notice).
 class Watching_Prompts final : public Prompts {
 public:
     Watching_Prompts(Scripted_Prompts& script, QStringList& log);
     ~Watching_Prompts() override;
     void Show_Message(const QString& text, int icon) override;
     bool Ask_Yes_No(const QString& text, int icon, bool default_no) override;
+    void Show_Notices(const QStringList& texts, int icon) override;
     std::unique_ptr<Progress_Window> Open_Progress(const QString& title, const QString& message, int steps, int icon,
                                                    int min_width) override;
     std::function<void(const QString& text)> during_box;
