@@ -97,6 +97,41 @@ struct Station_Fixture {
 
 QString Stale_Notice(const QString& start) { return Get_Text(694).arg("PCD One", start); }
 
+// A record of `samples` samples at `tenths` tenths of a degree and 1 bar, started at `time`, with
+// the header and end of the station's own record.
+std::vector<int32_t> Steady_Record(const std::vector<int32_t>& like, int32_t time, int samples, int32_t tenths) {
+    std::vector<int32_t> values(like.begin(), like.begin() + 13);
+    values[4] = time;
+    for (int n = 0; n < samples; ++n) values.push_back((tenths * 10'000 + 200) * 100 + 1);
+    values.insert(values.end(), like.end() - 3, like.end());  // the end-of-cycle record
+    return values;
+}
+
+// Each section of the file as the record it came from: "old", "new", or "torn" when it mixes them.
+QStringList Section_Records(const QStringList& lines) {
+    QStringList records;
+    int old_samples = 0, new_samples = 0;
+    QString time;
+    const auto close = [&] {
+        if (time.isEmpty()) return;
+        const bool is_old = time.endsWith("093015") && old_samples == 300 && new_samples == 0;
+        const bool is_new = time.endsWith("103015") && new_samples == 270 && old_samples == 0;
+        records << (is_old ? "old" : is_new ? "new" : "torn");
+    };
+    for (const QString& line : lines) {
+        if (line.startsWith("[050-")) {
+            close();
+            old_samples = new_samples = 0;
+            time.clear();
+        }
+        if (line.startsWith(Get_Text(350) + ": ")) time = line;
+        old_samples += line.startsWith("01 121.0 ");
+        new_samples += line.startsWith("01 134.0 ");
+    }
+    close();
+    return records;
+}
+
 }  // namespace
 
 TEST(PCDAcknowledgedRecord, a_reset_that_did_not_take_is_repeated_without_a_download_or_a_word) {
@@ -268,6 +303,53 @@ TEST(PCDAcknowledgedRecord, the_operators_request_ends_the_wait_over_a_stale_rec
     EXPECT_EQ(f.Flag(902), 0);
     EXPECT_EQ(f.Sections(), 1);
     EXPECT_FALSE(Sterilizers[1].Download_Ok_Request);
+}
+
+TEST(PCDAcknowledgedRecord, a_record_rewritten_while_it_is_downloaded_is_never_stored_and_its_successor_is_stored_once) {
+    using Order = Pcd_Sterilizer_Model::Rewrite_Order;
+    struct Road {
+        const char* what;
+        bool stale;          // the flag was raised again over the record dealt with
+        bool operator_asks;  // ...and the operator asks for the download meanwhile
+        int after_requests;  // the controller starts writing after this many requests of the poll
+        int values_per_request;  // how much of its record it writes while the line serves one request
+        QStringList stored;
+    };
+    // A record found stale may be written over slowly: only a second whole read shows that it
+    // changed under a download. The first download after a start meets a record written in a
+    // few turns of the line.
+    const Road roads[] = {
+        {"found stale: the new header is read as the controller writes", true, false, 3, 20, {"old", "new"}},
+        {"found stale: the operator asks while the controller writes", true, true, 4, 20, {"old", "new"}},
+        {"the first download after a start", false, false, 5, 100, {"new"}},
+    };
+    for (const Order order : {Order::Header_First, Order::Header_Last}) {
+        for (const Road& road : roads) {
+            const std::string what = std::string(road.what) + (order == Order::Header_First ? ", header first" : ", header last");
+            Station_Fixture f;
+            const std::vector<int32_t> old_record = Steady_Record(f.first_record, 93015, 300, 1210);
+            f.Station().Set_Cycle_Store(old_record);
+            if (road.stale) {
+                f.Poll();
+                f.Restart();
+                f.plant.Poke("S1", "F902", 1);
+                ASSERT_FALSE(f.Poll_Reads_Record()) << what;
+                test_clock_ms += 60'000;
+            }
+            if (road.operator_asks) Sterilizers[1].Download_Ok_Request = true;
+            const std::vector<int32_t> new_record = Steady_Record(f.first_record, 103015, 270, 1340);
+            f.Station().Rewrite_Record(new_record, order, road.after_requests, road.values_per_request);
+            for (int turn = 0; turn < 10 && f.Flag(902) == 1; ++turn) {
+                f.Poll();
+                EXPECT_EQ(Section_Records(Archive_Lines(f.plant, "AB0001.VRK")).count("torn"), 0) << what;
+                test_clock_ms += 61'000;
+            }
+            EXPECT_FALSE(f.Station().Rewriting()) << what;
+            EXPECT_EQ(f.Flag(902), 0) << what;
+            EXPECT_EQ(Section_Records(Archive_Lines(f.plant, "AB0001.VRK")), road.stored) << what;
+            EXPECT_TRUE(f.script.Done()) << what;
+        }
+    }
 }
 
 }  // namespace pcd_acknowledged_record_test
