@@ -257,7 +257,6 @@ bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok, bool fla
     if (flag_only && !state.Acknowledged && code.isEmpty()) {
         if (!state.Blank_Wait_Until) {
             state.Blank_Wait_Until = now + kStale_Retry_Ms;
-            state.Next_Read_At = state.Blank_Wait_Until;
             TraceLog(s.Name + QStringLiteral(": finished flag raised over a record without a work-order code and "
                                              "nothing recorded of this machine: read again in a minute"));
             return true;
