@@ -61,6 +61,9 @@ struct PCD_Machine_State {
     bool Recalled = false;
     std::optional<Acknowledged_Record> Acknowledged;
     Repeat_Window Window;  // closed at each start: a restart may hide a cycle
+    // Recalled dealt with but its reset never begun: the controller cannot have gone on, until
+    // its flags are seen clear.
+    bool Reset_Never_Begun = false;
     // Found stale: its flag raised over the acknowledged record with no proof that it is that
     // offer repeated. Until a cycle is acknowledged again, the record is read at most once a
     // minute and whole twice.
@@ -89,6 +92,7 @@ PCD_Machine_State& State_Of(int16_t machine) {
     const auto header = PCD_Record_Header::From_Memory_Text(fields[0]);
     if (!header) return state;
     state.Acknowledged = Acknowledged_Record{*header, fields[1], fields[2], static_cast<int16_t>(fields[3].toInt())};
+    state.Reset_Never_Begun = fields[2] == QLatin1String(kPhase_Handled);
     return state;
 }
 
@@ -107,6 +111,7 @@ void Record_Phase(int16_t machine, const char* phase) {
 bool Acknowledge(int16_t machine, int16_t flag) {
     PCD_Machine_State& state = State_Of(machine);
     Record_Phase(machine, kPhase_Reset_Begun);
+    state.Reset_Never_Begun = false;
     state.Window.Reset_Begun(retry_clock.Now_Ms());
     const bool answered = Reset_PCD_Flag(flag, machine) == 0;
     Record_Phase(machine, answered ? kPhase_Answered : kPhase_Unanswered);
@@ -173,7 +178,7 @@ bool Repeated(int16_t machine, int16_t flag) {
     const Acknowledged_Record& record = *state.Acknowledged;
     // Another finished flag over the same record is another cycle's.
     if (record.Flag != flag) return false;
-    if (record.Phase != QLatin1String(kPhase_Handled) && !state.Window.Is_Repeat(retry_clock.Now_Ms())) return false;
+    if (!state.Reset_Never_Begun && !state.Window.Is_Repeat(retry_clock.Now_Ms())) return false;
     const Sterilizer_Record& s = Sterilizers[machine];
     const Handing_Machine handing{Machine_Family::Sterilizers, machine, s.Name,
                                   Offered_Cycle(record.Header.Code(), flag)};
@@ -318,6 +323,7 @@ void Flags_Seen_Clear(int16_t machine) {
     PCD_Machine_State& state = State_Of(machine);
     state.Wants_Clear = false;
     state.Window.Broken();
+    state.Reset_Never_Begun = false;
     state.Stale = false;
     state.Next_Read_At.reset();
     state.Stale_Polls = 0;

@@ -15,6 +15,8 @@
 #include "core/links/pcd_poll.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
+#include "platform/link_errors.h"
+#include "platform/saia_driver.h"
 #include "sim/pcd_sterilizer_model.h"
 #include "support/links/handshake_support.h"
 
@@ -93,6 +95,31 @@ struct Station_Fixture {
     Watching_Prompts prompts{script, plant.window.log};
     Recording_Cycle_Viewers viewers{plant.window.log};
     std::vector<int32_t> first_record;
+};
+
+// The line of a program stopped as it begins the reset of F902: HANDSHAKES.DAT as it is at that
+// moment, and the reset never sent.
+class Stop_At_Reset final : public Saia_Transport {
+public:
+    Stop_At_Reset(Link_Plant& plant) : plant_(plant) { Set_Saia_Transport(this); }
+    ~Stop_At_Reset() override { Set_Saia_Transport(&plant_.saia); }
+    int32_t Open_Port(int32_t port, int32_t baud) override { return plant_.saia.Open_Port(port, baud); }
+    void Close_Port(int32_t port) override { plant_.saia.Close_Port(port); }
+    int32_t Read(int32_t port, int32_t station, Pcd_Space space, int32_t address, int32_t count,
+                 std::vector<int32_t>& values) override {
+        return plant_.saia.Read(port, station, space, address, count, values);
+    }
+    int32_t Write_Flags(int32_t port, int32_t station, int32_t first, const std::vector<int32_t>& values) override {
+        if (first != 902) return plant_.saia.Write_Flags(port, station, first, values);
+        memory = plant_.dir.Read(QLatin1String(kMachine_Memory_File));
+        return Link_Error_Time_Out;
+    }
+    uint64_t Out_Of_Step_Count(int32_t port) const override { return plant_.saia.Out_Of_Step_Count(port); }
+    void Await_Quiet(int32_t port) override { plant_.saia.Await_Quiet(port); }
+    QByteArray memory;
+
+private:
+    Link_Plant& plant_;
 };
 
 QString Stale_Notice(const QString& start) { return Get_Text(694).arg("PCD One", start); }
@@ -203,6 +230,19 @@ TEST(PCDAcknowledgedRecord, a_flag_raised_again_without_proof_of_a_repeat_is_sta
              f.Poll();
              f.Restart();
              f.plant.Poke("S1", "F902", 1);
+         },
+         first},
+        {"a stop as the reset is begun",
+         [](Station_Fixture& f) {
+             QByteArray memory;
+             {
+                 Stop_At_Reset stop(f.plant);
+                 f.Poll();
+                 memory = stop.memory;
+             }
+             ASSERT_FALSE(memory.isEmpty());
+             f.plant.dir.Write(QLatin1String(kMachine_Memory_File), memory);
+             f.Restart();
          },
          first},
         {"the line down from the reset to after the raise",
