@@ -51,6 +51,8 @@ std::optional<QString> Buffer_Code() {
 // store of another station, would file one cycle under another's flag or work order. A record too
 // short to hold a result or a code says nothing against it: the section writer deals with it.
 bool Record_Agrees(const PCD_Download_Request& request) {
+    // No work order, no file: a record that held none when the download was decided on has changed.
+    if (request.Code.isEmpty()) return false;
     const int32_t result = PCD_Record_Last_Result(PCD_Download_Buffer);
     if (result != kLast_Result_Unknown && result != (request.Cycle_Ok ? kLast_Result_Ok : kLast_Result_Failed))
         return false;

@@ -66,8 +66,9 @@ struct PCD_Download_Request {
 // holds it; Download_Link_Fault when a driver read failed; Download_Out_Of_Step, with nothing
 // written, when the line was out of step during the reads or the record disagrees with what the
 // live poll showed (the result of its end-of-cycle record is not the one reported, or its
-// work-order code is not `request.Code`); Download_Failed when the count is no valid record (below 0
-// or beyond the most a record holds), or the section was not appended (the operator has been told).
+// work-order code is not `request.Code`, or that is empty); Download_Failed when the count is no
+// valid record (below 0 or beyond the most a record holds), or the section was not appended (the
+// operator has been told).
 // A record whose code is not the machine's live Codice_Commessa, or read while that is blank, is
 // read whole twice and stored only when both reads agree. A record the controller rewrote while it
 // was read is never stored: its header (values 0 to 7) and count must be the same before the first

@@ -118,15 +118,20 @@ bool Acknowledge(int16_t machine, int16_t flag) {
     return answered;
 }
 
-// The record's cycle is dealt with (`end`): on record first, then acknowledged.
-bool Handled(int16_t machine, int16_t flag, const PCD_Record_Header& header, const char* end) {
-    PCD_Machine_State& state = State_Of(machine);
-    state.Acknowledged = Acknowledged_Record{header, QLatin1String(end), {}, flag};
+// No wait over a stale or blank record any more.
+void End_Waits(PCD_Machine_State& state) {
     state.Stale = false;
     state.Next_Read_At.reset();
     state.Stale_Polls = 0;
     state.Stale_Told = false;
     state.Blank_Wait_Until.reset();
+}
+
+// The record's cycle is dealt with (`end`): on record first, then acknowledged.
+bool Handled(int16_t machine, int16_t flag, const PCD_Record_Header& header, const char* end) {
+    PCD_Machine_State& state = State_Of(machine);
+    state.Acknowledged = Acknowledged_Record{header, QLatin1String(end), {}, flag};
+    End_Waits(state);
     Record_Phase(machine, kPhase_Handled);
     return Acknowledge(machine, flag);
 }
@@ -305,7 +310,7 @@ bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok, bool fla
         return true;
     }
     const QString live = s.Codice_Commessa;
-    if (code != live)
+    if (!code.isEmpty() && code != live)
         TraceLog_Always(s.Name + QStringLiteral(": the finished cycle's record names work order '%1', the live code reads "
                                                 "'%2': the cycle is dealt with under '%1'")
                                      .arg(code, live));
@@ -324,11 +329,7 @@ void Flags_Seen_Clear(int16_t machine) {
     state.Wants_Clear = false;
     state.Window.Broken();
     state.Reset_Never_Begun = false;
-    state.Stale = false;
-    state.Next_Read_At.reset();
-    state.Stale_Polls = 0;
-    state.Stale_Told = false;
-    state.Blank_Wait_Until.reset();
+    End_Waits(state);
     Not_Starved(machine);
 }
 

@@ -190,15 +190,16 @@ TEST(PCDAcknowledgedRecord, a_stop_between_the_store_and_its_reset_is_only_ackno
         const int sections = f.Sections();
         // What is on disk when the stop comes: the cycle in the archive, HANDSHAKES.DAT as before
         // the poll, and the flag still raised (the reset was never written).
-        const QString memory = f.plant.dir.Path(QLatin1String(kMachine_Memory_File));
-        const QByteArray before = QFile::exists(memory) ? f.plant.dir.Read(QLatin1String(kMachine_Memory_File)) : QByteArray();
+        const QString name = QLatin1String(kMachine_Memory_File);
+        const QString memory = f.plant.dir.Path(name);
+        const QByteArray before = QFile::exists(memory) ? f.plant.dir.Read(name) : QByteArray();
         f.Station().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 1, true);
         f.Poll();
         ASSERT_EQ(f.Sections(), sections + 1) << earlier_cycle;
         if (before.isEmpty())
             QFile::remove(memory);
         else
-            f.plant.dir.Write(QLatin1String(kMachine_Memory_File), before);
+            f.plant.dir.Write(name, before);
         f.Restart();
 
         EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << earlier_cycle;
@@ -209,7 +210,7 @@ TEST(PCDAcknowledgedRecord, a_stop_between_the_store_and_its_reset_is_only_ackno
     }
 }
 
-TEST(PCDAcknowledgedRecord, a_flag_raised_again_without_proof_of_a_repeat_is_stale_told_once_and_waits_for_the_next_record) {
+TEST(PCDAcknowledgedRecord, a_flag_raised_again_without_proof_of_a_repeat_is_stale_and_told_once_until_the_next_record) {
     struct Road {
         const char* what;
         std::function<void(Station_Fixture&)> to_raise_again;
@@ -365,7 +366,8 @@ TEST(PCDAcknowledgedRecord, a_record_rewritten_while_it_is_downloaded_is_never_s
     };
     for (const Order order : {Order::Header_First, Order::Header_Last}) {
         for (const Road& road : roads) {
-            const std::string what = std::string(road.what) + (order == Order::Header_First ? ", header first" : ", header last");
+            const std::string what =
+                std::string(road.what) + (order == Order::Header_First ? ", header first" : ", header last");
             Station_Fixture f;
             const std::vector<int32_t> old_record = Steady_Record(f.first_record, 93015, 300, 1210);
             f.Station().Set_Cycle_Store(old_record);
