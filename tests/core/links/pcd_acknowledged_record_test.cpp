@@ -101,7 +101,7 @@ struct Station_Fixture {
 // moment, and the reset never sent.
 class Stop_At_Reset final : public Saia_Transport {
 public:
-    Stop_At_Reset(Link_Plant& plant) : plant_(plant) { Set_Saia_Transport(this); }
+    explicit Stop_At_Reset(Link_Plant& plant) : plant_(plant) { Set_Saia_Transport(this); }
     ~Stop_At_Reset() override { Set_Saia_Transport(&plant_.saia); }
     int32_t Open_Port(int32_t port, int32_t baud) override { return plant_.saia.Open_Port(port, baud); }
     void Close_Port(int32_t port) override { plant_.saia.Close_Port(port); }
