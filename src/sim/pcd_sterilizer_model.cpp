@@ -1,5 +1,6 @@
 #include "sim/pcd_sterilizer_model.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/common/code_page.h"
@@ -39,12 +40,66 @@ QString Pcd_Sterilizer_Model::Link_Name() const {
 }
 
 void Pcd_Sterilizer_Model::Set_Cycle_Store(std::vector<int32_t> values) {
+    rewrite_.reset();
     if (values.size() > static_cast<size_t>(kPcd_Block_Count) * kPcd_Block_Values)
         values.resize(static_cast<size_t>(kPcd_Block_Count) * kPcd_Block_Values);
     store_ = std::move(values);
 }
 
+int32_t Pcd_Sterilizer_Model::Record_Count() const {
+    return rewrite_ ? rewrite_->Count : static_cast<int32_t>(store_.size());
+}
+
+void Pcd_Sterilizer_Model::Rewrite_Record(std::vector<int32_t> values, Rewrite_Order order, int after_requests,
+                                          int values_per_request) {
+    constexpr int kHeader_Values = 13;
+    Rewrite rewrite;
+    const int size = static_cast<int>(values.size());
+    const int header = std::min(kHeader_Values, size);
+    const auto Add = [&](int from, int to) {
+        for (int i = from; i < to; ++i) rewrite.Steps.push_back(i);
+    };
+    if (order == Rewrite_Order::Header_First) {
+        Add(0, header);
+        Add(header, size);
+        rewrite.Steps.push_back(-1);
+    } else {
+        Add(header, size);
+        rewrite.Steps.push_back(-1);
+        Add(0, header);
+    }
+    rewrite.Values = std::move(values);
+    rewrite.Wait = std::max(after_requests, 0);
+    rewrite.Per_Request = std::max(values_per_request, 1);
+    rewrite.Count = static_cast<int32_t>(store_.size());
+    rewrite_ = std::move(rewrite);
+}
+
+// The record is written while the station goes on answering: a few values at each request.
+void Pcd_Sterilizer_Model::Advance_Rewrite() {
+    if (!rewrite_) return;
+    if (rewrite_->Wait > 0) {
+        --rewrite_->Wait;
+        return;
+    }
+    Rewrite& r = *rewrite_;
+    for (int k = 0; k < r.Per_Request && r.Done < r.Steps.size(); ++k, ++r.Done) {
+        const int at = r.Steps[r.Done];
+        if (at < 0) {
+            r.Count = static_cast<int32_t>(r.Values.size());
+            continue;
+        }
+        if (static_cast<size_t>(at) >= store_.size()) store_.resize(static_cast<size_t>(at) + 1, 0);
+        store_[static_cast<size_t>(at)] = r.Values[static_cast<size_t>(at)];
+    }
+    if (r.Done < r.Steps.size()) return;
+    std::vector<int32_t> values = std::move(r.Values);
+    rewrite_.reset();
+    Set_Cycle_Store(std::move(values));
+}
+
 Sim_Answer Pcd_Sterilizer_Model::Serve(const Sbus_Request& request) {
+    Advance_Rewrite();
     const auto fault = Fault_For_Call(request.Command == Sbus_Write_Flags);
     // An answer late, shortly before the time-out, held back or damaged on the line is the
     // machine's answer: a write it answers is done.
@@ -80,7 +135,7 @@ Sim_Answer Pcd_Sterilizer_Model::Answer(const Sbus_Request& request) {
         case Sbus_Read_Registers:
             if (!Registers_Exist(first, request.Count)) break;
             for (int32_t r = first; r < first + request.Count; ++r) {
-                const int32_t value = r == kPcd_Count_Register ? static_cast<int32_t>(store_.size()) : Register(r);
+                const int32_t value = r == kPcd_Count_Register ? Record_Count() : Register(r);
                 answer.Values.push_back(Read_Value({kPcd_Type_Register, r}, value));
             }
             return answer;
@@ -122,8 +177,7 @@ std::optional<Sim_Address> Pcd_Sterilizer_Model::Parse_Address(const QString& te
 std::optional<int32_t> Pcd_Sterilizer_Model::Peek(const Sim_Address& where) const {
     auto* self = const_cast<Pcd_Sterilizer_Model*>(this);
     if (where.Unit == kPcd_Type_Flag && Flags_Exist(where.Address, 1)) return self->Flag(where.Address);
-    if (where.Unit == kPcd_Type_Register && where.Address == kPcd_Count_Register)
-        return static_cast<int32_t>(store_.size());
+    if (where.Unit == kPcd_Type_Register && where.Address == kPcd_Count_Register) return Record_Count();
     if (where.Unit == kPcd_Type_Register && Registers_Exist(where.Address, 1)) return self->Register(where.Address);
     if (Block_Exists(where.Unit) && where.Address >= 0 && where.Address < kPcd_Block_Values) {
         const size_t at =

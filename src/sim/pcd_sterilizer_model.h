@@ -5,6 +5,7 @@
 // Nothing else answers: any other flag, register or block is refused.
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "platform/sbus_telegram.h"
@@ -42,6 +43,16 @@ public:
     // Puts a cycle into the data blocks as if the machine had just run it (tests give exact values).
     void Store_Cycle(const Sterilizer_Cycle& cycle);
 
+    // How a controller writes its next record over the last one: its header (the values before
+    // the trace records) first, then the trace records and at last the count R2050; or the trace
+    // records and the count first and the header last.
+    enum class Rewrite_Order { Header_First, Header_Last };
+    // Starts writing `values` over the record once `after_requests` more requests of the line
+    // have been served to this station, `values_per_request` values at each request served from
+    // then on: a download that runs meanwhile meets the record half old, half new.
+    void Rewrite_Record(std::vector<int32_t> values, Rewrite_Order order, int after_requests, int values_per_request);
+    bool Rewriting() const { return rewrite_.has_value(); }
+
     std::optional<Sim_Address> Parse_Address(const QString& text) const override;
     std::optional<int32_t> Peek(const Sim_Address& where) const override;
     bool Poke(const Sim_Address& where, int32_t value) override;
@@ -58,6 +69,17 @@ private:
     int32_t& Flag(int number) { return flags_[static_cast<size_t>(number - kPcd_First_Flag)]; }
     int32_t& Register(int number) { return registers_[static_cast<size_t>(number - kPcd_First_Register)]; }
     void Put_Text(int first_register, int register_count, const QString& text);
+    int32_t Record_Count() const;
+    void Advance_Rewrite();
+
+    struct Rewrite {
+        std::vector<int32_t> Values;
+        std::vector<int> Steps;  // value positions in writing order; -1: the count R2050
+        size_t Done = 0;
+        int Wait = 0;
+        int Per_Request = 1;
+        int32_t Count = 0;  // what R2050 reads while the rewrite runs
+    };
 
     int com_number_;
     int station_;
@@ -67,4 +89,5 @@ private:
     Program_Temperatures programs_;
     Sterilizer_Cycle running_;
     Sterilizer_Cycle last_cycle_;
+    std::optional<Rewrite> rewrite_;
 };

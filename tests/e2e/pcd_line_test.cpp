@@ -1,13 +1,16 @@
 // Two PCD stations on one serial line, end to end: the program (vorandel-headless) against
 // vorandel-sim, whose first station answers as a faulty line delivers, while the second finishes a
 // cycle. A data-mode reply names no station, so the first station's stale flags must never be
-// served as the second's.
+// served as the second's. And a station whose flag rises again over the cycle acknowledged before
+// the program was killed or closed: what the program knows of it comes from its own folder.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QThread>
 #include <algorithm>
+#include <csignal>
 
 #include "archive_check.h"
 #include "core/common/texts.h"
@@ -121,7 +124,45 @@ void Run_With_Faulty_First_Station(const QString& fault, int pcd_late_ms) {
     EXPECT_FALSE(program_log.contains(Get_Text(245))) << Text(program_log);
 }
 
+QString Read_Log(const Plant_Run& run) {
+    QFile file(run.Path(QStringLiteral("QUENVAR.LOG")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 }  // namespace
+
+TEST(Pcd_Line, a_flag_raised_again_over_the_cycle_acknowledged_before_a_restart_is_left_raised_and_told) {
+    for (const int signal_number : {SIGKILL, SIGTERM}) {
+        Plant_Run run(kTiming, 1, Keep_The_Pcd_Line_Only);
+        const Expected_Cycles expected(Machine_Timing_Of(kTiming), kTiming.Stagger, 4);
+        QString error;
+        ASSERT_TRUE(run.Start_Sim(error)) << Text(error);
+        ASSERT_TRUE(run.Start_Program({QStringLiteral("--seconds"), QStringLiteral("600")}, error)) << Text(error);
+        ASSERT_TRUE(run.Step(105));
+        ASSERT_TRUE(Wait_For([&] { return run.Peek(QStringLiteral("S1"), QStringLiteral("F902")) == 0; }, 30000, 100))
+            << Text(run.Program_Log());
+        run.Stop_Program(40000, signal_number);
+        // The controller raises the flag again before it has written its next record.
+        ASSERT_EQ(run.Control(QStringLiteral("poke S1 F902 1")).value_or(QString()), QStringLiteral("ok"));
+        ASSERT_TRUE(run.Start_Program({QStringLiteral("--seconds"), QStringLiteral("600")}, error)) << Text(error);
+        const QString told = Get_Text(694).left(Get_Text(694).indexOf(QLatin1String("%2"))).arg(QStringLiteral("Autoclave 1"));
+        const bool notice = Wait_For([&] { return Read_Log(run).contains(told); }, 60000, 200);
+        const int flag = run.Peek(QStringLiteral("S1"), QStringLiteral("F902")).value_or(-1);
+        run.Stop_Program();
+        const Sim_Run_Log log(run.Sim_Log());
+        run.Stop_Sim();
+
+        EXPECT_TRUE(notice) << signal_number << "\n" << Text(Read_Log(run));
+        EXPECT_EQ(flag, 1) << signal_number;
+        const Sim_Run first = log.Runs(QStringLiteral("S1")).value(0);
+        const Sterilizer_Cycle* record = expected.Sterilizer(QStringLiteral("S1"), first.Code);
+        ASSERT_NE(record, nullptr) << Text(first.Code);
+        const QStringList problems = Check_Sterilizer_File(
+            Cycle_Kind::PCD_Sterilizer, QDir(run.Archive()).filePath(first.Code + QStringLiteral(".VRK")), first.Code,
+            *record);
+        EXPECT_TRUE(problems.isEmpty()) << signal_number << ":\n" << Text(problems.join(u'\n'));
+    }
+}
 
 TEST(Pcd_Line, a_stale_answer_back_to_back_with_the_next_stations_is_never_served_as_its_flags) {
     // A buffering converter: Autoclave 1's answers come 2.5 s after its requests, past any drain,

@@ -259,4 +259,37 @@ TEST(InProcessLinks, a_corrupted_data_block_value_is_wrong_on_its_first_read_onl
     EXPECT_EQ(PcdRdDB(PCD_Channel, 4100, count, area), Link_Error_Refused);
 }
 
+TEST(PcdSterilizer, writes_its_next_record_over_the_last_while_it_answers_header_first_or_last) {
+    using Order = Pcd_Sterilizer_Model::Rewrite_Order;
+    for (const Order order : {Order::Header_First, Order::Header_Last}) {
+        Plant_Fixture f;
+        f.Open_Saia();
+        auto* machine = dynamic_cast<Pcd_Sterilizer_Model*>(f.plant.Find("S1"));
+        machine->Set_Cycle_Store(std::vector<int32_t>(100, 1));
+        const std::vector<int32_t> next(60, 2);
+        machine->Rewrite_Record(next, order, 0, 1);
+        // Reads of the header and of the count in turn, as a download's checks make them.
+        int header_changed_at = 0;
+        int count_changed_at = 0;
+        for (int request = 1; request <= 70; ++request) {
+            std::array<int32_t, 1000> area{};
+            if (request % 2 == 1) {
+                int32_t count = 8;
+                ASSERT_EQ(PcdRdDB(PCD_Channel, 4100, count, area), 0);
+                if (area[0] == 2 && header_changed_at == 0) header_changed_at = request;
+            } else {
+                ASSERT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 2050, 1, area), 0);
+                if (area[0] == 60 && count_changed_at == 0) count_changed_at = request;
+            }
+        }
+        ASSERT_NE(header_changed_at * count_changed_at, 0);
+        if (order == Order::Header_First)
+            EXPECT_LT(header_changed_at, count_changed_at);
+        else
+            EXPECT_LT(count_changed_at, header_changed_at);
+        EXPECT_FALSE(machine->Rewriting());
+        EXPECT_EQ(machine->Cycle_Store(), next);
+    }
+}
+
 }  // namespace machines_test

@@ -51,11 +51,34 @@ std::optional<QString> Buffer_Code() {
 // store of another station, would file one cycle under another's flag or work order. A record too
 // short to hold a result or a code says nothing against it: the section writer deals with it.
 bool Record_Agrees(const PCD_Download_Request& request) {
+    // No work order, no file: a record that held none when the download was decided on has changed.
+    if (request.Code.isEmpty()) return false;
     const int32_t result = PCD_Record_Last_Result(PCD_Download_Buffer);
     if (result != kLast_Result_Unknown && result != (request.Cycle_Ok ? kLast_Result_Ok : kLast_Result_Failed))
         return false;
     const auto code = Buffer_Code();
     return !code || *code == request.Code;
+}
+
+// The controller writes its next record over the last one a part at a time, header first or last,
+// and its count at one end: a record whose header and count read the same before its first block
+// and after its last was not rewritten while its blocks were read, and a header read before the
+// download must be the one the first block holds. A record too short to hold a whole header
+// compares the values it holds.
+std::optional<int> Check_Not_Rewritten(int32_t count, const PCD_Download_Request& request) {
+    const size_t held = std::min<size_t>(PCD_Download_Buffer.size(), PCD_Record_Header::kValues);
+    const auto Same_Start = [held](const PCD_Record_Header& header) {
+        return std::equal(header.Values.begin(), header.Values.begin() + static_cast<std::ptrdiff_t>(held),
+                          PCD_Download_Buffer.begin());
+    };
+    if (request.Header && !Same_Start(*request.Header)) return Download_Out_Of_Step;
+    const auto header = Read_PCD_Record_Header();
+    if (!header) return Download_Link_Fault;
+    const auto again = Read_Count_Register();
+    if (!again) return Download_Link_Fault;
+    if (*again != count || !Same_Start(*header)) return Download_Out_Of_Step;
+    if (request.Header && held == PCD_Record_Header::kValues && *header != *request.Header) return Download_Out_Of_Step;
+    return std::nullopt;
 }
 
 // Only the live code read in this poll vouches for a record at once; a record that names another
@@ -87,12 +110,44 @@ bool Read_PCD_Record(int32_t count, Progress_Window* window) {
     return true;
 }
 
-std::optional<QString> Read_PCD_Record_Code() {
+QString PCD_Record_Header::Code() const {
+    return PCD_Registers_To_Text(std::span<const int32_t>(Values).subspan(kCode_Value, kCode_Values));
+}
+
+QString PCD_Record_Header::Start_Text() const {
+    const auto Pairs = [](int32_t value) {
+        const QString digits = QString::number(value).rightJustified(6, u'0');
+        return QStringList{digits.mid(digits.size() - 6, 2), digits.mid(digits.size() - 4, 2), digits.right(2)};
+    };
+    return Pairs(Values[3]).join(u'/') + u' ' + Pairs(Values[4]).join(u':');
+}
+
+QString PCD_Record_Header::Memory_Text() const {
+    QStringList fields;
+    for (const int32_t value : Values) fields << QString::number(value);
+    return fields.join(u' ');
+}
+
+std::optional<PCD_Record_Header> PCD_Record_Header::From_Memory_Text(const QString& text) {
+    const QStringList fields = text.split(u' ');
+    if (fields.size() != kValues) return std::nullopt;
+    PCD_Record_Header header;
+    for (int i = 0; i < kValues; ++i) {
+        bool ok = false;
+        header.Values[static_cast<size_t>(i)] = fields[i].toInt(&ok);
+        if (!ok) return std::nullopt;
+    }
+    return header;
+}
+
+std::optional<PCD_Record_Header> Read_PCD_Record_Header() {
     std::array<int32_t, kReceive_Values> receive{};
-    int32_t count = kCode_Value + kCode_Values;
-    if (PcdRdDB(PCD_Channel, kPCD_First_Data_Block, count, receive) != 0 || count != kCode_Value + kCode_Values)
+    int32_t count = PCD_Record_Header::kValues;
+    if (PcdRdDB(PCD_Channel, kPCD_First_Data_Block, count, receive) != 0 || count != PCD_Record_Header::kValues)
         return std::nullopt;
-    return PCD_Registers_To_Text(std::span<const int32_t>(receive).subspan(kCode_Value, kCode_Values));
+    PCD_Record_Header header;
+    std::copy_n(receive.begin(), PCD_Record_Header::kValues, header.Values.begin());
+    return header;
 }
 
 int Download_PCD_Cycle(int16_t machine, const PCD_Download_Request& request) {
@@ -109,7 +164,7 @@ int Download_PCD_Cycle(int16_t machine, const PCD_Download_Request& request) {
         auto window = Open_Download_Progress(345, PCD_Record_Blocks(*count));
         if (!Read_PCD_Record(*count, window.get())) return Download_Link_Fault;
     }
-    if (Needs_Second_Read(machine)) {
+    if (request.Read_Twice || Needs_Second_Read(machine)) {
         const std::vector<int32_t> first = PCD_Download_Buffer;
         const auto again = Read_Count_Register();
         if (!again) return Download_Link_Fault;
@@ -117,6 +172,7 @@ int Download_PCD_Cycle(int16_t machine, const PCD_Download_Request& request) {
         if (!Read_PCD_Record(*count, nullptr)) return Download_Link_Fault;
         if (PCD_Download_Buffer != first) return Download_Out_Of_Step;
     }
+    if (const auto torn = Check_Not_Rewritten(*count, request)) return *torn;
     if (!Pcd_Line_In_Step_Since(mark) || !Record_Agrees(request)) return Download_Out_Of_Step;
     if (request.Stored && *request.Stored == PCD_Download_Buffer) return Download_Already_Stored;
 

@@ -4,6 +4,7 @@
 // section 050 into the work order's file. Everything is read before anything is written.
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -27,9 +28,24 @@ int32_t PCD_Record_Blocks(int32_t count);
 // block; false when a read fails or a block claims more values than asked for.
 bool Read_PCD_Record(int32_t count, Progress_Window* window);
 
-// The work-order code the controller's record of its last cycle holds (values 5 to 7 of DB 4100),
-// read with the station packed into PCD_Channel; nothing when the read fails.
-std::optional<QString> Read_PCD_Record_Code();
+// What tells one cycle record from the next, as its first values give it (DB 4100, values 0 to 7):
+// the factory number, the station address, the start date and time and the work-order code.
+struct PCD_Record_Header {
+    static constexpr int kValues = 8;
+    std::array<int32_t, kValues> Values{};
+
+    QString Code() const;
+    // The start date and time as a person reads them: "dd/mm/yy hh:mm:ss".
+    QString Start_Text() const;
+    // The values as kept across a restart, and back; nothing when the text is not such a header.
+    QString Memory_Text() const;
+    static std::optional<PCD_Record_Header> From_Memory_Text(const QString& text);
+    bool operator==(const PCD_Record_Header&) const = default;
+};
+
+// The header of the controller's record of its last cycle, read with the station packed into
+// PCD_Channel; nothing when the read fails.
+std::optional<PCD_Record_Header> Read_PCD_Record_Header();
 
 // What a download is to store and check against.
 struct PCD_Download_Request {
@@ -37,6 +53,11 @@ struct PCD_Download_Request {
     QString Code;          // the work order whose file takes the cycle
     // The record last stored from this machine: read again identical, it is not written again.
     const std::vector<int32_t>* Stored = nullptr;
+    // The record's header as read before the download, when it was.
+    const PCD_Record_Header* Header = nullptr;
+    // The controller may be writing its next record over this one (it was found stale): the
+    // record is read whole twice and stored only when both reads agree.
+    bool Read_Twice = false;
 };
 
 // Downloads the last cycle of sterilizer `machine` (1-based) into the file of `request.Code`.
@@ -45,10 +66,14 @@ struct PCD_Download_Request {
 // holds it; Download_Link_Fault when a driver read failed; Download_Out_Of_Step, with nothing
 // written, when the line was out of step during the reads or the record disagrees with what the
 // live poll showed (the result of its end-of-cycle record is not the one reported, or its
-// work-order code is not `request.Code`); Download_Failed when the count is no valid record (below 0
-// or beyond the most a record holds), or the section was not appended (the operator has been told).
+// work-order code is not `request.Code`, or that is empty); Download_Failed when the count is no
+// valid record (below 0 or beyond the most a record holds), or the section was not appended (the
+// operator has been told).
 // A record whose code is not the machine's live Codice_Commessa, or read while that is blank, is
-// read whole twice and stored only when both reads agree. Shows no message of its own.
+// read whole twice and stored only when both reads agree. A record the controller rewrote while it
+// was read is never stored: its header (values 0 to 7) and count must be the same before the first
+// block (`request.Header`, when given, too) and after the last, else Download_Out_Of_Step. Shows
+// no message of its own.
 int Download_PCD_Cycle(int16_t machine, const PCD_Download_Request& request);
 
 // The same, into the file of the machine's Codice_Commessa, with no record stored before.

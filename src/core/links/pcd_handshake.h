@@ -14,14 +14,27 @@
 // finished flags: a cycle waiting for its machine is forgotten only when they were known clear.
 //
 // A finished cycle goes into the file of the work-order code its record holds (values 5 to 7),
-// or of the live code when the record holds none; when neither holds one, the empty-code notice
-// is shown, the requests and the flag are cleared and the serving ends (the later events wait for
-// the next turn). A record the machine offers again is a repeat, only acknowledged, until its flag
-// has been seen clear; seen clear and raised again over the same record, it is a stale record the
-// controller has not yet replaced: not acknowledged, and downloaded again at most once a minute.
-// Five polls in a row whose finished flag was not confirmed, or whose download ended out of step
-// or stale, bring one notice naming the machine.
+// whatever the live code shows. A record that holds no code (and some values) is a cycle run
+// without a work order: one notice names the machine and the live code, the cycle is not
+// archived, its flag is reset and the serving ends (the later events wait for the next turn); the
+// record's header read tells it, with no whole read.
+//
+// Each machine's last acknowledged record (its header, how its cycle ended, how far its reset got)
+// is kept across restarts, put on disk before the reset is begun. Its flag raised again over that
+// record is a repeat, only acknowledged again, while every poll since the reset was begun read
+// the flag raised on a line in step, none far apart and no restart between (or when a stop came
+// before the reset was begun). Otherwise the record is stale: the controller has not written its
+// next record yet, or nobody knows: it is not acknowledged, its header is read again at most once
+// a minute, and after five polls one notice names the machine and the record's start, once. It
+// ends when the record changes (the next cycle, downloaded with two whole reads that agree) or
+// when the operator asks for the download. With nothing recorded, a record without a code waits
+// as long once before it is given up. Five polls in a row whose finished flag was not confirmed,
+// or whose download ended out of step, bring one notice naming the machine.
 void Serve_PCD_Handshake(int16_t machine, const PCD_Handshake_Flags& flags, PCD_Flag_Evidence evidence);
+
+// The poll of `machine` could not read its flags, or its registers, on a line in step: a flag
+// raised again later cannot be proved the same offer.
+void PCD_Flags_Not_Read(int16_t machine);
 
 // Whether the handshake still wants to know that the finished flags of `machine` are clear: a
 // cycle may wait for it, or its last stored record has not yet been seen acknowledged.

@@ -120,7 +120,9 @@ void Poll_PCD_Sterilizer(int16_t machine) {
     Notify_Machine_Views(Machine_Family::Sterilizers, machine, Sterilizers[machine].Name);
     // Events are served only after a good register read, which gives their notices this poll's
     // code: after a failed one the flags stay set on the controller and wait for the next good turn.
-    if (!Sterilizers[machine].Handshake_Enabled || !read.Registers_Read) return;
+    if (!Sterilizers[machine].Handshake_Enabled) return;
+    if (!read.Registers_Read || !read.Flags_Read) PCD_Flags_Not_Read(machine);
+    if (!read.Registers_Read) return;
     PCD_Flag_Evidence evidence = PCD_Flag_Evidence::Unknown;
     if (Any_Raised(read.Flags))
         evidence = Confirm_Flags(read.Flags, mark);

@@ -169,7 +169,9 @@ TEST(PCD_Download, reads_full_data_blocks_and_a_last_shorter_one) {
         Download_Operator operator_;
         Store(plant, Steady_Record(c.values));
         EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), 0) << c.values;
-        EXPECT_EQ(plant.saia.Reads, QStringList{"R2050+1"} + c.block_reads) << c.values;
+        // After the last block the header and the count again: a record rewritten meanwhile shows.
+        EXPECT_EQ(plant.saia.Reads, (QStringList{"R2050+1"} + c.block_reads + QStringList{"DB4100+8", "R2050+1"}))
+            << c.values;
         const int blocks = static_cast<int>(c.block_reads.size());
         EXPECT_EQ(operator_.Windows(), (QStringList{Get_Text(345) + QStringLiteral(" %1/%1").arg(blocks),
                                                     Get_Text(346) + " 1/1"}))

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/operator_notices.h"
 #include "core/common/text_file.h"
 #include "core/common/texts.h"
 #include "core/links/hand_over.h"
@@ -126,18 +127,20 @@ TEST(PCDCycleRecord, a_record_met_again_is_a_repeat_until_its_flag_is_seen_clear
     EXPECT_EQ(f.Flag(902), 0);
     EXPECT_EQ(Section_Count(Archive_Lines(f.plant, "AB0001.VRK"), 50), 1);
 
-    // Seen clear, then raised again before the controller has written the next cycle's record.
+    // Seen clear, then raised again before the controller has written the next cycle's record: its
+    // header tells it, without a download.
     f.Poll();
     f.plant.Poke("S1", "F902", 1);
-    EXPECT_TRUE(f.Poll_Reads_Record());
+    EXPECT_FALSE(f.Poll_Reads_Record());
     EXPECT_EQ(f.Flag(902), 1);
-    // Not read again within the minute; the fifth poll in a row tells the operator, once.
-    EXPECT_FALSE(f.Poll_Reads_Record());
-    EXPECT_FALSE(f.Poll_Reads_Record());
-    EXPECT_FALSE(f.Poll_Reads_Record());
-    f.script.Expect_Message(Starved_Notice(), Icon_Exclamation);
+    // Not read again within the minute; the fifth poll tells the operator, once, between polls.
+    for (int poll = 2; poll <= 4; ++poll) EXPECT_FALSE(f.Poll_Reads_Record());
+    EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
+    f.Poll();
+    EXPECT_EQ(Pending_Operator_Notices().size(), 1);
     test_clock_ms += 60'000;
-    EXPECT_TRUE(f.Poll_Reads_Record());
+    EXPECT_FALSE(f.Poll_Reads_Record());
+    EXPECT_EQ(Pending_Operator_Notices().size(), 1);
     EXPECT_TRUE(f.script.Done());
     EXPECT_EQ(f.Flag(902), 1);
     EXPECT_EQ(Section_Count(Archive_Lines(f.plant, "AB0001.VRK"), 50), 1);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/common/operator_notices.h"
+#include "core/common/text_file.h"
 #include "core/common/texts.h"
+#include "core/links/pcd_handshake.h"
 #include "core/links/link_busy.h"
 #include "core/links/pcd_poll.h"
 #include "core/settings/machine_tables.h"
@@ -12,6 +15,9 @@ namespace pcd_handshake_test {
 namespace {
 
 constexpr int16_t kPCD = 1;
+
+qint64 test_clock_ms = 0;
+qint64 Test_Clock() { return test_clock_ms; }
 
 // One PCD sterilizer (station 5, number 1): its first work order "ZZ0100001" comes at 10 s and its
 // cycle ends at 110 s.
@@ -26,6 +32,12 @@ struct PCD_Fixture {
         return Seen(seen);
     }
     int32_t Flag(int flag) { return Peek(plant, "S1", QStringLiteral("F%1").arg(flag)); }
+    QString Trace() const {
+        QStringList lines;
+        QString error;
+        Read_Text_Lines(plant.dir.Path("QUENVAR.LOG"), lines, error);
+        return lines.join(u'\n');
+    }
 
     Link_Plant plant{{"[Machines Configuration]", "COM2,9600", "PCD One,1,5,1,F001"}};
     // The links open with an operator of their own, before this test's operator takes over.
@@ -110,35 +122,48 @@ TEST(PCDHandshake, a_zz_code_file_is_replaced_by_the_new_cycle_and_a_lower_case_
     EXPECT_EQ(Section_Count(Archive_Lines(f.plant, "ZZ0042.VRK"), 50), 1);
 }
 
-TEST(PCDHandshake, an_empty_code_in_registers_and_record_is_told_clears_the_flag_and_leaves_later_events_to_the_next_turn) {
-    PCD_Fixture f;
-    f.plant.Step(111);  // F902 raised
-    f.plant.Poke("S1", "F901", 0);
-    f.plant.Poke("S1", "F903", 1);
-    f.plant.Poke("S1", "F904", 1);
-    Set_PCD_Code(f.plant, "S1", "");  // the live registers and the record alike
-    Sterilizers[kPCD].Download_Ok_Request = true;
-    Sterilizers[kPCD].Download_Failed_Request = true;
+TEST(PCDHandshake, a_record_without_a_work_order_code_is_given_up_with_one_notice_whatever_the_live_code_shows) {
+    for (const QByteArray& live : {QByteArray(), QByteArray("K124")}) {
+        PCD_Fixture f;
+        test_clock_ms = 0;
+        Set_PCD_Handshake_Clock(Test_Clock);
+        Debug = false;
+        f.plant.Step(111);  // F902 raised
+        f.plant.Poke("S1", "F901", 0);
+        Set_PCD_Code(f.plant, "S1", "");  // a test cycle run without a work order...
+        Set_PCD_Live_Code(f.plant, "S1", live);  // ...and the next load keyed in meanwhile, or none
+        Put_Archive_File(f.plant, "K124.VRK", "");
 
-    // Told as a panel tells it, with the timer running.
-    f.script.Expect_Message(Empty_Code_Notice(), Icon_Critical);
-    EXPECT_EQ(f.Poll(), Seen({"message: " + Get_Text(242)}));
-    EXPECT_FALSE(Sterilizers[kPCD].Download_Ok_Request);
-    EXPECT_FALSE(Sterilizers[kPCD].Download_Failed_Request);
-    EXPECT_EQ(f.Flag(902), 0);
-    EXPECT_EQ(f.Flag(903), 1);
-    EXPECT_EQ(f.Flag(904), 1);
-    EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+        // Nothing is known of this machine yet: the record may be one given up before a restart.
+        EXPECT_EQ(f.Poll(), Seen(QStringList{})) << live.data();
+        EXPECT_EQ(f.Flag(902), 1) << live.data();
+        test_clock_ms += 60'000;
+        f.plant.Poke("S1", "F904", 1);
+        const qsizetype from = f.plant.saia.Line().Sent.size();
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << live.data();
+        const QString notice = Get_Text(694.5).arg("PCD One", QString(live));
+        EXPECT_EQ(Pending_Operator_Notices(), QStringList{notice}) << live.data();
+        EXPECT_TRUE(f.Trace().contains(notice)) << live.data();
+        EXPECT_EQ(f.Flag(902), 0) << live.data();
+        EXPECT_EQ(f.Flag(904), 1) << live.data();  // the later events wait for the next turn
+        // The header told it: no block of the record beyond it was read.
+        int block_reads = 0;
+        for (const Sbus_Request& r : PCD_Requests_Since(f.plant, from)) block_reads += r.Command == Sbus_Read_Data_Block;
+        EXPECT_EQ(block_reads, 1) << live.data();
+        EXPECT_EQ(Archive_Lines(f.plant, "K124.VRK"), QStringList{}) << live.data();
 
-    // The next turn meets F903 with the same empty code, and only then the refusal.
-    f.script.Expect_Message(Empty_Code_Notice(), Icon_Critical)
-        .Expect_Message(Work_Order_Notice(344, "", "PCD One"), Icon_Information);
-    f.Poll();
-    EXPECT_EQ(f.Flag(903), 0);
-    EXPECT_EQ(f.Flag(904), 1);
-    f.Poll();
-    EXPECT_EQ(f.Flag(904), 0);
-    EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+        f.script.Expect_Message(Work_Order_Notice(344, QString(live), "PCD One"), Icon_Information);
+        f.Poll();
+        EXPECT_EQ(f.Flag(904), 0) << live.data();
+        // The next cycle without a work order is given up at once: this one is known.
+        f.plant.Poke("S1", "DB4100:4", 101500);
+        f.plant.Poke("S1", "F902", 1);
+        f.Poll();
+        EXPECT_EQ(f.Flag(902), 0) << live.data();
+        EXPECT_EQ(Pending_Operator_Notices(), (QStringList{notice, notice})) << live.data();
+        EXPECT_EQ(Archive_Files(f.plant), QStringList{"K124.VRK"}) << live.data();
+        EXPECT_TRUE(f.script.Done()) << live.data();
+    }
 }
 
 TEST(PCDHandshake, a_failed_download_is_retried_on_yes_and_given_up_on_no_without_printing) {

@@ -1,0 +1,397 @@
+// A PCD sterilizer's flag raised again over the record the program last dealt with: only its
+// reset repeated while the polls since prove it the same offer, otherwise left raised and told
+// once, across restarts too; and a record the controller rewrites while it is read is never stored.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <functional>
+
+#include "core/common/operator_notices.h"
+#include "core/common/texts.h"
+#include "core/links/hand_over.h"
+#include "core/links/machine_memory.h"
+#include "core/links/pcd_handshake.h"
+#include "core/links/pcd_poll.h"
+#include "core/settings/machine_tables.h"
+#include "core/settings/settings.h"
+#include "platform/link_errors.h"
+#include "platform/saia_driver.h"
+#include "sim/pcd_sterilizer_model.h"
+#include "support/links/handshake_support.h"
+
+namespace pcd_acknowledged_record_test {
+
+namespace {
+
+qint64 test_clock_ms = 0;
+qint64 Test_Clock() { return test_clock_ms; }
+
+void Start_Clocks() {
+    Set_Hand_Over_Clock(Test_Clock);
+    Set_PCD_Handshake_Clock(Test_Clock);
+}
+
+// PCD One (station 5) has ended its first cycle OK under work order AB0001, started 15 March 2024
+// at 09:30:15: F902 is raised.
+struct Station_Fixture {
+    Station_Fixture() {
+        test_clock_ms = 0;
+        Start_Clocks();
+        Debug = false;
+        plant.Step(111);
+        plant.Poke("S1", "F901", 0);
+        Set_PCD_Code(plant, "S1", "AB0001");
+        plant.Poke("S1", "DB4100:3", 150324);
+        plant.Poke("S1", "DB4100:4", 93015);
+        Put_Archive_File(plant, "AB0001.VRK", "");
+        first_record = Station().Cycle_Store();
+    }
+    // One poll, a few seconds after the last as the scheduler makes them; what the main window
+    // and the viewers saw meanwhile.
+    std::string Poll() {
+        test_clock_ms += 3'000;
+        plant.window.log.clear();
+        Poll_PCD_Sterilizer(1);
+        QStringList seen;
+        for (const QString& line : plant.window.log)
+            if (!line.startsWith("lamp") && !line.startsWith("picture") && !line.startsWith("views")) seen << line;
+        return Seen(seen);
+    }
+    // Whether a poll downloads (reads the record's count).
+    bool Poll_Reads_Record() {
+        const qsizetype from = plant.saia.Line().Sent.size();
+        Poll();
+        return Reads_PCD_Record(PCD_Requests_Since(plant, from));
+    }
+    // The program stops (killed or closed) and starts again on the same folder: what it knows of
+    // the machine is what HANDSHAKES.DAT holds.
+    void Restart() {
+        Reset_PCD_Handshakes();
+        Reset_Hand_Overs();
+        Reset_Machine_Memory();
+        Start_Clocks();
+        test_clock_ms += 20'000;
+    }
+    // The line answers nothing for a few polls.
+    void Line_Down(int polls) {
+        Station().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 0);
+        for (int poll = 0; poll < polls; ++poll) Poll();
+        Station().Faults().Clear();
+    }
+    int32_t Flag(int flag) { return Peek(plant, "S1", QStringLiteral("F%1").arg(flag)); }
+    int Sections() { return Section_Count(Archive_Lines(plant, "AB0001.VRK"), 50); }
+    Pcd_Sterilizer_Model& Station() { return dynamic_cast<Pcd_Sterilizer_Model&>(plant.Machine("S1")); }
+    // The record of the controller's next cycle: the first one's, started an hour later.
+    std::vector<int32_t> Next_Record() const {
+        std::vector<int32_t> values = first_record;
+        values[4] = 103015;
+        return values;
+    }
+
+    Link_Plant plant{{"[Machines Configuration]", "COM2,9600", "PCD One,1,5,1,F1"}};
+    bool ready = (plant.Open_Links(), Make_Archive(plant), true);
+    Scripted_Prompts script;
+    Watching_Prompts prompts{script, plant.window.log};
+    Recording_Cycle_Viewers viewers{plant.window.log};
+    std::vector<int32_t> first_record;
+};
+
+// The line of a program stopped as it begins the reset of F902: HANDSHAKES.DAT as it is at that
+// moment, and the reset never sent.
+class Stop_At_Reset final : public Saia_Transport {
+public:
+    explicit Stop_At_Reset(Link_Plant& plant) : plant_(plant) { Set_Saia_Transport(this); }
+    ~Stop_At_Reset() override { Set_Saia_Transport(&plant_.saia); }
+    int32_t Open_Port(int32_t port, int32_t baud) override { return plant_.saia.Open_Port(port, baud); }
+    void Close_Port(int32_t port) override { plant_.saia.Close_Port(port); }
+    int32_t Read(int32_t port, int32_t station, Pcd_Space space, int32_t address, int32_t count,
+                 std::vector<int32_t>& values) override {
+        return plant_.saia.Read(port, station, space, address, count, values);
+    }
+    int32_t Write_Flags(int32_t port, int32_t station, int32_t first, const std::vector<int32_t>& values) override {
+        if (first != 902) return plant_.saia.Write_Flags(port, station, first, values);
+        memory = plant_.dir.Read(QLatin1String(kMachine_Memory_File));
+        return Link_Error_Time_Out;
+    }
+    uint64_t Out_Of_Step_Count(int32_t port) const override { return plant_.saia.Out_Of_Step_Count(port); }
+    void Await_Quiet(int32_t port) override { plant_.saia.Await_Quiet(port); }
+    QByteArray memory;
+
+private:
+    Link_Plant& plant_;
+};
+
+QString Stale_Notice(const QString& start) { return Get_Text(694).arg("PCD One", start); }
+
+// A record of `samples` samples at `tenths` tenths of a degree and 1 bar, started at `time`, with
+// the header and end of the station's own record.
+std::vector<int32_t> Steady_Record(const std::vector<int32_t>& like, int32_t time, int samples, int32_t tenths) {
+    std::vector<int32_t> values(like.begin(), like.begin() + 13);
+    values[4] = time;
+    for (int n = 0; n < samples; ++n) values.push_back((tenths * 10'000 + 200) * 100 + 1);
+    values.insert(values.end(), like.end() - 3, like.end());  // the end-of-cycle record
+    return values;
+}
+
+// Each section of the file as the record it came from: "old", "new", or "torn" when it mixes them.
+QStringList Section_Records(const QStringList& lines) {
+    QStringList records;
+    int old_samples = 0, new_samples = 0;
+    QString time;
+    const auto close = [&] {
+        if (time.isEmpty()) return;
+        const bool is_old = time.endsWith("093015") && old_samples == 300 && new_samples == 0;
+        const bool is_new = time.endsWith("103015") && new_samples == 270 && old_samples == 0;
+        records << (is_old ? "old" : is_new ? "new" : "torn");
+    };
+    for (const QString& line : lines) {
+        if (line.startsWith("[050-")) {
+            close();
+            old_samples = new_samples = 0;
+            time.clear();
+        }
+        if (line.startsWith(Get_Text(350) + ": ")) time = line;
+        old_samples += line.startsWith("01 121.0 ");
+        new_samples += line.startsWith("01 134.0 ");
+    }
+    close();
+    return records;
+}
+
+}  // namespace
+
+TEST(PCDAcknowledgedRecord, a_reset_that_did_not_take_is_repeated_without_a_download_or_a_word) {
+    for (const int lost : {1, 3}) {
+        Station_Fixture f;
+        for (int write = 1; write <= lost; ++write)
+            f.Station().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, write, true);
+        EXPECT_TRUE(f.Poll_Reads_Record()) << lost;
+        for (int poll = 1; poll <= lost; ++poll) {
+            ASSERT_EQ(f.Flag(902), 1) << lost;
+            EXPECT_FALSE(f.Poll_Reads_Record()) << lost;
+        }
+        EXPECT_EQ(f.Flag(902), 0) << lost;
+        EXPECT_EQ(f.Sections(), 1) << lost;
+        EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << lost;
+        EXPECT_TRUE(f.script.Done()) << lost;
+    }
+}
+
+TEST(PCDAcknowledgedRecord, a_stop_between_the_store_and_its_reset_is_only_acknowledged_after_the_restart) {
+    for (const bool earlier_cycle : {false, true}) {
+        Station_Fixture f;
+        if (earlier_cycle) {  // the program has dealt with a cycle before this one
+            f.Poll();
+            f.Poll();
+            f.Station().Set_Cycle_Store(f.Next_Record());
+            f.plant.Poke("S1", "F902", 1);
+        }
+        const int sections = f.Sections();
+        // What is on disk when the stop comes: the cycle in the archive, HANDSHAKES.DAT as before
+        // the poll, and the flag still raised (the reset was never written).
+        const QString name = QLatin1String(kMachine_Memory_File);
+        const QString memory = f.plant.dir.Path(name);
+        const QByteArray before = QFile::exists(memory) ? f.plant.dir.Read(name) : QByteArray();
+        f.Station().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 1, true);
+        f.Poll();
+        ASSERT_EQ(f.Sections(), sections + 1) << earlier_cycle;
+        if (before.isEmpty())
+            QFile::remove(memory);
+        else
+            f.plant.dir.Write(name, before);
+        f.Restart();
+
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << earlier_cycle;
+        EXPECT_EQ(f.Flag(902), 0) << earlier_cycle;
+        EXPECT_EQ(f.Sections(), sections + 1) << earlier_cycle;
+        EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << earlier_cycle;
+        EXPECT_TRUE(f.script.Done()) << earlier_cycle;
+    }
+}
+
+TEST(PCDAcknowledgedRecord, a_flag_raised_again_without_proof_of_a_repeat_is_stale_and_told_once_until_the_next_record) {
+    struct Road {
+        const char* what;
+        std::function<void(Station_Fixture&)> to_raise_again;
+        QString start;  // of the record the notice names
+    };
+    const QString first = "15/03/24 09:30:15";
+    const Road roads[] = {
+        {"a kill right after the reset",
+         [](Station_Fixture& f) {
+             f.Poll();
+             f.Restart();
+             f.plant.Poke("S1", "F902", 1);
+         },
+         first},
+        {"a normal close after the flag read clear",
+         [](Station_Fixture& f) {
+             f.Poll();
+             f.Poll();
+             f.Restart();
+             f.plant.Poke("S1", "F902", 1);
+         },
+         first},
+        {"a stop as the reset is begun",
+         [](Station_Fixture& f) {
+             QByteArray memory;
+             {
+                 Stop_At_Reset stop(f.plant);
+                 f.Poll();
+                 memory = stop.memory;
+             }
+             ASSERT_FALSE(memory.isEmpty());
+             f.plant.dir.Write(QLatin1String(kMachine_Memory_File), memory);
+             f.Restart();
+         },
+         first},
+        {"the line down from the reset to after the raise",
+         [](Station_Fixture& f) {
+             f.Poll();
+             f.Station().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 0);
+             f.Poll();
+             f.plant.Poke("S1", "F902", 1);
+             f.Poll();
+             f.Station().Faults().Clear();
+         },
+         first},
+        {"the same with the reset's answer lost",
+         [](Station_Fixture& f) {
+             f.Station().Faults().Add_Call_Fault(Call_Fault_Kind::Late, 1, true);
+             f.Poll();
+             ASSERT_EQ(f.Flag(902), 0);  // the reset took; its answer came too late
+             f.Station().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 0);
+             f.Poll();
+             f.plant.Poke("S1", "F902", 1);
+             f.Poll();
+             f.Station().Faults().Clear();
+         },
+         first},
+        {"a box holding the polls past the repeat window after a lost reset",
+         [](Station_Fixture& f) {
+             f.Station().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 1, true);
+             f.Poll();
+             test_clock_ms += 130'000;
+         },
+         first},
+        {"an empty store raised again",
+         [](Station_Fixture& f) {
+             f.Poll();
+             f.Poll();
+             f.Station().Set_Cycle_Store({});
+             f.plant.Poke("S1", "F902", 1);
+             f.Poll();
+             ASSERT_EQ(f.Flag(902), 0);
+             f.Poll();
+             f.plant.Poke("S1", "F902", 1);
+         },
+         "00/00/00 00:00:00"},
+        {"a give-up after a failed count read",
+         [](Station_Fixture& f) {
+             // Calls: flags, registers, the flags again, the record's header, then its count.
+             f.Station().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 5);
+             f.script.Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+                 .Expect_Question(Get_Text(647) + "\r\n" + Get_Text(647.5), false, Icon_Exclamation);
+             f.Poll();
+             ASSERT_EQ(f.Flag(902), 0);
+             f.Poll();
+             f.plant.Poke("S1", "F902", 1);
+         },
+         first},
+    };
+    for (const Road& road : roads) {
+        Station_Fixture f;
+        road.to_raise_again(f);
+        ASSERT_TRUE(f.script.Done()) << road.what;
+        ASSERT_EQ(f.Flag(902), 1) << road.what;
+        const int sections = f.Sections();
+
+        // Left raised and not downloaded; told once, on the fifth poll.
+        for (int poll = 1; poll <= 4; ++poll) EXPECT_FALSE(f.Poll_Reads_Record()) << road.what;
+        EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << road.what;
+        EXPECT_FALSE(f.Poll_Reads_Record()) << road.what;
+        EXPECT_EQ(Pending_Operator_Notices(), QStringList{Stale_Notice(road.start)}) << road.what;
+        test_clock_ms += 60'000;
+        for (int poll = 1; poll <= 6; ++poll) EXPECT_FALSE(f.Poll_Reads_Record()) << road.what;
+        EXPECT_EQ(Pending_Operator_Notices().size(), 1) << road.what;
+        EXPECT_EQ(f.Flag(902), 1) << road.what;
+        EXPECT_EQ(f.Sections(), sections) << road.what;
+
+        // The controller writes its next cycle's record: stored and acknowledged within the minute.
+        f.Station().Set_Cycle_Store(f.Next_Record());
+        test_clock_ms += 60'000;
+        f.Poll();
+        EXPECT_EQ(f.Flag(902), 0) << road.what;
+        EXPECT_EQ(f.Sections(), sections + 1) << road.what;
+        EXPECT_TRUE(f.script.Done()) << road.what;
+    }
+}
+
+TEST(PCDAcknowledgedRecord, the_operators_request_ends_the_wait_over_a_stale_record) {
+    Station_Fixture f;
+    f.Poll();
+    f.Restart();
+    f.plant.Poke("S1", "F902", 1);
+    EXPECT_FALSE(f.Poll_Reads_Record());
+    ASSERT_EQ(f.Flag(902), 1);
+
+    // The machine shows that cycle as its last one: the operator asks for it.
+    Sterilizers[1].Download_Ok_Request = true;
+    f.script.Expect_Message(Get_Text(646) + "\r\n" + Get_Text(402) + ": PCD One", Icon_Information);
+    EXPECT_TRUE(f.Poll_Reads_Record());
+    EXPECT_TRUE(f.script.Done());
+    EXPECT_EQ(f.Flag(902), 0);
+    EXPECT_EQ(f.Sections(), 1);
+    EXPECT_FALSE(Sterilizers[1].Download_Ok_Request);
+}
+
+TEST(PCDAcknowledgedRecord, a_record_rewritten_while_it_is_downloaded_is_never_stored_and_its_successor_is_stored_once) {
+    using Order = Pcd_Sterilizer_Model::Rewrite_Order;
+    struct Road {
+        const char* what;
+        bool stale;          // the flag was raised again over the record dealt with
+        bool operator_asks;  // ...and the operator asks for the download meanwhile
+        int after_requests;  // the controller starts writing after this many requests of the poll
+        int values_per_request;  // how much of its record it writes while the line serves one request
+        QStringList stored;
+    };
+    // A record found stale may be written over slowly: only a second whole read shows that it
+    // changed under a download. The first download after a start meets a record written in a
+    // few turns of the line.
+    const Road roads[] = {
+        {"found stale: the new header is read as the controller writes", true, false, 3, 20, {"old", "new"}},
+        {"found stale: the operator asks while the controller writes", true, true, 4, 20, {"old", "new"}},
+        {"the first download after a start", false, false, 5, 100, {"new"}},
+    };
+    for (const Order order : {Order::Header_First, Order::Header_Last}) {
+        for (const Road& road : roads) {
+            const std::string what =
+                std::string(road.what) + (order == Order::Header_First ? ", header first" : ", header last");
+            Station_Fixture f;
+            const std::vector<int32_t> old_record = Steady_Record(f.first_record, 93015, 300, 1210);
+            f.Station().Set_Cycle_Store(old_record);
+            if (road.stale) {
+                f.Poll();
+                f.Restart();
+                f.plant.Poke("S1", "F902", 1);
+                ASSERT_FALSE(f.Poll_Reads_Record()) << what;
+                test_clock_ms += 60'000;
+            }
+            if (road.operator_asks) Sterilizers[1].Download_Ok_Request = true;
+            const std::vector<int32_t> new_record = Steady_Record(f.first_record, 103015, 270, 1340);
+            f.Station().Rewrite_Record(new_record, order, road.after_requests, road.values_per_request);
+            for (int turn = 0; turn < 10 && f.Flag(902) == 1; ++turn) {
+                f.Poll();
+                EXPECT_EQ(Section_Records(Archive_Lines(f.plant, "AB0001.VRK")).count("torn"), 0) << what;
+                test_clock_ms += 61'000;
+            }
+            EXPECT_FALSE(f.Station().Rewriting()) << what;
+            EXPECT_EQ(f.Flag(902), 0) << what;
+            EXPECT_EQ(Section_Records(Archive_Lines(f.plant, "AB0001.VRK")), road.stored) << what;
+            EXPECT_TRUE(f.script.Done()) << what;
+        }
+    }
+}
+
+}  // namespace pcd_acknowledged_record_test
