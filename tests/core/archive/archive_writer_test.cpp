@@ -21,6 +21,7 @@
 #include "core/archive/archive_line_reader.h"
 #include "core/archive/archive_reader.h"
 #include "core/archive/archive_writer.h"
+#include "core/common/operator_notices.h"
 #include "core/archive/download_result.h"
 #include "core/archive/scrambler.h"
 #include "core/archive/unsaved_cycles.h"
@@ -737,7 +738,10 @@ TEST(Archive_Writer, a_cycle_is_never_kept_in_unsaved_through_a_link_at_its_name
     EXPECT_EQ(unstored->Code, QStringLiteral("W0100001"));
     EXPECT_EQ(archive.app.Read("outside/elsewhere.LAV"), "outside\r\n");
     EXPECT_TRUE(QFileInfo(kept).isSymLink());
-    EXPECT_TRUE(operator_.log.last().contains("'" + kept + "': " + Get_Text(645))) << operator_.log.last().toStdString();
+    // Told after the poll, as every cycle left for a person to deal with.
+    const QStringList told = Pending_Operator_Notices();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.last().contains("'" + kept + "': " + Get_Text(645))) << told.last().toStdString();
 }
 
 }  // namespace archive_writer_test
