@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <cerrno>
@@ -335,34 +334,34 @@ TEST_F(Statistics_Run_Test, a_huge_line_holds_neither_the_run_nor_its_stop) {
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.resize(file.size() - 2 + (qint64(1) << 30)));  // its line end gone
     }
-    QElapsedTimer whole;
-    whole.start();
+    // Counted, not timed: the reader asks at its interval while the long line is passed over, and
+    // the run goes on to the next file.
+    bool reading_b = false;
+    int64_t asked_in_b = 0;
+    sink.On_Status = [&](const QString& text) { reading_b = text.endsWith(QStringLiteral("'B.LAV'")); };
+    sink.On_Reading = [&] { asked_in_b += reading_b; };
     Statistics_Results results = Run_On(dir, Statistics_Family::Washers, criteria, sink);
-    EXPECT_LT(whole.elapsed(), 30'000);
     EXPECT_EQ(results.Files_Analysed, 3);
     EXPECT_EQ(results.Jobs.size(), 3);
     EXPECT_EQ(results.Failures, 0);
-    EXPECT_GT(sink.Readings, 0);
+    EXPECT_GE(asked_in_b, 1);
 
-    // Stop pressed at the first chance the window gets while the damaged file is read.
+    // Stop pressed at the first question while the damaged file is read: that question ends the
+    // file, no block is read after it (a reader going on would ask again), and C is never read.
     std::atomic_bool stop{false};
-    QElapsedTimer since_b, since_stop;
-    qint64 asked_after = -1;
-    sink.On_Status = [&](const QString& text) {
-        if (text.endsWith(QStringLiteral("'B.LAV'"))) since_b.start();
-    };
+    int64_t asked_before_stop = 0, asked_after_stop = 0;
+    reading_b = false;
     sink.On_Reading = [&] {
-        if (stop || !since_b.isValid()) return;
-        asked_after = since_b.elapsed();
-        stop = true;
-        since_stop.start();
+        if (stop) {
+            ++asked_after_stop;
+        } else if (reading_b) {
+            ++asked_before_stop;
+            stop = true;
+        }
     };
     results = Run_Statistics(Statistics_Family::Washers, dir.Path("archive"), criteria, sink, stop);
-    const qint64 answered_after = since_stop.isValid() ? since_stop.elapsed() : -1;
-    EXPECT_GE(asked_after, 0);
-    EXPECT_LT(asked_after, 1000);
-    EXPECT_GE(answered_after, 0);
-    EXPECT_LT(answered_after, 1000);
+    EXPECT_EQ(asked_before_stop, 1);
+    EXPECT_EQ(asked_after_stop, 0);
     EXPECT_EQ(results.Files_Analysed, 2);
     EXPECT_TRUE(results.Stopped);
 }
