@@ -336,14 +336,16 @@ TEST(Set_Search, an_abort_before_a_file_reads_no_further_file) {
 
 TEST(Set_Search, a_huge_line_holds_neither_the_search_nor_its_abort) {
     Tree tree;
-    // A set line that goes on for 1 GB without an end (zeros past its first bytes, a sparse
-    // file: long enough that reading it takes more than the reader's interval between questions),
-    // then a file holding the code after it in name order.
+    // A set line that goes on for 1 GB (zeros past its first bytes, a sparse file: long enough
+    // that reading it takes more than the reader's interval between questions) before a second set
+    // section, then a file holding the code after it in name order.
     tree.File("A.VRK", Stored({"[028-Sets]", "01 SET0000000011"}).chopped(2));
     {
         QFile file(tree.Path("A.VRK"));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.resize(qint64(1) << 30));
+        ASSERT_TRUE(file.seek(file.size()));
+        file.write("\r\n" + Stored({"[028-Sets]", "01 SET0000000013"}));
     }
     tree.File("B.VRK", Stored({"[028-Sets]", "01 SET0000000012"}));
     Scripted_Prompts prompts;
@@ -355,11 +357,12 @@ TEST(Set_Search, a_huge_line_holds_neither_the_search_nor_its_abort) {
                        [&](const QString& current) { reading_a = current.endsWith(QLatin1String("A.VRK")); },
                        {}});
     search.Run(QStringLiteral("SET0000000012"), tree.Root(), false);
-    EXPECT_GE(asked_in_a, 2) << "the question before B only";
+    EXPECT_GE(asked_in_a, 2) << "one is the search's own look before B";
     EXPECT_EQ(search.Found_File(), tree.Path("B.VRK"));
 
-    // Abort pressed at the first question while the long file is read: that question ends the
-    // file, no block is read after it (a reader going on would ask again), and B is never read.
+    // Abort pressed at the first question while the long file is read, in a search for the code
+    // past its long line: that question ends the file (a reader going on would ask again, and find
+    // the code), and B is never read.
     QStringList shown;
     int asked_before_abort = 0, asked_after_abort = 0;
     Set_Search* running = nullptr;
@@ -378,7 +381,7 @@ TEST(Set_Search, a_huge_line_holds_neither_the_search_nor_its_abort) {
                         {}});
     running = &aborted;
     reading_a = false;
-    aborted.Run(QStringLiteral("SET0000000012"), tree.Root(), false);
+    aborted.Run(QStringLiteral("SET0000000013"), tree.Root(), false);
     EXPECT_EQ(asked_before_abort, 1);
     EXPECT_EQ(asked_after_abort, 1) << "only the search's own look before the next file";
     EXPECT_EQ(shown, QStringList{tree.Path("A.VRK")});
