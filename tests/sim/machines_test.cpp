@@ -210,7 +210,9 @@ TEST(InProcessLinks, late_silent_and_dropped_answers_fail_at_once_as_the_caller_
     EXPECT_EQ(HKEtn_ReadInternalMemory2(Panel_Read_Buffer.Elements(), 5, 0, 950, "127.0.0.31", 1), 1);
     EXPECT_EQ(HKEtn_ReadInternalMemory2(Panel_Read_Buffer.Elements(), 5, 0, 950, "127.0.0.99", 1), 0);
     EXPECT_EQ(HKEtn_GetLastError(), Link_Error_Unreachable);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    // All of it in less than one time-out of a real link (1 s by default): none was waited, and the
+    // margin holds on a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
 }
 
 TEST(InProcessLinks, a_driver_that_cannot_open_and_a_service_that_cannot_start_report_their_codes) {

@@ -1,5 +1,6 @@
 #include "core/archive/archive_line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/archive/scrambler.h"
@@ -13,10 +14,28 @@ bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-const char* Find_Line_End(const char* bytes, qsizetype size) {
-    for (const char* end = bytes + size; bytes < end; ++bytes)
-        if (*bytes == '\n' || *bytes == '\r') return bytes;
-    return nullptr;
+// The first CR or LF of the `limit` bytes from start_, or nullptr. memchr finds the LF, and a CR
+// is looked for only before it: a CR LF file costs one memchr more per line than an LF one. What
+// each search passed over is remembered, so that a file of lone CRs (many lines before one LF) or
+// a line read again after a Fill has no byte searched twice for the same end.
+const char* Archive_Line_Reader::Line_End(qsizetype limit) {
+    const char* base = buffer_.constData();
+    const qsizetype stop = start_ + limit;
+    lf_ = std::max(lf_, start_);
+    if (lf_ < stop && base[lf_] != '\n') {
+        const void* lf = std::memchr(base + lf_, '\n', static_cast<size_t>(stop - lf_));
+        lf_ = lf ? static_cast<const char*>(lf) - base : stop;
+    }
+    const qsizetype before = std::min(lf_, stop);
+    cr_ = std::max(cr_, start_);
+    if (cr_ < before) {
+        if (const void* cr = std::memchr(base + cr_, '\r', static_cast<size_t>(before - cr_))) {
+            cr_ = static_cast<const char*>(cr) - base;
+            return base + cr_;
+        }
+        cr_ = before;
+    }
+    return lf_ < stop ? base + lf_ : nullptr;
 }
 
 bool Archive_Line_Reader::Open(const QString& path) {
@@ -32,7 +51,7 @@ bool Archive_Line_Reader::Open(const QString& path) {
 
 void Archive_Line_Reader::Close() {
     file_.Close();
-    start_ = end_ = 0;
+    start_ = end_ = lf_ = cr_ = 0;
     at_end_ = skip_lf_ = cut_ = false;
     error_.clear();
 }
@@ -52,6 +71,8 @@ bool Archive_Line_Reader::Fill() {
         }
     }
     const qsizetype kept = end_ - start_;
+    lf_ = std::max(lf_, start_) - start_;
+    cr_ = std::max(cr_, start_) - start_;
     if (kept > 0 && start_ > 0) std::memmove(buffer_.data(), buffer_.constData() + start_, static_cast<size_t>(kept));
     start_ = 0;
     end_ = kept;
@@ -84,7 +105,7 @@ bool Archive_Line_Reader::Next(QByteArrayView& stored) {
             // anywhere. One pass finds whichever end comes first: a file of lone CRs or lone LFs is
             // then read in one pass too.
             const qsizetype limit = cut_ ? available : std::min(available, kMax_Stored_Line + 1);
-            if (const char* line_end = Find_Line_End(first, limit)) {
+            if (const char* line_end = Line_End(limit)) {
                 const qsizetype length = line_end - first;
                 if (*line_end == '\n') {
                     start_ += length + 1;

@@ -46,7 +46,7 @@ public:
 
 private:
     bool Fill();
-    bool Pass_Over_Rest_Of_Line();
+    const char* Line_End(qsizetype limit);
 
     Regular_File file_;
     QByteArray buffer_;
@@ -55,14 +55,14 @@ private:
     bool at_end_ = false;
     bool skip_lf_ = false;  // the last line ended with a CR at the block's end
     bool cut_ = false;      // the last line was longer than kMax_Stored_Line: its rest is still unread
+    // What the line-end search already knows: no LF in [start_, lf_), no CR in [start_, cr_).
+    qsizetype lf_ = 0;
+    qsizetype cr_ = 0;
     QString error_;
     std::function<bool()> going_on_;
     std::chrono::milliseconds ask_interval_ = kAsk_Interval;
     std::chrono::steady_clock::time_point last_asked_;
 };
-
-// The first CR or LF of `size` bytes, or nullptr.
-const char* Find_Line_End(const char* bytes, qsizetype size);
 
 // A stored line's plain text is empty (a stored line of its key alone reads empty too).
 inline bool Is_Empty_Stored_Line(QByteArrayView stored) { return stored.size() <= 1; }

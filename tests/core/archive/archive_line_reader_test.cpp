@@ -40,6 +40,13 @@ TEST(Archive_Line_Reader, lines_end_as_the_whole_file_reader_ends_them_across_bl
     dir.Write(QStringLiteral("a.VRK"), bytes);
     EXPECT_EQ(Read_All(dir.Path(QStringLiteral("a.VRK"))), Split_Lines(bytes));
 
+    // Lone CR lines for several blocks, their only LF far past the first block, then CR LF lines.
+    QByteArray lone_cr;
+    for (int i = 0; lone_cr.size() < 900 * 1024; ++i) lone_cr += QByteArray::number(i) + '\r';
+    lone_cr += "\n\rend\r\nlast\r\n";
+    dir.Write(QStringLiteral("c.VRK"), lone_cr);
+    EXPECT_EQ(Read_All(dir.Path(QStringLiteral("c.VRK"))), Split_Lines(lone_cr));
+
     for (const QByteArray& small : {QByteArray(), QByteArray("\r\n"), QByteArray("a\r"), QByteArray("a\r\rb\n\n")}) {
         dir.Write(QStringLiteral("b.VRK"), small);
         EXPECT_EQ(Read_All(dir.Path(QStringLiteral("b.VRK"))), Split_Lines(small)) << small.toHex().constData();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +9,7 @@
 #include "core/archive/archive_paths.h"
 #include "core/common/code_page.h"
 #include "core/settings/settings.h"
+#include "support/paired_timing.h"
 #include "support/temp_app_dir.h"
 
 namespace archive_paths_test {
@@ -165,12 +165,11 @@ TEST(Archive_Paths, a_name_for_a_code_of_two_million_characters_is_made_in_well_
     Temp_App_Dir app;
     QString code(2'000'000, u'7');
     for (qsizetype i = 0; i < code.size(); i += 3) code[i] = u'/';
-    QElapsedTimer clock;
-    clock.start();
-    const auto path = Unsaved_File_Path(Archive_Kind::QD_Cycle, code);
-    const qint64 elapsed = clock.elapsed();
+    std::optional<QString> path;
+    // CPU time, not the clock: a loaded machine makes the wait longer, not the work.
+    const double cpu_ms = paired_timing::Cpu_Ms([&] { path = Unsaved_File_Path(Archive_Kind::QD_Cycle, code); });
     ASSERT_TRUE(path);
-    EXPECT_LT(elapsed, 1000);
+    EXPECT_LT(cpu_ms, 1000);
     const QString name = QFileInfo(*path).fileName();
     EXPECT_LE(QFile::encodeName(name).size(), 255) << name.toStdString();
     EXPECT_TRUE(name.startsWith(QStringLiteral("%2F77%2F77"))) << name.toStdString();

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <ctime>
@@ -13,6 +12,7 @@
 #include "core/common/texts.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
+#include "support/paired_timing.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_app_dir.h"
 
@@ -240,10 +240,9 @@ TEST(SettingsNotice, a_million_faulty_lines_make_a_short_notice_quickly) {
     Scripted_Prompts operator_script;
     operator_script.Expect_Message_Starting("Line not valid in the settings file: ", Icon_Critical);
     operator_script.Expect_Message("Errors on opening file " + App_Dir + "QUENVAR.INI", Icon_Critical);
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(Load_Settings(), 1);
-    EXPECT_LT(timer.elapsed(), 60000);
+    // CPU time, not the clock: a loaded machine makes the wait longer, not the work.
+    const double cpu_ms = paired_timing::Cpu_Ms([] { EXPECT_EQ(Load_Settings(), 1); });
+    EXPECT_LT(cpu_ms, 60000);
     ASSERT_TRUE(operator_script.Done());
     const QString notice = operator_script.Log().first();
     EXPECT_LT(notice.size(), 4000) << notice.left(400).toStdString();

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QElapsedTimer>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -337,45 +336,55 @@ TEST(Set_Search, an_abort_before_a_file_reads_no_further_file) {
 
 TEST(Set_Search, a_huge_line_holds_neither_the_search_nor_its_abort) {
     Tree tree;
-    // A set line that goes on for 1 GB without an end (zeros past its first bytes, a sparse
-    // file: long enough that reading it takes more than the reader's interval between questions),
-    // then a file holding the code after it in name order.
+    // A set line that goes on for 1 GB (zeros past its first bytes, a sparse file: long enough
+    // that reading it takes more than the reader's interval between questions) before a second set
+    // section, then a file holding the code after it in name order.
     tree.File("A.VRK", Stored({"[028-Sets]", "01 SET0000000011"}).chopped(2));
     {
         QFile file(tree.Path("A.VRK"));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.resize(qint64(1) << 30));
+        ASSERT_TRUE(file.seek(file.size()));
+        file.write("\r\n" + Stored({"[028-Sets]", "01 SET0000000013"}));
     }
     tree.File("B.VRK", Stored({"[028-Sets]", "01 SET0000000012"}));
     Scripted_Prompts prompts;
-    QElapsedTimer whole;
-    whole.start();
-    Set_Search search({});
+    // Counted, not timed: the window's events are let in while the long line is passed over (the
+    // reader asks at its interval), and the search goes on to the next file.
+    bool reading_a = false;
+    int asked_in_a = 0;
+    Set_Search search({[&] { asked_in_a += reading_a; },
+                       [&](const QString& current) { reading_a = current.endsWith(QLatin1String("A.VRK")); },
+                       {}});
     search.Run(QStringLiteral("SET0000000012"), tree.Root(), false);
-    EXPECT_LT(whole.elapsed(), 30'000);
+    EXPECT_GE(asked_in_a, 2) << "one is the search's own look before B";
     EXPECT_EQ(search.Found_File(), tree.Path("B.VRK"));
 
-    // Abort pressed at the first chance the window gets while the long file is read.
-    QElapsedTimer since_a, since_abort;
-    qint64 asked_after = -1;
+    // Abort pressed at the first question while the long file is read, in a search for the code
+    // past its long line: that question ends the file (a reader going on would ask again, and find
+    // the code), and B is never read.
+    QStringList shown;
+    int asked_before_abort = 0, asked_after_abort = 0;
     Set_Search* running = nullptr;
     Set_Search aborted({[&] {
-                            if (!since_a.isValid() || since_abort.isValid()) return;
-                            asked_after = since_a.elapsed();
-                            running->Abort();
-                            since_abort.start();
+                            if (running->Aborted()) {
+                                ++asked_after_abort;
+                            } else if (reading_a) {
+                                ++asked_before_abort;
+                                running->Abort();
+                            }
                         },
                         [&](const QString& current) {
-                            if (current.endsWith(QLatin1String("A.VRK"))) since_a.start();
+                            shown << current;
+                            reading_a = current.endsWith(QLatin1String("A.VRK"));
                         },
                         {}});
     running = &aborted;
-    aborted.Run(QStringLiteral("SET0000000012"), tree.Root(), false);
-    const qint64 answered_after = since_abort.isValid() ? since_abort.elapsed() : -1;
-    EXPECT_GE(asked_after, 0);
-    EXPECT_LT(asked_after, 1000);
-    EXPECT_GE(answered_after, 0);
-    EXPECT_LT(answered_after, 1000);
+    reading_a = false;
+    aborted.Run(QStringLiteral("SET0000000013"), tree.Root(), false);
+    EXPECT_EQ(asked_before_abort, 1);
+    EXPECT_EQ(asked_after_abort, 1) << "only the search's own look before the next file";
+    EXPECT_EQ(shown, QStringList{tree.Path("A.VRK")});
     EXPECT_TRUE(aborted.Found_File().isEmpty());
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/archive/archive_line_reader.h"
+#include "core/archive/archive_writer.h"
 #include "core/common/formats.h"
 #include "core/common/native_paths.h"
 #include "core/common/text_file.h"
@@ -320,9 +320,9 @@ TEST_F(Statistics_Run_Test, the_progress_counts_on_past_32767_files) {
 }
 
 TEST_F(Statistics_Run_Test, a_huge_line_holds_neither_the_run_nor_its_stop) {
-    // A damaged file: a washer cycle whose first event line goes on for 1 GB without an end
-    // (zeros past its first bytes, a sparse file), between two good files: long enough that reading
-    // it takes more than the reader's interval between questions on any machine.
+    // A damaged file: a washer cycle whose first event line goes on for 1 GB (zeros past its first
+    // bytes, a sparse file) before its second event, between two good files: long enough that
+    // reading it takes more than the reader's interval between questions on any machine.
     Washer_File("A.LAV");
     Washer_File("C.LAV");
     Washer_Cycle_Lines damaged;
@@ -333,36 +333,47 @@ TEST_F(Statistics_Run_Test, a_huge_line_holds_neither_the_run_nor_its_stop) {
     {
         QFile file(dir.Path("archive/B.LAV"));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.resize(file.size() - 2 + (qint64(1) << 30)));  // its line end gone
+        ASSERT_TRUE(file.resize(file.size() - 2 + (qint64(1) << 30)));  // its line end moved out
+        ASSERT_TRUE(file.seek(file.size()));
+        file.write("\r\n" + Encode_Blocks({Archive_Block{{QStringLiteral("0042-Pump failure: 10:01:00")}}}));
     }
-    QElapsedTimer whole;
-    whole.start();
+    // Whether the event after the long line was read.
+    const auto read_past_the_line = [](const Statistics_Results& results) {
+        for (const Statistics_Entry& entry : results.Tables.Alarms.Entries())
+            if (entry.Key1 == QStringLiteral("Pump failure")) return true;
+        return false;
+    };
+    // Counted, not timed: the reader asks at its interval while the long line is passed over, and
+    // the run goes on to the next file.
+    bool reading_b = false;
+    int64_t asked_in_b = 0;
+    sink.On_Status = [&](const QString& text) { reading_b = text.endsWith(QStringLiteral("'B.LAV'")); };
+    sink.On_Reading = [&] { asked_in_b += reading_b; };
     Statistics_Results results = Run_On(dir, Statistics_Family::Washers, criteria, sink);
-    EXPECT_LT(whole.elapsed(), 30'000);
     EXPECT_EQ(results.Files_Analysed, 3);
     EXPECT_EQ(results.Jobs.size(), 3);
     EXPECT_EQ(results.Failures, 0);
-    EXPECT_GT(sink.Readings, 0);
+    EXPECT_GE(asked_in_b, 1);
+    EXPECT_TRUE(read_past_the_line(results));
 
-    // Stop pressed at the first chance the window gets while the damaged file is read.
+    // Stop pressed at the first question while the damaged file is read: that question ends the
+    // file inside its long line (a reader going on would ask again, and reach the second event),
+    // and C is never read.
     std::atomic_bool stop{false};
-    QElapsedTimer since_b, since_stop;
-    qint64 asked_after = -1;
-    sink.On_Status = [&](const QString& text) {
-        if (text.endsWith(QStringLiteral("'B.LAV'"))) since_b.start();
-    };
+    int64_t asked_before_stop = 0, asked_after_stop = 0;
+    reading_b = false;
     sink.On_Reading = [&] {
-        if (stop || !since_b.isValid()) return;
-        asked_after = since_b.elapsed();
-        stop = true;
-        since_stop.start();
+        if (stop) {
+            ++asked_after_stop;
+        } else if (reading_b) {
+            ++asked_before_stop;
+            stop = true;
+        }
     };
     results = Run_Statistics(Statistics_Family::Washers, dir.Path("archive"), criteria, sink, stop);
-    const qint64 answered_after = since_stop.isValid() ? since_stop.elapsed() : -1;
-    EXPECT_GE(asked_after, 0);
-    EXPECT_LT(asked_after, 1000);
-    EXPECT_GE(answered_after, 0);
-    EXPECT_LT(answered_after, 1000);
+    EXPECT_EQ(asked_before_stop, 1);
+    EXPECT_EQ(asked_after_stop, 0);
+    EXPECT_FALSE(read_past_the_line(results));
     EXPECT_EQ(results.Files_Analysed, 2);
     EXPECT_TRUE(results.Stopped);
 }

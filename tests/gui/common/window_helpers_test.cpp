@@ -221,17 +221,18 @@ void WindowHelpersTest::select_all_text_selects_and_focuses_text_boxes_only() {
 void WindowHelpersTest::the_splash_closes_itself_after_three_seconds() {
     Gui_Test_Dir dir;
     bool timer_was_set = false;
+    int timer_fired = 0;
     When_Modal_Opens([&](QWidget* modal) {
         auto* splash = qobject_cast<AboutForm*>(modal);
         if (!splash) return;
         timer_was_set = splash->Timer1->isActive() && splash->Timer1->interval() == 3000;
+        QObject::connect(splash->Timer1, &QTimer::timeout, [&timer_fired] { ++timer_fired; });
         splash->Timer1->start(20);  // the three seconds, shortened for the test
     });
-    QElapsedTimer waited;
-    waited.start();
     Show_Splash();
     QVERIFY(timer_was_set);
-    QVERIFY(waited.elapsed() < 2000);
+    // Closed by its own timer, at its first time-out: not by anything else, however long that took.
+    QCOMPARE(timer_fired, 1);
     QVERIFY(!Is_Form_Loaded(QStringLiteral("AboutForm")));
 }
 
