@@ -15,3 +15,6 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers);
 // each failed write; a retry after a lost connection connects again first. 0 = written, 1 = the
 // operator gave up.
 int Acknowledge_QD_Cycle(int16_t machine, int32_t cycle);
+
+// No cycle given up waits for its acknowledgement, as at program start.
+void Reset_QD_Handshakes();
