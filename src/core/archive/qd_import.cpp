@@ -166,8 +166,9 @@ std::optional<Unread> Import::Read_Files(const QString& report_url, const QStrin
     const QString share_folder = QD_Share_Folder(machine_.IP_Address);
     {
         const Quiet_Link_Faults quiet;
-        if (Connect_to_Network_Resource(share_folder, QD_Share_User, QD_Share_Password) != 0)
-            return Unread{QD_Report_Look::Unreadable, share_folder, QStringLiteral("Connect_to_Network_Resource FAILED"), true};
+        QString failure;
+        if (Connect_to_Network_Resource(share_folder, QD_Share_User, QD_Share_Password, &failure) != 0)
+            return Unread{QD_Report_Look::Unreadable, share_folder, failure, true};
     }
     QString error;
     for (const auto& [path, bytes] : {std::pair{&share_report_, &report_bytes_}, std::pair{&share_samples_, &sample_bytes_}}) {
