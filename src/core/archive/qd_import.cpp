@@ -173,6 +173,10 @@ std::optional<Unread> Import::Read_Files(const QString& report_url, const QStrin
     QString error;
     for (const auto& [path, bytes] : {std::pair{&share_report_, &report_bytes_}, std::pair{&share_samples_, &sample_bytes_}}) {
         if (Read_Share_File(*path, *bytes, error)) continue;
+        // A file is known missing only in a folder that is there: a share folder of this computer
+        // that has gone is a share not reached.
+        if (!Is_UNC_Path(share_folder) && !QFileInfo(share_folder).isDir())
+            return Unread{QD_Report_Look::Unreadable, share_folder, error, true};
         if (tell_missing && bytes == &report_bytes_ && Is_Absent_Error(error)) Tell_Missing_Report(*path, error);
         return Unread{Is_Absent_Error(error) ? QD_Report_Look::Absent : QD_Report_Look::Unreadable, *path, error};
     }

@@ -566,6 +566,25 @@ TEST(QDHandshake, after_a_counter_restart_the_new_reports_are_fetched_and_the_nu
     }
 }
 
+TEST(QDHandshake, after_a_counter_restart_a_share_that_cannot_be_read_passes_nothing_over) {
+    QD_Fixture f;
+    f.Count_From(65000);
+    f.plant.Poke("S1", "3268", 0);
+    f.Run_Until(2);
+    QDir().rename(f.plant.dir.Path("share"), f.plant.dir.Path("share-away"));
+    for (int poll = 0; poll < 3; ++poll) {
+        f.Poll();
+        EXPECT_EQ(f.Register(3269), 65000) << poll;
+    }
+    EXPECT_FALSE(f.Log().contains("passed over"));
+    QDir().rename(f.plant.dir.Path("share-away"), f.plant.dir.Path("share"));
+    f.Poll();
+    f.Poll();
+    EXPECT_EQ(f.Register(3269), 2);
+    EXPECT_EQ(Seen(Archive_Files(f.plant)), Seen({f.Cycle_File(1), f.Cycle_File(2)}));
+    EXPECT_TRUE(f.script.Done());
+}
+
 TEST(QDHandshake, a_wrap_is_told_from_a_restart_by_the_reports_and_costs_no_notice) {
     // The machine counted on over the wrap while the program was away: every cycle is new.
     QD_Fixture f;
@@ -706,6 +725,30 @@ TEST(QDHandshake, a_report_that_reaches_the_share_5_s_after_3268_rises_is_waited
     EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
     EXPECT_EQ(f.Register(3269), 10);
     EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
+    EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
+}
+
+TEST(QDHandshake, a_share_that_cannot_be_reached_is_waited_for_quietly_and_then_named_once) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Run_To(10, 9);
+    QDir().rename(f.plant.dir.Path("share"), f.plant.dir.Path("share-away"));
+    for (const qint64 at : {0, 1000, 119'000}) {
+        now_ms = at;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << at;
+    }
+    const QString question =
+        Get_Text(685.5).arg("QD One", "10", f.plant.dir.Path("share"), "No such file or directory");
+    f.script.Expect_Question(question, true, Icon_Exclamation);
+    now_ms = 120'000;
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + question, "timer on"}));
+    EXPECT_EQ(f.Register(3269), 9);
+    QDir().rename(f.plant.dir.Path("share-away"), f.plant.dir.Path("share"));
+    now_ms = 130'000;
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+    EXPECT_EQ(f.Register(3269), 10);
+    EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
+    EXPECT_TRUE(f.script.Done());
     EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
 }
 
