@@ -23,35 +23,37 @@ int32_t Ahead(int32_t finished, int32_t acknowledged) {
 }
 int32_t Next(int32_t cycle) { return (cycle + 1) % kCounter_Values; }
 
-// By machine, what a counter restart found, for as long as 3269 stays where it was.
+// By machine, what a counter restart found, for as long as 3269 stays where it was: the reports
+// are looked at again only when 3268 moves.
 struct Restart {
     int32_t Acknowledged = -1;
-    QList<int32_t> Unsure;        // numbers the reports cannot tell about
-    QString Recorded;             // the passed-over line last written
+    int32_t Finished = -1;
+    std::optional<int32_t> First;  // the number to fetch first
+    QList<int32_t> Unsure;         // numbers the reports cannot tell about
     bool Told = false;
 };
 std::map<int16_t, Restart> restarts;
+// By machine: the numbers below 3268 a counter restart passed over, skipped on the way up to it.
+std::map<int16_t, QList<int32_t>> passed_over;
 
 enum class Seen_As { New, Old, Unsure, Absent, Unreadable };
 
 // How a report's date compares with the newest cycle stored: new after it; with the machine's
 // clock set back (3268's own new report no later), nothing dated tells.
-Seen_As Classify(int16_t machine, int32_t cycle, bool clock_set_back, QString& why) {
+Seen_As Classify(int16_t machine, int32_t cycle, bool clock_set_back) {
     const QD_Report_Seen seen = Look_At_QD_Report(machine, cycle);
     switch (seen.Look) {
-        case QD_Report_Look::Absent: why = QStringLiteral("no report on the share"); return Seen_As::Absent;
+        case QD_Report_Look::Absent: return Seen_As::Absent;
         case QD_Report_Look::Unreadable: return Seen_As::Unreadable;
         case QD_Report_Look::Cut: return Seen_As::Unsure;
-        case QD_Report_Look::Held: why = QStringLiteral("its report is of a cycle stored already"); return Seen_As::Old;
+        case QD_Report_Look::Held: return Seen_As::Old;
         case QD_Report_Look::Readable: break;
     }
     const auto newest = QD_Newest_Stored_Start(machine);
     if (!newest) return Seen_As::New;
     const auto start = QD_Report_Start(seen.Cycle);
     if (!start || clock_set_back) return Seen_As::Unsure;
-    if (*start > *newest) return Seen_As::New;
-    why = QStringLiteral("its report is older than the newest cycle stored");
-    return Seen_As::Old;
+    return *start > *newest ? Seen_As::New : Seen_As::Old;
 }
 
 // 3268's own report, readable, not held and no later than the newest cycle stored: the machine's
@@ -67,41 +69,43 @@ bool Clock_Set_Back(int16_t machine, int32_t finished) {
 
 QD_Fetch After_Counter_Restart(int16_t machine, int32_t finished, int32_t acknowledged) {
     Restart& restart = restarts[machine];
-    if (restart.Acknowledged != acknowledged) restart = Restart{acknowledged, {}, {}, false};
+    if (restart.Acknowledged != acknowledged) {
+        restart = Restart{};
+        restart.Acknowledged = acknowledged;
+    }
+    if (restart.Finished == finished) return {restart.Unsure.isEmpty() ? restart.First : std::nullopt, {}};
     const QString& name = Sterilizers[machine].Name;
+    const QString counters =
+        name + QStringLiteral(": the cycle counter went back (register 3268 %1, register 3269 %2)").arg(finished).arg(acknowledged);
     // A counter set back to 0 with no report of a cycle 0: the machine has run nothing since.
     if (finished == 0 && Ahead(finished, acknowledged) > kMax_Cycles_Ahead &&
         Look_At_QD_Report(machine, 0).Look == QD_Report_Look::Absent) {
-        const QString record = name + QStringLiteral(": the cycle counter went back (register 3268 0, register 3269 "
-                                                     "%1); cycle 0 passed over (no report on the share)")
-                                          .arg(acknowledged);
-        if (record != restart.Recorded) TraceLog_Always(restart.Recorded = record);
+        restart.Finished = finished;
+        restart.First.reset();
+        TraceLog_Always(counters + QStringLiteral("; cycle 0 passed over (no report on the share)"));
         return {};
     }
     const bool clock_set_back = Clock_Set_Back(machine, finished);
-    QList<int32_t> unsure;
-    std::optional<int32_t> lowest_new;
-    QString passed_over;
+    QList<int32_t> news, unsure, missing, old;
     int32_t cycle = finished;
     for (int scanned = 0; scanned < kMax_Scanned; ++scanned) {
         // Below 0 lies the count before the restart; at 3269 the cycles dealt with.
         if (cycle == 0 || (cycle - 1 + kCounter_Values) % kCounter_Values == acknowledged) break;
         cycle = (cycle - 1 + kCounter_Values) % kCounter_Values;
-        QString why;
-        const Seen_As seen = Classify(machine, cycle, clock_set_back, why);
-        if (seen == Seen_As::Unreadable) {
-            TraceLog(name + QStringLiteral(": the report of cycle %1 cannot be read; the counters are looked at again "
-                                           "at the next poll").arg(cycle));
-            return {};
+        switch (Classify(machine, cycle, clock_set_back)) {
+            case Seen_As::Unreadable:
+                TraceLog(name + QStringLiteral(": the report of cycle %1 cannot be read; the counters are looked at "
+                                               "again at the next poll").arg(cycle));
+                return {};
+            case Seen_As::New: news.prepend(cycle); break;
+            case Seen_As::Unsure: unsure.prepend(cycle); break;
+            case Seen_As::Old: old.prepend(cycle); break;
+            case Seen_As::Absent: missing.prepend(cycle); break;
         }
-        if (seen == Seen_As::New) lowest_new = cycle;
-        if (seen == Seen_As::Unsure) unsure.prepend(cycle);
-        if (seen == Seen_As::New || seen == Seen_As::Unsure) continue;
-        passed_over = QStringLiteral("cycle %1 passed over (%2)").arg(cycle).arg(why);
-        break;
     }
+    restart.Finished = finished;
+    restart.Unsure = unsure;
     if (!unsure.isEmpty()) {
-        restart.Unsure = unsure;
         if (!restart.Told) {
             restart.Told = true;
             Tell_Operator(Get_Text(648).arg(name, QString::number(finished), QString::number(acknowledged),
@@ -110,17 +114,32 @@ QD_Fetch After_Counter_Restart(int16_t machine, int32_t finished, int32_t acknow
         }
         return {};
     }
-    const int32_t first = lowest_new.value_or(finished);
-    const QString record = name + QStringLiteral(": the cycle counter went back (register 3268 %1, register 3269 %2); ")
-                                      .arg(finished)
-                                      .arg(acknowledged) +
-                           (passed_over.isEmpty() ? QString() : passed_over + QStringLiteral("; ")) +
-                           QStringLiteral("downloaded from cycle %1 on").arg(first);
-    if (record != restart.Recorded) {
-        restart.Recorded = record;
-        TraceLog_Always(record);
-    }
-    return {first, {}};
+    restart.First = news.isEmpty() ? finished : news.first();
+    // Only the numbers above the first fetched are skipped on the way: those below it are behind 3269.
+    QList<int32_t>& skipped = passed_over[machine];
+    skipped.clear();
+    for (const int32_t number : missing + old)
+        if (Ahead(number, *restart.First) < Ahead(finished, *restart.First)) skipped.append(number);
+    const auto numbers = [](const QList<int32_t>& list) {
+        return (list.size() == 1 ? QStringLiteral("cycle ") : QStringLiteral("cycles ")) + QD_Cycle_Numbers_Text(list);
+    };
+    QString record = counters;
+    if (!missing.isEmpty()) record += QStringLiteral("; ") + numbers(missing) + QStringLiteral(" passed over (no report on the share)");
+    if (!old.isEmpty())
+        record += QStringLiteral("; ") + numbers(old) +
+                  QStringLiteral(" passed over (the report of a cycle stored already, or an older one)");
+    TraceLog_Always(record + QStringLiteral("; downloaded from cycle %1 on").arg(*restart.First));
+    return {restart.First, {}};
+}
+
+// The next cycle on the way up to 3268, past the numbers a counter restart passed over.
+int32_t Next_Not_Passed_Over(int16_t machine, int32_t finished, int32_t acknowledged) {
+    int32_t next = Next(acknowledged);
+    const auto found = passed_over.find(machine);
+    if (found == passed_over.end()) return next;
+    while (next != finished && found->second.contains(next)) next = Next(next);
+    if (next == finished) passed_over.erase(found);
+    return next;
 }
 
 // The pending cycles a request for 3268 passes over.
@@ -143,11 +162,11 @@ QD_Fetch QD_Cycle_To_Fetch(int16_t machine, int32_t finished, int32_t acknowledg
     if (requested) return {finished, Pending_Before(machine, finished, acknowledged)};
     const int32_t ahead = Ahead(finished, acknowledged);
     if (ahead == 0) return {};
-    if (finished > acknowledged && ahead <= kMax_Cycles_Ahead) return {Next(acknowledged), {}};
+    if (finished > acknowledged && ahead <= kMax_Cycles_Ahead)
+        return {Next_Not_Passed_Over(machine, finished, acknowledged), {}};
     // Below 3269 by a short way: a wrap when the next cycle's report is a new one.
     if (finished < acknowledged && ahead <= kMax_Cycles_Ahead) {
-        QString why;
-        const Seen_As next = Classify(machine, Next(acknowledged), false, why);
+        const Seen_As next = Classify(machine, Next(acknowledged), false);
         if (next == Seen_As::New || next == Seen_As::Unreadable) return {Next(acknowledged), {}};
     }
     return After_Counter_Restart(machine, finished, acknowledged);
@@ -168,4 +187,7 @@ QString QD_Cycle_Numbers_Text(const QList<int32_t>& numbers) {
     return runs.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
-void Reset_QD_Fetch_Rule() { restarts.clear(); }
+void Reset_QD_Fetch_Rule() {
+    restarts.clear();
+    passed_over.clear();
+}

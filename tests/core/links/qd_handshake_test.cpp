@@ -541,25 +541,30 @@ TEST(QDHandshake, after_a_counter_restart_the_new_reports_are_fetched_and_the_nu
         int restarted_at;     // where the machine's counter starts again
         int runs;             // cycles it finishes before the program polls it
         int first_fetched;
+        int removed;              // a report taken off the share before the program polls: none when 0
         const char* passed_over;  // what QUENVAR.LOG records
     } cases[] = {
         // Just below a high 3269: not 546 cycles ahead across the wrap.
-        {"restart below a high 3269", 65000, 0, 3, 1, "cycle 0 passed over (no report on the share)"},
+        {"restart below a high 3269", 65000, 0, 3, 1, 0, "cycle 0 passed over (no report on the share)"},
         // After commissioning cycles: 3268 stays below 3269 for a while.
-        {"restart after commissioning", 5, 0, 2, 1, "cycle 0 passed over (no report on the share)"},
+        {"restart after commissioning", 5, 0, 2, 1, 0, "cycle 0 passed over (no report on the share)"},
+        // A report missing among new ones: passed over on the way, the new ones below it fetched.
+        {"a report missing among new ones", 900, 0, 4, 1, 2, "cycles 0 and 2 passed over (no report on the share)"},
     };
     for (const Case& c : cases) {
         QD_Fixture f;
         f.Count_From(c.acknowledged);
         f.plant.Poke("S1", "3268", c.restarted_at);
         f.Run_Until(c.restarted_at + c.runs);
+        if (c.removed) { ASSERT_TRUE(QFile::remove(f.plant.dir.Path(QStringLiteral("share/Report%1.XML").arg(c.removed)))); }
+        QStringList expected;
         for (int cycle = c.first_fetched; cycle <= c.restarted_at + c.runs; ++cycle) {
+            if (cycle == c.removed) continue;
             EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << c.name << " " << cycle;
             EXPECT_EQ(f.Register(3269), cycle) << c.name;
+            expected << f.Cycle_File(cycle);
         }
         EXPECT_EQ(f.Poll(), Seen(QStringList{})) << c.name;
-        QStringList expected;
-        for (int cycle = c.first_fetched; cycle <= c.restarted_at + c.runs; ++cycle) expected << f.Cycle_File(cycle);
         EXPECT_EQ(Seen(Archive_Files(f.plant)), Seen(expected)) << c.name;
         EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << c.name;
         EXPECT_EQ(f.Log().count(c.passed_over), 1) << c.name << f.Log().toStdString();
