@@ -91,10 +91,10 @@ public:
     QD_Report_Seen Look();
 
 private:
-    int16_t Fail(const QString& message, Download_Result result = Download_Failed) {
+    int16_t Fail(const QString& message) {
         Show_Message(message, Icon_Critical);
         progress_.reset();
-        return result;
+        return Download_Failed;
     }
     void Open_Progress(int steps) {
         progress_.reset();

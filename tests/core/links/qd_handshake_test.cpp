@@ -499,6 +499,8 @@ TEST(QDHandshake, a_report_still_cut_after_two_minutes_asks_once_naming_it_and_n
         EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
         EXPECT_EQ(f.Register(3269), 10);
         EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
+        // The cut report was never copied: no "Report10~1.XML" stands beside the whole one.
+        EXPECT_EQ(Seen(QDir(f.plant.dir.Path("qd/0456")).entryList(QDir::Files)), Seen({"AI10.XML", "Report10.XML"}));
     }
 }
 
