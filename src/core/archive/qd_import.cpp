@@ -278,7 +278,7 @@ QD_Report_Seen Import::Look() {
     share_report_ = *share_report;
     share_samples_ = *share_samples;
     if (const auto unread = Read_Files(share_report_, share_samples_, false)) {
-        seen.Look = unread->Look;
+        seen.Look = unread->Share ? QD_Report_Look::Share_Unreachable : unread->Look;
         return seen;
     }
     QString error;

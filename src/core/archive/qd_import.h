@@ -59,9 +59,9 @@ int16_t Download_QD_Cycle(int16_t Machine, int32_t Cycle_Number, QString& File_B
 
 // What the machine's share holds under a cycle number, read quietly (nothing shown, kept or
 // written): a readable report and sample file of a cycle not held anywhere, nothing at all (the
-// report file is absent), a share or file that could not be read, files that do not parse into a
-// cycle, or a cycle the archive or UNSAVED holds already.
-enum class QD_Report_Look { Readable, Absent, Unreadable, Cut, Held };
+// report file is absent), a file that could not be read, a share not reached, files that do not
+// parse into a cycle, or a cycle the archive or UNSAVED holds already.
+enum class QD_Report_Look { Readable, Absent, Unreadable, Share_Unreachable, Cut, Held };
 struct QD_Report_Seen {
     QD_Report_Look Look = QD_Report_Look::Unreadable;
     QD_Cycle_Identity Cycle;  // of a readable or held report

@@ -36,7 +36,7 @@ std::map<int16_t, Restart> restarts;
 // By machine: the numbers below 3268 a counter restart passed over, skipped on the way up to it.
 std::map<int16_t, QList<int32_t>> passed_over;
 
-enum class Seen_As { New, Old, Unsure, Absent, Unreadable };
+enum class Seen_As { New, Old, Unsure, Absent, Unreadable, Share_Unreachable };
 
 // How a report's date compares with the newest cycle stored: new after it; with the machine's
 // clock set back (3268's own new report no later), nothing dated tells.
@@ -45,6 +45,7 @@ Seen_As Classify(int16_t machine, int32_t cycle, bool clock_set_back) {
     switch (seen.Look) {
         case QD_Report_Look::Absent: return Seen_As::Absent;
         case QD_Report_Look::Unreadable: return Seen_As::Unreadable;
+        case QD_Report_Look::Share_Unreachable: return Seen_As::Share_Unreachable;
         case QD_Report_Look::Cut: return Seen_As::Unsure;
         case QD_Report_Look::Held: return Seen_As::Old;
         case QD_Report_Look::Readable: break;
@@ -97,6 +98,8 @@ QD_Fetch After_Counter_Restart(int16_t machine, int32_t finished, int32_t acknow
                 TraceLog(name + QStringLiteral(": the report of cycle %1 cannot be read; the counters are looked at "
                                                "again at the next poll").arg(cycle));
                 return {};
+            // Nothing is passed over unseen: 3268's own import waits for the share, and asks.
+            case Seen_As::Share_Unreachable: return {finished, {}};
             case Seen_As::New: news.prepend(cycle); break;
             case Seen_As::Unsure: unsure.prepend(cycle); break;
             case Seen_As::Old: old.prepend(cycle); break;
@@ -167,7 +170,8 @@ QD_Fetch QD_Cycle_To_Fetch(int16_t machine, int32_t finished, int32_t acknowledg
     // Below 3269 by a short way: a wrap when the next cycle's report is a new one.
     if (finished < acknowledged && ahead <= kMax_Cycles_Ahead) {
         const Seen_As next = Classify(machine, Next(acknowledged), false);
-        if (next == Seen_As::New || next == Seen_As::Unreadable) return {Next(acknowledged), {}};
+        if (next == Seen_As::New || next == Seen_As::Unreadable || next == Seen_As::Share_Unreachable)
+            return {Next(acknowledged), {}};
     }
     return After_Counter_Restart(machine, finished, acknowledged);
 }
