@@ -148,6 +148,26 @@ TEST_F(Smb_Share, a_cycle_is_imported_from_the_machine_share) {
     EXPECT_EQ(plant.app.Read("QD/F123/Report57.XML"), QD_Plant::Fixture("Report57_utf8.XML"));
 }
 
+TEST_F(Smb_Share, a_report_missing_from_a_reachable_share_is_told_from_a_share_not_reached) {
+    QD_Plant plant;
+    Set_Network_Share(&share_);
+    QD_Shared_Folder = "\\Data";
+    Sterilizers[1].IP_Address = "127.0.0.1";
+    QD_Share_User = server_->User();
+    QD_Share_Password = kPassword;
+    Serve("Report57.XML", QD_Plant::Fixture("Report57_utf8.XML"));
+    Serve("AI57.XML", QD_Plant::Fixture("AI57.XML"));
+    Scripted_Prompts prompts;  // nothing is shown
+    EXPECT_EQ(Look_At_QD_Report(1, 57).Look, QD_Report_Look::Readable);
+    EXPECT_EQ(Look_At_QD_Report(1, 58).Look, QD_Report_Look::Absent);
+    share_.Set_Port(1);  // a loopback port nobody serves
+    EXPECT_EQ(Look_At_QD_Report(1, 57).Look, QD_Report_Look::Share_Unreachable);
+    EXPECT_EQ(Look_At_QD_Report(1, 58).Look, QD_Report_Look::Share_Unreachable);
+    share_.Set_Port(server_->Port());
+    EXPECT_TRUE(prompts.Log().isEmpty());
+    EXPECT_TRUE(QDir(plant.app.Path("QD/F123")).isEmpty());
+}
+
 qint64 now_ms = 0;
 qint64 Test_Now() { return now_ms; }
 
