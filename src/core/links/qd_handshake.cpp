@@ -32,6 +32,8 @@ int32_t Counter(std::span<const int16_t> registers, int number) {
 // By machine: the cycle the operator gave up after waiting for its report, while its
 // acknowledgement has failed: offered again, it is only acknowledged again.
 std::map<int16_t, int32_t> given_up_unacknowledged;
+// By machine: the last cycle whose request the operator agreed to, while it waits to be stored.
+std::map<int16_t, int32_t> requests_agreed;
 
 }  // namespace
 
@@ -55,7 +57,10 @@ int Acknowledge_QD_Cycle(int16_t machine, int32_t cycle) {
     return 0;
 }
 
-void Reset_QD_Handshakes() { given_up_unacknowledged.clear(); }
+void Reset_QD_Handshakes() {
+    given_up_unacknowledged.clear();
+    requests_agreed.clear();
+}
 
 void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     Sterilizer_Record& s = Sterilizers[machine];
@@ -86,7 +91,11 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
             return;
         }
     }
-    if (!fetch.Passed_Over.isEmpty() &&
+    // Asked once: a request agreed to that waits for its cycle's report is not asked again.
+    const auto agreed = requests_agreed.find(machine);
+    const bool asked = requested && agreed != requests_agreed.end() && agreed->second == cycle;
+    requests_agreed.erase(machine);
+    if (!fetch.Passed_Over.isEmpty() && !asked &&
         !Ask_Yes_No(Get_Text(649).arg(s.Name, QString::number(cycle), QD_Cycle_Numbers_Text(fetch.Passed_Over)),
                     Icon_Question, false))
         return;
@@ -102,6 +111,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     if (end == Hand_Over_End::Kept_Offered) {
         // Stored nowhere: 3269 stays as it is, so the machine offers the cycle again.
         s.Download_Ok_Request = requested;
+        if (requested) requests_agreed[machine] = cycle;
         return;
     }
     if (!hooks.Read.Base_Name.isEmpty() && !hooks.Given_Up_By_Operator) Remember_QD_Stored_Start(machine, hooks.Read);

@@ -440,6 +440,28 @@ struct Test_Clocks {
 
 }  // namespace
 
+TEST(QDHandshake, a_request_agreed_to_whose_report_is_late_is_not_asked_again) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Run_To(7, 4);
+    const QByteArray whole = f.plant.dir.Read("share/Report7.XML");
+    f.plant.dir.Write("share/Report7.XML", whole.left(whole.size() / 2));
+    Sterilizers[kQD].Download_Ok_Request = true;
+    f.script.Expect_Question(Request_Question("7", "5 and 6"), true, Icon_Question);
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + Request_Question("7", "5 and 6"), "timer on"}));
+    EXPECT_EQ(f.Register(3269), 4);
+    now_ms = 2000;
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+    f.plant.dir.Write("share/Report7.XML", whole);
+    now_ms = 4000;
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+    EXPECT_EQ(f.Register(3269), 7);
+    EXPECT_FALSE(Sterilizers[kQD].Download_Ok_Request);
+    EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(7)});
+    EXPECT_EQ(f.Log().count("cycles 5 and 6 given up by the operator's request"), 1);
+    EXPECT_TRUE(f.script.Done());
+}
+
 TEST(QDHandshake, a_report_cut_when_3268_rises_is_read_again_silently_and_stored_once_when_whole) {
     QD_Fixture f;
     const Test_Clocks clocks;
