@@ -112,6 +112,11 @@ Sim_Answer QD_Sterilizer_Model::Write_Registers(int32_t unit, int32_t first_regi
     if (unit != kQD_Unit || first_register != kQD_Acknowledged_Register || values.size() != 1 ||
         Faults().Refuses_Writes())
         return Refused();
+    if (lost_acknowledgements_ > 0) {
+        --lost_acknowledgements_;
+        Log(QStringLiteral("the host's write of 3269 (%1) is lost").arg(values[0]));
+        return Sim_Answer{};
+    }
     Register(kQD_Acknowledged_Register) = static_cast<uint16_t>(values[0]);
     Log(QStringLiteral("the host has reset the finished event"));
     return Sim_Answer{};
@@ -154,13 +159,17 @@ void QD_Sterilizer_Model::On_Finished(bool ok) {
     last_cycle_ = std::move(running_);
     running_ = Sterilizer_Cycle{};
     const auto number = static_cast<uint16_t>(Register(kQD_Finished_Register) + 1);
-    // The cycle is announced once its reports are there for the host to fetch.
-    QString error;
-    if (!report_folder_.isEmpty() &&
-        Write_QD_Cycle_Reports(report_folder_, Reported_Cycle(last_cycle_, Factory_Number(), number, Program_Name()),
-                               report_layout_, error) != 0)
-        Log(QStringLiteral("reports of cycle %1 not written: %2").arg(number).arg(error));
+    QD_Sim_Cycle reported = Reported_Cycle(last_cycle_, Factory_Number(), number, Program_Name());
+    // The cycle is announced once its reports are there for the host to fetch, unless told otherwise.
+    if (report_delay_ > 0) late_reports_.push_back({Clock_Time().addSecs(report_delay_), std::move(reported)});
+    else Write_Reports(reported);
     Register(kQD_Finished_Register) = number;
+}
+
+void QD_Sterilizer_Model::Write_Reports(const QD_Sim_Cycle& cycle) {
+    QString error;
+    if (!report_folder_.isEmpty() && Write_QD_Cycle_Reports(report_folder_, cycle, report_layout_, error) != 0)
+        Log(QStringLiteral("reports of cycle %1 not written: %2").arg(cycle.Cycle_Number).arg(error));
 }
 
 void QD_Sterilizer_Model::Put_Text(int first_register, int register_count, const QString& text) {
@@ -173,6 +182,10 @@ void QD_Sterilizer_Model::Put_Text(int first_register, int register_count, const
 }
 
 void QD_Sterilizer_Model::On_Second() {
+    while (!late_reports_.empty() && late_reports_.front().Due <= Clock_Time()) {
+        Write_Reports(late_reports_.front().Cycle);
+        late_reports_.erase(late_reports_.begin());
+    }
     const bool running = State() == Cycle_State::Running;
     const Sterilizer_Live live = Sterilizer_At(Fraction(), running, Order().Fails, QD_Sim_Program_Temperature(Order().Program));
     if (running) Record_Sterilizer_Second(running_, live, Clock_Time());

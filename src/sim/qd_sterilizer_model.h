@@ -47,6 +47,11 @@ public:
     // The folder of this computer where the reports go (its share), and how they are named; an
     // empty folder keeps them to the machine.
     void Publish_Reports(const QString& folder, const QD_Sim_Layout& layout);
+    // A machine that counts a cycle before its reports are on the share: they come `seconds` later
+    // (until then the share holds nothing, or an earlier cycle's reports, under the number).
+    void Publish_Reports_Late(int seconds) { report_delay_ = seconds; }
+    // The next `count` writes of 3269 are answered as done and lost, as by a controller restarting.
+    void Lose_Acknowledgements(int count) { lost_acknowledgements_ = count; }
 
     // A register number, such as "3269".
     std::optional<Sim_Address> Parse_Address(const QString& text) const override;
@@ -71,6 +76,7 @@ private:
     uint16_t& Register(int number) { return registers_[static_cast<size_t>(number - kQD_Sim_First_Register)]; }
     void Put(int number, int64_t value) { Register(number) = static_cast<uint16_t>(value); }
     void Put_Text(int first_register, int register_count, const QString& text);
+    void Write_Reports(const QD_Sim_Cycle& cycle);
 
     QString ip_address_;
     QString report_folder_;
@@ -78,4 +84,11 @@ private:
     std::array<uint16_t, kQD_Sim_Register_Count> registers_{};
     Sterilizer_Cycle running_;
     Sterilizer_Cycle last_cycle_;
+    int report_delay_ = 0;
+    int lost_acknowledgements_ = 0;
+    struct Late_Reports {
+        QDateTime Due;
+        QD_Sim_Cycle Cycle;
+    };
+    std::vector<Late_Reports> late_reports_;
 };

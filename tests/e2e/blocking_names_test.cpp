@@ -54,12 +54,13 @@ QStringList Questions(const QString& log, const QString& machine, const QString&
 TEST(End_To_End, pipes_at_a_work_order_file_and_a_report_file_are_refused_and_the_plant_goes_on) {
     Plant_Run run(kTiming, 1);
     const QString save_failed = Get_Text(351);
-    const QString copy_failed = Get_Text(293);
     const QString retry = Get_Text(245);
+    // The network-attached sterilizer's samples file that cannot be read is waited for, then asked about.
+    const QString samples_waited_for = Get_Text(684.5).section(QStringLiteral("%2"), 0, 0).arg(QStringLiteral("Autoclave 5"));
     QFile answers(run.Path(QStringLiteral("answers.txt")));
     ASSERT_TRUE(answers.open(QIODevice::WriteOnly));
-    answers.write(QStringLiteral("[Washer 1] %1 -> No\n[Washer 1] %3 -> No\n[Autoclave 5] %2 -> No\n[Autoclave 5] %3 -> No\n")
-                      .arg(save_failed, copy_failed, retry)
+    answers.write(QStringLiteral("[Washer 1] %1 -> No\n[Washer 1] %3 -> No\n[Autoclave 5] %2 -> Yes\n")
+                      .arg(save_failed, samples_waited_for, retry)
                       .toUtf8());
     answers.close();
 
@@ -100,9 +101,10 @@ TEST(End_To_End, pipes_at_a_work_order_file_and_a_report_file_are_refused_and_th
         for (const Sim_Run& cycle : log.Runs(QStringLiteral("W2"))) washer_2 += cycle.Reset_By_Host;
         for (const Sim_Run& cycle : log.Runs(QStringLiteral("S1"))) autoclave_1 += cycle.Reset_By_Host;
         return washer_1 >= 2 && washer_2 >= 2 && autoclave_1 >= 2 &&
-               !Questions(program_log, QStringLiteral("Autoclave 5"), copy_failed).isEmpty();
+               !Questions(program_log, QStringLiteral("Autoclave 5"), samples_waited_for).isEmpty();
     };
-    const bool went_on = Wait_For(gone_on, 150000, kStep_Every_Ms, [&] { run.Step(kStep_Seconds); });
+    // Two minutes more for the wait for the samples file before its question.
+    const bool went_on = Wait_For(gone_on, 150000 + 120000, kStep_Every_Ms, [&] { run.Step(kStep_Seconds); });
     const bool still_running = run.Program_Running();
     const auto status = run.Stop_Program();
     const Sim_Run_Log log(run.Sim_Log());
@@ -125,11 +127,11 @@ TEST(End_To_End, pipes_at_a_work_order_file_and_a_report_file_are_refused_and_th
     EXPECT_EQ(File_Sections(run.Path(QStringLiteral("UNSAVED/W0100001.LAV"))), (QList<int>{53, 54, 55}))
         << Text(program_log);
     EXPECT_EQ(File_Sections(QDir(run.Archive()).filePath(QStringLiteral("W0100002.LAV"))), (QList<int>{53, 54, 55}));
-    // The samples file on the share was refused by its name, not waited on.
-    const QStringList copies = Questions(program_log, QStringLiteral("Autoclave 5"), copy_failed);
-    ASSERT_FALSE(copies.isEmpty());
-    EXPECT_TRUE(copies[0].contains(QFileInfo(samples).fileName() + QStringLiteral("' (") + not_regular))
-        << Text(copies[0]);
+    // The samples file on the share was refused by its name, not opened, and asked about once.
+    const QStringList waits = Questions(program_log, QStringLiteral("Autoclave 5"), samples_waited_for);
+    ASSERT_EQ(waits.size(), 1) << Text(program_log);
+    EXPECT_TRUE(waits[0].contains(QFileInfo(samples).fileName() + QStringLiteral("': ") + not_regular))
+        << Text(waits[0]);
 }
 
 

@@ -40,6 +40,8 @@ constexpr Plant_Timing kRoad_Timing{5, 100, 20, 5, 2};
 constexpr double kStep_Seconds = 5;
 constexpr int kStep_Every_Ms = 250;  // the plant runs 20 times faster than the wall clock
 constexpr int kRoad_Wait_Ms = 150000;
+// How long a network-attached sterilizer's report that cannot be read is waited for.
+constexpr int kReport_Wait_Ms = 120000;
 
 Machine_Timing Machine_Timing_Of(const Plant_Timing& timing) {
     Machine_Timing machine;
@@ -417,10 +419,13 @@ TEST(End_To_End, main_road_archives_reads_prints_counts_and_finds_every_cycle_ex
 
 TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
     Plant_Run run(kTiming, 1);
-    const Expected_Cycles expected(Machine_Timing_Of(kTiming), kTiming.Stagger, 8);
+    // The plant runs on through the wait for the unreadable report: up to 270 s at 20 times the
+    // wall clock, cycles of 120 s.
+    const Expected_Cycles expected(Machine_Timing_Of(kTiming), kTiming.Stagger, 48);
     const QString retry = Get_Text(245);
-    const QString copy_failed = Get_Text(293);
     const QString write_failed = Get_Text(384.5).section(u'(', 0, 0);
+    // The report the share cannot give is waited for, then asked about once.
+    const QString report_waited_for = Get_Text(684.5).section(QStringLiteral("%2"), 0, 0).arg(QStringLiteral("Autoclave 5"));
     QFile answers(run.Path(QStringLiteral("answers.txt")));
     ASSERT_TRUE(answers.open(QIODevice::WriteOnly));
     // After No to a link fault, the operator gives the cycle up for good rather than wait for the link.
@@ -428,13 +433,12 @@ TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
     answers.write(QStringLiteral("[Autoclave 1] %1 -> Yes\n[Autoclave 3] %1 -> Yes\n[Autoclave 4] %1 -> Yes No\n"
                                  "[Washer 1] %1 -> Yes\n[Washer 2] %1 -> Yes No\n"
                                  "[Autoclave 4] %4 -> No\n[Washer 2] %4 -> No\n"
-                                 "[Autoclave 5] %2 -> Yes No\n[Autoclave 5] %3 -> No\n[Autoclave 5] %1 -> No\n"
-                                 "[Autoclave 5] %4 -> No\n")
-                      .arg(retry, write_failed, copy_failed, wait_for_link)
+                                 "[Autoclave 5] %2 -> Yes No\n[Autoclave 5] %3 -> No\n")
+                      .arg(retry, write_failed, report_waited_for, wait_for_link)
                       .toUtf8());
     answers.close();
     // The network-attached sterilizer's share cannot give the report of its second cycle (in its
-    // place stands a folder of that name), so that import fails whatever is tried.
+    // place stands a folder of that name): it is waited for two minutes, then given up.
     const QString unreadable_report =
         QDir(run.Path(QStringLiteral("qd-share"))).filePath(QD_XML_File_Name(2, Report_Filename_Format));
     ASSERT_TRUE(QDir().mkpath(unreadable_report)) << Text(unreadable_report);
@@ -501,7 +505,9 @@ TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
                w2.size() >= 2 && w2[1].Reset_By_Host &&
                run.Peek(QStringLiteral("S5"), QStringLiteral("3269")).value_or(0) >= 2;
     };
-    const bool finished = Wait_For(done, kRoad_Wait_Ms, kStep_Every_Ms, [&] { run.Step(kStep_Seconds); });
+    // Two minutes more for the wait for the report the share cannot give.
+    const bool finished =
+        Wait_For(done, kRoad_Wait_Ms + kReport_Wait_Ms, kStep_Every_Ms, [&] { run.Step(kStep_Seconds); });
     const auto status = run.Stop_Program();
     run.Step(1);
     const int qd_acknowledged = run.Peek(QStringLiteral("S5"), QStringLiteral("3269")).value_or(0);
@@ -524,8 +530,9 @@ TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
         << "the dropped calls did not fall in the washer download and its retry\n" << Text(program_log);
     // The acknowledgement written again after the dropped connection reached the machine at once.
     EXPECT_EQ(Answers(program_log, QStringLiteral("Autoclave 5"), write_failed), QStringList{"Yes"}) << Text(program_log);
-    // The second cycle's import failed at its report and was given up, once.
-    EXPECT_EQ(Answers(program_log, QStringLiteral("Autoclave 5"), retry), QStringList{"No"}) << Text(program_log);
+    // The second cycle's report was waited for, asked about once and given up.
+    EXPECT_EQ(Answers(program_log, QStringLiteral("Autoclave 5"), report_waited_for), QStringList{"No"}) << Text(program_log);
+    EXPECT_TRUE(Answers(program_log, QStringLiteral("Autoclave 5"), retry).isEmpty()) << Text(program_log);
     // The cycles given up are reset on the machine all the same, which then goes on.
     EXPECT_TRUE(log.Runs(QStringLiteral("S4")).value(0).Reset_By_Host);
     EXPECT_TRUE(log.Runs(QStringLiteral("W2")).value(0).Reset_By_Host);

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -147,28 +148,87 @@ TEST_F(Smb_Share, a_cycle_is_imported_from_the_machine_share) {
     EXPECT_EQ(plant.app.Read("QD/F123/Report57.XML"), QD_Plant::Fixture("Report57_utf8.XML"));
 }
 
-TEST_F(Smb_Share, a_wrong_share_password_fails_the_import_cleanly) {
+TEST_F(Smb_Share, a_report_missing_from_a_reachable_share_is_told_from_a_share_not_reached) {
     QD_Plant plant;
     Set_Network_Share(&share_);
     QD_Shared_Folder = "\\Data";
     Sterilizers[1].IP_Address = "127.0.0.1";
     QD_Share_User = server_->User();
-    QD_Share_Password = "wrong-Pa55";
+    QD_Share_Password = kPassword;
     Serve("Report57.XML", QD_Plant::Fixture("Report57_utf8.XML"));
     Serve("AI57.XML", QD_Plant::Fixture("AI57.XML"));
-    plant.app.Write("Commesse/ZZ000700057.QD", "earlier import\r\n");
-    Scripted_Prompts prompts;
-    prompts.Expect_Message_Starting("Connect_to_Network_Resource FAILED (Error=", Icon_Critical)
-        .Expect_Message("Cannot connect to 'Steri 1' data folder !", Icon_Critical);
-    QString base_name;
-    EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Link_Fault);
-    EXPECT_EQ(plant.Cycle_Bytes(), QByteArray("earlier import\r\n"));
+    Scripted_Prompts prompts;  // nothing is shown
+    EXPECT_EQ(Look_At_QD_Report(1, 57).Look, QD_Report_Look::Readable);
+    EXPECT_EQ(Look_At_QD_Report(1, 58).Look, QD_Report_Look::Absent);
+    share_.Set_Port(1);  // a loopback port nobody serves
+    EXPECT_EQ(Look_At_QD_Report(1, 57).Look, QD_Report_Look::Share_Unreachable);
+    EXPECT_EQ(Look_At_QD_Report(1, 58).Look, QD_Report_Look::Share_Unreachable);
+    share_.Set_Port(server_->Port());
+    EXPECT_TRUE(prompts.Log().isEmpty());
     EXPECT_TRUE(QDir(plant.app.Path("QD/F123")).isEmpty());
-    const QString shown = prompts.Log().join('\n');
-    EXPECT_FALSE(shown.contains("wrong-Pa55"));
-    EXPECT_FALSE(shown.contains(kPassword));
-    EXPECT_TRUE(shown.contains(QStringLiteral("(Error=%1)").arg(EACCES)) || shown.contains(QStringLiteral("(Error=%1)").arg(EPERM)))
-        << shown.toStdString();
+}
+
+qint64 now_ms = 0;
+qint64 Test_Now() { return now_ms; }
+
+TEST_F(Smb_Share, a_share_refused_or_unreachable_is_waited_for_quietly_then_named_in_one_question) {
+    struct Case {
+        const char* name;
+        QString password;
+        bool unreachable;
+    } cases[] = {{"wrong password", "wrong-Pa55", false}, {"nothing listening", kPassword, true}};
+    for (const Case& c : cases) {
+        QD_Plant plant;
+        Set_Network_Share(&share_);
+        if (c.unreachable) share_.Set_Port(1);  // a loopback port nobody serves
+        QD_Shared_Folder = "\\Data";
+        Sterilizers[1].IP_Address = "127.0.0.1";
+        QD_Share_User = server_->User();
+        QD_Share_Password = c.password;
+        Serve("Report57.XML", QD_Plant::Fixture("Report57_utf8.XML"));
+        Serve("AI57.XML", QD_Plant::Fixture("AI57.XML"));
+        plant.app.Write("Commesse/ZZ000700057.QD", "earlier import\r\n");
+        now_ms = 0;
+        Set_QD_Import_Clock(Test_Now);
+        Scripted_Prompts prompts;
+        QString base_name;
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step) << c.name;
+        EXPECT_TRUE(prompts.Log().isEmpty()) << c.name;  // no box, no progress window
+        now_ms = 120'000;
+        // The question names the share and says what No does.
+        const QString question_start = Get_Text(685.5).section("%3", 0, 0).arg("Steri 1", "57");
+        QD_Import_Hooks hooks;
+        {
+            struct Answer_No final : Prompts {
+                void Show_Message(const QString& text, int) override { shown << text; }
+                bool Ask_Yes_No(const QString& text, int, bool) override {
+                    shown << text;
+                    return false;
+                }
+                std::unique_ptr<Progress_Window> Open_Progress(const QString&, const QString&, int, int, int) override {
+                    return nullptr;
+                }
+                QStringList shown;
+            } no;
+            Set_Prompts(&no);
+            EXPECT_EQ(Download_QD_Cycle(1, 57, base_name, &hooks), Download_Nothing_Stored) << c.name;
+            Set_Prompts(&prompts);
+            ASSERT_EQ(no.shown.size(), 1) << c.name;
+            EXPECT_TRUE(no.shown[0].startsWith(question_start)) << no.shown[0].toStdString();
+            EXPECT_TRUE(no.shown[0].contains("\\\\127.0.0.1\\Data")) << no.shown[0].toStdString();
+            EXPECT_FALSE(no.shown[0].contains("wrong-Pa55"));
+            EXPECT_FALSE(no.shown[0].contains(kPassword));
+            const QList<int> errors = c.unreachable ? QList<int>{ECONNREFUSED} : QList<int>{EACCES, EPERM};
+            EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](int error) {
+                return no.shown[0].contains(QStringLiteral("(Error=%1)").arg(error));
+            })) << no.shown[0].toStdString();
+        }
+        EXPECT_TRUE(hooks.Given_Up_By_Operator) << c.name;
+        EXPECT_EQ(plant.Cycle_Bytes(), QByteArray("earlier import\r\n")) << c.name;
+        EXPECT_TRUE(QDir(plant.app.Path("QD/F123")).isEmpty()) << c.name;
+        Set_QD_Import_Clock(nullptr);
+        share_.Set_Port(server_->Port());
+    }
 }
 
 }  // namespace network_share_test

@@ -42,8 +42,16 @@ QByteArray Replaced(QByteArray bytes, const QByteArray& from, const QByteArray& 
     return bytes.replace(from, to);
 }
 
-QString Copy_Question(const QString& share_path, const QString& error) {
-    return Get_Text(293) + " '" + share_path + "' (" + error + "). " + Get_Text(244);
+// The question after two minutes of waiting for a file of cycle 57 on the share.
+QString Wait_Question(const QD_Plant& plant, const QString& share_file, const QString& error) {
+    return Get_Text(684.5).arg("Steri 1", "57", plant.app.Path(share_file), error);
+}
+
+// A caller that knows the cycle held already as the one it stored last.
+QD_Import_Hooks Offered_Again() {
+    QD_Import_Hooks hooks;
+    hooks.Offered_Again = [](const QD_Cycle_Identity&) { return true; };
+    return hooks;
 }
 
 // Every file under a folder, by path relative to it.
@@ -148,46 +156,62 @@ TEST(QD_Import, every_failure_shows_its_message_and_leaves_the_earlier_file_inta
         QString message = c.message;
         message.replace("%R", plant.Local_Copy("Report57.XML")).replace("%S", plant.Local_Copy("AI57.XML"));
         const Test_Clock clock;
-        if (!c.parses) {
-            Scripted_Prompts quiet;
-            QString base_name;
+        QString base_name = "unchanged";
+        Scripted_Prompts prompts;
+        if (c.parses) {
+            prompts.Expect_Message(message, Icon_Critical);
+            EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Failed) << c.name;
+        } else {
+            // Read again quietly for two minutes, then asked about once, naming the file on the share.
             EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step) << c.name;
             now_ms += kTwo_Minutes_Ms;
+            const bool report = message.contains("Report57");
+            QString error;
+            Xml_Document ignored;
+            plant.reader.Parse(report ? c.report : c.samples, report ? plant.Local_Copy("Report57.XML") : plant.Local_Copy("AI57.XML"),
+                               ignored, error);
+            prompts.Expect_Question(Wait_Question(plant, report ? "share/Report57.XML" : "share/AI57.XML", error), false,
+                                    Icon_Exclamation);
+            QD_Import_Hooks hooks;
+            EXPECT_EQ(Download_QD_Cycle(1, 57, base_name, &hooks), Download_Nothing_Stored) << c.name;
+            EXPECT_TRUE(hooks.Given_Up_By_Operator) << c.name;
+            EXPECT_TRUE(Files_Under(plant.app.Path("QD")).isEmpty()) << c.name;  // nothing cut is copied
         }
-        Scripted_Prompts prompts;
-        prompts.Expect_Message(message, Icon_Critical);
-        QString base_name = "unchanged";
-        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), 1) << c.name;
+        EXPECT_TRUE(prompts.Done()) << c.name;
         EXPECT_EQ(base_name, QStringLiteral("unchanged")) << c.name;
         EXPECT_EQ(plant.Cycle_Bytes(), kEarlier_File) << c.name;
         EXPECT_EQ(Files_Under(plant.app.Path("Commesse")), QStringList{"ZZ000700057.QD"}) << c.name;
     }
 }
 
-TEST(QD_Import, a_file_missing_on_the_share_asks_to_try_again_and_no_touches_nothing) {
-    QD_Plant plant;
-    plant.app.Write("Commesse/ZZ000700057.QD", kEarlier_File);
-    plant.Share("Report57.XML", QD_Plant::Fixture("Report57_utf8.XML"));
-    const QString share_samples = plant.app.Path("share/AI57.XML");
-    Scripted_Prompts prompts;
-    prompts.Expect_Question(Copy_Question(share_samples, "No such file or directory"), false, Icon_Exclamation)
-        .Expect_Message(Get_Text(245), Icon_Critical);
-    QString base_name;
-    EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Link_Fault);  // the machine still holds it
-    EXPECT_EQ(plant.Cycle_Bytes(), kEarlier_File);
-}
-
-TEST(QD_Import, yes_to_the_copy_question_tries_the_copy_again) {
-    QD_Plant plant;
-    plant.Share("AI57.XML", QD_Plant::Fixture("AI57.XML"));
-    Acting_Prompts prompts;
-    prompts.answer = true;
-    prompts.before_answer = [&] { plant.Share("Report57.XML", QD_Plant::Fixture("Report57_utf8.XML")); };
-    QString base_name;
-    ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), 0);
-    EXPECT_EQ(prompts.log.size(), 1);
-    EXPECT_TRUE(prompts.log.first().startsWith("question[2]: " + Get_Text(293)));
-    EXPECT_EQ(Joined(plant.Cycle_Lines()), Joined(Golden_Cycle_57()));
+TEST(QD_Import, a_file_missing_on_the_share_is_waited_for_quietly_then_asked_about_once) {
+    for (const bool wait : {true, false}) {
+        QD_Plant plant;
+        const Test_Clock clock;
+        plant.app.Write("Commesse/ZZ000700057.QD", kEarlier_File);
+        plant.Share("Report57.XML", QD_Plant::Fixture("Report57_utf8.XML"));
+        Scripted_Prompts prompts;
+        QString base_name;
+        for (const qint64 at : {qint64{0}, qint64{5'000}, kTwo_Minutes_Ms - 1}) {
+            now_ms = at;
+            EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step) << at;
+        }
+        EXPECT_TRUE(prompts.Log().isEmpty());  // not even a progress window
+        now_ms = kTwo_Minutes_Ms;
+        prompts.Expect_Question(Wait_Question(plant, "share/AI57.XML", "No such file or directory"), wait, Icon_Exclamation);
+        QD_Import_Hooks hooks;
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name, &hooks), wait ? Download_Out_Of_Step : Download_Nothing_Stored);
+        EXPECT_EQ(hooks.Given_Up_By_Operator, !wait);
+        EXPECT_EQ(plant.Cycle_Bytes(), kEarlier_File);
+        if (!wait) continue;
+        // Waited for: asked no more, and stored once the file is there.
+        now_ms = 3 * kTwo_Minutes_Ms;
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step);
+        plant.Share("AI57.XML", QD_Plant::Fixture("AI57.XML"));
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Stored);
+        EXPECT_EQ(Joined(plant.Cycle_Lines()), Joined(Golden_Cycle_57()));
+        EXPECT_TRUE(prompts.Done());
+    }
 }
 
 TEST(QD_Import, a_hostile_serial_names_no_file) {
@@ -446,7 +470,14 @@ TEST(QD_Import, a_later_cycle_of_the_same_number_keeps_the_earlier_cycle_file_be
     // same cycle, stored already: its file is left as it is and nothing more is moved aside.
     Language = 0;
     Set_Decimal_Separator(",");
-    ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Already_Stored);
+    QD_Import_Hooks offered_again = Offered_Again();
+    ASSERT_EQ(Download_QD_Cycle(1, 57, base_name, &offered_again), Download_Already_Stored);
+    EXPECT_EQ(plant.Cycle_Bytes(), later);
+    EXPECT_EQ(Files_Under(plant.app.Path("Commesse")), (QStringList{"ZZ000700057.QD", "ZZ000700057~1.QD"}));
+    // The first cycle's report again, held under its kept-aside name: an old report, not stored again.
+    const Test_Clock clock;
+    plant.Share("Report57.XML", QD_Plant::Fixture("Report57_utf8.XML"));
+    EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step);
     EXPECT_EQ(plant.Cycle_Bytes(), later);
     EXPECT_EQ(Files_Under(plant.app.Path("Commesse")), (QStringList{"ZZ000700057.QD", "ZZ000700057~1.QD"}));
 
@@ -523,10 +554,19 @@ TEST(QD_Import, a_cycle_kept_twice_in_unsaved_is_one_whole_file_and_another_cycl
     };
     import_refused();
     const QByteArray first = plant.app.Read("UNSAVED/ZZ000700057.QD");
-    import_refused();
+    // Offered again, the cycle held in UNSAVED is stored already: nowhere else, not even in an
+    // archive that takes writes again.
+    {
+        Scripted_Prompts prompts;
+        QD_Import_Hooks offered_again = Offered_Again();
+        QString base_name;
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name, &offered_again), Download_Already_Stored);
+        EXPECT_TRUE(prompts.Done());
+    }
     EXPECT_EQ(plant.app.Read("UNSAVED/ZZ000700057.QD"), first);
     EXPECT_EQ(Data_Sections(first), 1);
     EXPECT_EQ(Files_Under(plant.app.Path("UNSAVED")), QStringList{"ZZ000700057.QD"});
+    EXPECT_TRUE(Files_Under(plant.app.Path("Commesse")).isEmpty());
 
     plant.Share("Report57.XML", Report_57_Started_At("12:40:07"));
     import_refused();
@@ -596,8 +636,11 @@ TEST(QD_Import, a_report_still_cut_after_two_minutes_is_reported_and_a_new_cycle
     now_ms = kTwo_Minutes_Ms;
     {
         Scripted_Prompts prompts;
-        prompts.Expect_Message("Error parsing file '" + plant.Local_Copy("Report57.XML") + "'", Icon_Critical);
-        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Failed);
+        QString error;
+        Xml_Document ignored;
+        plant.reader.Parse(Cut_Report_57(), plant.Local_Copy("Report57.XML"), ignored, error);
+        prompts.Expect_Question(Wait_Question(plant, "share/Report57.XML", error), false, Icon_Exclamation);
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Nothing_Stored);
         EXPECT_TRUE(prompts.Done());
     }
     EXPECT_TRUE(Files_Under(plant.app.Path("Commesse")).isEmpty());

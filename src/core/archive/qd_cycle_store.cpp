@@ -1,5 +1,6 @@
 #include "core/archive/qd_cycle_store.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -90,4 +91,30 @@ bool Store_QD_Cycle_File(const QString& path, const QList<Archive_Block>& blocks
         path, Encode_Blocks(blocks),
         [&lines](const QByteArray& earlier) { return Same_QD_Cycle(Unscramble_Lines(earlier), lines); }, error,
         was_same);
+}
+
+std::optional<QString> Find_Held_QD_Cycle(const QString& base_name, const QList<Archive_Block>& blocks) {
+    const QStringList lines = Plain_Lines(blocks);
+    const auto holds = [&lines](const QString& path) {
+        QByteArray bytes;
+        QString unread;
+        return QFileInfo(path).isFile() && Read_Report_File(path, bytes, unread) &&
+               Same_QD_Cycle(Unscramble_Lines(bytes), lines);
+    };
+    const QString extension = Archive_Extension(Archive_Kind::QD_Cycle);
+    for (const auto& path : {Archive_File_Path(Archive_Kind::QD_Cycle, base_name),
+                             Unsaved_File_Path(Archive_Kind::QD_Cycle, base_name)}) {
+        if (!path) continue;
+        if (holds(*path)) return path;
+        // Every name kept aside, also past a gap a person left in the numbers.
+        const QFileInfo info(*path);
+        const QString stem = info.completeBaseName();
+        const QStringList names =
+            info.dir().entryList({stem + QStringLiteral("~*") + extension}, QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QString& name : names) {
+            if (Without_Kept_Aside_Mark(QFileInfo(name).completeBaseName()) != stem) continue;
+            if (const auto aside = Path_In_Folder(info.path(), name); aside && holds(*aside)) return aside;
+        }
+    }
+    return std::nullopt;
 }

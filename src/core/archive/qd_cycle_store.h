@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "core/archive/archive_writer.h"
 
@@ -26,3 +27,8 @@ bool Replace_Keeping_Other(const QString& path, const QByteArray& bytes,
 // kept beside it. `was_same` as above: the cycle was stored already.
 bool Store_QD_Cycle_File(const QString& path, const QList<Archive_Block>& blocks, QString& error,
                          bool* was_same = nullptr);
+
+// The file that holds the cycle of `blocks` already (Same_QD_Cycle), under its base name or any name
+// an earlier file was kept aside under ("~<n>"), in the archive or in UNSAVED; nothing when none
+// does. A file that cannot be read holds nothing known.
+std::optional<QString> Find_Held_QD_Cycle(const QString& base_name, const QList<Archive_Block>& blocks);

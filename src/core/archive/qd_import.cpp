@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "core/archive/qd_share.h"
 #include "core/archive/qd_sources.h"
 #include "core/archive/unsaved_cycles.h"
+#include "core/common/operator_notices.h"
 #include "core/common/prompts.h"
 #include "core/common/settable_clock.h"
 #include "core/common/text_file.h"
@@ -36,22 +39,27 @@ constexpr int kSamples_Per_Repaint = 100;
 constexpr int kProgress_Icon = 3;
 constexpr int kProgress_Min_Width = 6000;
 
-// A machine may count a cycle while its report is still being written: one that does not parse is
-// read again at later polls for this long before the operator is asked.
-constexpr qint64 kCut_Report_Wait_Ms = 120'000;
+// A machine may count a cycle before its report is on the share, or whole: a report that cannot be
+// read yet is read again at later polls for this long before the operator is asked.
+constexpr qint64 kReport_Wait_Ms = 120'000;
 
 Settable_Clock retry_clock;
 
-// By machine: the cycle whose reports did not parse, and since when.
-struct Cut_Report {
+// By machine: the cycle whose report could not be read yet, since when, and whether the operator
+// has answered for it.
+struct Report_Wait {
     int32_t Cycle = 0;
     qint64 Since_Ms = 0;
+    bool Asked = false;
 };
-std::map<int16_t, Cut_Report> cut_reports;
+std::map<int16_t, Report_Wait> report_waits;
 // By machine: the cycle whose missing report has been told about.
 std::map<int16_t, int32_t> missing_reports_told;
 
-// The report of a cycle on the machine's share, read; nothing when the share does not deliver it.
+bool Is_Absent_Error(const QString& error) { return error == QString::fromLocal8Bit(std::strerror(ENOENT)); }
+
+// The report of a cycle on the machine's share, read quietly; nothing when the share does not
+// deliver it.
 std::optional<QByteArray> Share_Report(const Sterilizer_Record& machine, int32_t cycle, QString& path, QString& error) {
     const QString share_folder = QD_Share_Folder(machine.IP_Address);
     const auto file = QD_Share_File(share_folder, QD_XML_File_Name(cycle, Report_Filename_Format));
@@ -65,18 +73,28 @@ std::optional<QByteArray> Share_Report(const Sterilizer_Record& machine, int32_t
     return bytes;
 }
 
+// Why the files of a cycle could not be read into one.
+struct Unread {
+    QD_Report_Look Look = QD_Report_Look::Unreadable;
+    QString What;   // the report, sample file or share named
+    QString Error;
+    bool Share = false;  // the share itself was not reached
+};
+
 // One import: the progress window it keeps open and the failure exit.
 class Import {
 public:
-    Import(int16_t index, int32_t cycle) : index_(index), machine_(Sterilizers[index]), cycle_(cycle) {}
+    Import(int16_t index, int32_t cycle, QD_Import_Hooks* hooks)
+        : index_(index), machine_(Sterilizers[index]), cycle_(cycle), hooks_(hooks) {}
 
     int16_t Run(QString& file_base_name);
+    QD_Report_Seen Look();
 
 private:
-    int16_t Fail(const QString& message, Download_Result result = Download_Failed) {
-        if (result != Download_Link_Fault || !Link_Faults_Quiet()) Show_Message(message, Icon_Critical);
+    int16_t Fail(const QString& message) {
+        Show_Message(message, Icon_Critical);
         progress_.reset();
-        return result;
+        return Download_Failed;
     }
     void Open_Progress(int steps) {
         progress_.reset();
@@ -96,23 +114,31 @@ private:
     // The machine's folder for the report copies, made when missing (asking again while the operator
     // wants). Nothing, with `refused` set to the message, when it cannot be had.
     std::optional<QString> Copies_Folder(QString& refused);
-    // Reads a share file, asking again while the operator wants; `on_failure` runs once, before
-    // the first question. false when the share did not deliver the file.
-    bool Read_From_Share(const QString& share_path, QByteArray& bytes, std::function<void(const QString&)> on_failure = {});
+    // Reads and parses both files quietly; what could not be read, if anything.
+    std::optional<Unread> Read_Files(const QString& report_url, const QString& samples_url, bool tell_missing);
     // Keeps the local copy of a share file (an older copy of other bytes is kept aside), asking
     // again while the operator wants; a copy that cannot be kept sets `copies_refused`.
     void Keep_Copy(const QString& share_path, const std::optional<QString>& local_path, const QByteArray& bytes,
                    QString& copies_refused);
-    // The report of this cycle cannot be read while the machine's last finished cycle's report is
-    // on the share: the operator is told once, as the machine's later cycles wait for this one.
+    // The cycle file's blocks from the parsed files; false with `error` set.
+    bool Build_Blocks(QString& error);
+    // The report of this cycle is missing while the machine's last finished cycle's report is on
+    // the share: the operator is told once, as the machine's later cycles wait for this one.
     void Tell_Missing_Report(const QString& share_path, const QString& error);
-    // The reports do not parse: true while they may still be being written.
-    bool Wait_For_Whole_Reports(const QString& report_url, const QString& error);
+    // The files cannot be read into a cycle yet: wait quietly, then ask once.
+    int16_t Not_Yet_Readable(const Unread& unread);
 
     const int16_t index_;
     const Sterilizer_Record& machine_;
     const int32_t cycle_;
+    QD_Import_Hooks* const hooks_;
     std::unique_ptr<Progress_Window> progress_;
+    QString share_report_, share_samples_;
+    QByteArray report_bytes_, sample_bytes_;
+    Xml_Document report_document_, sample_document_;
+    QD_Report report_;
+    QString base_name_;
+    QList<Archive_Block> blocks_;
 };
 
 std::optional<QString> Import::Copies_Folder(QString& refused) {
@@ -136,16 +162,29 @@ std::optional<QString> Import::Copies_Folder(QString& refused) {
     return folder;
 }
 
-bool Import::Read_From_Share(const QString& share_path, QByteArray& bytes, std::function<void(const QString&)> on_failure) {
-    for (;;) {
-        QString error;
-        if (Read_Share_File(share_path, bytes, error)) return true;
-        if (on_failure) std::exchange(on_failure, nullptr)(error);
-        if (Link_Faults_Quiet()) return false;
-        const QString question = Get_Text(293) + QStringLiteral(" '") + share_path + QStringLiteral("' (") + error +
-                                 QStringLiteral("). ") + Get_Text(244);
-        if (!Ask_Yes_No(question, Icon_Exclamation, false)) return false;
+std::optional<Unread> Import::Read_Files(const QString& report_url, const QString& samples_url, bool tell_missing) {
+    const QString share_folder = QD_Share_Folder(machine_.IP_Address);
+    {
+        const Quiet_Link_Faults quiet;
+        QString failure;
+        if (Connect_to_Network_Resource(share_folder, QD_Share_User, QD_Share_Password, &failure) != 0)
+            return Unread{QD_Report_Look::Unreadable, share_folder, failure, true};
     }
+    QString error;
+    for (const auto& [path, bytes] : {std::pair{&share_report_, &report_bytes_}, std::pair{&share_samples_, &sample_bytes_}}) {
+        if (Read_Share_File(*path, *bytes, error)) continue;
+        // A file is known missing only in a folder that is there: a share folder of this computer
+        // that has gone is a share not reached.
+        if (!Is_UNC_Path(share_folder) && !QFileInfo(share_folder).isDir())
+            return Unread{QD_Report_Look::Unreadable, share_folder, error, true};
+        if (tell_missing && bytes == &report_bytes_ && Is_Absent_Error(error)) Tell_Missing_Report(*path, error);
+        return Unread{Is_Absent_Error(error) ? QD_Report_Look::Absent : QD_Report_Look::Unreadable, *path, error};
+    }
+    if (!Active_Xml_Reader().Parse(report_bytes_, report_url, report_document_, error))
+        return Unread{QD_Report_Look::Cut, share_report_, error};
+    if (!Active_Xml_Reader().Parse(sample_bytes_, samples_url, sample_document_, error))
+        return Unread{QD_Report_Look::Cut, share_samples_, error};
+    return std::nullopt;
 }
 
 void Import::Keep_Copy(const QString& share_path, const std::optional<QString>& local_path, const QByteArray& bytes,
@@ -159,6 +198,38 @@ void Import::Keep_Copy(const QString& share_path, const std::optional<QString>& 
     }
 }
 
+bool Import::Build_Blocks(QString& error) {
+    if (!Read_QD_Report(report_document_, ReportData_Tag_Name, report_, error)) return false;
+    Step(5);
+    base_name_ = QD_File_Base_Name(report_.Serial, report_.Cycle_Number);
+    const Archive_Block header = Section_Block(100, QD_Header_Lines(report_, machine_.IP_Address, base_name_));
+    Step(3);
+
+    report_document_ = Xml_Document();
+    const QList<const Xml_Element*> elements = Select_Nodes(sample_document_, QStringLiteral("/root/AI"));
+    if (progress_) Open_Progress(static_cast<int>(std::min<qsizetype>(elements.size(), kMax_Sample_Steps)));
+    Archive_Block samples;
+    samples.Lines.reserve(elements.size() + 1);
+    for (const Xml_Element* element : elements) {
+        QD_Sample sample;
+        if (!Read_QD_Sample(sample_document_, *element, sample, error)) return false;
+        samples.Lines.append(QD_Sample_Line(sample));
+        Sample_Step(samples.Lines.size());
+    }
+    samples.Lines.append(QString());
+    sample_document_ = Xml_Document();
+
+    if (progress_) Open_Progress(std::max<int>(1, static_cast<int>(report_.Events.size())));
+    QStringList event_lines;
+    event_lines.reserve(report_.Events.size());
+    for (const QD_Event& event : report_.Events) {
+        event_lines.append(QD_Event_Line(event));
+        Step();
+    }
+    blocks_ = {header, samples, Section_Block(101, event_lines)};
+    return true;
+}
+
 void Import::Tell_Missing_Report(const QString& share_path, const QString& error) {
     const int32_t latest = machine_.Last_Finished_Cycle;
     if (latest == cycle_) return;
@@ -167,30 +238,64 @@ void Import::Tell_Missing_Report(const QString& share_path, const QString& error
     QString latest_path, latest_error;
     if (!Share_Report(machine_, latest, latest_path, latest_error)) return;
     missing_reports_told[index_] = cycle_;
-    const QString notice = Get_Text(668)
-                               .arg(machine_.Name, QString::number(cycle_), share_path, error, QString::number(latest),
-                                    latest_path);
-    TraceLog(notice);
-    Show_Message(notice, Icon_Exclamation);
+    Tell_Operator(Get_Text(668).arg(machine_.Name, QString::number(cycle_), share_path, error, QString::number(latest),
+                                    latest_path),
+                  Icon_Exclamation);
 }
 
-bool Import::Wait_For_Whole_Reports(const QString& report_url, const QString& error) {
+int16_t Import::Not_Yet_Readable(const Unread& unread) {
+    progress_.reset();
     const qint64 now = retry_clock.Now_Ms();
-    auto [found, fresh] = cut_reports.try_emplace(index_, Cut_Report{cycle_, now});
+    auto [found, fresh] = report_waits.try_emplace(index_, Report_Wait{cycle_, now, false});
     if (!fresh && found->second.Cycle != cycle_) {
-        found->second = Cut_Report{cycle_, now};
+        found->second = Report_Wait{cycle_, now, false};
         fresh = true;
     }
-    if (fresh)
-        TraceLog(machine_.Name + QStringLiteral(": cycle %1: '").arg(cycle_) + report_url + QStringLiteral("' (") +
-                 error + QStringLiteral(") does not parse yet; read again at the next polls"));
-    return now - found->second.Since_Ms < kCut_Report_Wait_Ms;
+    const QString trace = machine_.Name + QStringLiteral(": cycle %1: '").arg(cycle_) + unread.What +
+                          QStringLiteral("' (") + unread.Error + u')';
+    if (fresh) TraceLog(trace + QStringLiteral(" cannot be read yet; read again quietly at the next polls"));
+    Report_Wait& wait = found->second;
+    if (now - wait.Since_Ms < kReport_Wait_Ms || wait.Asked || Link_Faults_Quiet()) return Download_Out_Of_Step;
+    wait.Asked = true;
+    const QString question = Get_Text(unread.Share ? 685.5 : 684.5)
+                                 .arg(machine_.Name, QString::number(cycle_), unread.What, unread.Error);
+    if (Ask_Yes_No(question, Icon_Exclamation, false)) {
+        TraceLog_Always(trace + QStringLiteral(": the operator waits for it; read again silently at each poll"));
+        return Download_Out_Of_Step;
+    }
+    report_waits.erase(index_);
+    if (hooks_) hooks_->Given_Up_By_Operator = true;
+    return Download_Nothing_Stored;
+}
+
+QD_Report_Seen Import::Look() {
+    QD_Report_Seen seen;
+    seen.Cycle.Cycle = cycle_;
+    const QString share_folder = QD_Share_Folder(machine_.IP_Address);
+    const auto share_report = QD_Share_File(share_folder, QD_XML_File_Name(cycle_, Report_Filename_Format));
+    const auto share_samples = QD_Share_File(share_folder, QD_XML_File_Name(cycle_, AI_Filename_Format));
+    if (!share_report || !share_samples) return seen;
+    share_report_ = *share_report;
+    share_samples_ = *share_samples;
+    if (const auto unread = Read_Files(share_report_, share_samples_, false)) {
+        seen.Look = unread->Share ? QD_Report_Look::Share_Unreachable : unread->Look;
+        return seen;
+    }
+    QString error;
+    if (!Build_Blocks(error)) {
+        seen.Look = QD_Report_Look::Cut;
+        return seen;
+    }
+    seen.Cycle = QD_Cycle_Identity{cycle_, base_name_, report_.Start_Date, report_.Start_Time};
+    seen.Look = Find_Held_QD_Cycle(base_name_, blocks_) ? QD_Report_Look::Held : QD_Report_Look::Readable;
+    return seen;
 }
 
 int16_t Import::Run(QString& file_base_name) {
     const QString share_folder = QD_Share_Folder(machine_.IP_Address);
     const QString report_name = QD_XML_File_Name(cycle_, Report_Filename_Format);
     const QString sample_name = QD_XML_File_Name(cycle_, AI_Filename_Format);
+    const bool waited_for = report_waits.contains(index_) && report_waits[index_].Cycle == cycle_;
 
     // A folder that cannot take the report copies does not end the import: its cycle file is then
     // handed over as one the archive refused, so that the cycle is never acknowledged with nothing
@@ -198,119 +303,85 @@ int16_t Import::Run(QString& file_base_name) {
     QString copies_refused;
     const auto machine_folder = Copies_Folder(copies_refused);
 
-    Open_Progress(kHeader_Steps);
-
-    if (Connect_to_Network_Resource(share_folder, QD_Share_User, QD_Share_Password) != 0)
-        return Fail(QStringLiteral("Cannot connect to '") + machine_.Name + QStringLiteral("' data folder !"),
-                    Download_Link_Fault);
-    Step();
-
     const auto share_report = QD_Share_File(share_folder, report_name);
     const auto share_samples = QD_Share_File(share_folder, sample_name);
     const std::optional<QString> local_report = machine_folder ? Path_In_Folder(*machine_folder, report_name) : std::nullopt;
     const std::optional<QString> local_samples = machine_folder ? Path_In_Folder(*machine_folder, sample_name) : std::nullopt;
     if (!share_report || !share_samples || (machine_folder && (!local_report || !local_samples)))
         return Fail(QLatin1String(kBad_File_Name));
-    QByteArray report_bytes, sample_bytes;
-    const auto missing_report = [&](const QString& error) { Tell_Missing_Report(*share_report, error); };
-    if (!Read_From_Share(*share_report, report_bytes, missing_report)) return Fail(Get_Text(245), Download_Link_Fault);
-    Step();
-    if (!Read_From_Share(*share_samples, sample_bytes)) return Fail(Get_Text(245), Download_Link_Fault);
-    Step();
+    share_report_ = *share_report;
+    share_samples_ = *share_samples;
 
     // Messages name a document by its copy, or by the share file when no copy could be kept.
     const QString report_url = local_report.value_or(*share_report);
     const QString samples_url = local_samples.value_or(*share_samples);
-    QString error;
-    Xml_Document report_document, sample_document;
-    const bool report_parsed = Active_Xml_Reader().Parse(report_bytes, report_url, report_document, error);
-    const bool samples_parsed =
-        report_parsed && Active_Xml_Reader().Parse(sample_bytes, samples_url, sample_document, error);
-    // Nothing is kept of reports still being written: the whole ones are copied once they parse.
-    if (!samples_parsed && Wait_For_Whole_Reports(report_parsed ? samples_url : report_url, error)) {
-        progress_.reset();
-        return Download_Out_Of_Step;
-    }
-    if (samples_parsed) cut_reports.erase(index_);
-    if (machine_folder) {
-        Keep_Copy(*share_report, local_report, report_bytes, copies_refused);
-        Keep_Copy(*share_samples, local_samples, sample_bytes, copies_refused);
-    }
-    report_bytes.clear();
-    sample_bytes.clear();
-    if (!report_parsed) return Fail(QStringLiteral("Error parsing file '") + report_url + u'\'');
-    if (!samples_parsed) return Fail(QStringLiteral("Error parsing file '") + samples_url + u'\'');
-    Step();
-    QD_Report report;
-    if (!Read_QD_Report(report_document, ReportData_Tag_Name, report, error)) return Fail(error);
-    Step(5);
+    // Nothing is kept of reports not readable yet: the whole ones are copied once they parse.
+    if (const auto unread = Read_Files(report_url, samples_url, true)) return Not_Yet_Readable(*unread);
 
-    const QString base_name = QD_File_Base_Name(report.Serial, report.Cycle_Number);
-    const Archive_Block header = Section_Block(100, QD_Header_Lines(report, machine_.IP_Address, base_name));
+    if (!waited_for) Open_Progress(kHeader_Steps);
     Step(3);
-
-    report_document = Xml_Document();
-    const QList<const Xml_Element*> elements = Select_Nodes(sample_document, QStringLiteral("/root/AI"));
-    Open_Progress(static_cast<int>(std::min<qsizetype>(elements.size(), kMax_Sample_Steps)));
-    Archive_Block samples;
-    samples.Lines.reserve(elements.size() + 1);
-    for (const Xml_Element* element : elements) {
-        QD_Sample sample;
-        if (!Read_QD_Sample(sample_document, *element, sample, error)) return Fail(error);
-        samples.Lines.append(QD_Sample_Line(sample));
-        Sample_Step(samples.Lines.size());
+    if (machine_folder) {
+        Keep_Copy(*share_report, local_report, report_bytes_, copies_refused);
+        Keep_Copy(*share_samples, local_samples, sample_bytes_, copies_refused);
     }
-    samples.Lines.append(QString());
-    sample_document = Xml_Document();
+    report_bytes_.clear();
+    sample_bytes_.clear();
+    Step();
+    QString error;
+    if (!Build_Blocks(error)) return Fail(error);
 
-    Open_Progress(std::max<int>(1, static_cast<int>(report.Events.size())));
-    QStringList event_lines;
-    event_lines.reserve(report.Events.size());
-    for (const QD_Event& event : report.Events) {
-        event_lines.append(QD_Event_Line(event));
-        Step();
+    // A cycle stored already: offered again, or an old report under the number of a new cycle.
+    const QD_Cycle_Identity identity{cycle_, base_name_, report_.Start_Date, report_.Start_Time};
+    if (hooks_) hooks_->Read = identity;
+    if (const auto held = Find_Held_QD_Cycle(base_name_, blocks_)) {
+        if (hooks_ && hooks_->Offered_Again && hooks_->Offered_Again(identity)) {
+            report_waits.erase(index_);
+            file_base_name = base_name_;
+            progress_.reset();
+            return Download_Already_Stored;
+        }
+        return Not_Yet_Readable(Unread{QD_Report_Look::Held, *share_report, Get_Text(686.5).arg(*held)});
     }
+    report_waits.erase(index_);
+    if (hooks_ && hooks_->Before_Store) hooks_->Before_Store(identity);
 
     // The serial of the report names the file: it must name one directly in the archive folder.
     // Without its report copies a cycle is not archived: it goes where the archive's refusals go.
-    const QList<Archive_Block> blocks{header, samples, Section_Block(101, event_lines)};
-    const auto cycle_file = Archive_File_Path(Archive_Kind::QD_Cycle, base_name);
+    const auto cycle_file = Archive_File_Path(Archive_Kind::QD_Cycle, base_name_);
     if (!cycle_file) error = QLatin1String(kBad_File_Name);
     else if (!copies_refused.isEmpty()) error = copies_refused;
     bool stored_before = false;
     const bool refused = !cycle_file || !copies_refused.isEmpty();
-    if (refused || !Store_QD_Cycle_File(*cycle_file, blocks, error, &stored_before)) {
+    if (refused || !Store_QD_Cycle_File(*cycle_file, blocks_, error, &stored_before)) {
         // The notice names what the archive refused, or the archive folder that is missing.
         if (cycle_file && !QFileInfo(Commesse_Directory).isDir()) error = Missing_Folder_Text(*cycle_file);
         else if (!refused) error = Failure_Naming(*cycle_file, error);
-        Keep_Refused_Download(Archive_Kind::QD_Cycle, base_name, blocks,
+        Keep_Refused_Download(Archive_Kind::QD_Cycle, base_name_, blocks_,
                               QD_Machine_Folder(machine_.Factory_Number).value_or(QString()));
         return Fail(error);
     }
 
-    file_base_name = base_name;
+    file_base_name = base_name_;
     progress_.reset();
-    // Offered again because its acknowledgement was lost: only the acknowledgement is repeated.
     return stored_before ? Download_Already_Stored : Download_Stored;
 }
 
 }  // namespace
 
-int16_t Download_QD_Cycle(int16_t Machine, int32_t Cycle_Number, QString& File_Base_Name) {
+int16_t Download_QD_Cycle(int16_t Machine, int32_t Cycle_Number, QString& File_Base_Name, QD_Import_Hooks* hooks) {
     if (Machine < 1 || Machine > kMax_Machines) return Download_Failed;
-    return Import(Machine, Cycle_Number).Run(File_Base_Name);
+    return Import(Machine, Cycle_Number, hooks).Run(File_Base_Name);
 }
 
-bool QD_Report_On_Share(int16_t Machine, int32_t Cycle_Number) {
-    if (Machine < 1 || Machine > kMax_Machines) return false;
-    QString path, error;
-    return Share_Report(Sterilizers[Machine], Cycle_Number, path, error).has_value();
+QD_Report_Seen Look_At_QD_Report(int16_t Machine, int32_t Cycle_Number) {
+    if (Machine < 1 || Machine > kMax_Machines) return {};
+    return Import(Machine, Cycle_Number, nullptr).Look();
 }
 
 void Set_QD_Import_Clock(qint64 (*now_ms)()) { retry_clock.Set(now_ms); }
 
 void Reset_QD_Imports() {
-    cut_reports.clear();
+    report_waits.clear();
     missing_reports_told.clear();
     retry_clock.Set(nullptr);
 }

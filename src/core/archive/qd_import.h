@@ -6,32 +6,69 @@
 #include <QString>
 #include <QtGlobal>
 #include <cstdint>
+#include <functional>
+
+// What the import read of a cycle: the number it was asked for, and what the report says of it.
+struct QD_Cycle_Identity {
+    int32_t Cycle = 0;
+    QString Base_Name;               // of the cycle file
+    QString Start_Date, Start_Time;  // DDMMYY and hhmmss, as the report gives them
+};
+
+// What the caller knows of the machine, and learns from the import.
+struct QD_Import_Hooks {
+    // Whether a cycle the archive or UNSAVED holds already is the one the machine offers again
+    // because its acknowledgement was lost (only acknowledged), rather than an old report left on
+    // the share under the number of a new cycle (waited for). Unset: never.
+    std::function<bool(const QD_Cycle_Identity&)> Offered_Again;
+    // Called once the cycle is known new, before it is first written anywhere.
+    std::function<void(const QD_Cycle_Identity&)> Before_Store;
+    // Set by the import: the operator gave the cycle up after the wait for its report.
+    bool Given_Up_By_Operator = false;
+    // The cycle read (an empty base name: none was).
+    QD_Cycle_Identity Read;
+};
 
 // Imports cycle `Cycle_Number` of sterilizer `Machine` (from 1); the result is a Download_Result.
 // Download_Stored: the report copies are kept and the cycle file is written, `File_Base_Name`
-// holds its base name; Download_Already_Stored when that file held this very cycle already (its
-// acknowledgement was lost): it is written again, and nothing else differs. Download_Out_Of_Step,
-// with nothing shown, kept or written, while the report or sample file does not parse, for two
-// minutes from the first such import of the cycle (a machine may count a cycle before its files
-// are whole): a later poll reads them again. Every other result comes after one message with the
-// critical icon (the share connection's own message comes first) and leaves `File_Base_Name`
-// unchanged: Download_Link_Fault when the share was not connected or did not deliver a file (the machine still
-// holds the cycle); Download_Failed when the reports cannot be read into a cycle file, or when the
-// cycle file, or either report copy, could not be kept: the cycle file's blocks are then handed to
+// holds its base name. Download_Already_Stored when the archive or UNSAVED holds this very cycle
+// (under any name) and `hooks` say it is offered again: nothing is written.
+//
+// A report not readable yet (the share not reached, a report or sample file missing, cut or not
+// well-formed, or one of a cycle held already that is not offered again: the machine has not
+// written its new one yet) gives Download_Out_Of_Step with nothing shown, kept or written, and is
+// read again at the next polls, for two minutes from the first such import of the cycle. Then one
+// question names the report (or the share) and what No does: Yes goes on waiting silently, No gives
+// the cycle up (Download_Nothing_Stored, `Given_Up_By_Operator` set). While link faults are quiet
+// nothing is asked and the wait goes on. A missing report while the report of the machine's last
+// finished cycle is there is told to the operator once (Tell_Operator).
+//
+// Every other result comes after one message with the critical icon and leaves `File_Base_Name`
+// unchanged: Download_Failed when the reports cannot be read into a cycle file, or when the cycle
+// file, or either report copy, could not be kept: the cycle file's blocks are then handed to
 // Keep_Refused_Download, so that the cycle is kept in UNSAVED or left offered, never dropped.
 //
 // The cycle file is written whole, and only once both files have been read: any failure leaves the
 // file of an earlier import as it was. A file there of another cycle (the machine's counter came
 // round to the same number) is kept beside the new one under its Kept_Aside_Path. The serial of the
 // report and the machine's Factory_Number must each name a plain file or folder; otherwise nothing
-// is written.
-int16_t Download_QD_Cycle(int16_t Machine, int32_t Cycle_Number, QString& File_Base_Name);
+// is written. The progress window opens only once both files have been read, and not at all while
+// the cycle is waited for.
+int16_t Download_QD_Cycle(int16_t Machine, int32_t Cycle_Number, QString& File_Base_Name,
+                          QD_Import_Hooks* hooks = nullptr);
 
-// True when the share of sterilizer `Machine` delivers the report of cycle `Cycle_Number`; the
-// share's failures are not told.
-bool QD_Report_On_Share(int16_t Machine, int32_t Cycle_Number);
+// What the machine's share holds under a cycle number, read quietly (nothing shown, kept or
+// written): a readable report and sample file of a cycle not held anywhere, nothing at all (the
+// report file is absent), a file that could not be read, a share not reached, files that do not
+// parse into a cycle, or a cycle the archive or UNSAVED holds already.
+enum class QD_Report_Look { Readable, Absent, Unreadable, Share_Unreachable, Cut, Held };
+struct QD_Report_Seen {
+    QD_Report_Look Look = QD_Report_Look::Unreadable;
+    QD_Cycle_Identity Cycle;  // of a readable or held report
+};
+QD_Report_Seen Look_At_QD_Report(int16_t Machine, int32_t Cycle_Number);
 
-// The clock of the wait for whole reports, in milliseconds; a test moves it by hand. Null: the
+// The clock of the wait for readable reports, in milliseconds; a test moves it by hand. Null: the
 // steady clock.
 void Set_QD_Import_Clock(qint64 (*now_ms)());
 

@@ -30,13 +30,14 @@ bool Read_Report_File(const QString& path, QByteArray& bytes, QString& error) {
     return true;
 }
 
-int16_t Connect_to_Network_Resource(QString Remote_Path, QString User_Name, QString Password) {
+int16_t Connect_to_Network_Resource(QString Remote_Path, QString User_Name, QString Password, QString* failure) {
     if (User_Name.isEmpty() || !Is_UNC_Path(Remote_Path)) return 0;
     if (Remote_Path.endsWith(u'\\')) Remote_Path.chop(1);
     const int result = Active_Network_Share().Connect(Remote_Path, User_Name, Password);
     if (result == 0) return 0;
-    if (!Link_Faults_Quiet())
-        Show_Message(QStringLiteral("Connect_to_Network_Resource FAILED (Error=%1)").arg(result), Icon_Critical);
+    const QString text = QStringLiteral("Connect_to_Network_Resource FAILED (Error=%1)").arg(result);
+    if (failure) *failure = text;
+    if (!Link_Faults_Quiet()) Show_Message(text, Icon_Critical);
     return 1;
 }
 

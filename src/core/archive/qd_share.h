@@ -9,9 +9,10 @@
 // Connects the disk share `Remote_Path` with a user name and password, through the active network
 // share. Nothing to do (result 0) for an empty user name or a path that does not begin with "\\";
 // one "\" at the end is dropped. A refused connection shows "Connect_to_Network_Resource FAILED
-// (Error=" & the system's error number & ")" with the critical icon and gives 1. The password is
-// passed on and nowhere else.
-int16_t Connect_to_Network_Resource(QString Remote_Path, QString User_Name, QString Password);
+// (Error=" & the system's error number & ")" with the critical icon (unless link faults are quiet)
+// and gives 1; `failure`, when given, receives that text. The password is passed on and nowhere else.
+int16_t Connect_to_Network_Resource(QString Remote_Path, QString User_Name, QString Password,
+                                    QString* failure = nullptr);
 
 // True for a path on another computer's share ("\\host\share...").
 bool Is_UNC_Path(const QString& path);

@@ -1,16 +1,20 @@
 #include "core/links/qd_handshake.h"
 
 #include <array>
+#include <map>
 
 #include "core/archive/archive_paths.h"
 #include "core/archive/qd_import.h"
 #include "core/common/prompts.h"
+#include "core/common/trace_log.h"
 #include "core/common/texts.h"
 #include "core/links/auto_print.h"
 #include "core/links/hand_over.h"
 #include "core/links/link_state.h"
 #include "core/links/modbus_registers.h"
 #include "core/links/polling_window.h"
+#include "core/links/qd_cycle_memory.h"
+#include "core/links/qd_fetch_rule.h"
 #include "core/links/qd_poll.h"
 #include "core/settings/machine_tables.h"
 #include "platform/link_silence.h"
@@ -24,6 +28,12 @@ int32_t Counter(std::span<const int16_t> registers, int number) {
     const auto at = static_cast<size_t>(number - kQD_First_Register);
     return at < registers.size() ? Register_To_Unsigned(registers[at]) : 0;
 }
+
+// By machine: the cycle the operator gave up after waiting for its report, while its
+// acknowledgement has failed: offered again, it is only acknowledged again.
+std::map<int16_t, int32_t> given_up_unacknowledged;
+// By machine: the last cycle whose request the operator agreed to, while it waits to be stored.
+std::map<int16_t, int32_t> requests_agreed;
 
 }  // namespace
 
@@ -47,35 +57,74 @@ int Acknowledge_QD_Cycle(int16_t machine, int32_t cycle) {
     return 0;
 }
 
+void Reset_QD_Handshakes() {
+    given_up_unacknowledged.clear();
+    requests_agreed.clear();
+}
+
 void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     Sterilizer_Record& s = Sterilizers[machine];
     const int32_t finished = Counter(registers, kQD_Finished_Register);
     const int32_t acknowledged = Counter(registers, kQD_Ack_Register);
+    Note_QD_Acknowledged_Read(machine, acknowledged);
     const bool requested = s.Download_Ok_Request;
     // A request fetches the last finished cycle again; older ones still pending are acknowledged with it.
     s.Download_Ok_Request = false;
-    const std::optional<int32_t> next = QD_Cycle_To_Fetch(machine, finished, acknowledged, requested);
-    if (!next) {
+    const QD_Fetch fetch = QD_Cycle_To_Fetch(machine, finished, acknowledged, requested);
+    if (!fetch.Cycle) {
         Forget_Offered_Cycle(Machine_Family::Sterilizers, machine);
         return;
     }
-    const int32_t cycle = *next;
+    const int32_t cycle = *fetch.Cycle;
 
     const Polling_Timer_Pause pause;
-    QString file_base_name;
     // The cycle number tells one offered cycle from the next: a waiting one gives way to it.
     const Handing_Machine handing{Machine_Family::Sterilizers, machine, s.Name, QStringLiteral("cycle %1").arg(cycle),
                                   true, requested};
-    const Hand_Over_End end =
-        Hand_Over_Finished_Cycle(handing, [&] { return Download_QD_Cycle(machine, cycle, file_base_name); });
+    if (const auto given_up = given_up_unacknowledged.find(machine); given_up != given_up_unacknowledged.end()) {
+        const bool again = given_up->second == cycle && !requested;
+        given_up_unacknowledged.erase(given_up);
+        if (again) {
+            const bool acknowledged_now = Acknowledge_QD_Cycle(machine, cycle) == 0;
+            if (acknowledged_now) Record_Given_Up(handing, true);
+            else given_up_unacknowledged[machine] = cycle;
+            return;
+        }
+    }
+    // Asked once: a request agreed to that waits for its cycle's report is not asked again.
+    const auto agreed = requests_agreed.find(machine);
+    const bool asked = requested && agreed != requests_agreed.end() && agreed->second == cycle;
+    requests_agreed.erase(machine);
+    if (!fetch.Passed_Over.isEmpty() && !asked &&
+        !Ask_Yes_No(Get_Text(649).arg(s.Name, QString::number(cycle), QD_Cycle_Numbers_Text(fetch.Passed_Over)),
+                    Icon_Question, false))
+        return;
+    QString file_base_name;
+    QD_Import_Hooks hooks;
+    // The operator's request for the cycle stored last meets it stored already, and is told so.
+    hooks.Offered_Again = [machine, requested](const QD_Cycle_Identity& read) {
+        return requested ? Is_QD_Cycle_Stored_Last(machine, read) : Is_QD_Cycle_Offered_Again(machine, read);
+    };
+    hooks.Before_Store = [machine](const QD_Cycle_Identity& read) { Remember_QD_Storing(machine, read); };
+    const Hand_Over_End end = Hand_Over_Finished_Cycle(
+        handing, [&] { return Download_QD_Cycle(machine, cycle, file_base_name, &hooks); });
     if (end == Hand_Over_End::Kept_Offered) {
         // Stored nowhere: 3269 stays as it is, so the machine offers the cycle again.
         s.Download_Ok_Request = requested;
+        if (requested) requests_agreed[machine] = cycle;
         return;
     }
+    if (!hooks.Read.Base_Name.isEmpty() && !hooks.Given_Up_By_Operator) Remember_QD_Stored_Start(machine, hooks.Read);
     // A cycle given up is acknowledged all the same: the machine and the host both pass over it.
     const bool acknowledged_now = Acknowledge_QD_Cycle(machine, cycle) == 0;
-    if (end == Hand_Over_End::Given_Up_For_Good) Record_Given_Up(handing, acknowledged_now);
+    if (end == Hand_Over_End::Given_Up_For_Good || hooks.Given_Up_By_Operator) Record_Given_Up(handing, acknowledged_now);
+    if (hooks.Given_Up_By_Operator && !acknowledged_now) given_up_unacknowledged[machine] = cycle;
+    if (!fetch.Passed_Over.isEmpty())
+        TraceLog_Always(s.Name + QStringLiteral(": cycles %1 given up by the operator's request for the last cycle, %2; ")
+                                     .arg(QD_Cycle_Numbers_Text(fetch.Passed_Over))
+                                     .arg(cycle) +
+                        (acknowledged_now ? QStringLiteral("acknowledged to the machine, stored nowhere")
+                                          : QStringLiteral("the acknowledgement failed")));
     if (end != Hand_Over_End::Archived) return;
     if (const auto path = Archive_File_Path(Archive_Kind::QD_Cycle, file_base_name)) Auto_Print_QD_Cycle(*path);
 }

@@ -1,7 +1,6 @@
 #include "core/links/qd_poll.h"
 
 #include <algorithm>
-#include <set>
 
 #include "core/archive/qd_import.h"
 #include "core/common/formats.h"
@@ -12,6 +11,7 @@
 #include "core/links/link_state.h"
 #include "core/links/live_values.h"
 #include "core/links/polling_window.h"
+#include "core/links/qd_fetch_rule.h"
 #include "core/links/qd_handshake.h"
 #include "platform/link_silence.h"
 #include "platform/modbus_master.h"
@@ -19,12 +19,6 @@
 namespace {
 
 constexpr size_t kRead_Buffer_Bytes = 1024;
-constexpr int32_t kCounter_Values = 65536;
-// How far 3268 may run ahead of 3269 across a wrap: further back is a reset counter, not cycles to fetch.
-constexpr int32_t kMax_Cycles_Ahead_Over_Wrap = 1000;
-
-// Machines whose counter reset has been told, until their counters agree again.
-std::set<int16_t> counter_resets_told;
 
 bool Is_QD_Sterilizer(int16_t machine) {
     return machine >= 1 && machine <= std::min<int>(Sterilizer_Count, kMax_Machines) &&
@@ -43,37 +37,10 @@ public:
 
 }  // namespace
 
-std::optional<int32_t> QD_Cycle_To_Fetch(int16_t machine, int32_t finished, int32_t acknowledged, bool requested) {
-    if (requested) {
-        counter_resets_told.erase(machine);
-        return finished;
-    }
-    const int32_t ahead = ((finished - acknowledged) % kCounter_Values + kCounter_Values) % kCounter_Values;
-    if (finished > acknowledged || (finished < acknowledged && ahead <= kMax_Cycles_Ahead_Over_Wrap)) {
-        counter_resets_told.erase(machine);
-        const int32_t next = (acknowledged + 1) % kCounter_Values;
-        if (next == 0 && finished != 0 && !QD_Report_On_Share(machine, 0) && QD_Report_On_Share(machine, 1)) {
-            TraceLog(Sterilizers[machine].Name + QStringLiteral(": no report of cycle 0 after cycle 65535; the machine "
-                                                                "counts on from cycle 1"));
-            return 1;
-        }
-        return next;
-    }
-    if (finished == acknowledged) {
-        counter_resets_told.erase(machine);
-        return std::nullopt;
-    }
-    if (counter_resets_told.insert(machine).second) {
-        const QString notice = Get_Text(648).arg(Sterilizers[machine].Name, QString::number(finished),
-                                                 QString::number(acknowledged));
-        TraceLog(notice);
-        const Polling_Timer_Pause pause;
-        Show_Message(notice, Icon_Exclamation);
-    }
-    return std::nullopt;
+void Reset_QD_Polls() {
+    Reset_QD_Fetch_Rule();
+    Reset_QD_Handshakes();
 }
-
-void Reset_QD_Polls() { counter_resets_told.clear(); }
 
 QString QD_Work_Order_Code(int16_t value, const QString& factory_number) {
     return QStringLiteral("QD") + factory_number + Format_Number(value, "00000");

@@ -31,16 +31,7 @@ QString QD_Work_Order_Code(int16_t value, const QString& factory_number);
 // alarm text is taken only while the machine reports an alarm, otherwise it keeps its last text.
 void Fill_QD_Live_Fields(Sterilizer_Record& record, std::span<const int16_t> registers);
 
-// The cycle a poll of sterilizer `machine` fetches from its counters `finished` (3268) and
-// `acknowledged` (3269), or none. The counters are 16 bits and wrap: the next cycle is
-// acknowledged + 1 (0 after 65535; 1 when the machine skips 0, that is when the share holds no
-// report of cycle 0 but one of cycle 1), fetched while `finished` is above `acknowledged` or, after a
-// wrap, up to 1000 cycles ahead of it. Any other `finished` below `acknowledged` is a counter reset:
-// nothing is fetched and the operator is told once, until the counters agree again. `requested`
-// (the operator asked for the last cycle again) fetches `finished` whatever the counters say.
-std::optional<int32_t> QD_Cycle_To_Fetch(int16_t machine, int32_t finished, int32_t acknowledged, bool requested);
-
-// No counter reset has been told, as at program start.
+// Nothing told or recorded of the machines' counters, as at program start.
 void Reset_QD_Polls();
 
 // Connects the shared protocol object to the machine (closing any connection it still holds);

@@ -144,17 +144,10 @@ struct Offering_Machine {
         return cycles;
     }
     int Unsaved() const { return static_cast<int>(QDir(plant.dir.Path("UNSAVED")).entryList(QDir::Files).size()); }
-    // The download of the next poll meets a dead link (the handshake and live reads still answer);
-    // a network-attached machine's share stays unreachable until Heal_Link.
+    // The download of the next poll meets a dead link (the handshake and live reads still answer).
+    // A network-attached machine's share that cannot be read is waited for instead (its own tests).
     void Fail_Download_Link() {
-        if (kind == Kind::QD) {
-            QDir().rename(plant.dir.Path("share"), plant.dir.Path("share-away"));
-            return;
-        }
         plant.Machine(Id()).Faults().Add_Call_Fault(Call_Fault_Kind::Fail, kind == Kind::PCD ? 5 : 3);
-    }
-    void Heal_Link() {
-        if (kind == Kind::QD) QDir().rename(plant.dir.Path("share-away"), plant.dir.Path("share"));
     }
     // The trace log's lines about cycles given up.
     QStringList Given_Up_Records() const {
@@ -173,12 +166,13 @@ struct Offering_Machine {
     int prints = 0;
 };
 
-constexpr Kind kAll_Kinds[] = {Kind::PCD, Kind::Panel, Kind::Washer, Kind::QD};
+// The kinds whose downloads run over the machine's link, and so meet its faults.
+constexpr Kind kLinked_Download_Kinds[] = {Kind::PCD, Kind::Panel, Kind::Washer};
 
 }  // namespace
 
 TEST(OfferedCycle, a_silent_retry_the_archive_refuses_keeps_the_cycle_in_unsaved_or_leaves_it_on_the_machine) {
-    for (const Kind kind : kAll_Kinds) {
+    for (const Kind kind : kLinked_Download_Kinds) {
         for (const bool unsaved_takes : {true, false}) {
             const std::string at = std::string(Name_Of(kind)) + (unsaved_takes ? ", UNSAVED takes it" : ", UNSAVED refuses");
             Offering_Machine m(kind);
@@ -186,7 +180,6 @@ TEST(OfferedCycle, a_silent_retry_the_archive_refuses_keeps_the_cycle_in_unsaved
             m.Fail_Download_Link();
             EXPECT_TRUE(m.Poll().last().startsWith("question: " + Get_Text(647))) << at;
             ASSERT_TRUE(m.Offered()) << at;
-            m.Heal_Link();
 
             // A minute later the link answers, but the archive refuses the cycle.
             QDir().mkpath(m.plant.dir.Path("UNSAVED"));
@@ -304,19 +297,14 @@ TEST(OfferedCycle, an_operators_request_that_meets_a_stored_cycle_says_so_once_a
 }
 
 TEST(OfferedCycle, a_give_up_for_good_is_on_record_without_debug_after_its_acknowledgement) {
-    for (const Kind kind : {Kind::Panel, Kind::Washer, Kind::QD}) {
+    for (const Kind kind : {Kind::Panel, Kind::Washer}) {
         for (const bool reset_fails : {false, true}) {
             const std::string at = std::string(Name_Of(kind)) + (reset_fails ? ", reset failing" : "");
             Offering_Machine m(kind);
             Debug = false;
             m.operator_.wait_for_link = false;
             m.Fail_Download_Link();
-            if (reset_fails) {
-                if (kind == Kind::QD)
-                    m.plant.Machine(m.Id()).Faults().Refuse_Writes();
-                else
-                    m.plant.Machine(m.Id()).Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 1, true);
-            }
+            if (reset_fails) m.plant.Machine(m.Id()).Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 1, true);
             m.Poll();
             EXPECT_EQ(m.Offered(), reset_fails) << at;
             QStringList trace = m.Given_Up_Records();
@@ -329,7 +317,6 @@ TEST(OfferedCycle, a_give_up_for_good_is_on_record_without_debug_after_its_ackno
 
             // Offered again, the cycle given up is only acknowledged again, without a question.
             m.plant.Machine(m.Id()).Faults().Clear();
-            m.Heal_Link();
             const qsizetype questions_before = m.operator_.Questions();
             m.Poll();
             EXPECT_EQ(m.operator_.Questions(), questions_before) << at;

@@ -11,7 +11,10 @@
 
 #include "core/archive/qd_import.h"
 #include "core/archive/qd_sources.h"
+#include "core/common/operator_notices.h"
+#include "core/common/text_file.h"
 #include "core/links/hand_over.h"
+#include "core/links/machine_memory.h"
 #include "core/links/qd_poll.h"
 #include "core/stats/archive_search.h"
 #include "core/stats/statistics_run.h"
@@ -21,6 +24,7 @@
 #include "support/file_size_limit.h"
 #include "support/read_only_folders.h"
 #include "platform/xml_document.h"
+#include "sim/qd_sterilizer_model.h"
 
 namespace qd_handshake_test {
 
@@ -70,6 +74,21 @@ struct QD_Fixture {
         plant.Poke("S1", "3269", acknowledged);
     }
     QString Cycle_File(int cycle) const { return QStringLiteral("ZZ0456%1.QD").arg(cycle, 5, 10, QChar(u'0')); }
+    QD_Sterilizer_Model& Machine() { return *plant.plant.Find_QD("127.0.0.2"); }
+    // What QUENVAR.LOG holds, one text.
+    QString Log() const {
+        QStringList lines;
+        QString error;
+        Read_Text_Lines(plant.dir.Path("QUENVAR.LOG"), lines, error);
+        return lines.join(u'\n');
+    }
+    // A restart of the program: only its files are left.
+    static void Restart() {
+        Reset_QD_Imports();
+        Reset_QD_Polls();
+        Reset_Hand_Overs();
+        Reset_Machine_Memory();
+    }
     // The viewer stays open after printing, so the next printing closes it first.
     QStringList Printed(int cycle, bool first = true) const {
         return (first ? QStringList{} : QStringList{"unload Graph"}) +
@@ -109,15 +128,37 @@ TEST(QDHandshake, counters_12_and_9_fetch_cycles_10_11_and_12_over_three_polls) 
     EXPECT_TRUE(Archive_Lines(f.plant, f.Cycle_File(11)).contains(Get_Text(132) + ": " + "ZZ045600011"));
 }
 
-TEST(QDHandshake, a_request_fetches_the_last_finished_cycle_again_and_passes_over_older_ones) {
+QString Request_Question(const QString& cycle, const QString& passed_over) {
+    return Get_Text(649).arg("QD One", cycle, passed_over);
+}
+
+TEST(QDHandshake, a_request_names_the_pending_cycles_it_passes_over_and_yes_records_them_given_up) {
+    for (const bool yes : {true, false}) {
+        QD_Fixture f;
+        f.Run_To(7, 4);
+        Sterilizers[kQD].Download_Ok_Request = true;
+        f.script.Expect_Question(Request_Question("7", "5 and 6"), yes, Icon_Question);
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + Request_Question("7", "5 and 6"), "timer on"})) << yes;
+        EXPECT_TRUE(f.script.Done());
+        EXPECT_FALSE(Sterilizers[kQD].Download_Ok_Request);
+        EXPECT_EQ(f.Register(3269), yes ? 7 : 4);
+        EXPECT_EQ(Archive_Files(f.plant), yes ? QStringList{f.Cycle_File(7)} : QStringList{});
+        EXPECT_EQ(f.Log().contains("QD One: cycles 5 and 6 given up by the operator's request for the last cycle, 7; "
+                                   "acknowledged to the machine, stored nowhere"),
+                  yes);
+        // No leaves the cycles pending: the next poll goes on with the oldest.
+        EXPECT_EQ(f.Poll(), Seen(yes ? QStringList{} : QStringList{"timer off", "timer on"})) << yes;
+        EXPECT_EQ(f.Register(3269), yes ? 7 : 5);
+    }
+}
+
+TEST(QDHandshake, a_request_with_nothing_pending_before_the_last_cycle_asks_nothing) {
     QD_Fixture f;
-    f.Run_To(7, 4);
+    f.Run_To(7, 6);
     Sterilizers[kQD].Download_Ok_Request = true;
-    EXPECT_EQ(f.Poll(), Seen((QStringList{"timer off", "timer on"})));  // no automatic printing asked for
-    EXPECT_FALSE(Sterilizers[kQD].Download_Ok_Request);
+    EXPECT_EQ(f.Poll(), Seen((QStringList{"timer off", "timer on"})));
     EXPECT_EQ(f.Register(3269), 7);
     EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(7)});
-    EXPECT_EQ(f.Poll(), Seen(QStringList{}));
 }
 
 TEST(QDHandshake, counters_that_say_nothing_is_pending_fetch_nothing) {
@@ -194,12 +235,12 @@ TEST(QDHandshake, a_failed_acknowledgement_is_asked_again_and_on_no_the_cycle_of
 
 TEST(QDHandshake, a_pending_request_waits_while_the_registers_cannot_be_read) {
     QD_Fixture f;
-    f.Run_To(3, 1);
+    f.Run_To(3, 2);
     Sterilizers[kQD].Download_Ok_Request = true;
     f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 1);
     EXPECT_EQ(f.Poll(), Seen(QStringList{}));
     EXPECT_TRUE(Sterilizers[kQD].Download_Ok_Request);
-    EXPECT_EQ(f.Register(3269), 1);
+    EXPECT_EQ(f.Register(3269), 2);
     EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
 
     EXPECT_EQ(f.Poll(), Seen((QStringList{"timer off", "timer on"})));
@@ -404,11 +445,29 @@ struct Test_Clocks {
     }
 };
 
-QString Counter_Reset_Notice(int finished, int acknowledged) {
-    return Get_Text(648).arg("QD One", QString::number(finished), QString::number(acknowledged));
-}
-
 }  // namespace
+
+TEST(QDHandshake, a_request_agreed_to_whose_report_is_late_is_not_asked_again) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Run_To(7, 4);
+    const QByteArray whole = f.plant.dir.Read("share/Report7.XML");
+    f.plant.dir.Write("share/Report7.XML", whole.left(whole.size() / 2));
+    Sterilizers[kQD].Download_Ok_Request = true;
+    f.script.Expect_Question(Request_Question("7", "5 and 6"), true, Icon_Question);
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + Request_Question("7", "5 and 6"), "timer on"}));
+    EXPECT_EQ(f.Register(3269), 4);
+    now_ms = 2000;
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+    f.plant.dir.Write("share/Report7.XML", whole);
+    now_ms = 4000;
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+    EXPECT_EQ(f.Register(3269), 7);
+    EXPECT_FALSE(Sterilizers[kQD].Download_Ok_Request);
+    EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(7)});
+    EXPECT_EQ(f.Log().count("cycles 5 and 6 given up by the operator's request"), 1);
+    EXPECT_TRUE(f.script.Done());
+}
 
 TEST(QDHandshake, a_report_cut_when_3268_rises_is_read_again_silently_and_stored_once_when_whole) {
     QD_Fixture f;
@@ -435,25 +494,43 @@ TEST(QDHandshake, a_report_cut_when_3268_rises_is_read_again_silently_and_stored
     EXPECT_EQ(f.Poll(), Seen(QStringList{}));
 }
 
-TEST(QDHandshake, a_report_still_cut_after_two_minutes_asks_try_again_and_no_gives_the_cycle_up) {
-    QD_Fixture f;
-    const Test_Clocks clocks;
-    f.Run_To(10, 9);
-    const QByteArray whole = f.plant.dir.Read("share/Report10.XML");
-    f.plant.dir.Write("share/Report10.XML", whole.left(whole.size() / 2));
-    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
-    now_ms = 120'000;
-    const QString parse_error = "Error parsing file '" + f.plant.dir.Path("qd/0456/Report10.XML") + "'";
-    // Yes reads it again at once, still cut: asked again, not waited for anew.
-    f.script.Expect_Message(parse_error, Icon_Critical)
-        .Expect_Question(Download_Retry_Question(), true, Icon_Exclamation)
-        .Expect_Message(parse_error, Icon_Critical)
-        .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation);
-    EXPECT_EQ(f.Poll(), Seen({"timer off", "message: " + parse_error, "question: " + Download_Retry_Question(),
-                              "message: " + parse_error, "question: " + Download_Retry_Question(), "timer on"}));
-    EXPECT_TRUE(f.script.Done());
-    EXPECT_EQ(f.Register(3269), 10);
-    EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+QString Wait_Question(int cycle, const QString& what, const QString& error) {
+    return Get_Text(684.5).arg("QD One", QString::number(cycle), what, error);
+}
+
+TEST(QDHandshake, a_report_still_cut_after_two_minutes_asks_once_naming_it_and_no_gives_the_cycle_up) {
+    for (const bool wait : {true, false}) {
+        QD_Fixture f;
+        const Test_Clocks clocks;
+        f.Run_To(10, 9);
+        const QByteArray whole = f.plant.dir.Read("share/Report10.XML");
+        f.plant.dir.Write("share/Report10.XML", whole.left(whole.size() / 2));
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+        now_ms = 120'000;
+        const QString report = f.plant.dir.Path("share/Report10.XML");
+        QString error;
+        Xml_Document ignored;
+        f.reader.Parse(whole.left(whole.size() / 2), f.plant.dir.Path("qd/0456/Report10.XML"), ignored, error);
+        const QString question = Wait_Question(10, report, error);
+        f.script.Expect_Question(question, wait, Icon_Exclamation);
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + question, "timer on"})) << wait;
+        EXPECT_TRUE(f.script.Done());
+        EXPECT_EQ(f.Register(3269), wait ? 9 : 10);
+        EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+        EXPECT_EQ(f.Log().contains("QD One: cycle 'cycle 10': given up for good by the operator; acknowledged to the "
+                                   "machine, stored nowhere"),
+                  !wait);
+        if (!wait) continue;
+        // Waited for: asked no more, and stored once the report is whole.
+        now_ms = 300'000;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+        f.plant.dir.Write("share/Report10.XML", whole);
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+        EXPECT_EQ(f.Register(3269), 10);
+        EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
+        // The cut report was never copied: no "Report10~1.XML" stands beside the whole one.
+        EXPECT_EQ(Seen(QDir(f.plant.dir.Path("qd/0456")).entryList(QDir::Files)), Seen({"AI10.XML", "Report10.XML"}));
+    }
 }
 
 TEST(QDHandshake, cycles_after_the_counter_wraps_are_fetched_one_by_one) {
@@ -488,37 +565,157 @@ TEST(QDHandshake, a_machine_that_skips_cycle_0_after_65535_goes_on_with_cycle_1)
     EXPECT_EQ(Seen(Archive_Files(f.plant)), Seen({f.Cycle_File(1), f.Cycle_File(2), f.Cycle_File(65535)}));
 }
 
-TEST(QDHandshake, a_counter_reset_is_told_once_and_the_operators_request_resumes_from_3268) {
+TEST(QDHandshake, after_a_counter_restart_the_new_reports_are_fetched_and_the_numbers_below_passed_over) {
     struct Case {
-        int acknowledged;
-        int finished;
-    } cases[] = {{40000, 1}, {5, 3}, {1001, 0}};
+        const char* name;
+        int acknowledged;     // 3269, kept through the machine's restart
+        int restarted_at;     // where the machine's counter starts again
+        int runs;             // cycles it finishes before the program polls it
+        int first_fetched;
+        int removed;              // a report taken off the share before the program polls: none when 0
+        const char* passed_over;  // what QUENVAR.LOG records
+    } cases[] = {
+        // Just below a high 3269: not 546 cycles ahead across the wrap.
+        {"restart below a high 3269", 65000, 0, 3, 1, 0, "cycle 0 passed over (no report on the share)"},
+        // After commissioning cycles: 3268 stays below 3269 for a while.
+        {"restart after commissioning", 5, 0, 2, 1, 0, "cycle 0 passed over (no report on the share)"},
+        // A report missing among new ones: passed over on the way, the new ones below it fetched.
+        {"a report missing among new ones", 900, 0, 4, 1, 2, "cycles 0 and 2 passed over (no report on the share)"},
+    };
     for (const Case& c : cases) {
         QD_Fixture f;
         f.Count_From(c.acknowledged);
-        f.plant.Poke("S1", "3268", c.finished);  // the controller's counter was reset
-        const QString notice = Counter_Reset_Notice(c.finished, c.acknowledged);
-        f.script.Expect_Message(notice, Icon_Exclamation);
-        EXPECT_EQ(f.Poll(), Seen({"timer off", "message: " + notice.section("\r\n", 0, 0), "timer on"})) << c.finished;
-        EXPECT_TRUE(f.script.Done());
-        // The machine runs on: still behind 3269, nothing is fetched and nothing told again.
-        f.Run_Until(c.finished + 1);
-        EXPECT_EQ(f.Poll(), Seen(QStringList{})) << c.finished;
-        EXPECT_EQ(f.Register(3269), c.acknowledged);
-        EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
-
-        // The operator asks for the last cycle: the machine's counting goes on from there.
-        Sterilizers[kQD].Download_Ok_Request = true;
-        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
-        EXPECT_EQ(f.Register(3269), c.finished + 1);
-        f.Run_Until(c.finished + 2);
-        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
-        EXPECT_EQ(f.Register(3269), c.finished + 2);
-        EXPECT_EQ(Seen(Archive_Files(f.plant)), Seen({f.Cycle_File(c.finished + 1), f.Cycle_File(c.finished + 2)}));
+        f.plant.Poke("S1", "3268", c.restarted_at);
+        f.Run_Until(c.restarted_at + c.runs);
+        if (c.removed) { ASSERT_TRUE(QFile::remove(f.plant.dir.Path(QStringLiteral("share/Report%1.XML").arg(c.removed)))); }
+        QStringList expected;
+        for (int cycle = c.first_fetched; cycle <= c.restarted_at + c.runs; ++cycle) {
+            if (cycle == c.removed) continue;
+            EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << c.name << " " << cycle;
+            EXPECT_EQ(f.Register(3269), cycle) << c.name;
+            expected << f.Cycle_File(cycle);
+        }
+        EXPECT_EQ(f.Poll(), Seen(QStringList{})) << c.name;
+        EXPECT_EQ(Seen(Archive_Files(f.plant)), Seen(expected)) << c.name;
+        EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << c.name;
+        EXPECT_EQ(f.Log().count(c.passed_over), 1) << c.name << f.Log().toStdString();
     }
 }
 
-TEST(QDHandshake, a_next_report_missing_while_a_later_one_is_on_the_share_is_told_once) {
+TEST(QDHandshake, after_a_counter_restart_a_share_that_cannot_be_read_passes_nothing_over) {
+    QD_Fixture f;
+    f.Count_From(65000);
+    f.plant.Poke("S1", "3268", 0);
+    f.Run_Until(2);
+    QDir().rename(f.plant.dir.Path("share"), f.plant.dir.Path("share-away"));
+    for (int poll = 0; poll < 3; ++poll) {
+        f.Poll();
+        EXPECT_EQ(f.Register(3269), 65000) << poll;
+    }
+    EXPECT_FALSE(f.Log().contains("passed over"));
+    QDir().rename(f.plant.dir.Path("share-away"), f.plant.dir.Path("share"));
+    f.Poll();
+    f.Poll();
+    EXPECT_EQ(f.Register(3269), 2);
+    EXPECT_EQ(Seen(Archive_Files(f.plant)), Seen({f.Cycle_File(1), f.Cycle_File(2)}));
+    EXPECT_TRUE(f.script.Done());
+}
+
+TEST(QDHandshake, a_wrap_is_told_from_a_restart_by_the_reports_and_costs_no_notice) {
+    // The machine counted on over the wrap while the program was away: every cycle is new.
+    QD_Fixture f;
+    f.Count_From(65533);
+    f.Run_Until(2);
+    for (const int cycle : {65534, 65535, 0, 1, 2}) {
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << cycle;
+        EXPECT_EQ(f.Register(3269), cycle);
+    }
+    EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
+    EXPECT_FALSE(f.Log().contains("passed over"));
+}
+
+TEST(QDHandshake, a_3268_set_back_behind_3269_across_the_wrap_fetches_nothing_that_does_not_exist) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Count_From(65532);
+    f.Run_Until(65534);
+    for (int poll = 0; poll < 2; ++poll) f.Poll();
+    ASSERT_EQ(f.Register(3269), 65534);
+    f.Run_Until(1);
+    for (int poll = 0; poll < 3; ++poll) f.Poll();
+    ASSERT_EQ(f.Register(3269), 1);
+    // The machine's counter is set back to 65534, 3 behind 3269 across the wrap: its report is one
+    // stored already. Nothing is fetched or asked while it stands there.
+    f.plant.Poke("S1", "3268", 65534);
+    for (const qint64 at : {0, 30'000, 60'000}) {
+        now_ms = at;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << at;
+        EXPECT_EQ(f.Register(3269), 1);
+    }
+    // Its next cycle, 65535, is new: fetched, and counting goes on from there.
+    f.Run_Until(65535);
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+    EXPECT_EQ(f.Register(3269), 65535);
+    EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
+    EXPECT_TRUE(f.script.Done());
+    EXPECT_EQ(Section_Count(Archive_Lines(f.plant, f.Cycle_File(65534)), 100), 1);
+    EXPECT_TRUE(QFileInfo::exists(f.plant.dir.Path("archive/ZZ045665535~1.QD")));
+}
+
+TEST(QDHandshake, reports_that_cannot_tell_old_from_new_give_one_notice_and_the_request_decides) {
+    QD_Fixture f;
+    f.Count_From(5);
+    f.Run_Until(7);
+    f.Poll();
+    f.Poll();
+    ASSERT_EQ(f.Register(3269), 7);
+    // The machine's counter restarts at 0 with its clock set back: its new reports are dated before
+    // the cycles stored.
+    f.plant.Poke("S1", "3268", 0);
+    for (const int cycle : {1, 2, 3}) {
+        const QString name = QStringLiteral("share/Report%1.XML").arg(cycle);
+        f.Run_Until(cycle);
+        QByteArray report = f.plant.dir.Read(name);
+        const qsizetype date = report.indexOf("<StartDate>");
+        ASSERT_GE(date, 0);
+        report.replace(date + 17, 4, "2001");  // dd/MM/yyyy
+        f.plant.dir.Write(name, report);
+    }
+    const QString notice = Get_Text(648).arg("QD One", "3", "7", "1 and 2");
+    for (int poll = 0; poll < 3; ++poll) EXPECT_EQ(f.Poll(), Seen(QStringList{})) << poll;
+    EXPECT_EQ(Pending_Operator_Notices(), QStringList{notice});
+    EXPECT_EQ(f.Register(3269), 7);
+
+    Sterilizers[kQD].Download_Ok_Request = true;
+    f.script.Expect_Question(Request_Question("3", "1 and 2"), true, Icon_Question);
+    f.Poll();
+    EXPECT_EQ(f.Register(3269), 3);
+    EXPECT_TRUE(f.Log().contains("QD One: cycles 1 and 2 given up by the operator's request for the last cycle, 3"));
+}
+
+TEST(QDHandshake, a_cycle_given_up_after_the_wait_whose_3269_write_failed_is_only_acknowledged_when_offered_again) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    Debug = false;
+    f.Run_To(10, 9);
+    ASSERT_TRUE(QFile::remove(f.plant.dir.Path("share/Report10.XML")));
+    f.Poll();
+    now_ms = 120'000;
+    const QString question = Wait_Question(10, f.plant.dir.Path("share/Report10.XML"), "No such file or directory");
+    f.plant.Machine("S1").Faults().Refuse_Writes();
+    f.script.Expect_Question(question, false, Icon_Exclamation).Expect_Question(Acknowledge_Question(), false, Icon_Critical);
+    f.Poll();
+    EXPECT_EQ(f.Register(3269), 9);
+    EXPECT_EQ(f.Log().count("given up for good by the operator; its acknowledgement failed: the cycle stays on the machine"), 1);
+    f.plant.Machine("S1").Faults().Clear();
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+    EXPECT_EQ(f.Register(3269), 10);
+    EXPECT_TRUE(f.script.Done());
+    EXPECT_EQ(f.Log().count("given up for good by the operator; acknowledged to the machine, stored nowhere"), 1);
+    EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+}
+
+TEST(QDHandshake, a_missing_report_while_a_later_one_is_there_is_told_once_even_from_a_silent_try) {
     QD_Fixture f;
     const Test_Clocks clocks;
     f.Run_To(11, 9);
@@ -526,24 +723,154 @@ TEST(QDHandshake, a_next_report_missing_while_a_later_one_is_on_the_share_is_tol
     const QString share_report = f.plant.dir.Path("share/Report10.XML");
     const QString notice = Get_Text(668).arg("QD One", "10", share_report, "No such file or directory", "11",
                                                f.plant.dir.Path("share/Report11.XML"));
-    const QString copy_question =
-        Get_Text(293) + " '" + share_report + "' (No such file or directory). " + Get_Text(244);
-    const QString wait_question = Get_Text(647) + "\r\n" + Get_Text(647.5);
-    f.script.Expect_Message(notice, Icon_Exclamation)
-        .Expect_Question(copy_question, false, Icon_Exclamation)
-        .Expect_Message(Get_Text(245), Icon_Critical)
-        .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
-        .Expect_Question(wait_question, true, Icon_Exclamation);
-    f.Poll();
-    EXPECT_TRUE(f.script.Done());
-    EXPECT_EQ(f.Register(3269), 9);
-    // Tried again silently once a minute: the report is still missing, and nothing more is told.
-    for (int minute = 1; minute <= 3; ++minute) {
-        now_ms = minute * 61'000;
-        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << minute;
+    // Waited for quietly: no box, one notice waiting for the end of the poll, written to QUENVAR.LOG.
+    for (const qint64 at : {0, 1000, 60'000}) {
+        now_ms = at;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << at;
         EXPECT_EQ(f.Register(3269), 9);
     }
+    EXPECT_EQ(Pending_Operator_Notices(), QStringList{notice});
+    EXPECT_TRUE(f.Log().contains(notice.section("\r\n", 0, 0)));
+    const QString question = Wait_Question(10, share_report, "No such file or directory");
+    f.script.Expect_Question(question, true, Icon_Exclamation);
+    now_ms = 120'000;
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + question, "timer on"}));
+    for (int minute = 3; minute <= 5; ++minute) {
+        now_ms = minute * 61'000;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << minute;
+    }
+    EXPECT_TRUE(f.script.Done());
+    EXPECT_EQ(Pending_Operator_Notices(), QStringList{notice});
+    EXPECT_EQ(f.Register(3269), 9);
     EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+}
+
+TEST(QDHandshake, a_report_that_reaches_the_share_5_s_after_3268_rises_is_waited_for_quietly) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Count_From(9);
+    f.Machine().Publish_Reports_Late(5);
+    while (f.Register(3268) != 10) f.plant.Step(1);
+    for (int second = 0; second < 5; ++second) {
+        now_ms = second * 1000;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << second;  // no box, no progress window
+        EXPECT_EQ(f.Register(3269), 9);
+        f.plant.Step(1);
+    }
+    now_ms = 5000;
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+    EXPECT_EQ(f.Register(3269), 10);
+    EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
+    EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
+}
+
+TEST(QDHandshake, a_share_that_cannot_be_reached_is_waited_for_quietly_and_then_named_once) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Run_To(10, 9);
+    QDir().rename(f.plant.dir.Path("share"), f.plant.dir.Path("share-away"));
+    for (const qint64 at : {0, 1000, 119'000}) {
+        now_ms = at;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << at;
+    }
+    const QString question =
+        Get_Text(685.5).arg("QD One", "10", f.plant.dir.Path("share"), "No such file or directory");
+    f.script.Expect_Question(question, true, Icon_Exclamation);
+    now_ms = 120'000;
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + question, "timer on"}));
+    EXPECT_EQ(f.Register(3269), 9);
+    QDir().rename(f.plant.dir.Path("share-away"), f.plant.dir.Path("share"));
+    now_ms = 130'000;
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+    EXPECT_EQ(f.Register(3269), 10);
+    EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
+    EXPECT_TRUE(f.script.Done());
+    EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
+}
+
+TEST(QDHandshake, an_old_report_under_the_new_number_is_waited_for_until_replaced) {
+    for (const int late_seconds : {1, 3}) {
+        QD_Fixture f;
+        const Test_Clocks clocks;
+        f.Count_From(0);
+        f.Run_Until(2);
+        f.Poll();
+        f.Poll();
+        ASSERT_EQ(f.Register(3269), 2);
+        const QByteArray earlier = f.plant.dir.Read("archive/" + f.Cycle_File(1));
+        // The counter restarts; the machine's cycle 1 reports replace the old ones a little late.
+        f.plant.Poke("S1", "3268", 0);
+        f.Machine().Publish_Reports_Late(late_seconds);
+        while (f.Register(3268) != 1) f.plant.Step(1);
+        for (int second = 0; second < late_seconds; ++second) {
+            now_ms = second * 1000;
+            EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << late_seconds << " " << second;
+            EXPECT_EQ(f.Register(3269), 2) << late_seconds;
+            f.plant.Step(1);
+        }
+        now_ms = late_seconds * 1000;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+        EXPECT_EQ(f.Register(3269), 1) << late_seconds;
+        EXPECT_EQ(f.plant.dir.Read("archive/ZZ045600001~1.QD"), earlier) << late_seconds;
+        EXPECT_NE(f.plant.dir.Read("archive/" + f.Cycle_File(1)), earlier) << late_seconds;
+        EXPECT_TRUE(f.script.Done());
+    }
+}
+
+TEST(QDHandshake, a_cycle_offered_again_after_a_lost_3269_is_only_acknowledged_also_after_a_restart) {
+    struct Case {
+        const char* name;
+        bool restart;
+        bool kept_in_unsaved;
+    } cases[] = {{"lost 3269", false, false},
+                 {"lost 3269, restart", true, false},
+                 {"in UNSAVED, lost 3269", false, true},
+                 {"in UNSAVED, lost 3269, restart", true, true}};
+    for (const Case& c : cases) {
+        QD_Fixture f;
+        f.Run_To(10, 9);
+        Auto_Print_Steril_Graph = 1;
+        f.Machine().Lose_Acknowledgements(1);
+        if (c.kept_in_unsaved) {
+            f.script.Expect_Message_Starting("'" + f.plant.dir.Path("archive/" + f.Cycle_File(10)), Icon_Critical)
+                .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+                .Expect_Message_Starting(Get_Text(643), Icon_Exclamation);
+            Read_Only_Folders read_only({f.plant.dir.Path("archive")});
+            f.Poll();
+        } else {
+            f.Poll();
+        }
+        ASSERT_TRUE(f.script.Done()) << c.name;
+        ASSERT_EQ(f.Register(3269), 9) << c.name;
+        const QByteArray stored = f.plant.dir.Read(c.kept_in_unsaved ? "UNSAVED/" + f.Cycle_File(10) : "archive/" + f.Cycle_File(10));
+        ASSERT_FALSE(stored.isEmpty()) << c.name;
+        if (c.restart) QD_Fixture::Restart();
+        // Offered again: acknowledged, nothing asked, written or printed.
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << c.name;
+        EXPECT_EQ(f.Register(3269), 10) << c.name;
+        EXPECT_EQ(Archive_Files(f.plant), c.kept_in_unsaved ? QStringList{} : QStringList{f.Cycle_File(10)}) << c.name;
+        EXPECT_EQ(f.plant.dir.Read(c.kept_in_unsaved ? "UNSAVED/" + f.Cycle_File(10) : "archive/" + f.Cycle_File(10)),
+                  stored)
+            << c.name;
+        EXPECT_TRUE(f.script.Done()) << c.name;
+    }
+}
+
+TEST(QDHandshake, a_stop_between_the_store_and_the_3269_write_leaves_the_cycle_only_to_acknowledge) {
+    QD_Fixture f;
+    f.Run_To(10, 9);
+    // The file is written and the program stops before 3269 is: as a refused write given up here.
+    f.plant.Machine("S1").Faults().Refuse_Writes();
+    f.script.Expect_Question(Acknowledge_Question(), false, Icon_Critical);
+    f.Poll();
+    ASSERT_EQ(f.Register(3269), 9);
+    f.plant.Machine("S1").Faults().Clear();
+    QD_Fixture::Restart();
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+    EXPECT_EQ(f.Register(3269), 10);
+    EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
+    EXPECT_TRUE(f.script.Done());
+    EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
 }
 
 }  // namespace qd_handshake_test
