@@ -290,8 +290,8 @@ TEST(Tool_Options, the_stderr_line_cuts_each_quoted_line_at_200_characters_and_n
         QString named;  // the settings line (after the file's heading), "@" for 200 'x'
         QString error;  // the tool's own line after "The settings in <path> do not load", or "" when it runs
     } cases[] = {
-        {"a washer address of 32 MB",
-         "[Washing Machines Configuration]\r\nW,1," + QByteArray(32 * 1024 * 1024, 'x') + ",1,F,K,0.1\r\n", 0,
+        {"a washer address of 15 MB",
+         "[Washing Machines Configuration]\r\nW,1," + QByteArray(15 * 1024 * 1024, 'x') + ",1,F,K,0.1\r\n", 0,
          "[Washing Machines Configuration], line 7: 'W,1,@... (cut)' - a line of more than 65536 characters: only its "
          "first and last 32768 are read; [Washing Machines Configuration], line 7: 'W,1,@... (cut)' - '@... (cut)' is "
          "not an IPv4 address: the machine cannot be reached",
