@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <utility>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -432,6 +433,31 @@ TEST(Stop_Signals, a_signal_of_another_kind_within_two_seconds_is_the_same_stop_
     for (const Case& c : cases)
         EXPECT_EQ(Stop_Signal_Answer(c.first, start, c.number, start + c.after_ns), c.answer)
             << c.first << " then " << c.number << " after " << c.after_ns << " ns";
+}
+
+// The other signal of a pair may come after the program left its event loop and ended the watch:
+// the process then ends with the stop's status, not killed by that signal behind the recorded stop.
+TEST(Stop_Signals, a_signal_of_the_pair_that_comes_after_the_watch_ended_leaves_the_status_to_the_stop) {
+    for (const auto& [first, second] : {std::pair{SIGTERM, SIGHUP}, std::pair{SIGHUP, SIGTERM}}) {
+        {
+            const Stop_Signal_Watch watch({SIGTERM, SIGHUP}, [] {});
+            ASSERT_EQ(std::raise(first), 0);
+            ASSERT_TRUE(Stop_Signal_Received());
+        }
+        // With the default action this process would end here.
+        ASSERT_EQ(std::raise(second), 0);
+        ASSERT_EQ(std::raise(first), 0);
+        for (const int number : {SIGTERM, SIGHUP}) std::signal(number, SIG_DFL);
+    }
+    // A watch that saw no stop gives the signals back their default action.
+    {
+        const Stop_Signal_Watch watch({SIGTERM, SIGHUP}, [] {});
+    }
+    for (const int number : {SIGTERM, SIGHUP}) {
+        struct sigaction now {};
+        sigaction(number, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << number;
+    }
 }
 
 // A logout's TERM and HUP, also when both are pending at once, and Ctrl-C: one stop, recorded once.
