@@ -198,11 +198,12 @@ TEST_F(Shell, the_settings_lines_named_by_the_load_and_the_link_opening_make_one
     EXPECT_EQ(calls, (QStringList{"Show_Splash", "Open_PCD_Link", "Start_Machine_Polling"}));
 }
 
-TEST_F(Shell, a_settings_line_of_32_mb_costs_the_start_up_and_its_notice_box_under_a_second_of_cpu) {
+TEST_F(Shell, a_settings_line_of_15_mb_costs_the_start_up_and_its_notice_box_under_a_second_of_cpu) {
     QDir().mkpath(dir.Path("archive"));
-    // An unclosed section line of 32 MB: the start-up goes on and names it.
+    // An unclosed section line of 15 MB, in a file just under the size a settings file is read to:
+    // the start-up goes on and names it.
     dir.Write("QUENVAR.INI", "[Language]\r\nINGLESE\r\n[Commesse Directory]\r\n" + QFile::encodeName(dir.Path("archive")) +
-                                 "\r\n[" + QByteArray(32 * 1024 * 1024, 'x') + "\r\n");
+                                 "\r\n[" + QByteArray(15 * 1024 * 1024, 'x') + "\r\n");
     Scripted_Prompts operator_script;
     operator_script.Expect_Message_Starting("Line not valid in the settings file: ", Icon_Exclamation);
     const auto cpu = [] {
