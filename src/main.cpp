@@ -1,8 +1,11 @@
 #include <QApplication>
+#include <QMessageBox>
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <unistd.h>
+
+#include "core/settings/command_line.h"
 
 #include "gui/app/instance_link.h"
 #include "gui/app/main_window.h"
@@ -24,17 +27,39 @@ const char kUsage[] =
     "  --help, -h   prints this and ends\n"
     "A copy started while another runs on the same folder hands its cycle files over and ends;\n"
     "when that copy shows its window in another desktop session or in none, it refuses to start.\n"
-    "SIGTERM, SIGHUP and SIGINT close the program as its Exit command does, without the question.\n";
+    "SIGTERM, SIGHUP and SIGINT close the program as its Exit command does, without the question.\n"
+    "Any other word starting with \"-\" is refused.\n";
+
+// Started from a desktop entry nobody reads the standard error: the refusal is shown in a box as
+// well, where there is a screen to show it on.
+bool Refusal_Needs_A_Box() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool screen = (qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) &&
+                        !platform.startsWith("offscreen") && !platform.startsWith("minimal");
+    return screen && !isatty(STDERR_FILENO);
+}
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+    // Read before the application is made, which would take Qt's own options away.
+    QStringList given;
+    for (int i = 1; i < argc; ++i) given << QString::fromLocal8Bit(argv[i]);
+    for (const QString& argument : given)
+        if (Help_Asked(argument)) {
             std::fputs(kUsage, stdout);
             return 0;
         }
     Use_Own_Runtime_Folder();
+    if (const auto unknown = Unknown_Program_Option(given)) {
+        const QString line = QStringLiteral("vorandel: ") + Bad_Argument_Line(*unknown);
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        if (Refusal_Needs_A_Box()) {
+            QApplication app(argc, argv);
+            QMessageBox::critical(nullptr, QStringLiteral("Vorandel"), line);
+        }
+        return 2;
+    }
     QApplication app(argc, argv);
     const QString program_dir = QCoreApplication::applicationDirPath();
     Wire_Program();

@@ -2,8 +2,11 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -30,10 +33,11 @@ speed_t Speed_Of(int baud) {
     }
 }
 
+// Rounded up: a wait cut to whole milliseconds would end before the deadline, and a caller that
+// waits in pieces would take that for a line that cannot wait.
 int Remaining_Ms(Saia_Line::Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Saia_Line::Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Saia_Line::Clock::now()).count();
+    return left > 0 ? static_cast<int>(std::min<int64_t>(left, std::numeric_limits<int>::max())) : 0;
 }
 
 

@@ -106,7 +106,7 @@ TEST(Archive_Gen_Tool, a_plant_s_archive_that_holds_cycles_is_refused_unless_for
     const Tool_Run refused = Generate(dir.Path(QString()), options);
     EXPECT_EQ(refused.Exit, 1);
     EXPECT_TRUE(refused.Err.startsWith("vorandel-archive-gen: the archive " + QDir::toNativeSeparators(archive) +
-                                       " already holds cycle files"))
+                                       " already holds work-order or cycle files"))
         << refused.Err.toStdString();
     EXPECT_TRUE(refused.Err.contains("--force")) << refused.Err.toStdString();
     EXPECT_EQ(Files_Under(archive), before);

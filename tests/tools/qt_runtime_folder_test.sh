@@ -22,7 +22,10 @@ fi
 work="$(mktemp -d)"
 pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -33,7 +36,8 @@ if grep -q "XDG_RUNTIME_DIR" "$work/stderr"; then fail "Qt fell back to a folder
 # Without XDG_RUNTIME_DIR (a root shell, a cron job), the user's cache folder being the test's own.
 own="$work/cache/vorandel/runtime"
 login="/run/user/$(id -u)"
-alone() { env -u XDG_RUNTIME_DIR XDG_CACHE_HOME="$work/cache" QT_QPA_PLATFORM=offscreen "$@"; }
+alone_env=(env -u XDG_RUNTIME_DIR XDG_CACHE_HOME="$work/cache" QT_QPA_PLATFORM=offscreen)
+alone() { "${alone_env[@]}" "$@"; }
 alone "$headless" --help >/dev/null 2>"$work/help-stderr" || fail "vorandel-headless --help failed"
 if grep -q "XDG_RUNTIME_DIR" "$work/help-stderr"; then fail "vorandel-headless --help: $(cat "$work/help-stderr")"; fi
 alone "$headless" "$work" --seconds 1 >/dev/null 2>"$work/alone-stderr" || true
@@ -46,7 +50,9 @@ if [ -n "$program" ]; then
   # instance socket in the runtime folder shows that it got that far.
   mkdir -p "$work/program"
   cp "$program" "$work/program/vorandel"
-  alone "$work/program/vorandel" >/dev/null 2>"$work/program-stderr" &
+  # Started by env itself, not through a function: a function in the background runs in a subshell
+  # of its own, and $! would be that subshell, not the program the cleanup must end.
+  "${alone_env[@]}" "$work/program/vorandel" >/dev/null 2>"$work/program-stderr" &
   pids+=("$!")
   for _ in $(seq 1 200); do
     if compgen -G "$own/vorandel-*.sock" >/dev/null || { [ -d "$login" ] && compgen -G "$login/vorandel-*.sock" >/dev/null; }; then

@@ -107,9 +107,24 @@ TEST(Tool_Options, a_value_a_tool_cannot_use_is_refused_in_one_line_that_names_w
         {VORANDEL_ARCHIVE_GEN, {folder, "--files"}, "\"--files\": no such option, or no usable value after it (--help lists the options)"},
         {VORANDEL_WORK_ORDERS, {folder, "--orders", "abc"}, "--orders takes a whole number from 1 to 1000000, not \"abc\""},
         {VORANDEL_WORK_ORDERS, {folder, "--orders"}, "\"--orders\": no such option, or no usable value after it (--help lists the options)"},
-        {VORANDEL_PLANT_CLOCK, {folder, "--rate", "0"}, "--rate takes a number above 0, not \"0\""},
-        {VORANDEL_PLANT_CLOCK, {folder, "--for", "soon"}, "--for takes a number of seconds from 0, not \"soon\""},
-        {VORANDEL_HEADLESS, {folder, "--seconds", "abc"}, "--seconds takes a number from 0, not \"abc\""},
+        {VORANDEL_PLANT_CLOCK, {folder, "--rate", "0"}, "--rate takes a number above 0 to 100000, not \"0\""},
+        {VORANDEL_PLANT_CLOCK, {folder, "--for", "soon"}, "--for takes a number of seconds from 0 to 31622400, not \"soon\""},
+        {VORANDEL_HEADLESS, {folder, "--seconds", "abc"}, "--seconds takes a number of seconds from 0 to 2000000, not \"abc\""},
+        // Numbers past what a run can count are refused, not cut or cast.
+        {VORANDEL_HEADLESS, {folder, "--seconds", "1e300"}, "--seconds takes a number of seconds from 0 to 2000000, not \"1e300\""},
+        {VORANDEL_HEADLESS, {folder, "--tour-after", "99999999999"},
+         "--tour-after takes a number of seconds from 0 to 2000000, not \"99999999999\""},
+        {VORANDEL_HEADLESS, {folder, "--link-time-out-ms", "1e10"},
+         "--link-time-out-ms takes a number of milliseconds from 1 to 3600000, not \"1e10\""},
+        {VORANDEL_HEADLESS, {folder, "--no-to", "2.5"}, "--no-to takes a whole number from 1 to 1000000, not \"2.5\""},
+        {VORANDEL_HEADLESS, {folder, "--max-repeats", "1e30"}, "--max-repeats takes a whole number from 0 to 1000000, not \"1e30\""},
+        {VORANDEL_PLANT_CLOCK, {folder, "--tick-ms", "1e30"}, "--tick-ms takes a number of milliseconds from 1 to 3600000, not \"1e30\""},
+        {VORANDEL_VIEWS_BENCH, {"--seconds", "abc"}, "--seconds takes a whole number from 0 to 86400, not \"abc\""},
+        {VORANDEL_VIEWS_BENCH, {"--iterations", "0"}, "--iterations takes a whole number from 1 to 10000000, not \"0\""},
+        {VORANDEL_VIEWS_BENCH, {"extra"}, "\"extra\": no such option, or no usable value after it (--help lists the options)"},
+        // The program's own command line is free text; only an option it does not know is refused.
+        {VORANDEL_PROGRAM, {"--bogus"}, "\"--bogus\": no such option, or no usable value after it (--help lists the options)"},
+        {VORANDEL_PROGRAM, {"Inglese", "-x", "C.VRK"}, "\"-x\": no such option, or no usable value after it (--help lists the options)"},
         {VORANDEL_SIM, {folder, "--pcd-line", "COM9=/tmp/x"}, "--pcd-line takes COM1 to COM4, \"=\" and a path, not \"COM9=/tmp/x\""},
         // The simulator's numbers become whole ones: what is no finite number in range is refused.
         {VORANDEL_SIM, {folder, "--idle-seconds", "nan"}, "--idle-seconds takes a number of seconds from 0 to 31622400, not \"nan\""},
@@ -119,7 +134,7 @@ TEST(Tool_Options, a_value_a_tool_cannot_use_is_refused_in_one_line_that_names_w
         {VORANDEL_SIM, {folder, "--late-ms", "-5"}, "--late-ms takes a number of milliseconds from 0 to 3600000, not \"-5\""},
         {VORANDEL_SIM, {folder, "--cycle-seconds", "0"}, "--cycle-seconds takes a number of seconds above 0 to 31622400, not \"0\""},
         {VORANDEL_SIM, {folder, "--fail-every", "2.5"}, "--fail-every takes a whole number from 1 to 1000000, not \"2.5\""},
-        {VORANDEL_PLANT_CLOCK, {folder, "--tick-ms", "nan"}, "--tick-ms takes a number of milliseconds from 1, not \"nan\""},
+        {VORANDEL_PLANT_CLOCK, {folder, "--tick-ms", "nan"}, "--tick-ms takes a number of milliseconds from 1 to 3600000, not \"nan\""},
     };
     for (const Case& c : cases) {
         const QString tool = QFileInfo(QString::fromUtf8(c.program)).fileName();
@@ -275,8 +290,8 @@ TEST(Tool_Options, the_stderr_line_cuts_each_quoted_line_at_200_characters_and_n
         QString named;  // the settings line (after the file's heading), "@" for 200 'x'
         QString error;  // the tool's own line after "The settings in <path> do not load", or "" when it runs
     } cases[] = {
-        {"a washer address of 32 MB",
-         "[Washing Machines Configuration]\r\nW,1," + QByteArray(32 * 1024 * 1024, 'x') + ",1,F,K,0.1\r\n", 0,
+        {"a washer address of 15 MB",
+         "[Washing Machines Configuration]\r\nW,1," + QByteArray(15 * 1024 * 1024, 'x') + ",1,F,K,0.1\r\n", 0,
          "[Washing Machines Configuration], line 7: 'W,1,@... (cut)' - a line of more than 65536 characters: only its "
          "first and last 32768 are read; [Washing Machines Configuration], line 7: 'W,1,@... (cut)' - '@... (cut)' is "
          "not an IPv4 address: the machine cannot be reached",

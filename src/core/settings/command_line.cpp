@@ -52,3 +52,17 @@ QStringList Hand_Over_Arguments(const QStringList& arguments, const QString& wor
     }
     return handed;
 }
+
+bool Help_Asked(const QString& argument) {
+    return argument == QLatin1String("--help") || argument == QLatin1String("-h");
+}
+
+QString Bad_Argument_Line(const QString& argument) {
+    return QStringLiteral("\"%1\": no such option, or no usable value after it (--help lists the options)").arg(argument);
+}
+
+std::optional<QString> Unknown_Program_Option(const QStringList& arguments) {
+    for (const QString& argument : arguments)
+        if (argument.startsWith(u'-') && !Help_Asked(argument)) return argument;
+    return std::nullopt;
+}

@@ -1,15 +1,19 @@
 #include "core/settings/ini_table.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 #include "core/common/code_page.h"
 #include "core/common/strings.h"
 #include "core/common/text_file.h"
+#include "core/common/texts.h"
 
 std::array<int32_t, 3> Ini_Skip_Section = {0, 0, 0};
 Ini_File_Image Ini_Table;
 
 namespace {
+
+constexpr double kText_Larger_Than = 689.5;
 
 QString Prefix_Of(int32_t number) { return QStringLiteral("%1").arg(number, 3, 10, QChar(u'0')); }
 
@@ -27,6 +31,10 @@ bool Fails_Load(Ini_Line_Fault fault) {
 
 int Ini_File_Image::Load(const QString& path, const Ini_Note_Sink& notes, QString* unread) {
     Clear();
+    if (const QFileInfo info(path); info.isFile() && info.size() > kIni_File_Most) {
+        if (unread) *unread = Get_Text(kText_Larger_Than).arg(kIni_File_Most_MB);
+        return 1;
+    }
     QStringList lines;
     QList<int> cut_lines;
     QString error;
@@ -61,6 +69,9 @@ int Ini_File_Image::Load(const QString& path, const Ini_Note_Sink& notes, QStrin
             if (!line.startsWith(u';')) Note(Ini_Line_Fault::Line_Cut, Current(), index);
         }
         if (line.isEmpty() || line.startsWith(u';')) continue;
+        // Read on as written, so that the lines after it are named in their own section: the load
+        // fails, and no value of the file is used.
+        if (line.contains(QChar(0)) && !Note(Ini_Line_Fault::Nul_Byte, Current(), index)) return 1;
         if (line.startsWith(u'[')) {
             if (line.size() == 1) {
                 if (!Note(Ini_Line_Fault::Incomplete_Section_Line, Current(), index)) return 1;
@@ -135,7 +146,9 @@ int Ini_File_Image::Save(const QString& path, QString& error) const {
 
 void Clear_Ini_Table() { Ini_Table.Clear(); }
 
-int Load_Ini_File(const QString& path, const Ini_Note_Sink& notes) { return Ini_Table.Load(path, notes); }
+int Load_Ini_File(const QString& path, const Ini_Note_Sink& notes, QString* unread) {
+    return Ini_Table.Load(path, notes, unread);
+}
 
 int Get_Ini_Section(Ini_Section& section) {
     const Ini_Section* found = Ini_Table.Find(section.Name);

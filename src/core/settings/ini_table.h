@@ -33,6 +33,7 @@ enum class Ini_Line_Fault {
     Too_Many_Sections,       // the section line after the 1000th: fails the load
     Section_Named_Twice,     // a later section of a name already read: loads, and the first one is used
     Line_Cut,                // a line longer than kIni_Line_Most: loads, as its first and last half of that
+    Nul_Byte,                // a line holding a NUL byte, which would cut its value: fails the load
 };
 
 // Whether the load fails at a line of that fault.
@@ -40,6 +41,10 @@ bool Fails_Load(Ini_Line_Fault fault);
 
 // A settings line is read up to this many bytes; nothing anyone writes is as long.
 inline constexpr qsizetype kIni_Line_Most = 65536;
+// A settings file larger than this is not read: real ones hold a few KB, and a damaged one must
+// not cost the start-up its time and memory.
+inline constexpr int kIni_File_Most_MB = 16;
+inline constexpr qint64 kIni_File_Most = qint64{kIni_File_Most_MB} * 1024 * 1024;
 
 struct Ini_Line_Note {
     Ini_Line_Fault Fault = Ini_Line_Fault::Before_First_Section;
@@ -61,8 +66,8 @@ public:
     // 0 = read to the end, 1 = failed (unreadable file or a structural fault); keeps what was
     // stored before the failing line. Given `notes`, the load names each line it cannot take, drops
     // it and goes on (still giving 1), so that every such line can be named and the sections after
-    // it are read; it names every section named twice as well. A file that cannot be read sets
-    // `unread` to why.
+    // it are read; it names every section named twice as well. A file that cannot be read, or is
+    // larger than kIni_File_Most, sets `unread` to why.
     int Load(const QString& path, const Ini_Note_Sink& notes = {}, QString* unread = nullptr);
     // The first section of that name (case-sensitive), or nullptr.
     const Ini_Section* Find(const QString& name) const;
@@ -86,7 +91,7 @@ extern std::array<int32_t, 3> Ini_Skip_Section;
 extern Ini_File_Image Ini_Table;
 
 void Clear_Ini_Table();
-int Load_Ini_File(const QString& path, const Ini_Note_Sink& notes = {});
+int Load_Ini_File(const QString& path, const Ini_Note_Sink& notes = {}, QString* unread = nullptr);
 // Copies the section named section.Name into `section`; 1 (section untouched) when missing.
 int Get_Ini_Section(Ini_Section& section);
 // Value of the first line beginning with `key`: the text after its first "=", blanks trimmed.

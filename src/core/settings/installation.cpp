@@ -3,6 +3,8 @@
 #include <QFileInfo>
 
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "core/settings/ini_table.h"
 #include "core/settings/settings.h"
@@ -19,24 +21,23 @@ constexpr std::array kRead_Sections{kDefault_Share_Credential, kSerial_Ports};
 enum class Installation_Found { Missing, Unreadable, Faulty, Read };
 
 struct Installation_Read {
+    QString Path;
     Installation_Found Found = Installation_Found::Missing;
     QString Unread;  // why it could not be read
     Ini_File_Image Image;
+    std::vector<Ini_Line_Note> Notes;  // the lines the load named
 };
 
 QString Installation_Path() { return App_Dir + QLatin1String(kInstallation_File); }
 
-// The file as the program uses it: only a file read whole without a fault gives values.
-Installation_Read Read_Installation(const Ini_Note_Sink& notes = {}) {
-    Installation_Read read;
-    const QString path = Installation_Path();
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) return read;
-    if (read.Image.Load(path, notes, &read.Unread) == 0)
-        read.Found = Installation_Found::Read;
-    else
-        read.Found = read.Unread.isEmpty() ? Installation_Found::Faulty : Installation_Found::Unreadable;
-    return read;
+// The file as read at the start, kept: a port opened again reads no file.
+std::optional<Installation_Read> installation;
+
+// The file as the program uses it: only a file read whole without a fault gives values. Read at
+// the first use, and again only for another installation folder.
+const Installation_Read& Installation() {
+    if (!installation || installation->Path != Installation_Path()) Read_Installation_File();
+    return *installation;
 }
 
 QString Default_Device(int port_index) { return QStringLiteral("/dev/ttyS%1").arg(port_index); }
@@ -45,7 +46,7 @@ QString Default_Device(int port_index) { return QStringLiteral("/dev/ttyS%1").ar
 
 Serial_Device_Choice Serial_Device_For(int port_index) {
     const Serial_Device_Choice fallback{Default_Device(port_index), false};
-    const Installation_Read read = Read_Installation();
+    const Installation_Read& read = Installation();
     if (read.Found != Installation_Found::Read) return fallback;
     const Ini_Section* section = read.Image.Find(kSerial_Ports);
     if (!section) return fallback;
@@ -56,7 +57,7 @@ Serial_Device_Choice Serial_Device_For(int port_index) {
 QString Serial_Device_Of(int port_index) { return Serial_Device_For(port_index).Device; }
 
 QString Default_Share_Credential() {
-    const Installation_Read read = Read_Installation();
+    const Installation_Read& read = Installation();
     if (read.Found != Installation_Found::Read) return QString();
     const Ini_Section* section = read.Image.Find(kDefault_Share_Credential);
     return section ? section->Line(1) : QString();
@@ -69,11 +70,12 @@ void Name_Installation_Lines(const Named_Line_Sink& add) {
         add(std::move(line));
     };
     const Line_Reason not_used{kText_Not_Used, {}};
-    const Installation_Read read = Read_Installation([&](const Ini_Line_Note& note) {
+    const Installation_Read& read = Installation();
+    for (const Ini_Line_Note& note : read.Notes) {
         QList<Line_Reason> reasons{{Ini_Fault_Text(note.Fault), {}}};
         if (Fails_Load(note.Fault)) reasons.append(not_used);
         add_here({note.Section, note.File_Line, note.Text, reasons});
-    });
+    }
     if (read.Found == Installation_Found::Missing) return;
     if (read.Found == Installation_Found::Unreadable) {
         add_here({QString(), 0, QString(), {{kText_Cannot_Be_Read, {read.Unread}}, not_used}});
@@ -89,8 +91,25 @@ void Name_Installation_Lines(const Named_Line_Sink& add) {
     }
 }
 
+void Read_Installation_File() {
+    Installation_Read read;
+    read.Path = Installation_Path();
+    const QFileInfo info(read.Path);
+    if (info.exists() || info.isSymLink()) {
+        const int loaded =
+            read.Image.Load(read.Path, [&read](const Ini_Line_Note& note) { read.Notes.push_back(note); }, &read.Unread);
+        if (loaded == 0)
+            read.Found = Installation_Found::Read;
+        else
+            read.Found = read.Unread.isEmpty() ? Installation_Found::Faulty : Installation_Found::Unreadable;
+    }
+    installation = std::move(read);
+}
+
+void Forget_Installation_File() { installation.reset(); }
+
 QString Installation_State() {
-    const Installation_Read read = Read_Installation();
+    const Installation_Read& read = Installation();
     const QString path = Installation_Path();
     switch (read.Found) {
         case Installation_Found::Missing:

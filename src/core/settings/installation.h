@@ -4,12 +4,18 @@
 // when "QD Shared Credentials" is missing, and the serial devices of the ports ("Serial Ports",
 // lines such as "COM1=/dev/ttyUSB0"). A missing file leaves the defaults: the /dev/ttyS devices
 // and no credential; so does a file that cannot be read or fails as a settings file, which is named.
+// The file is read once a start (Load_Settings reads it), not at every use.
 
 #include <QString>
 
 #include "core/settings/named_lines.h"
 
 inline constexpr char kInstallation_File[] = "INSTALLATION.INI";
+
+// Reads the file of App_Dir now and keeps what it gave; a use before reads it first.
+void Read_Installation_File();
+// Drops what was read, as at start-up.
+void Forget_Installation_File();
 
 // The device of serial port 0 to 3 (COM1 to COM4): the one INSTALLATION.INI maps the port to,
 // else /dev/ttyS0 to /dev/ttyS3.

@@ -87,6 +87,7 @@ double Ini_Fault_Text(Ini_Line_Fault fault) {
         case Ini_Line_Fault::Too_Many_Sections: return 652;
         case Ini_Line_Fault::Section_Named_Twice: return 653;
         case Ini_Line_Fault::Line_Cut: return 657.5;
+        case Ini_Line_Fault::Nul_Byte: return 689;
     }
     return 0;
 }
@@ -105,7 +106,9 @@ void Named_Lines::Clear() {
     count_ = 0;
 }
 
-QString Quoted(const QString& text) {
+QString Quoted(const QString& raw) {
+    // A NUL would end the notice wherever it is printed: it is shown as written in C.
+    const QString text = raw.contains(QChar(0)) ? QString(raw).replace(QChar(0), QStringLiteral("\\0")) : raw;
     if (text.size() <= kQuoted_Most) return text;
     qsizetype kept = kQuoted_Most;
     if (text[kept - 1].isHighSurrogate()) --kept;

@@ -18,6 +18,7 @@
 #include "core/common/trace_log.h"
 #include "core/links/link_opening.h"
 #include "core/settings/ini_table.h"
+#include "core/settings/installation.h"
 #include "core/settings/machine_tables.h"
 
 QString App_Dir;
@@ -54,6 +55,7 @@ constexpr int kText_No_Such_Folder = 660;
 constexpr int kText_Not_A_Folder = 661;
 constexpr int kText_Port_Not_As_Written = 662;
 constexpr double kText_Number_Out_Of_Range = 650.5;
+constexpr double kText_Cannot_Be_Read = 655.5;
 constexpr double kText_Too_Few_Fields = 651.5;
 constexpr double kText_Too_Many_Machines = 652.5;
 constexpr double kText_Station_Out_Of_Range = 666.5;
@@ -384,6 +386,14 @@ Loaded Load_Machine_Cycles(const Ini_Section& section) {
     return std::nullopt;
 }
 
+// A settings file that is there and was not read (too large, no regular file) is named with why;
+// a missing one is said by the load's own message.
+void Name_Unread_File(const QString& path, const QString& unread, Named_Lines& into) {
+    const QFileInfo info(path);
+    if (unread.isEmpty() || (!info.exists() && !info.isSymLink())) return;
+    into.Add({QString(), 0, QString(), {{kText_Cannot_Be_Read, {unread}}}});
+}
+
 // The named lines, then the failed load's own message, if it has one. Always 1.
 int Refuse_Load(const QString& path, const QString& message = QString()) {
     Show_Named_Lines(path, kStyle_Critical);
@@ -414,16 +424,25 @@ int Load_Settings() {
     named_lines.Clear();
     serial_line.reset();
     const QString path = App_Dir + QLatin1String(kSettings_File);
-    const int read = Load_Ini_File(path, [](const Ini_Line_Note& note) {
-        named_lines.Add({note.Section, note.File_Line, note.Text, {{Ini_Fault_Text(note.Fault), {}}},
-                         Fails_Load(note.Fault)});
-    });
+    QString unread;
+    const int read = Load_Ini_File(
+        path,
+        [](const Ini_Line_Note& note) {
+            named_lines.Add({note.Section, note.File_Line, note.Text, {{Ini_Fault_Text(note.Fault), {}}},
+                             Fails_Load(note.Fault)});
+        },
+        &unread);
+    // A file that fails still speaks its own language when the rest of it names one; the
+    // installation's file is read after, so that why it cannot be read is said in that language.
+    if (const auto line = First_Line(kLanguage)) Language = Language_Of(*line);
     const auto add = [](Named_Settings_Line line) { named_lines.Add(std::move(line)); };
     Name_Sections_Not_Read(Ini_Table, kRead_Sections, add);
+    Read_Installation_File();
     Name_Installation_Lines(add);
-    // A file that fails still speaks its own language when the rest of it names one.
-    if (const auto line = First_Line(kLanguage)) Language = Language_Of(*line);
-    if (read != 0) return Refuse_Load(path, Get_Text(211) + u' ' + path);
+    if (read != 0) {
+        Name_Unread_File(path, unread, named_lines);
+        return Refuse_Load(path, Get_Text(211) + u' ' + path);
+    }
 
     const auto archive = Section(kCommesse_Directory);
     if (!archive) return Refuse_Load(path, Get_Text(213) + QStringLiteral(" 'Commesse Directory'"));
@@ -497,7 +516,15 @@ int Load_Settings() {
 
 int Load_Preferences() {
     const QString path = App_Dir + QLatin1String(kPreferences_File);
-    if (Load_Ini_File(path) != 0) {
+    QString unread;
+    Named_Lines named;
+    const auto notes = [&named](const Ini_Line_Note& note) {
+        named.Add({note.Section, note.File_Line, note.Text, {{Ini_Fault_Text(note.Fault), {}}}, Fails_Load(note.Fault)});
+    };
+    if (Load_Ini_File(path, notes, &unread) != 0) {
+        Name_Unread_File(path, unread, named);
+        if (const QString notice = Named_Lines_Notice(path, named, QStringLiteral("\r\n")); !notice.isEmpty())
+            Show_Message(notice, kStyle_Critical);
         Show_Message(Get_Text(211) + u' ' + path, kStyle_Critical);
         return 1;
     }
@@ -508,6 +535,7 @@ int Load_Preferences() {
 }
 
 void Reset_Settings() {
+    Forget_Installation_File();
     named_lines.Clear();
     serial_line.reset();
     App_Dir.clear();

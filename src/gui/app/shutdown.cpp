@@ -186,11 +186,15 @@ Stop_Signal_Watch::Stop_Signal_Watch(std::initializer_list<int> signal_numbers, 
         Signal_Notifier()->setEnabled(false);
         if (On_Stop()) On_Stop()();
     });
+    // Ignored at start, SIGINT is meant for another program: a shell's background job, a nohup. As
+    // the process found it: an earlier watch that ended on a stop leaves its signals ignored.
+    static const bool sigint_ignored_at_start = [] {
+        struct sigaction found {};
+        return sigaction(SIGINT, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
+    }();
     int count = 0;
     for (int number : signal_numbers) {
-        // Ignored at start, SIGINT is meant for another program: a shell's background job, a nohup.
-        struct sigaction found {};
-        if (number == SIGINT && sigaction(number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) continue;
+        if (number == SIGINT && sigint_ignored_at_start) continue;
         if (count < kMax_Watched) watched[count++] = number;
     }
     watched_count.store(count);
@@ -203,7 +207,19 @@ Stop_Signal_Watch::Stop_Signal_Watch(std::initializer_list<int> signal_numbers, 
 }
 
 Stop_Signal_Watch::~Stop_Signal_Watch() {
-    for (int i = 0; i < watched_count.load(); ++i) Default_Action(watched[i]);
+    // After a stop the process is on its way out of that stop: the other signal of a logout's pair,
+    // come late, must not end it with its own status behind the recorded stop.
+    const bool stopped = first_signal.load() != 0;
+    for (int i = 0; i < watched_count.load(); ++i) {
+        if (!stopped) {
+            Default_Action(watched[i]);
+            continue;
+        }
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(watched[i], &ignore, nullptr);
+    }
     watched_count.store(0);
     first_signal.store(0);
     Signal_Notifier().reset();

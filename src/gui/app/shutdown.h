@@ -33,7 +33,8 @@ void Reset_Shutdown();
 // thread's event loop. The handler only writes a byte into a socket pair. A logout sends SIGTERM and
 // SIGHUP back to back: a signal of another kind within 2 s of the first is the same stop; the same
 // signal again, or any signal after those 2 s, ends the process at once by its default action.
-// SIGINT ignored at start stays ignored. One watch at a time; its end restores the default action.
+// SIGINT ignored at start stays ignored. One watch at a time; its end restores the default action,
+// or, once a stop came, ignores the signals: the process ends on that stop with its own status.
 class Stop_Signal_Watch {
 public:
     Stop_Signal_Watch(std::initializer_list<int> signal_numbers, std::function<void()> on_stop);

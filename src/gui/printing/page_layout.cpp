@@ -131,37 +131,33 @@ int Print_Grid(Print_Surface& page, const Print_Grid_Source& grid, const QString
     const double y0 = page.CurrentY + 3;
     page.Line(left, y0, table_right, y0);
 
-    // The header row, at the table's top and again at the top of every page it goes on to.
-    const auto header_row = [&](double top) {
-        page.Set_Font_Size(10);
-        page.Set_Font_Bold(true);
-        const double line = page.Text_Height(QStringLiteral("I"));
-        const double box_height = (cycles_grid ? 2 * line : line) + 2;
-        page.Fill_Color = kHeader_Grey;
-        page.Fill = Fill_Style::Solid;
-        for (int k = 0; k < columns; ++k) page.Box(edges[k], top, edges[k + 1], top + box_height);
-        page.Fill = Fill_Style::Transparent;
+    page.Set_Font_Size(10);
+    page.Set_Font_Bold(true);
+    const double line = page.Text_Height(QStringLiteral("I"));
+    const double box_height = (cycles_grid ? 2 * line : line) + 2;
+    page.Fill_Color = kHeader_Grey;
+    page.Fill = Fill_Style::Solid;
+    for (int k = 0; k < columns; ++k) page.Box(edges[k], y0, edges[k + 1], y0 + box_height);
+    page.Fill = Fill_Style::Transparent;
 
-        page.CurrentY = top + 1;
-        for (int i = 0; i < columns; ++i) {
-            QString text = grid.Text(0, i);
-            if (text.contains(QLatin1String("(min)"))) text.chop(std::min<qsizetype>(6, text.size()));
-            page.CurrentX = Cell_X(page, edges, i, grid.Right_Aligned(i), text);
-            page.Print(text, false);
+    page.CurrentY = y0 + 1;
+    for (int i = 0; i < columns; ++i) {
+        QString text = grid.Text(0, i);
+        if (text.contains(QLatin1String("(min)"))) text.chop(std::min<qsizetype>(6, text.size()));
+        page.CurrentX = Cell_X(page, edges, i, grid.Right_Aligned(i), text);
+        page.Print(text, false);
+    }
+    page.Print(QString());
+    if (cycles_grid) {
+        const QString minutes = QStringLiteral("(min)");
+        for (int edge = 4; edge <= 6 && edge <= columns; ++edge) {
+            page.CurrentX = edges[edge] - page.Text_Width(minutes) - 1;
+            page.Print(minutes, false);
         }
         page.Print(QString());
-        if (cycles_grid) {
-            const QString minutes = QStringLiteral("(min)");
-            for (int edge = 4; edge <= 6 && edge <= columns; ++edge) {
-                page.CurrentX = edges[edge] - page.Text_Width(minutes) - 1;
-                page.Print(minutes, false);
-            }
-            page.Print(QString());
-        }
-        page.CurrentY += 1;
-        page.Set_Font_Bold(false);
-    };
-    header_row(y0);
+    }
+    page.CurrentY += 1;
+    page.Set_Font_Bold(false);
 
     const int rows = grid.Row_Count();
     for (int row = 1; row < rows; ++row) {
@@ -175,11 +171,7 @@ int Print_Grid(Print_Surface& page, const Print_Grid_Source& grid, const QString
         for (double edge : edges) page.Line(edge, y - kRow_Rule_Height, edge, y);
         const bool total = Is_Total_Row(grid, row);
         if (total) Thin_Rule(page, left, table_right);
-        if (row < rows - 1 && Check_Page_Break(page, 15, 10, 10)) {
-            // A continued table is read without turning back to its first page.
-            header_row(page.CurrentY);
-            if (total) Thin_Rule(page, left, table_right);
-        }
+        if (row < rows - 1 && Check_Page_Break(page, 15, 10, 10) && total) Thin_Rule(page, left, table_right);
         if (page.Failed()) return 1;
     }
     page.Line(left, page.CurrentY, table_right, page.CurrentY);

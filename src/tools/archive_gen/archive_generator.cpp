@@ -387,7 +387,7 @@ QList<Archive_Block> Generator::Washer_Cycle(const Cycle_Plan& plan, int16_t mac
     return {data, events_block, Washer_Consumptions_Section(machine)};
 }
 
-// The first cycle file in `folder` (and its sub-folders with `deep`), or "".
+// The first work-order or cycle file in `folder` (and its sub-folders with `deep`), or "".
 QString First_Cycle_File(const QString& folder, bool deep) {
     QDirIterator files(folder, {QStringLiteral("*.VRK"), QStringLiteral("*.QD"), QStringLiteral("*.LAV")},
                        QDir::Files | QDir::Hidden,
@@ -421,7 +421,7 @@ bool Generator::Run(Generated_Archive& archive, QString& error) {
         if (found.isEmpty()) found = First_Cycle_File(archive.Archive_Dir, true);
         if (!found.isEmpty()) {
             error = Refusal(QStringLiteral("%1 is there: generated settings and cycles go only into a folder "
-                                           "without settings or cycle files")
+                                           "without settings, work-order files or cycle files")
                                 .arg(QDir::toNativeSeparators(found)));
             return false;
         }
@@ -495,8 +495,9 @@ bool Generator::Run_Plant(Generated_Archive& archive, QString& error) {
     archive.Archive_Dir = Commesse_Directory;
     if (!options_.Force)
         if (const QString found = First_Cycle_File(archive.Archive_Dir, true); !found.isEmpty()) {
-            error = Refusal(QStringLiteral("the archive %1 already holds cycle files (%2): generated cycles go only "
-                                           "into an archive without them")
+            // A work-order file holds no cycle until one is downloaded into it; either is refused.
+            error = Refusal(QStringLiteral("the archive %1 already holds work-order or cycle files (%2): generated "
+                                           "cycles go only into an archive without them")
                                 .arg(QDir::toNativeSeparators(archive.Archive_Dir), QDir::toNativeSeparators(found)));
             return false;
         }

@@ -14,7 +14,7 @@
 // Every generated cycle names "GENERATED" and a surname as its operator, so that the viewers, the
 // printouts and an operator search of the statistics tell it from a real cycle. The generator
 // refuses, unless forced, a folder that holds settings or cycle files (they would be overwritten or
-// mixed with generated ones) and, for a plant, an archive that already holds cycle files.
+// mixed with generated ones) and, for a plant, an archive that already holds work-order or cycle files.
 
 #include <QDateTime>
 #include <QMap>

@@ -8,10 +8,6 @@
 #include <cstdio>
 #include <limits>
 
-bool Help_Asked(const QString& argument) {
-    return argument == QLatin1String("--help") || argument == QLatin1String("-h");
-}
-
 int Show_Usage(const QString& usage) {
     std::fputs(usage.toUtf8().constData(), stdout);
     return 0;
@@ -28,10 +24,6 @@ QString Bad_Value_Line(const QString& option, const QString& accepted, const QSt
 
 int Bad_Value(const char* tool, const QString& option, const QString& accepted, const QString& value) {
     return Tool_Refusal(tool, Bad_Value_Line(option, accepted, value));
-}
-
-QString Bad_Argument_Line(const QString& argument) {
-    return QStringLiteral("\"%1\": no such option, or no usable value after it (--help lists the options)").arg(argument);
 }
 
 int Bad_Argument(const char* tool, const QString& argument) { return Tool_Refusal(tool, Bad_Argument_Line(argument)); }

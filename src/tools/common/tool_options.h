@@ -9,8 +9,7 @@
 #include <QString>
 #include <optional>
 
-// True for "--help" and "-h".
-bool Help_Asked(const QString& argument);
+#include "core/settings/command_line.h"
 
 // Prints `usage` on standard output. 0: the exit status of a tool asked for its usage.
 int Show_Usage(const QString& usage);
@@ -23,9 +22,7 @@ QString Bad_Value_Line(const QString& option, const QString& accepted, const QSt
 // Tool_Refusal of that line.
 int Bad_Value(const char* tool, const QString& option, const QString& accepted, const QString& value);
 
-// The line for an argument that is no option of the tool, or an option without a value it can use.
-QString Bad_Argument_Line(const QString& argument);
-// Tool_Refusal of that line.
+// Tool_Refusal of Bad_Argument_Line.
 int Bad_Argument(const char* tool, const QString& argument);
 
 // The dates of every tool's options.

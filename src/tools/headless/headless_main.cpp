@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <limits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -46,7 +45,7 @@ constexpr int kClose_Give_Up_Ms = 30000;
 const char kUsage[] =
     "usage: vorandel-headless FOLDER [options]\n"
     "  FOLDER                 the installation folder to run on (QUENVAR.INI, PREFERENCES.INI, archive)\n"
-    "  --seconds N            how long the program runs before it is closed (default 60)\n"
+    "  --seconds N            how long the program runs before it is closed (default 60, at most 2000000)\n"
     "  --socket-dir DIR       where the simulator's link sockets are (default: the program's default)\n"
     "  --link-time-out-ms N   the link time-out (default 1000)\n"
     "  --answers FILE         the operator's rules: \"[machine] text prefix -> Yes No ...\" or \"-> Ok\"\n"
@@ -96,6 +95,11 @@ bool Window_Asked(int argc, char** argv) {
     return false;
 }
 
+// The longest run and wait the tool takes: its timers count whole milliseconds in an int.
+constexpr double kMost_Seconds = 2000000;
+constexpr double kMost_Time_Out_Ms = 3600000;
+constexpr qint64 kMost_Count = 1000000;
+
 bool Parse(const QStringList& args, Options& options, QString& error) {
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
@@ -104,31 +108,37 @@ bool Parse(const QStringList& args, Options& options, QString& error) {
             return args[++i];
         };
         QString bad_value;
-        const auto number = [&](double minimum) -> std::optional<double> {
-            constexpr double kNo_Bound = std::numeric_limits<double>::infinity();
+        const auto number = [&](double minimum, double maximum, const char* unit) -> std::optional<double> {
             const auto text = value();
-            const auto n = text ? Tool_Number(*text, minimum, kNo_Bound) : std::nullopt;
-            if (!n && text) bad_value = Bad_Value_Line(arg, Number_Form(minimum, kNo_Bound), *text);
+            const auto n = text ? Tool_Number(*text, minimum, maximum) : std::nullopt;
+            if (!n && text) bad_value = Bad_Value_Line(arg, Number_Form(minimum, maximum, true, QLatin1String(unit)), *text);
             return n;
         };
+        const auto whole = [&](qint64 minimum) -> std::optional<int> {
+            const auto text = value();
+            const auto n = text ? Tool_Whole_Number(*text, minimum, kMost_Count) : std::nullopt;
+            if (!n && text) bad_value = Bad_Value_Line(arg, Whole_Number_Form(minimum, kMost_Count), *text);
+            return n ? std::optional<int>(static_cast<int>(*n)) : std::nullopt;
+        };
         std::optional<double> n;
+        std::optional<int> count;
         std::optional<QString> text;
         if (Help_Asked(arg)) {
             options.Help = true;
             return true;
         }
-        if (arg == QLatin1String("--seconds") && (n = number(0))) {
+        if (arg == QLatin1String("--seconds") && (n = number(0, kMost_Seconds, "seconds"))) {
             options.Seconds = *n;
         } else if (arg == QLatin1String("--socket-dir") && (text = value())) {
             options.Socket_Dir = *text;
-        } else if (arg == QLatin1String("--link-time-out-ms") && (n = number(1))) {
+        } else if (arg == QLatin1String("--link-time-out-ms") && (n = number(1, kMost_Time_Out_Ms, "milliseconds"))) {
             options.Link_Time_Out_Ms = static_cast<int>(*n);
         } else if (arg == QLatin1String("--answers") && (text = value())) {
             options.Answers = *text;
-        } else if (arg == QLatin1String("--no-to") && (n = number(1))) {
-            options.No_To << static_cast<int>(*n);
-        } else if (arg == QLatin1String("--max-repeats") && (n = number(0))) {
-            options.Max_Repeats = static_cast<int>(*n);
+        } else if (arg == QLatin1String("--no-to") && (count = whole(1))) {
+            options.No_To << *count;
+        } else if (arg == QLatin1String("--max-repeats") && (count = whole(0))) {
+            options.Max_Repeats = *count;
         } else if (arg == QLatin1String("--log") && (text = value())) {
             options.Log_File = *text;
         } else if (arg == QLatin1String("--profile")) {
@@ -139,13 +149,13 @@ bool Parse(const QStringList& args, Options& options, QString& error) {
             options.Until_Stopped = true;
         } else if (arg == QLatin1String("--views")) {
             options.Views = true;
-        } else if (arg == QLatin1String("--tour-after") && (n = number(0))) {
+        } else if (arg == QLatin1String("--tour-after") && (n = number(0, kMost_Seconds, "seconds"))) {
             options.Tour_After = *n;
         } else if (arg == QLatin1String("--window")) {
             options.Window = true;
         } else if (arg == QLatin1String("--screenshots") && (text = value())) {
             options.Screenshots = *text;
-        } else if (arg == QLatin1String("--screenshot-every") && (n = number(1))) {
+        } else if (arg == QLatin1String("--screenshot-every") && (n = number(1, kMost_Seconds, "seconds"))) {
             options.Screenshot_Every = *n;
         } else if (!arg.startsWith(QLatin1String("--")) && options.Folder.isEmpty()) {
             options.Folder = arg;

@@ -5,7 +5,6 @@
 #include <QStringList>
 #include <QThread>
 
-#include <limits>
 #include <csignal>
 #include <cstdio>
 
@@ -57,17 +56,18 @@ int main(int argc, char** argv) {
     QString socket_dir;
     QStringList commands;
     double run_for = 0, rate = 60, tick_ms = 100;
-    // The numbers each option takes: above (or from) a bound.
-    constexpr double kNo_Bound = std::numeric_limits<double>::infinity();
+    // The numbers each option takes: from (or above) a bound to a most. A plant year, a wall hour
+    // between steps and a rate far past any test's keep every step a number the simulator takes.
     struct Number_Option {
         const char* name;
         double* value;
         double bound;
         bool bound_taken;
+        double most;
         const char* unit;
-    } const numbers[] = {{"--for", &run_for, 0, true, "seconds"},
-                         {"--rate", &rate, 0, false, ""},
-                         {"--tick-ms", &tick_ms, 1, true, "milliseconds"}};
+    } const numbers[] = {{"--for", &run_for, 0, true, 31622400, "seconds"},
+                         {"--rate", &rate, 0, false, 100000, ""},
+                         {"--tick-ms", &tick_ms, 1, true, 3600000, "milliseconds"}};
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (Help_Asked(arg)) return Show_Usage(QString::fromLatin1(kUsage));
@@ -75,10 +75,10 @@ int main(int argc, char** argv) {
         for (const Number_Option& option : numbers)
             if (arg == QLatin1String(option.name)) number = &option;
         if (number && i + 1 < args.size()) {
-            const auto value = Tool_Number(args[i + 1], number->bound, kNo_Bound, number->bound_taken);
+            const auto value = Tool_Number(args[i + 1], number->bound, number->most, number->bound_taken);
             if (!value)
                 return Bad_Value(kTool, arg,
-                                 Number_Form(number->bound, kNo_Bound, number->bound_taken, QLatin1String(number->unit)),
+                                 Number_Form(number->bound, number->most, number->bound_taken, QLatin1String(number->unit)),
                                  args[i + 1]);
             *number->value = *value;
             ++i;

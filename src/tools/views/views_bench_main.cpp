@@ -39,6 +39,8 @@
 
 namespace {
 
+constexpr char kTool[] = "vorandel-views-bench";
+
 class Silent_Progress final : public Progress_Window {
 public:
     void Step() override {}
@@ -123,13 +125,27 @@ int main(int argc, char** argv) {
     QString shots;
     const QStringList args = app.arguments();
     const QString usage = QStringLiteral("usage: vorandel-views-bench [--seconds N] [--iterations N] [--shots DIR]\n");
+    // A plant day of polls, and calls enough for any timing.
+    const struct {
+        const char* name;
+        int* value;
+        qint64 least;
+        qint64 most;
+    } numbers[] = {{"--seconds", &seconds, 0, 86400}, {"--iterations", &iterations, 1, 10000000}};
     for (int i = 1; i < args.size(); ++i) {
         if (Help_Asked(args[i])) return Show_Usage(usage);
-        if (args[i] == "--seconds" && i + 1 < args.size()) seconds = args[++i].toInt();
-        else if (args[i] == "--iterations" && i + 1 < args.size()) iterations = args[++i].toInt();
-        else if (args[i] == "--shots" && i + 1 < args.size()) shots = args[++i];
-        else
-            return Bad_Argument("vorandel-views-bench", args[i]);
+        const auto number = std::find_if(std::begin(numbers), std::end(numbers),
+                                         [&](const auto& option) { return args[i] == QLatin1String(option.name); });
+        if (number != std::end(numbers) && i + 1 < args.size()) {
+            const auto value = Tool_Whole_Number(args[i + 1], number->least, number->most);
+            if (!value) return Bad_Value(kTool, args[i], Whole_Number_Form(number->least, number->most), args[i + 1]);
+            *number->value = static_cast<int>(*value);
+            ++i;
+        } else if (args[i] == "--shots" && i + 1 < args.size()) {
+            shots = args[++i];
+        } else {
+            return Bad_Argument(kTool, args[i]);
+        }
     }
 
     QTemporaryDir dir;

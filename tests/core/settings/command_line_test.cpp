@@ -61,4 +61,21 @@ TEST(CommandLine, a_cycle_file_handed_over_by_a_relative_path_is_named_from_the_
     }
 }
 
+TEST(CommandLine, only_a_word_starting_with_a_dash_other_than_help_is_an_unknown_option) {
+    struct Case {
+        QStringList arguments;
+        std::optional<QString> unknown;
+    } cases[] = {
+        {{}, std::nullopt},
+        {{"Inglese", "\"/data/C 1.VRK\"", "W.LAV"}, std::nullopt},
+        {{"--help"}, std::nullopt},
+        {{"-h", "Inglese"}, std::nullopt},
+        {{"--bogus"}, QStringLiteral("--bogus")},
+        {{"Inglese", "-x", "--y"}, QStringLiteral("-x")},
+        {{"-"}, QStringLiteral("-")},
+        {{"--HELP"}, QStringLiteral("--HELP")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Unknown_Program_Option(c.arguments), c.unknown) << c.arguments.join(u' ').toStdString();
+}
+
 }  // namespace command_line_test

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <optional>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,6 +113,71 @@ TEST(Installation, a_file_that_cannot_be_read_or_has_unusable_lines_is_named_and
         EXPECT_EQ(Serial_Device_Of(0), c.com1) << c.name;
         EXPECT_EQ(QD_Share_User, c.credential) << c.name;
     }
+}
+
+TEST(Installation, a_nul_byte_or_a_file_past_16_mb_is_named_and_no_value_of_the_file_is_used) {
+    const QByteArray big_tail = "; " + QByteArray(16 * 1024 * 1024, 'x') + "\r\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList named;  // after the heading naming INSTALLATION.INI
+    } cases[] = {
+        // The device's name would end at the NUL: the port would open another device than written.
+        {"NUL in a device", QByteArray("[Serial Ports]\r\nCOM1=/dev/pts/4\0USB0\r\n", 38),
+         {QStringLiteral("[Serial Ports], line 2: 'COM1=/dev/pts/4\\0USB0' - a NUL byte in the line, which would cut "
+                         "its value; ") +
+          kNot_Used}},
+        {"NUL in a section line", QByteArray("[Serial\0Ports]\r\nCOM1=/dev/pts/4\r\n", 33),
+         {QStringLiteral("line 1: '[Serial\\0Ports]' - a NUL byte in the line, which would cut its value; ") + kNot_Used,
+          "[Serial\\0Ports], line 1: '[Serial\\0Ports]' - a section the program does not read; the nearest section it "
+          "reads: [Serial Ports]"}},
+        {"past 16 MB", "[Serial Ports]\r\nCOM1=/dev/pts/4\r\n" + big_tail,
+         {QStringLiteral("the file cannot be read: larger than 16 MB: it is not read; ") + kNot_Used}},
+    };
+    for (const Case& c : cases) {
+        Temp_App_Dir dir;
+        Write_Settings(dir);
+        dir.Write("INSTALLATION.INI", c.bytes);
+        Language = 1;
+        ASSERT_EQ(Load_Settings(), 0) << c.name;
+        EXPECT_EQ(Notice_Lines(), QStringList{"Line not valid in the settings file: " + App_Dir + "INSTALLATION.INI"} + c.named)
+            << c.name << "\n" << Notice_Lines().join(u'\n').toStdString();
+        EXPECT_EQ(Serial_Device_Of(0), QStringLiteral("/dev/ttyS0")) << c.name;
+    }
+}
+
+TEST(Installation, why_the_file_cannot_be_read_is_said_in_the_language_of_the_settings) {
+    for (const auto& [word, not_regular] : {std::pair{"INGLESE", "Not a regular file"},
+                                             std::pair{"FRANCESE", "Ce n'est pas un fichier ordinaire"}}) {
+        Temp_App_Dir dir;
+        QDir().mkpath(dir.Path("archive"));
+        dir.Write_Lines("QUENVAR.INI", {"[Language]", word, "[Commesse Directory]", dir.Path("archive")});
+        ASSERT_EQ(mkfifo(QFile::encodeName(dir.Path("INSTALLATION.INI")).constData(), 0600), 0);
+        // As at start-up: the language is the settings' own only once they are read.
+        Language = 0;
+        ASSERT_EQ(Load_Settings(), 0) << word;
+        const QStringList lines = Notice_Lines();
+        ASSERT_EQ(lines.size(), 2) << word;
+        EXPECT_TRUE(lines[1].startsWith(Get_Text(655.5).arg(QString::fromUtf8(not_regular)) + "; ")) << lines[1].toStdString();
+        EXPECT_FALSE(lines[1].contains(QStringLiteral("regolare"))) << lines[1].toStdString();
+    }
+}
+
+TEST(Installation, the_file_is_read_once_a_start_and_not_again_at_each_use) {
+    Temp_App_Dir dir;
+    Write_Settings(dir);
+    dir.Write_Lines("INSTALLATION.INI", {"[Serial Ports]", "COM1=/dev/pts/4", "[Default Share Credential]", "plant"});
+    ASSERT_EQ(Load_Settings(), 0);
+    // Changed, or gone, while the program runs: every port opened again keeps what the start read.
+    dir.Write_Lines("INSTALLATION.INI", {"[Serial Ports]", "COM1=/dev/pts/9"});
+    EXPECT_EQ(Serial_Device_Of(0), QStringLiteral("/dev/pts/4"));
+    QFile::remove(dir.Path("INSTALLATION.INI"));
+    EXPECT_EQ(Serial_Device_Of(0), QStringLiteral("/dev/pts/4"));
+    EXPECT_EQ(Default_Share_Credential(), QStringLiteral("plant"));
+    // The next start reads it again.
+    dir.Write_Lines("INSTALLATION.INI", {"[Serial Ports]", "COM1=/dev/pts/9"});
+    ASSERT_EQ(Load_Settings(), 0);
+    EXPECT_EQ(Serial_Device_Of(0), QStringLiteral("/dev/pts/9"));
 }
 
 TEST(Installation, with_debug_on_the_trace_log_says_whether_the_file_was_missing_unreadable_or_read) {

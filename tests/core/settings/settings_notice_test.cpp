@@ -355,12 +355,13 @@ TEST(SettingsNotice, the_line_that_refuses_the_load_leads_the_notice_whatever_st
                                  .arg(lines.size()));
 }
 
-TEST(SettingsNotice, a_single_faulty_line_of_32_mb_is_quoted_cut_and_costs_the_load_under_a_second_of_cpu) {
-    constexpr qsizetype kSize = 32 * 1024 * 1024;
+TEST(SettingsNotice, a_single_faulty_line_of_15_mb_is_quoted_cut_and_costs_the_load_under_a_second_of_cpu) {
+    // Just under the size of a settings file that is read at all.
+    constexpr qsizetype kSize = 15 * 1024 * 1024;
     const QString cut = QStringLiteral("... (cut)");
     struct Case {
         const char* name;
-        QByteArray before;  // the 32 MB of 'x' follow, then `after`
+        QByteArray before;  // the 15 MB of 'x' follow, then `after`
         QByteArray after;
         int result;
         QString named;  // the start of the first line named, then its cut quote
@@ -406,6 +407,61 @@ TEST(SettingsNotice, a_single_faulty_line_of_32_mb_is_quoted_cut_and_costs_the_l
         EXPECT_TRUE(quote.startsWith(line_start + QString(kQuoted_Most - line_start.size(), u'x') + cut +
                                      u'\''))
             << c.name << quote.left(300).toStdString();
+    }
+}
+
+}  // namespace settings_notice_test
+
+namespace settings_notice_test {
+
+TEST(SettingsNotice, a_nul_byte_or_a_file_past_16_mb_refuses_the_settings_and_is_named_with_its_file) {
+    struct Case {
+        const char* name;
+        const char* file;  // the file made faulty; the other one is as meant
+        QByteArray tail;   // after the file's own lines
+        QString named;     // the line after the heading naming the file
+    } cases[] = {
+        // The value would end at the NUL, and so would the notice that quotes it.
+        {"NUL in a value", "QUENVAR.INI", QByteArray("[Graph Header]\r\nSterile\0 ward\r\n", 30),
+         "[Graph Header], line 6: 'Sterile\\0 ward' - a NUL byte in the line, which would cut its value; the settings "
+         "do not load with this line"},
+        {"QUENVAR.INI past 16 MB", "QUENVAR.INI", QByteArray(16 * 1024 * 1024, '\n'),
+         "the file cannot be read: larger than 16 MB: it is not read"},
+        {"NUL in a printer", "PREFERENCES.INI", QByteArray("[Text Printer]\r\nplant\0queue\r\n", 28),
+         "[Text Printer], line 2: 'plant\\0queue' - a NUL byte in the line, which would cut its value; the settings "
+         "do not load with this line"},
+        {"PREFERENCES.INI past 16 MB", "PREFERENCES.INI", QByteArray(16 * 1024 * 1024 + 1, '\r'),
+         "the file cannot be read: larger than 16 MB: it is not read"},
+    };
+    for (const Case& c : cases) {
+        Temp_App_Dir dir;
+        QDir().mkpath(dir.Path("archive"));
+        QByteArray settings = "[Language]\r\nINGLESE\r\n[Commesse Directory]\r\n" + dir.Path("archive").toUtf8() + "\r\n";
+        QByteArray preferences;
+        (QByteArray(c.file) == "QUENVAR.INI" ? settings : preferences) += c.tail;
+        dir.Write("QUENVAR.INI", settings);
+        dir.Write("PREFERENCES.INI", preferences);
+        Language = 1;
+        const QString path = App_Dir + QLatin1String(c.file);
+        timespec start{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        {
+            Scripted_Prompts operator_script;
+            operator_script.Expect_Message("Line not valid in the settings file: " + path + "\r\n" + c.named,
+                                           Icon_Critical);
+            operator_script.Expect_Message("Errors on opening file " + path, Icon_Critical);
+            if (QByteArray(c.file) == "QUENVAR.INI") {
+                EXPECT_EQ(Load_Settings(), 1) << c.name;
+            } else {
+                ASSERT_EQ(Load_Settings(), 0) << c.name;
+                EXPECT_EQ(Load_Preferences(), 1) << c.name;
+            }
+        }
+        timespec end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        // Refused before it is read: a damaged file costs the start-up nothing to speak of.
+        const double seconds = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) / 1e9;
+        EXPECT_LT(seconds, 1.0) << c.name;
     }
 }
 

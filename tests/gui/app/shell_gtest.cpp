@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <memory>
+#include <utility>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -223,11 +224,12 @@ TEST_F(Shell, the_settings_lines_named_by_the_load_and_the_link_opening_make_one
     EXPECT_EQ(calls, (QStringList{"Show_Splash", "Open_PCD_Link", "Start_Machine_Polling"}));
 }
 
-TEST_F(Shell, a_settings_line_of_32_mb_costs_the_start_up_and_its_notice_box_under_a_second_of_cpu) {
+TEST_F(Shell, a_settings_line_of_15_mb_costs_the_start_up_and_its_notice_box_under_a_second_of_cpu) {
     QDir().mkpath(dir.Path("archive"));
-    // An unclosed section line of 32 MB: the start-up goes on and names it.
+    // An unclosed section line of 15 MB, in a file just under the size a settings file is read to:
+    // the start-up goes on and names it.
     dir.Write("QUENVAR.INI", "[Language]\r\nINGLESE\r\n[Commesse Directory]\r\n" + QFile::encodeName(dir.Path("archive")) +
-                                 "\r\n[" + QByteArray(32 * 1024 * 1024, 'x') + "\r\n");
+                                 "\r\n[" + QByteArray(15 * 1024 * 1024, 'x') + "\r\n");
     Scripted_Prompts operator_script;
     operator_script.Expect_Message_Starting("Line not valid in the settings file: ", Icon_Exclamation);
     const auto cpu = [] {
@@ -461,6 +463,31 @@ TEST(Stop_Signals, a_signal_of_another_kind_within_two_seconds_is_the_same_stop_
     for (const Case& c : cases)
         EXPECT_EQ(Stop_Signal_Answer(c.first, start, c.number, start + c.after_ns), c.answer)
             << c.first << " then " << c.number << " after " << c.after_ns << " ns";
+}
+
+// The other signal of a pair may come after the program left its event loop and ended the watch:
+// the process then ends with the stop's status, not killed by that signal behind the recorded stop.
+TEST(Stop_Signals, a_signal_of_the_pair_that_comes_after_the_watch_ended_leaves_the_status_to_the_stop) {
+    for (const auto& [first, second] : {std::pair{SIGTERM, SIGHUP}, std::pair{SIGHUP, SIGTERM}}) {
+        {
+            const Stop_Signal_Watch watch({SIGTERM, SIGHUP}, [] {});
+            ASSERT_EQ(std::raise(first), 0);
+            ASSERT_TRUE(Stop_Signal_Received());
+        }
+        // With the default action this process would end here.
+        ASSERT_EQ(std::raise(second), 0);
+        ASSERT_EQ(std::raise(first), 0);
+        for (const int number : {SIGTERM, SIGHUP}) std::signal(number, SIG_DFL);
+    }
+    // A watch that saw no stop gives the signals back their default action.
+    {
+        const Stop_Signal_Watch watch({SIGTERM, SIGHUP}, [] {});
+    }
+    for (const int number : {SIGTERM, SIGHUP}) {
+        struct sigaction now {};
+        sigaction(number, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << number;
+    }
 }
 
 // A logout's TERM and HUP, also when both are pending at once, and Ctrl-C: one stop, recorded once.

@@ -47,7 +47,8 @@ private slots:
     void a_pdf_printer_measures_as_its_paper_and_margins();
     void a_printed_grid_reads_back_at_its_column_edges();
     void the_page_header_and_footer_read_back_centred();
-    void rows_break_to_a_new_page_at_the_bottom_margin_under_the_header_row_again();
+    void rows_break_to_a_new_page_at_the_bottom_margin();
+    void a_total_row_before_a_page_break_has_its_rule_again_at_the_top_of_the_new_page();
     void a_page_break_restores_the_body_font();
     void the_cycles_grid_puts_minutes_on_a_second_header_line();
     void a_grid_without_data_rows_prints_title_and_header();
@@ -194,7 +195,7 @@ void PageLayoutTest::the_page_header_and_footer_read_back_centred() {
     }
 }
 
-void PageLayoutTest::rows_break_to_a_new_page_at_the_bottom_margin_under_the_header_row_again() {
+void PageLayoutTest::rows_break_to_a_new_page_at_the_bottom_margin() {
     Gui_Test_Dir dir;
     Pdf_Printer pdf(dir.Path(QStringLiteral("long.pdf")));
     Print_Surface page;
@@ -223,15 +224,46 @@ void PageLayoutTest::rows_break_to_a_new_page_at_the_bottom_margin_under_the_hea
     QVERIFY(last_on_first.Top <= limit + kTolerance);
     QVERIFY(last_on_first.Top + row_height > limit - kTolerance);
     QCOMPARE(first_on_second.Text.mid(1).toInt(), last_on_first.Text.mid(1).toInt() + 1);
+    QVERIFY_NEAR(first_on_second.Top, header_end);
     QVERIFY(Find_Word(words, QStringLiteral("Pag."), 1).Page == 1);
     QVERIFY(Find_Word(words, QStringLiteral("2"), 2).Page == 2);
-    // The header row again at the top of the continued table, its rows under it.
-    for (const char* header : {"Machine", "Cycles", "Result"}) {
-        const Pdf_Word again = Find_Word(words, QLatin1String(header), 2);
-        QCOMPARE(again.Page, 2);
-        QVERIFY_NEAR(again.Top, header_end + 1);
+    // Neither the title nor the header row is repeated on the new page.
+    QVERIFY(Find_Word(words, QStringLiteral("Machine"), 2).Page == 0);
+    QVERIFY(Find_Word(words, QStringLiteral("Results"), 2).Page == 0);
+}
+
+void PageLayoutTest::a_total_row_before_a_page_break_has_its_rule_again_at_the_top_of_the_new_page() {
+    // Every row a total row, and none: the row the page breaks after is one, or not.
+    for (const bool totals : {true, false}) {
+        Gui_Test_Dir dir;
+        Pdf_Printer pdf(dir.Path(QStringLiteral("totals.pdf")));
+        Print_Surface page;
+        QCOMPARE(page.Setup_Printer_Page(pdf.printer), 0);
+        Print_Page_Header(page);
+        const double header_end = page.CurrentY;
+        page.CurrentY = 40;
+        Print_Grid_Source grid = Results_Grid(80);
+        grid.Total_Rows.assign(grid.Rows.size(), totals);
+        grid.Total_Rows[0] = false;
+        Print_Grid(page, grid, QStringLiteral("Results"), 10, 10);
+        Print_Page_Footer(page, 10, 10);
+        QCOMPARE(page.End_Document(), 0);
+        QCOMPARE(Pdf_Page_Count(pdf.path), 2);
+
+        const QList<Pdf_Word> words = Read_Pdf_Words(pdf.path);
+        QVERIFY(Find_Word(words, QStringLiteral("Machine"), 2).Page == 0);
+        const QImage image = Render_Pdf_Page(pdf.path, 2);
+        QVERIFY(!image.isNull());
+        const std::vector<double> x = Grid_Column_Edges(page.Paper_Width, grid.Column_Widths, 10, 10);
+        const auto dots = [](double mm) { return qRound(mm / 25.4 * kRender_Dpi); };
+        // Ink across the middle of the second column, within 0.6 mm of where the page header ended:
+        // the first row's text stands below it.
+        bool ink = false;
+        const int column = dots((x[1] + x[2]) / 2 - 8);
+        for (int row = dots(header_end - 0.6); row <= dots(header_end + 0.6); ++row)
+            if (qGray(image.pixel(column, row)) < 128) ink = true;
+        QCOMPARE(ink, totals);
     }
-    QVERIFY_NEAR(first_on_second.Top, header_end + row_height + 2);
 }
 
 void PageLayoutTest::a_page_break_restores_the_body_font() {
