@@ -682,8 +682,12 @@ TEST(QDHandshake, reports_that_cannot_tell_old_from_new_give_one_notice_and_the_
         f.plant.dir.Write(name, report);
     }
     const QString notice = Get_Text(648).arg("QD One", "3", "7", "1 and 2");
-    for (int poll = 0; poll < 3; ++poll) EXPECT_EQ(f.Poll(), Seen(QStringList{})) << poll;
-    EXPECT_EQ(Pending_Operator_Notices(), QStringList{notice});
+    // One notice, after the poll that met the restart; nothing more while the operator decides.
+    f.script.Expect_Message(notice, Icon_Exclamation);
+    for (int poll = 0; poll < 3; ++poll)
+        EXPECT_EQ(f.Poll(), Seen(poll == 0 ? QStringList{"notices: " + notice.section("\r\n", 0, 0)} : QStringList{}))
+            << poll;
+    EXPECT_EQ(f.script.Notice_Window_Texts(), QList<QStringList>{QStringList{notice}});
     EXPECT_EQ(f.Register(3269), 7);
 
     Sterilizers[kQD].Download_Ok_Request = true;
@@ -723,13 +727,14 @@ TEST(QDHandshake, a_missing_report_while_a_later_one_is_there_is_told_once_even_
     const QString share_report = f.plant.dir.Path("share/Report10.XML");
     const QString notice = Get_Text(668).arg("QD One", "10", share_report, "No such file or directory", "11",
                                                f.plant.dir.Path("share/Report11.XML"));
-    // Waited for quietly: no box, one notice waiting for the end of the poll, written to QUENVAR.LOG.
+    // Waited for quietly: no box inside the poll, one notice after it, written to QUENVAR.LOG.
+    f.script.Expect_Message(notice, Icon_Exclamation);
     for (const qint64 at : {0, 1000, 60'000}) {
         now_ms = at;
-        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << at;
+        const QStringList told = at == 0 ? QStringList{"notices: " + notice.section("\r\n", 0, 0)} : QStringList{};
+        EXPECT_EQ(f.Poll(), Seen(QStringList{"timer off", "timer on"} + told)) << at;
         EXPECT_EQ(f.Register(3269), 9);
     }
-    EXPECT_EQ(Pending_Operator_Notices(), QStringList{notice});
     EXPECT_TRUE(f.Log().contains(notice.section("\r\n", 0, 0)));
     const QString question = Wait_Question(10, share_report, "No such file or directory");
     f.script.Expect_Question(question, true, Icon_Exclamation);
@@ -740,7 +745,7 @@ TEST(QDHandshake, a_missing_report_while_a_later_one_is_there_is_told_once_even_
         EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << minute;
     }
     EXPECT_TRUE(f.script.Done());
-    EXPECT_EQ(Pending_Operator_Notices(), QStringList{notice});
+    EXPECT_EQ(f.script.Notice_Window_Texts(), QList<QStringList>{QStringList{notice}});
     EXPECT_EQ(f.Register(3269), 9);
     EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
 }
