@@ -26,6 +26,7 @@
 #include "core/common/text_file.h"
 #include "core/links/pcd_channel.h"
 #include "core/links/pcd_poll.h"
+#include "core/settings/installation.h"
 #include "core/settings/settings.h"
 #include "platform/link_silence.h"
 #include "platform/link_socket.h"
@@ -172,6 +173,7 @@ int main(int argc, char** argv) {
     if (openpty(&far, &near, name, &raw, nullptr) != 0) return 1;
     Write_Lines(App_Dir + QStringLiteral("INSTALLATION.INI"),
                 {"[Serial Ports]", QStringLiteral("COM1=") + QString::fromLocal8Bit(name)});
+    Read_Installation_File();  // the settings were loaded before the line existed
     std::atomic<bool> stop{false};
     std::thread station([&] { Serve_Line(far, plant, stop); });
     Open_Com1(9);
