@@ -118,6 +118,27 @@ TEST(Archive_Gen_Tool, a_plant_s_archive_that_holds_cycles_is_refused_unless_for
     for (auto file = before.cbegin(); file != before.cend(); ++file) EXPECT_EQ(after.value(file.key()), file.value());
 }
 
+TEST(Archive_Gen_Tool, a_plant_s_archive_of_work_order_files_without_a_cycle_is_refused_as_such) {
+    Temp_App_Dir dir;
+    const QString archive = dir.Path(QStringLiteral("archive"));
+    QDir().mkpath(archive);
+    dir.Write(QStringLiteral("QUENVAR.INI"), Tool_Settings("INGLESE", archive));
+    const Tool_Run order = Run_Tool(QStringLiteral(VORANDEL_WORK_ORDERS),
+                                    {dir.Path(QString()), QStringLiteral("--code"), QStringLiteral("W0000001")});
+    ASSERT_EQ(order.Exit, 0) << order.Err.toStdString();
+    const QMap<QString, QByteArray> before = Files_Under(archive);
+    ASSERT_EQ(before.size(), 1);
+
+    const Tool_Run refused = Generate(dir.Path(QString()), {"--plant", "--days", "1", "--until", "2026-12-15"});
+    EXPECT_EQ(refused.Exit, 1);
+    // The file holds a work order and no cycle yet: it is not called a cycle file.
+    EXPECT_TRUE(refused.Err.startsWith("vorandel-archive-gen: the archive " + QDir::toNativeSeparators(archive) +
+                                       " already holds work-order or cycle files (" +
+                                       QDir::toNativeSeparators(QDir(archive).filePath(before.firstKey()))))
+        << refused.Err.toStdString() << " " << before.firstKey().toStdString();
+    EXPECT_EQ(Files_Under(archive), before);
+}
+
 TEST(Archive_Gen_Tool, every_generated_cycle_reads_as_generated_in_the_viewers_and_the_statistics) {
     Temp_App_Dir dir;
     const Tool_Run generated = Generate(dir.Path(QString()), {"--files", "16", "--sub-folders", "0"});
