@@ -18,7 +18,8 @@ namespace {
 // What a panel's handshake must remember between polls so that a panel whose writes fail is not
 // told about, or downloaded, at every poll.
 struct Acknowledged_Cycle {
-    Repeat_Window Window;
+    Repeat_Window Window;  // open only while its reset is not known to have taken
+    QString Code;          // the work-order code it was offered under
     QString Given_Up;  // the offered cycle when it was given up for good: its record waits for the reset
 };
 
@@ -86,14 +87,16 @@ void Serve(Record& record, int16_t machine, const Panel_Handshake_Events& events
         Forget_Offered_Cycle(kind.Family, machine);
     const auto reset = [&](int16_t word) { return kind.Reset_Word(word, machine, kHandshake_Word_Area); };
 
-    // A finished word read raised at every poll since its reset, none far apart, is the cycle dealt
-    // with already whose reset did not take, whatever the code reads now: only the reset is tried
-    // again, without a download.
+    // A finished word read raised at every poll since a reset that did not take, none far apart, and
+    // under the same code (or none: a cycle cannot be filed under none), is the cycle dealt with
+    // already: only the reset is tried again, without a download. A reset that took, or another
+    // code, may be the next cycle: it is downloaded.
     Panel_Handshake_Events pending = events;
     for (auto [raised, word, acknowledged] :
          {std::tuple{&pending.Finished_Ok, kHandshake_Word_Finished_Ok, &memory.Finished_Ok},
           std::tuple{&pending.Finished_Failed, kHandshake_Word_Finished_Failed, &memory.Finished_Failed}}) {
-        if (!*raised || !acknowledged->Window.Is_Repeat(now)) continue;
+        if (!*raised || (!code.isEmpty() && acknowledged->Code != code) || !acknowledged->Window.Is_Repeat(now))
+            continue;
         *raised = false;
         record.Download_Ok_Request = false;
         record.Download_Failed_Request = false;
@@ -101,6 +104,7 @@ void Serve(Record& record, int16_t machine, const Panel_Handshake_Events& events
                  QStringLiteral(" still raised over the cycle dealt with; only its reset is tried again"));
         acknowledged->Window.Reset_Begun(now);
         const bool reset_done = reset(word) == 0;
+        if (reset_done) acknowledged->Window.Broken();
         kind.Reset_Word(kPanel_Stored_Cycle_Word, machine, kPanel_Stored_Cycle_Area);
         if (acknowledged->Given_Up.isEmpty()) continue;
         Record_Given_Up({kind.Family, machine, record.Name, acknowledged->Given_Up}, reset_done);
@@ -153,8 +157,12 @@ void Serve(Record& record, int16_t machine, const Panel_Handshake_Events& events
         }
         // Stored, given up or stored already, the cycle is dealt with: the panel may go on. Only a
         // cycle archived now prints: a file of the work order would show an earlier cycle as this one.
-        if (word_raised) acknowledged.Window.Reset_Begun(Hand_Over_Clock_Ms());
+        if (word_raised) {
+            acknowledged.Window.Reset_Begun(Hand_Over_Clock_Ms());
+            acknowledged.Code = code;
+        }
         const bool reset_done = reset(word) == 0;
+        if (reset_done) acknowledged.Window.Broken();
         kind.Reset_Word(kPanel_Stored_Cycle_Word, machine, kPanel_Stored_Cycle_Area);
         // A give-up whose acknowledgement failed is put on record once a repeated reset takes.
         acknowledged.Given_Up = end == Hand_Over_End::Given_Up_For_Good && !reset_done ? handing.Offered : QString();

@@ -306,6 +306,39 @@ TEST(PanelHandshake, a_tick_inside_a_box_passes_over_the_panel_machines_but_not_
     }
 }
 
+TEST(PanelHandshake, a_word_raised_again_under_another_code_or_after_a_reset_that_took_is_downloaded) {
+    // Read right after the reset, within the repeat window: only a reset not taken, under the same
+    // code, may be the cycle dealt with; anything else may be the next cycle and is downloaded.
+    for (const Panel_Kind& k : kKinds) {
+        for (const bool writes_fail : {false, true}) {
+            const std::string at = std::string(k.Id) + (writes_fail ? ", writes failing" : ", reset taken");
+            Panel_Fixture f(k);
+            test_clock_ms = 0;
+            Set_Hand_Over_Clock(Test_Clock);
+            f.plant.Step(111);
+            Set_Panel_Code(f.plant, k.Id, "K123");
+            Put_Archive_File(f.plant, f.File("K123"), "");
+            Put_Archive_File(f.plant, f.File("K124"), "");
+            if (writes_fail) f.Machine().Faults().Refuse_Writes();
+            f.script.Expect_Message(Work_Order_Notice(343, "K123", k.Name), Icon_Information);
+            const auto downloads = [&] { return f.script.Log().filter("progress:").size(); };
+            f.Poll();
+            const qsizetype one_download = downloads();
+            ASSERT_GT(one_download, 0) << at;
+            EXPECT_EQ(f.Word(952), writes_fail ? 1 : 0) << at;
+
+            // The next load's cycle ends before the next poll, its finished word raised again.
+            f.plant.Poke(k.Id, "0:951", 0);
+            f.plant.Poke(k.Id, "0:952", 1);
+            Set_Panel_Code(f.plant, k.Id, "K124");
+            test_clock_ms += 500;
+            f.Poll();
+            EXPECT_GT(downloads(), one_download) << at;
+            EXPECT_TRUE(f.script.Done()) << at;
+        }
+    }
+}
+
 TEST(PanelHandshake, a_panel_whose_writes_fail_tells_each_event_once_and_downloads_its_cycle_again_only_after_a_gap) {
     struct Gap {
         const char* name;
