@@ -13,4 +13,5 @@ enum Link_Error : int32_t {
     Link_Error_Argument = 5,     // a count, type, address or buffer the call cannot serve
     Link_Error_Dropped = 6,      // the connection closed, or the answer was malformed
     Link_Error_Checksum = 7,     // the answer's CRC does not match its bytes
+    Link_Error_Not_Sent = 8,     // no byte of the request left: the run stops, or the machine was found silent
 };

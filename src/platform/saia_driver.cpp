@@ -106,7 +106,8 @@ int32_t PcdWrOF(PCD_Channel_Block& channel, int32_t type, int32_t flag, int32_t 
     if (port < 0) return Link_Error_Not_Open;
     if (!Station_Fits(channel)) return Link_Error_Argument;
     const QString key = Machine_Key(port, Channel_Station(channel));
-    if (const int32_t silence = Link_Silence_Of(key); silence != Link_Ok) return silence;
+    // A write to a machine found silent in this poll is not sent at all.
+    if (Link_Silence_Of(key) != Link_Ok) return Link_Error_Not_Sent;
     std::vector<int32_t> values(static_cast<size_t>(count));
     for (size_t k = 0; k < values.size(); ++k)
         values[k] = buffer[k] == '1' || buffer[k] == 1 ? 1 : 0;

@@ -109,7 +109,7 @@ int32_t Sbus_Transport::Exchange(int32_t port_index, const Sbus_Request& request
     port.Last_Heard = Clock::now();
     if (const int32_t sent = line_.Send(port_index, frame, bound); sent != Link_Ok) {
         // Part of the request may be out: the station may still answer it.
-        if (sent == Link_Error_Time_Out || line_.Lost(port_index))
+        if (sent != Link_Error_Not_Sent && (sent == Link_Error_Time_Out || line_.Lost(port_index)))
             Owe_Drain(port_index, Clock::now() + 2 * reply_time_out);
         return sent;
     }

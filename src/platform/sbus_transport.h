@@ -45,7 +45,8 @@ public:
     virtual void Close(int32_t port_index) = 0;
     // Puts the bytes on the line and waits until they have left, at most until `deadline`:
     // Link_Ok; Link_Error_Time_Out when the line did not take them in time (what had not left is
-    // dropped); Link_Error_Unreachable when the port is not open or has failed.
+    // dropped); Link_Error_Unreachable when the port is not open or has failed; Link_Error_Not_Sent
+    // when no byte was put on the line.
     virtual int32_t Send(int32_t port_index, const QByteArray& bytes, Clock::time_point deadline) = 0;
     // What has arrived, waiting for the first bytes until `deadline`; empty when none came (or the
     // line cannot wait: then nothing more is coming before the deadline either).

@@ -131,7 +131,9 @@ QString Read_Log(const Plant_Run& run) {
 
 }  // namespace
 
-TEST(Pcd_Line, a_flag_raised_again_over_the_cycle_acknowledged_before_a_restart_is_left_raised_and_told) {
+// Within the wait's bound nothing is told: the controller may write its record a little after its
+// flag. What the bound decides is tested with a fake clock beside the handshake.
+TEST(Pcd_Line, a_flag_raised_again_over_the_cycle_acknowledged_before_a_restart_is_left_raised_untold) {
     for (const int signal_number : {SIGKILL, SIGTERM}) {
         Plant_Run run(kTiming, 1, Keep_The_Pcd_Line_Only);
         const Expected_Cycles expected(Machine_Timing_Of(kTiming), kTiming.Stagger, 4);
@@ -146,13 +148,17 @@ TEST(Pcd_Line, a_flag_raised_again_over_the_cycle_acknowledged_before_a_restart_
         ASSERT_EQ(run.Control(QStringLiteral("poke S1 F902 1")).value_or(QString()), QStringLiteral("ok"));
         ASSERT_TRUE(run.Start_Program({QStringLiteral("--seconds"), QStringLiteral("600")}, error)) << Text(error);
         const QString told = Get_Text(694).left(Get_Text(694).indexOf(QLatin1String("%2"))).arg(QStringLiteral("Autoclave 1"));
-        const bool notice = Wait_For([&] { return Read_Log(run).contains(told); }, 60000, 200);
+        const QString stale = QStringLiteral("Autoclave 1: finished flag F902 raised over the cycle of ");
+        const bool found_stale = Wait_For([&] { return Read_Log(run).count(stale) >= 1; }, 60000, 200);
+        // Watched a while longer: the polls go on reading the flag raised over the same record.
+        Wait_For([&] { return Read_Log(run).contains(told); }, 10000, 200);
         const int flag = run.Peek(QStringLiteral("S1"), QStringLiteral("F902")).value_or(-1);
         run.Stop_Program();
         const Sim_Run_Log log(run.Sim_Log());
         run.Stop_Sim();
 
-        EXPECT_TRUE(notice) << signal_number << "\n" << Text(Read_Log(run));
+        EXPECT_TRUE(found_stale) << signal_number << "\n" << Text(Read_Log(run));
+        EXPECT_FALSE(Read_Log(run).contains(told)) << signal_number << "\n" << Text(Read_Log(run));
         EXPECT_EQ(flag, 1) << signal_number;
         const Sim_Run first = log.Runs(QStringLiteral("S1")).value(0);
         const Sterilizer_Cycle* record = expected.Sterilizer(QStringLiteral("S1"), first.Code);

@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "core/archive/archive_line_reader.h"
@@ -316,10 +317,21 @@ bool Must_Exist_Before_Append(Archive_Kind kind, const QString& code) {
 
 void Reset_Archive_Writer() { Stored_No_Work_Order_Cycles().clear(); }
 
+static std::function<void()>& Store_Intent() {
+    static std::function<void()> intent;
+    return intent;
+}
+
+Store_Intent_Scope::Store_Intent_Scope(std::function<void()> before_store)
+    : outer_(std::exchange(Store_Intent(), std::move(before_store))) {}
+
+Store_Intent_Scope::~Store_Intent_Scope() { Store_Intent() = std::move(outer_); }
+
 int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks) {
     // A cycle offered again because its acknowledgement was lost: only the acknowledgement repeats.
     const QList<QByteArray> identity = Download_Identity(blocks);
     if (Holds_Download_Already(kind, code, identity)) return Download_Already_Stored;
+    if (Store_Intent()) Store_Intent()();
     const bool must_exist = Must_Exist_Before_Append(kind, code);
     // Its file holds only the last cycle of the code: replaced whole, so that a failure keeps the earlier one.
     const bool replace = Is_No_Work_Order_Code(kind, code);

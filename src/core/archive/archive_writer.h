@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "core/archive/archive_paths.h"
 
 // Lines written together, in plain text; each non-empty line is scrambled when written and an
@@ -67,6 +69,20 @@ bool Must_Exist_Before_Append(Archive_Kind kind, const QString& code);
 // leaves the file as it was. A file replaced whole is stored once it is renamed into place: a failed
 // sync of its folder after that is written to the trace log, not reported as failed.
 int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks);
+
+// While it lives, `before_store` runs in every Append_Download once the archive is found not to
+// hold the cycle already, before anything is written: a handshake puts on record which cycle is
+// being stored, so that a stop after the store began finds it named.
+class Store_Intent_Scope {
+public:
+    explicit Store_Intent_Scope(std::function<void()> before_store);
+    ~Store_Intent_Scope();
+    Store_Intent_Scope(const Store_Intent_Scope&) = delete;
+    Store_Intent_Scope& operator=(const Store_Intent_Scope&) = delete;
+
+private:
+    std::function<void()> outer_;
+};
 
 // Forgets the cycles of codes without a work order stored in this run (a restart does the same).
 void Reset_Archive_Writer();

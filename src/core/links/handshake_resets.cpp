@@ -7,6 +7,7 @@
 #include "core/links/link_busy.h"
 #include "core/links/pcd_channel.h"
 #include "core/settings/machine_tables.h"
+#include "platform/link_errors.h"
 #include "platform/panel_service.h"
 #include "platform/saia_driver.h"
 
@@ -28,13 +29,23 @@ bool Is_Sterilizer_Of_Kind(int16_t machine, int32_t kind) {
 
 }  // namespace
 
-int16_t Reset_PCD_Flag(int16_t Flag_Address, int16_t Machine) {
-    if (!Is_Sterilizer_Of_Kind(Machine, Kind_PCD)) return 1;
+PCD_Reset_Outcome Write_PCD_Reset(int16_t Flag_Address, int16_t Machine) {
+    if (!Is_Sterilizer_Of_Kind(Machine, Kind_PCD)) return PCD_Reset_Outcome::Not_Sent;
     const Link_Exchange_Scope exchange;
     const std::array<uint8_t, 2> zero{'0', 0};
     PCD_Link_Params.Station = Sterilizers[Machine].Station_Address;
     Pack_PCD_Link_Params(PCD_Link_Params, PCD_Channel);
-    return PcdWrOF(PCD_Channel, kPcd_Type_Flag, Flag_Address, 1, zero) != 0 ? 1 : 0;
+    switch (PcdWrOF(PCD_Channel, kPcd_Type_Flag, Flag_Address, 1, zero)) {
+        case Link_Ok: return PCD_Reset_Outcome::Answered;
+        case Link_Error_Not_Sent:
+        case Link_Error_Not_Open:
+        case Link_Error_Argument: return PCD_Reset_Outcome::Not_Sent;
+        default: return PCD_Reset_Outcome::Not_Answered;
+    }
+}
+
+int16_t Reset_PCD_Flag(int16_t Flag_Address, int16_t Machine) {
+    return Write_PCD_Reset(Flag_Address, Machine) == PCD_Reset_Outcome::Answered ? 0 : 1;
 }
 
 int16_t Reset_Hakko_Sterilizer_Word(int16_t Word_Address, int16_t Machine, int16_t Area) {

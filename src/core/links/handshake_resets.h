@@ -24,6 +24,10 @@ inline constexpr int16_t kPanel_Stored_Cycle_Area = 2;
 // failed, or the machine is not a PCD sterilizer of the table).
 int16_t Reset_PCD_Flag(int16_t Flag_Address, int16_t Machine);
 
+// The same, telling whether any byte of the reset left: a reset never sent cannot have taken.
+enum class PCD_Reset_Outcome { Answered, Not_Answered, Not_Sent };
+PCD_Reset_Outcome Write_PCD_Reset(int16_t Flag_Address, int16_t Machine);
+
 // Writes 0 to word `Word_Address` of `Area` of the panel of sterilizer `Machine` (a panel
 // sterilizer) or of washer `Machine`, with Panel_Link_Busy set meanwhile (and put back as it was).
 // 0 = written, 1 = not.

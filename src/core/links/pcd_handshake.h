@@ -9,6 +9,10 @@
 
 #include "core/links/pcd_poll.h"
 
+// How long a finished flag raised over a record with no proof of what it offers waits before the
+// record is read whole and decided.
+inline constexpr qint64 kPCD_Stale_Bound_Ms = 600'000;
+
 // Serves the events of `flags` and the machine's download requests, in the order accepted,
 // finished OK, finished failed, refused. `evidence` tells what the poll's reads showed of the
 // finished flags: a cycle waiting for its machine is forgotten only when they were known clear.
@@ -19,17 +23,25 @@
 // archived, its flag is reset and the serving ends (the later events wait for the next turn); the
 // record's header read tells it, with no whole read.
 //
-// Each machine's last acknowledged record (its header, how its cycle ended, how far its reset got)
-// is kept across restarts, put on disk before the reset is begun. Its flag raised again over that
-// record is a repeat, only acknowledged again, while every poll since the reset was begun read
-// the flag raised on a line in step, none far apart and no restart between (or when a stop came
-// before the reset was begun). Otherwise the record is stale: the controller has not written its
-// next record yet, or nobody knows: it is not acknowledged, its header is read again at most once
-// a minute, and after five polls one notice names the machine and the record's start, once. It
-// ends when the record changes (the next cycle, downloaded with two whole reads that agree) or
-// when the operator asks for the download. With nothing recorded, a record without a code waits
-// as long once before it is given up. Five polls in a row whose finished flag was not confirmed,
-// or whose download ended out of step, bring one notice naming the machine.
+// Each machine's last acknowledged record (its header, how its cycle ended, how far its reset got,
+// its count and a digest of its values where it was read whole, whether its flag was read clear
+// since its reset) is kept across restarts, put on disk before the reset is begun; a record about
+// to be stored is named there before its store begins. Each finished flag has its own repeat
+// window, wait and pace. A flag raised again over the acknowledged record is a repeat, only
+// acknowledged again, while every poll since the reset was begun read it raised on a line in step,
+// none far apart and no restart between; a read that told nothing keeps that proof after a reset
+// without an answer, or between two raised reads after the reset. A stop before any byte of the
+// reset left (it stays "handled") is a repeat after the restart too. Otherwise the record is stale:
+// not acknowledged, its header read again at most once a minute. It ends when the record changes
+// (the next cycle, downloaded with two whole reads that agree), when the operator asks for the
+// download, or ten minutes after the first raised read over it: the record is then read whole and
+// compared with what was recorded of it. A different record is a new cycle, downloaded; the same
+// record is acknowledged again when its flag was not read clear since its reset, else left raised
+// with one notice that the controller has not written its next record. A flag raised over a record
+// the archive holds but the memory does not name waits the same way, and is acknowledged after the
+// ten minutes. With nothing recorded, a record without a code waits as long once before it is given
+// up. Five polls in a row whose finished flag was not confirmed, or whose download ended out of
+// step, bring one notice naming the machine.
 void Serve_PCD_Handshake(int16_t machine, const PCD_Handshake_Flags& flags, PCD_Flag_Evidence evidence);
 
 // The poll of `machine` could not read its flags, or its registers, on a line in step: a flag

@@ -60,7 +60,7 @@ std::unique_ptr<Modbus_Connection> Stopping_Modbus_Transport::Connect(const QStr
 }
 
 int32_t Stopping_Saia_Line::Send(int32_t port_index, const QByteArray& bytes, Clock::time_point deadline) {
-    if (stop_()) return Link_Error_Time_Out;
+    if (stop_()) return Link_Error_Not_Sent;
     return inner_.Send(port_index, bytes, deadline);
 }
 

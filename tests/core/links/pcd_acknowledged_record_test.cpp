@@ -6,8 +6,10 @@
 
 #include <QFile>
 #include <functional>
+#include <memory>
 
 #include "core/common/operator_notices.h"
+#include "core/common/prompts.h"
 #include "core/common/texts.h"
 #include "core/links/hand_over.h"
 #include "core/links/machine_memory.h"
@@ -122,6 +124,48 @@ private:
     Link_Plant& plant_;
 };
 
+// The operator's side of a program stopped once a download's store has ended: HANDSHAKES.DAT as it
+// is when the store's progress window steps, before the poll goes on to acknowledge the cycle.
+class Memory_When_Stored final : public Prompts {
+public:
+    Memory_When_Stored(Link_Plant& plant, Prompts& inner) : plant_(plant), inner_(inner) { Set_Prompts(this); }
+    ~Memory_When_Stored() override { Set_Prompts(&inner_); }
+    void Show_Message(const QString& text, int icon) override { inner_.Show_Message(text, icon); }
+    bool Ask_Yes_No(const QString& text, int icon, bool default_no) override {
+        return inner_.Ask_Yes_No(text, icon, default_no);
+    }
+    void Show_Notices(const QStringList& texts, int icon) override { inner_.Show_Notices(texts, icon); }
+    std::unique_ptr<Progress_Window> Open_Progress(const QString& title, const QString& message, int steps, int icon,
+                                                   int min_width) override {
+        auto window = inner_.Open_Progress(title, message, steps, icon, min_width);
+        if (message != Get_Text(346)) return window;
+        return std::make_unique<Watched_Window>(std::move(window), [this] {
+            if (memory.isEmpty()) memory = plant_.dir.Read(QLatin1String(kMachine_Memory_File));
+        });
+    }
+    QByteArray memory;
+
+private:
+    class Watched_Window final : public Progress_Window {
+    public:
+        Watched_Window(std::unique_ptr<Progress_Window> inner, std::function<void()> on_step)
+            : inner_(std::move(inner)), on_step_(std::move(on_step)) {}
+        void Step() override {
+            on_step_();
+            if (inner_) inner_->Step();
+        }
+        void Set_Percent(int percent) override {
+            if (inner_) inner_->Set_Percent(percent);
+        }
+
+    private:
+        std::unique_ptr<Progress_Window> inner_;
+        std::function<void()> on_step_;
+    };
+    Link_Plant& plant_;
+    Prompts& inner_;
+};
+
 QString Stale_Notice(const QString& start) { return Get_Text(694).arg("PCD One", start); }
 
 // A record of `samples` samples at `tenths` tenths of a degree and 1 bar, started at `time`, with
@@ -178,7 +222,7 @@ TEST(PCDAcknowledgedRecord, a_reset_that_did_not_take_is_repeated_without_a_down
     }
 }
 
-TEST(PCDAcknowledgedRecord, a_stop_between_the_store_and_its_reset_is_only_acknowledged_after_the_restart) {
+TEST(PCDAcknowledgedRecord, a_stop_between_the_store_and_its_memory_write_is_only_acknowledged_after_the_restart) {
     for (const bool earlier_cycle : {false, true}) {
         Station_Fixture f;
         if (earlier_cycle) {  // the program has dealt with a cycle before this one
@@ -188,18 +232,18 @@ TEST(PCDAcknowledgedRecord, a_stop_between_the_store_and_its_reset_is_only_ackno
             f.plant.Poke("S1", "F902", 1);
         }
         const int sections = f.Sections();
-        // What is on disk when the stop comes: the cycle in the archive, HANDSHAKES.DAT as before
-        // the poll, and the flag still raised (the reset was never written).
-        const QString name = QLatin1String(kMachine_Memory_File);
-        const QString memory = f.plant.dir.Path(name);
-        const QByteArray before = QFile::exists(memory) ? f.plant.dir.Read(name) : QByteArray();
-        f.Station().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 1, true);
-        f.Poll();
+        // What is on disk when the stop comes: the cycle in the archive, HANDSHAKES.DAT as it was
+        // when the store ended, and the flag still raised (the reset was never written).
+        QByteArray memory;
+        {
+            Memory_When_Stored stop(f.plant, f.prompts);
+            f.Poll();
+            memory = stop.memory;
+        }
+        ASSERT_FALSE(memory.isEmpty()) << earlier_cycle;
         ASSERT_EQ(f.Sections(), sections + 1) << earlier_cycle;
-        if (before.isEmpty())
-            QFile::remove(memory);
-        else
-            f.plant.dir.Write(name, before);
+        f.plant.dir.Write(QLatin1String(kMachine_Memory_File), memory);
+        f.plant.Poke("S1", "F902", 1);
         f.Restart();
 
         EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << earlier_cycle;
@@ -210,11 +254,17 @@ TEST(PCDAcknowledgedRecord, a_stop_between_the_store_and_its_reset_is_only_ackno
     }
 }
 
-TEST(PCDAcknowledgedRecord, a_flag_raised_again_without_proof_of_a_repeat_is_stale_and_told_once_until_the_next_record) {
+// A flag left raised over a record without proof of what it offers: no download and no word
+// before the bound; then the record read whole decides. Read clear since its reset, the same
+// record is left raised and told once; never read clear since (a kill, a stop, a lost line), its
+// flag still offers it and is reset.
+TEST(PCDAcknowledgedRecord, a_flag_raised_again_without_proof_of_a_repeat_waits_then_the_whole_record_decides) {
+    enum class Outcome { Repeat_At_Once, Reset_At_Bound, Told_At_Bound };
     struct Road {
         const char* what;
         std::function<void(Station_Fixture&)> to_raise_again;
         QString start;  // of the record the notice names
+        Outcome outcome;
     };
     const QString first = "15/03/24 09:30:15";
     const Road roads[] = {
@@ -224,7 +274,7 @@ TEST(PCDAcknowledgedRecord, a_flag_raised_again_without_proof_of_a_repeat_is_sta
              f.Restart();
              f.plant.Poke("S1", "F902", 1);
          },
-         first},
+         first, Outcome::Reset_At_Bound},
         {"a normal close after the flag read clear",
          [](Station_Fixture& f) {
              f.Poll();
@@ -232,7 +282,7 @@ TEST(PCDAcknowledgedRecord, a_flag_raised_again_without_proof_of_a_repeat_is_sta
              f.Restart();
              f.plant.Poke("S1", "F902", 1);
          },
-         first},
+         first, Outcome::Told_At_Bound},
         {"a stop as the reset is begun",
          [](Station_Fixture& f) {
              QByteArray memory;
@@ -245,8 +295,8 @@ TEST(PCDAcknowledgedRecord, a_flag_raised_again_without_proof_of_a_repeat_is_sta
              f.plant.dir.Write(QLatin1String(kMachine_Memory_File), memory);
              f.Restart();
          },
-         first},
-        {"the line down from the reset to after the raise",
+         first, Outcome::Reset_At_Bound},
+        {"an answered reset, the line down, then the flag raised",
          [](Station_Fixture& f) {
              f.Poll();
              f.Station().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 0);
@@ -255,7 +305,7 @@ TEST(PCDAcknowledgedRecord, a_flag_raised_again_without_proof_of_a_repeat_is_sta
              f.Poll();
              f.Station().Faults().Clear();
          },
-         first},
+         first, Outcome::Reset_At_Bound},
         {"the same with the reset's answer lost",
          [](Station_Fixture& f) {
              f.Station().Faults().Add_Call_Fault(Call_Fault_Kind::Late, 1, true);
@@ -267,14 +317,14 @@ TEST(PCDAcknowledgedRecord, a_flag_raised_again_without_proof_of_a_repeat_is_sta
              f.Poll();
              f.Station().Faults().Clear();
          },
-         first},
+         first, Outcome::Repeat_At_Once},
         {"a box holding the polls past the repeat window after a lost reset",
          [](Station_Fixture& f) {
              f.Station().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 1, true);
              f.Poll();
              test_clock_ms += 130'000;
          },
-         first},
+         first, Outcome::Reset_At_Bound},
         {"an empty store raised again",
          [](Station_Fixture& f) {
              f.Poll();
@@ -286,7 +336,7 @@ TEST(PCDAcknowledgedRecord, a_flag_raised_again_without_proof_of_a_repeat_is_sta
              f.Poll();
              f.plant.Poke("S1", "F902", 1);
          },
-         "00/00/00 00:00:00"},
+         "00/00/00 00:00:00", Outcome::Told_At_Bound},
         {"a give-up after a failed count read",
          [](Station_Fixture& f) {
              // Calls: flags, registers, the flags again, the record's header, then its count.
@@ -298,22 +348,45 @@ TEST(PCDAcknowledgedRecord, a_flag_raised_again_without_proof_of_a_repeat_is_sta
              f.Poll();
              f.plant.Poke("S1", "F902", 1);
          },
-         first},
+         first, Outcome::Told_At_Bound},
     };
     for (const Road& road : roads) {
         Station_Fixture f;
         road.to_raise_again(f);
         ASSERT_TRUE(f.script.Done()) << road.what;
-        ASSERT_EQ(f.Flag(902), 1) << road.what;
         const int sections = f.Sections();
+        if (road.outcome == Outcome::Repeat_At_Once) {
+            EXPECT_FALSE(f.Poll_Reads_Record()) << road.what;
+            EXPECT_EQ(f.Flag(902), 0) << road.what;
+            EXPECT_EQ(f.Sections(), sections) << road.what;
+            EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << road.what;
+            continue;
+        }
+        ASSERT_EQ(f.Flag(902), 1) << road.what;
 
-        // Left raised and not downloaded; told once, on the fifth poll.
-        for (int poll = 1; poll <= 4; ++poll) EXPECT_FALSE(f.Poll_Reads_Record()) << road.what;
+        // Left raised and not downloaded, nothing told, until the bound.
+        const qint64 raised_at = test_clock_ms;
+        while (test_clock_ms + 30'000 < raised_at + kPCD_Stale_Bound_Ms) {
+            EXPECT_FALSE(f.Poll_Reads_Record()) << road.what;
+            test_clock_ms += 27'000;
+        }
+        EXPECT_EQ(f.Flag(902), 1) << road.what;
         EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << road.what;
-        EXPECT_FALSE(f.Poll_Reads_Record()) << road.what;
+        test_clock_ms = raised_at + kPCD_Stale_Bound_Ms + 1'000;
+        EXPECT_TRUE(f.Poll_Reads_Record()) << road.what;
+        EXPECT_EQ(f.Sections(), sections) << road.what;
+        if (road.outcome == Outcome::Reset_At_Bound) {
+            EXPECT_EQ(f.Flag(902), 0) << road.what;
+            EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << road.what;
+            continue;
+        }
+        EXPECT_EQ(f.Flag(902), 1) << road.what;
         EXPECT_EQ(Pending_Operator_Notices(), QStringList{Stale_Notice(road.start)}) << road.what;
-        test_clock_ms += 60'000;
-        for (int poll = 1; poll <= 6; ++poll) EXPECT_FALSE(f.Poll_Reads_Record()) << road.what;
+        // Told once, however long it stays so.
+        for (int poll = 1; poll <= 25; ++poll) {
+            test_clock_ms += 57'000;
+            f.Poll();
+        }
         EXPECT_EQ(Pending_Operator_Notices().size(), 1) << road.what;
         EXPECT_EQ(f.Flag(902), 1) << road.what;
         EXPECT_EQ(f.Sections(), sections) << road.what;

@@ -133,13 +133,21 @@ TEST(PCDCycleRecord, a_record_met_again_is_a_repeat_until_its_flag_is_seen_clear
     f.plant.Poke("S1", "F902", 1);
     EXPECT_FALSE(f.Poll_Reads_Record());
     EXPECT_EQ(f.Flag(902), 1);
-    // Not read again within the minute; the fifth poll tells the operator, once, between polls.
-    for (int poll = 2; poll <= 4; ++poll) EXPECT_FALSE(f.Poll_Reads_Record());
+    // Not read again within the minute, and nothing told before the wait's bound: the controller
+    // may write its record a little after its flag.
+    for (int poll = 2; poll <= 5; ++poll) EXPECT_FALSE(f.Poll_Reads_Record());
+    test_clock_ms += kPCD_Stale_Bound_Ms - 60'000;
+    EXPECT_FALSE(f.Poll_Reads_Record());
     EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
-    f.Poll();
+    // Then it is read whole: the same record, its flag read clear since its reset, is not reset;
+    // one notice says so.
+    test_clock_ms += 60'000;
+    EXPECT_TRUE(f.Poll_Reads_Record());
     EXPECT_EQ(Pending_Operator_Notices().size(), 1);
     test_clock_ms += 60'000;
     EXPECT_FALSE(f.Poll_Reads_Record());
+    test_clock_ms += kPCD_Stale_Bound_Ms;
+    f.Poll();
     EXPECT_EQ(Pending_Operator_Notices().size(), 1);
     EXPECT_TRUE(f.script.Done());
     EXPECT_EQ(f.Flag(902), 1);

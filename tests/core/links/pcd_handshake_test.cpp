@@ -137,7 +137,10 @@ TEST(PCDHandshake, a_record_without_a_work_order_code_is_given_up_with_one_notic
         // Nothing is known of this machine yet: the record may be one given up before a restart.
         EXPECT_EQ(f.Poll(), Seen(QStringList{})) << live.data();
         EXPECT_EQ(f.Flag(902), 1) << live.data();
-        test_clock_ms += 60'000;
+        test_clock_ms += kPCD_Stale_Bound_Ms - 1;
+        EXPECT_EQ(f.Poll(), Seen(QStringList{})) << live.data();
+        EXPECT_EQ(f.Flag(902), 1) << live.data();
+        test_clock_ms += 1;
         f.plant.Poke("S1", "F904", 1);
         const qsizetype from = f.plant.saia.Line().Sent.size();
         EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << live.data();
