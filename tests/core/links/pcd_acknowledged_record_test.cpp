@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
 #include "core/common/operator_notices.h"
 #include "core/common/prompts.h"
+#include "core/common/text_file.h"
 #include "core/common/texts.h"
 #include "core/links/hand_over.h"
 #include "core/links/machine_memory.h"
@@ -82,6 +86,13 @@ struct Station_Fixture {
         Station().Faults().Clear();
     }
     int32_t Flag(int flag) { return Peek(plant, "S1", QStringLiteral("F%1").arg(flag)); }
+    // QUENVAR.LOG as it stands.
+    QString Trace() const {
+        QStringList lines;
+        QString error;
+        Read_Text_Lines(plant.dir.Path("QUENVAR.LOG"), lines, error);
+        return lines.join(u'\n');
+    }
     int Sections() { return Section_Count(Archive_Lines(plant, "AB0001.VRK"), 50); }
     Pcd_Sterilizer_Model& Station() { return dynamic_cast<Pcd_Sterilizer_Model&>(plant.Machine("S1")); }
     // The record of the controller's next cycle: the first one's, started an hour later.
@@ -101,9 +112,13 @@ struct Station_Fixture {
 
 // The line of a program stopped as it begins the reset of F902: HANDSHAKES.DAT as it is at that
 // moment, and the reset never sent.
+// `result`: what the reset's write gives: a time-out, as when a byte may have left, or nothing sent,
+// as a line that stops sends no further telegram.
 class Stop_At_Reset final : public Saia_Transport {
 public:
-    explicit Stop_At_Reset(Link_Plant& plant) : plant_(plant) { Set_Saia_Transport(this); }
+    explicit Stop_At_Reset(Link_Plant& plant, int32_t result = Link_Error_Time_Out) : plant_(plant), result_(result) {
+        Set_Saia_Transport(this);
+    }
     ~Stop_At_Reset() override { Set_Saia_Transport(&plant_.saia); }
     int32_t Open_Port(int32_t port, int32_t baud) override { return plant_.saia.Open_Port(port, baud); }
     void Close_Port(int32_t port) override { plant_.saia.Close_Port(port); }
@@ -114,7 +129,7 @@ public:
     int32_t Write_Flags(int32_t port, int32_t station, int32_t first, const std::vector<int32_t>& values) override {
         if (first != 902) return plant_.saia.Write_Flags(port, station, first, values);
         memory = plant_.dir.Read(QLatin1String(kMachine_Memory_File));
-        return Link_Error_Time_Out;
+        return result_;
     }
     uint64_t Out_Of_Step_Count(int32_t port) const override { return plant_.saia.Out_Of_Step_Count(port); }
     void Await_Quiet(int32_t port) override { plant_.saia.Await_Quiet(port); }
@@ -122,6 +137,7 @@ public:
 
 private:
     Link_Plant& plant_;
+    int32_t result_;
 };
 
 // The operator's side of a program stopped once a download's store has ended: HANDSHAKES.DAT as it
@@ -465,6 +481,254 @@ TEST(PCDAcknowledgedRecord, a_record_rewritten_while_it_is_downloaded_is_never_s
             EXPECT_TRUE(f.script.Done()) << what;
         }
     }
+}
+
+// A read that tells nothing (failed, late, unconfirmed) hides no clear flag after a reset without an
+// answer: the flag raised again is the same offer, reset within two polls. After an answered reset,
+// a failed read and then the flag raised may be a cycle aborted at its start: it waits.
+TEST(PCDAcknowledgedRecord, a_read_that_tells_nothing_keeps_a_lost_reset_a_repeat_but_not_an_answered_one) {
+    struct Road {
+        const char* what;
+        bool reset_lost;
+        int failing_call;  // of the poll after the reset: 1 the flags, 2 the registers, 3 the confirming read
+        Call_Fault_Kind kind;
+        bool repeat;
+    };
+    const Road roads[] = {
+        {"a lost reset, then the flag read fails", true, 1, Call_Fault_Kind::Fail, true},
+        {"a lost reset, then the register read fails", true, 2, Call_Fault_Kind::Fail, true},
+        {"a lost reset, then the confirming read comes late", true, 3, Call_Fault_Kind::Late, true},
+        {"an answered reset, then the flag read fails", false, 1, Call_Fault_Kind::Fail, false},
+        {"an answered reset, then the confirming read comes late", false, 3, Call_Fault_Kind::Late, false},
+    };
+    for (const Road& road : roads) {
+        Station_Fixture f;
+        if (road.reset_lost) f.Station().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 1, true);
+        ASSERT_TRUE(f.Poll_Reads_Record()) << road.what;
+        ASSERT_EQ(f.Flag(902), road.reset_lost ? 1 : 0) << road.what;
+        // The controller raises the flag (again) before it has written a next record.
+        if (!road.reset_lost) f.plant.Poke("S1", "F902", 1);
+        f.Station().Faults().Add_Call_Fault(road.kind, road.failing_call);
+        f.Poll();
+        EXPECT_FALSE(f.Poll_Reads_Record()) << road.what;
+        EXPECT_EQ(f.Flag(902), road.repeat ? 0 : 1) << road.what;
+        for (int poll = 0; poll < 5; ++poll) EXPECT_FALSE(f.Poll_Reads_Record()) << road.what;
+        EXPECT_EQ(f.Flag(902), road.repeat ? 0 : 1) << road.what;
+        EXPECT_EQ(f.Sections(), 1) << road.what;
+        EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << road.what;
+        EXPECT_TRUE(f.script.Done()) << road.what;
+    }
+}
+
+// A close while the store runs: the line sends no further telegram, so no byte of the reset
+// leaves. The cycle stays handled: offered again in this run or after the restart, only its reset
+// is written, at once.
+TEST(PCDAcknowledgedRecord, a_reset_of_which_no_byte_left_leaves_the_cycle_a_repeat_across_a_restart) {
+    for (const bool restart : {false, true}) {
+        Station_Fixture f;
+        {
+            Stop_At_Reset stop(f.plant, Link_Error_Not_Sent);
+            ASSERT_TRUE(f.Poll_Reads_Record()) << restart;
+        }
+        ASSERT_EQ(f.Flag(902), 1) << restart;
+        ASSERT_EQ(f.Sections(), 1) << restart;
+        if (restart) f.Restart();
+        EXPECT_FALSE(f.Poll_Reads_Record()) << restart;
+        EXPECT_EQ(f.Flag(902), 0) << restart;
+        EXPECT_EQ(f.Sections(), 1) << restart;
+        EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << restart;
+        EXPECT_TRUE(f.script.Done()) << restart;
+    }
+}
+
+// A controller whose clock does not run writes its next record under the same header: read whole
+// at the bound, it differs from the one dealt with and is stored as a new cycle.
+TEST(PCDAcknowledgedRecord, a_next_record_under_the_same_header_is_stored_once_the_wait_ends) {
+    Station_Fixture f;
+    f.Station().Set_Cycle_Store(Steady_Record(f.first_record, 93015, 300, 1210));
+    f.Poll();
+    f.Poll();  // read clear
+    ASSERT_EQ(f.Sections(), 1);
+    f.Station().Set_Cycle_Store(Steady_Record(f.first_record, 93015, 270, 1340));
+    f.plant.Poke("S1", "F902", 1);
+    const qint64 raised_at = test_clock_ms;
+    while (test_clock_ms < raised_at + kPCD_Stale_Bound_Ms - 60'000) {
+        f.Poll();
+        test_clock_ms += 30'000;
+    }
+    EXPECT_EQ(f.Flag(902), 1);
+    EXPECT_EQ(f.Sections(), 1);
+    test_clock_ms = raised_at + kPCD_Stale_Bound_Ms + 3'000;
+    f.Poll();
+    EXPECT_EQ(f.Flag(902), 0);
+    EXPECT_EQ(f.Sections(), 2);
+    EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
+    EXPECT_TRUE(f.script.Done());
+}
+
+// Each finished flag has its own window, wait and pace: F903 read raised beside F902 keeps no
+// window of F902's open, and a wait of F902 never delays F903's new record.
+TEST(PCDAcknowledgedRecord, each_finished_flag_waits_and_is_proved_on_its_own) {
+    {
+        Station_Fixture f;
+        f.Poll();
+        ASSERT_EQ(f.Flag(902), 0);
+        // F903 rises over the same record (stale for it); F902 is read clear meanwhile.
+        f.plant.Poke("S1", "F903", 1);
+        f.Poll();
+        f.Poll();
+        // Well inside two minutes of the reset and of F903's raised reads, F902 rises again over
+        // the same header: no proof of a repeat.
+        f.plant.Poke("S1", "F902", 1);
+        for (int poll = 0; poll < 6; ++poll) EXPECT_FALSE(f.Poll_Reads_Record());
+        EXPECT_EQ(f.Flag(902), 1);
+        EXPECT_EQ(f.Flag(903), 1);
+        EXPECT_EQ(f.Sections(), 1);
+    }
+    {
+        Station_Fixture f;
+        f.Poll();
+        f.Poll();  // read clear
+        f.plant.Poke("S1", "F902", 1);
+        f.Poll();  // F902 stale: its header read again in a minute
+        // The controller writes a failed cycle's record and raises F903: taken at the next poll.
+        f.Station().Set_Cycle_Store(f.Next_Record());
+        Set_PCD_Record_Result(f.plant, "S1", false);
+        f.plant.Poke("S1", "F903", 1);
+        f.Poll();
+        EXPECT_EQ(f.Flag(903), 0);
+        EXPECT_EQ(f.Sections(), 2);
+        EXPECT_EQ(f.Flag(902), 1);
+        EXPECT_TRUE(f.script.Done());
+    }
+}
+
+// HANDSHAKES.DAT lost, damaged, too large or not writable at a restart inside a stale wait: the
+// raised flag over the record the archive holds is never acknowledged at once. What cannot be read
+// or written is told once (a missing or damaged file is no fault to tell), the next write replaces
+// what could not be read, and the bound ends the wait: never read clear as far as anybody knows,
+// the record is reset again.
+TEST(PCDAcknowledgedRecord, a_memory_lost_or_unreadable_never_acknowledges_a_flag_raised_inside_a_wait) {
+    struct Road {
+        const char* what;
+        std::function<void(const QString& path)> damage;
+        QList<double> told;  // the memory's notices, in order
+    };
+    const QTemporaryDir other_installation;
+    ASSERT_TRUE(other_installation.isValid());
+    const QString elsewhere = other_installation.filePath(QLatin1String(kMachine_Memory_File));
+    const Road roads[] = {
+        {"deleted", [](const QString& path) { QFile::remove(path); }, {}},
+        {"damaged",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write("S1@5\tPCD acknowledged record\t1 2 3;stored\r\n\x01\x02 garbage\r\n");
+         },
+         {}},
+        {"larger than its bound",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write(QByteArray(kMachine_Memory_Most_Bytes, '\n'));
+         },
+         {694.6}},
+        {"a line longer than its bound",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write(QByteArray(kMachine_Memory_Most_Line_Bytes + 1, 'x') + "\r\n");
+         },
+         {694.6}},
+        {"a folder at its name",
+         [](const QString& path) {
+             QFile::remove(path);
+             ASSERT_TRUE(QDir().mkpath(path + "/inside"));
+         },
+         {694.6, 694.7}},
+        {"a link to another installation's empty memory",
+         [&elsewhere](const QString& path) {
+             QFile::remove(path);
+             QFile other(elsewhere);
+             ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             other.close();
+             ASSERT_TRUE(QFile::link(elsewhere, path));
+         },
+         {694.7}},
+    };
+    // The start of a notice, before the reason it names.
+    const auto Start_Of = [](double text, const QString& path) {
+        return Get_Text(text).section(QStringLiteral("%2"), 0, 0).arg(QDir::toNativeSeparators(path));
+    };
+    for (const Road& road : roads) {
+        Station_Fixture f;
+        f.Poll();
+        f.Poll();  // read clear: a flag raised again is the controller's next cycle
+        ASSERT_EQ(f.Flag(902), 0) << road.what;
+        const QString path = f.plant.dir.Path(QLatin1String(kMachine_Memory_File));
+        road.damage(path);
+        f.Restart();
+        f.plant.Poke("S1", "F902", 1);
+        testing::internal::CaptureStderr();
+        const qint64 raised_at = test_clock_ms;
+        while (test_clock_ms < raised_at + kPCD_Stale_Bound_Ms - 60'000) {
+            f.Poll();
+            test_clock_ms += 30'000;
+        }
+        EXPECT_EQ(f.Flag(902), 1) << road.what;
+        EXPECT_EQ(f.Sections(), 1) << road.what;
+        QStringList expected;
+        if (road.told.contains(694.6)) expected << Start_Of(694.6, path);
+        QStringList notices = Pending_Operator_Notices();
+        EXPECT_EQ(notices.size(), expected.size()) << road.what << " " << notices.join(" | ").toStdString();
+
+        // The bound: nobody knows the flag was read clear since the record's reset.
+        test_clock_ms = raised_at + kPCD_Stale_Bound_Ms + 3'000;
+        f.Poll();
+        EXPECT_EQ(f.Flag(902), 0) << road.what;
+        EXPECT_EQ(f.Sections(), 1) << road.what;
+        if (road.told.contains(694.7)) expected << Start_Of(694.7, path);
+        else
+            EXPECT_LT(QFileInfo(path).size(), kMachine_Memory_Most_Line_Bytes) << road.what;  // what this run knows
+
+        // The next cycle is stored and acknowledged as usual, and nothing is told again.
+        f.Poll();
+        f.Station().Set_Cycle_Store(f.Next_Record());
+        f.plant.Poke("S1", "F902", 1);
+        f.Poll();
+        const std::string stderr_text = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(f.Flag(902), 0) << road.what;
+        EXPECT_EQ(f.Sections(), 2) << road.what;
+        notices = Pending_Operator_Notices();
+        ASSERT_EQ(notices.size(), expected.size()) << road.what << " " << notices.join(" | ").toStdString();
+        for (qsizetype n = 0; n < expected.size(); ++n) {
+            EXPECT_TRUE(notices[n].startsWith(expected[n])) << road.what << " " << notices[n].toStdString();
+            EXPECT_NE(stderr_text.find(expected[n].toStdString()), std::string::npos) << road.what;
+            EXPECT_TRUE(f.Trace().contains(expected[n])) << road.what;
+        }
+        EXPECT_TRUE(f.script.Done()) << road.what;
+        QFile::remove(elsewhere);
+    }
+}
+
+// A memory written by an earlier version (the record's header, end, phase and flag only) still
+// names the record: its flag raised again after the restart waits without a download.
+TEST(PCDAcknowledgedRecord, a_memory_of_an_earlier_version_still_names_its_record) {
+    Station_Fixture f;
+    f.Poll();
+    const QString name = QLatin1String(kMachine_Memory_File);
+    QList<QByteArray> lines = f.plant.dir.Read(name).split('\n');
+    for (QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 3 && fields[1] == "PCD acknowledged record")
+            line = fields[0] + '\t' + fields[1] + '\t' + fields[2].split(';').mid(0, 4).join(';') + '\r';
+    }
+    f.plant.dir.Write(name, lines.join('\n'));
+    f.Restart();
+    f.plant.Poke("S1", "F902", 1);
+    for (int poll = 0; poll < 4; ++poll) EXPECT_FALSE(f.Poll_Reads_Record());
+    EXPECT_EQ(f.Flag(902), 1);
+    EXPECT_EQ(f.Sections(), 1);
 }
 
 }  // namespace pcd_acknowledged_record_test
