@@ -18,6 +18,7 @@
 #include "core/common/texts.h"
 #include "plant_run.h"
 #include "platform/link_errors.h"
+#include "platform/sbus_transport.h"
 #include "tools/headless/stop_between_telegrams.h"
 #include "sim_run_log.h"
 
@@ -137,7 +138,11 @@ TEST(Stop_Between_Telegrams, after_a_stop_no_telegram_leaves_and_an_awaited_repl
     EXPECT_TRUE(stopping_line.Receive(0, Clock::now() + std::chrono::seconds(10)).isEmpty());
     signal.join();
     EXPECT_LT(waited.elapsed(), 1000);
-    EXPECT_NE(stopping_line.Send(0, "request", Clock::now() + std::chrono::seconds(1)), Link_Ok);
+    // Nothing left: a reset written now is told apart from one the machine did not answer.
+    EXPECT_EQ(stopping_line.Send(0, "request", Clock::now() + std::chrono::seconds(1)), Link_Error_Not_Sent);
+    Sbus_Transport sbus(stopping_line);
+    ASSERT_EQ(sbus.Open_Port(0, 7), Link_Ok);
+    EXPECT_EQ(sbus.Write_Flags(0, 5, 902, {0}), Link_Error_Not_Sent);
     EXPECT_EQ(line.Sent, 1);
 
     stop = false;
