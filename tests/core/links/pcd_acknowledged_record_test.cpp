@@ -626,6 +626,17 @@ TEST(PCDAcknowledgedRecord, a_memory_lost_or_unreadable_never_acknowledges_a_fla
              file.write("S1@5\tPCD acknowledged record\t1 2 3;stored\r\n\x01\x02 garbage\r\n");
          },
          {}},
+        {"an older copy, naming the cycle before",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             QByteArray bytes = file.readAll();
+             ASSERT_TRUE(bytes.contains(" 93015 "));
+             bytes.replace(" 93015 ", " 83015 ");  // the record started an hour earlier
+             ASSERT_TRUE(file.resize(0) && file.seek(0));
+             file.write(bytes);
+         },
+         {}},
         {"larger than its bound",
          [](const QString& path) {
              QFile file(path);
