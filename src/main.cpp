@@ -27,6 +27,7 @@ const char kUsage[] =
     "  --help, -h   prints this and ends\n"
     "A copy started while another runs on the same folder hands its cycle files over and ends;\n"
     "when that copy shows its window in another desktop session or in none, it refuses to start.\n"
+    "On a folder on a read-only file system it polls no machine and writes nothing.\n"
     "SIGTERM, SIGHUP and SIGINT close the program as its Exit command does, without the question.\n"
     "Any other word starting with \"-\" is refused.\n";
 

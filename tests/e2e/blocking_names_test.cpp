@@ -16,6 +16,7 @@
 #include "archive_check.h"
 #include "core/archive/qd_cycle_file.h"
 #include "core/common/native_paths.h"
+#include "core/common/regular_file.h"
 #include "core/common/texts.h"
 #include "core/settings/settings.h"
 #include "plant_run.h"
@@ -135,8 +136,20 @@ TEST(End_To_End, pipes_at_a_work_order_file_and_a_report_file_are_refused_and_th
 }
 
 
-TEST(End_To_End, links_at_work_order_names_are_refused_by_name_and_what_they_name_stays_as_it_was) {
+namespace {
+
+enum class Link_Kind { Symbolic, Hard };
+
+// Links at a panel sterilizer's work-order file (to a file outside the plant), at the next one's (to
+// another work order's file), at a washer's file and its name in UNSAVED (both outside), and at
+// QUENVAR.LOG: each write refused by the name it stands at, what the links name byte for byte as
+// it was, the cycles kept in UNSAVED or left on their machine.
+void Links_At_Plant_Names_Are_Refused(Link_Kind kind) {
+    const bool hard = kind == Link_Kind::Hard;
     Plant_Run run(kTiming, 1);
+    // A write through a symbolic link is refused as no regular file; one at a file with other names
+    // as that (in the run's language).
+    const QString reason = hard ? Other_Names_Text() : Get_Text(645);
     const QString save_failed = Get_Text(351);
     const QString retry = Get_Text(245);
     QFile answers(run.Path(QStringLiteral("answers.txt")));
@@ -146,12 +159,13 @@ TEST(End_To_End, links_at_work_order_names_are_refused_by_name_and_what_they_nam
     answers.close();
 
     const QDir archive(run.Archive());
-    const auto link = [](const QString& target, const QString& at) {
+    const auto link = [hard](const QString& target, const QString& at) {
         QFile::remove(at);
+        if (hard)
+            return ::link(QFile::encodeName(QFileInfo(at).dir().absoluteFilePath(target)).constData(),
+                          QFile::encodeName(at).constData()) == 0;
         return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
     };
-    // A panel sterilizer's work-order file linked outside the plant, the next one's to another
-    // work order's file, and a washer's file and its UNSAVED name both linked outside.
     QDir().mkpath(run.Path(QStringLiteral("outside")));
     QDir().mkpath(run.Path(QStringLiteral("UNSAVED")));
     const QString outside_order = run.Path(QStringLiteral("outside/C0300001.VRK"));
@@ -160,16 +174,27 @@ TEST(End_To_End, links_at_work_order_names_are_refused_by_name_and_what_they_nam
     ASSERT_TRUE(link(QStringLiteral("C0400002.VRK"), archive.filePath(QStringLiteral("C0400001.VRK"))));
     const QString outside_washer = run.Path(QStringLiteral("outside/W0100001.LAV"));
     const QString outside_unsaved = run.Path(QStringLiteral("outside/unsaved.LAV"));
+    const QString outside_log = run.Path(QStringLiteral("outside/other.log"));
+    const QByteArray outside_bytes = "kept outside the plant\r\n";
+    // A hard link needs its file; a symbolic one may name nothing.
+    if (hard)
+        for (const QString& path : {outside_washer, outside_unsaved}) {
+            QFile made(path);
+            ASSERT_TRUE(made.open(QIODevice::WriteOnly) && made.write(outside_bytes) == outside_bytes.size());
+        }
+    {
+        QFile made(outside_log);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly) && made.write(outside_bytes) == outside_bytes.size());
+    }
     ASSERT_TRUE(link(outside_washer, archive.filePath(QStringLiteral("W0100001.LAV"))));
     ASSERT_TRUE(link(outside_unsaved, run.Path(QStringLiteral("UNSAVED/W0100001.LAV"))));
-    QFile file(outside_order);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray order_before = file.readAll();
-    file.close();
-    QFile other(archive.filePath(QStringLiteral("C0400002.VRK")));
-    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
-    const QByteArray other_before = other.readAll();
-    other.close();
+    ASSERT_TRUE(link(outside_log, run.Path(QStringLiteral("QUENVAR.LOG"))));
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    };
+    const QByteArray order_before = read(outside_order);
+    const QByteArray other_before = read(archive.filePath(QStringLiteral("C0400002.VRK")));
 
     QString error;
     ASSERT_TRUE(run.Start_Sim(error)) << Text(error);
@@ -178,7 +203,7 @@ TEST(End_To_End, links_at_work_order_names_are_refused_by_name_and_what_they_nam
                                   error))
         << Text(error);
 
-    const QString washer_refused = QStringLiteral("'%1': %2").arg(run.Path(QStringLiteral("UNSAVED/W0100001.LAV")), Get_Text(645));
+    const QString washer_refused = QStringLiteral("'%1': %2").arg(run.Path(QStringLiteral("UNSAVED/W0100001.LAV")), reason);
     const auto met = [&] {
         return File_Sections(run.Path(QStringLiteral("UNSAVED/C0300001.VRK"))) == QList<int>{51, 52} &&
                File_Sections(run.Path(QStringLiteral("UNSAVED/C0400001.VRK"))) == QList<int>{51, 52} &&
@@ -189,27 +214,60 @@ TEST(End_To_End, links_at_work_order_names_are_refused_by_name_and_what_they_nam
     const auto status = run.Stop_Program();
     run.Stop_Sim();
     const QString program_log = run.Program_Log();
-    ASSERT_TRUE(all_met) << Text(program_log);
+    const auto sections = [](const QList<int>& numbers) {
+        std::string text;
+        for (const int number : numbers) text += std::to_string(number) + ' ';
+        return text;
+    };
+    ASSERT_TRUE(all_met) << "UNSAVED/C0300001.VRK: " << sections(File_Sections(run.Path(QStringLiteral("UNSAVED/C0300001.VRK"))))
+                         << "UNSAVED/C0400001.VRK: " << sections(File_Sections(run.Path(QStringLiteral("UNSAVED/C0400001.VRK"))))
+                         << "C0300002.VRK: " << sections(File_Sections(archive.filePath(QStringLiteral("C0300002.VRK"))))
+                         << "\n" << Text(program_log);
     EXPECT_EQ(status, 0) << "the program did not close when asked";
 
-    // Asked once each, naming the file the link stands at and why.
-    for (const auto& [machine, name] : {std::pair{"Autoclave 3", "C0300001.VRK"}, std::pair{"Autoclave 4", "C0400001.VRK"},
-                                        std::pair{"Washer 1", "W0100001.LAV"}}) {
+    // Asked once each, naming the file the link stands at and why. A hard link makes both work
+    // orders' names one file with two names: the next order's cycle, when the run reaches it, is
+    // refused at its own name too.
+    const QStringList fourth = hard ? QStringList{"C0400001.VRK", "C0400002.VRK"} : QStringList{"C0400001.VRK"};
+    for (const auto& [machine, names] : {std::pair{"Autoclave 3", QStringList{"C0300001.VRK"}}, std::pair{"Autoclave 4", fourth},
+                                         std::pair{"Washer 1", QStringList{"W0100001.LAV"}}}) {
         const QStringList saves = Questions(program_log, QLatin1String(machine), save_failed);
-        ASSERT_EQ(saves.size(), 1) << machine << "\n" << Text(program_log);
-        EXPECT_TRUE(saves[0].contains(QStringLiteral("'%1': %2").arg(archive.filePath(QLatin1String(name)), Get_Text(645))))
-            << Text(saves[0]);
+        ASSERT_GE(saves.size(), 1) << machine << "\n" << Text(program_log);
+        ASSERT_LE(saves.size(), names.size()) << machine << "\n" << Text(program_log);
+        for (qsizetype i = 0; i < saves.size(); ++i)
+            EXPECT_TRUE(saves[i].contains(QStringLiteral("'%1': %2").arg(archive.filePath(names[i]), reason))) << Text(saves[i]);
     }
+    // The log that cannot be written is told, naming why.
+    EXPECT_TRUE(program_log.contains(run.Path(QStringLiteral("QUENVAR.LOG"))) && program_log.contains(reason))
+        << Text(program_log);
     // What the links name is as it was; the links stay links.
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), order_before);
-    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
-    EXPECT_EQ(other.readAll(), other_before);
-    EXPECT_FALSE(QFileInfo::exists(outside_washer));
-    EXPECT_FALSE(QFileInfo::exists(outside_unsaved));
+    EXPECT_EQ(read(outside_order), order_before);
+    EXPECT_EQ(read(archive.filePath(QStringLiteral("C0400002.VRK"))), other_before);
+    EXPECT_EQ(read(outside_log), outside_bytes);
+    if (hard) {
+        EXPECT_EQ(read(outside_washer), outside_bytes);
+        EXPECT_EQ(read(outside_unsaved), outside_bytes);
+    } else {
+        EXPECT_FALSE(QFileInfo::exists(outside_washer));
+        EXPECT_FALSE(QFileInfo::exists(outside_unsaved));
+    }
     for (const QString& at : {archive.filePath(QStringLiteral("C0300001.VRK")), archive.filePath(QStringLiteral("C0400001.VRK")),
-                              archive.filePath(QStringLiteral("W0100001.LAV")), run.Path(QStringLiteral("UNSAVED/W0100001.LAV"))})
-        EXPECT_TRUE(QFileInfo(at).isSymLink()) << Text(at);
+                              archive.filePath(QStringLiteral("W0100001.LAV")), run.Path(QStringLiteral("UNSAVED/W0100001.LAV")),
+                              run.Path(QStringLiteral("QUENVAR.LOG"))}) {
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(at).constData(), &status), 0) << Text(at);
+        EXPECT_EQ(hard ? status.st_nlink == 2 : S_ISLNK(status.st_mode), true) << Text(at);
+    }
+}
+
+}  // namespace
+
+TEST(End_To_End, links_at_work_order_names_are_refused_by_name_and_what_they_name_stays_as_it_was) {
+    Links_At_Plant_Names_Are_Refused(Link_Kind::Symbolic);
+}
+
+TEST(End_To_End, a_file_with_another_name_at_a_plant_name_is_refused_by_name_and_the_other_name_keeps_its_bytes) {
+    Links_At_Plant_Names_Are_Refused(Link_Kind::Hard);
 }
 
 }  // namespace blocking_names_test

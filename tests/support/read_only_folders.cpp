@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
 #include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -60,4 +63,20 @@ Read_Only_Folders::~Read_Only_Folders() {
         EXPECT_TRUE(Set_Capabilities(data));
     }
     for (auto it = saved_.crbegin(); it != saved_.crend(); ++it) QFile::setPermissions(it->first, it->second);
+}
+
+Read_Only_Mount::Read_Only_Mount(const QString& folder) : folder_(folder) {
+    QDir().mkpath(folder);
+    mounted_ = ::mount("vorandel-test", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                       "size=16m,mode=0755") == 0;
+    if (!mounted_) why_not_ = QString::fromLocal8Bit(std::strerror(errno));
+}
+
+Read_Only_Mount::~Read_Only_Mount() {
+    if (mounted_) EXPECT_EQ(::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH), 0) << folder_.toStdString();
+}
+
+bool Read_Only_Mount::Make_Read_Only() {
+    return mounted_ && ::mount(nullptr, QFile::encodeName(folder_).constData(), nullptr,
+                               MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
 }

@@ -47,21 +47,23 @@ if [ ! -d "$login" ]; then
 fi
 if [ -n "$program" ]; then
   # The program reads its settings from its own folder; without them it waits on its box: its
-  # instance socket in the runtime folder shows that it got that far.
+  # instance socket (in the user's own private folder, whatever the runtime folder) shows that it
+  # got that far.
   mkdir -p "$work/program"
   cp "$program" "$work/program/vorandel"
+  digest="$(printf '%s' "$(realpath "$work/program")" | sha256sum | cut -c1-16)"
+  socket="vorandel-$(id -u)-$digest.sock"
+  sockets=("$login/$socket" "/tmp/vorandel-$(id -u)/$socket")
+  made() { [ -S "${sockets[0]}" ] || [ -S "${sockets[1]}" ]; }
   # Started by env itself, not through a function: a function in the background runs in a subshell
   # of its own, and $! would be that subshell, not the program the cleanup must end.
   "${alone_env[@]}" "$work/program/vorandel" >/dev/null 2>"$work/program-stderr" &
   pids+=("$!")
   for _ in $(seq 1 200); do
-    if compgen -G "$own/vorandel-*.sock" >/dev/null || { [ -d "$login" ] && compgen -G "$login/vorandel-*.sock" >/dev/null; }; then
-      break
-    fi
+    if made; then break; fi
     sleep 0.1
   done
-  compgen -G "$own/vorandel-*.sock" >/dev/null || { [ -d "$login" ] && compgen -G "$login/vorandel-*.sock" >/dev/null; } ||
-    fail "vorandel made no instance socket in $own or $login: $(cat "$work/program-stderr")"
+  made || fail "vorandel made no instance socket at ${sockets[*]}: $(cat "$work/program-stderr")"
   if grep -q "XDG_RUNTIME_DIR" "$work/program-stderr"; then fail "vorandel: $(cat "$work/program-stderr")"; fi
 fi
 [ "$failed" != 0 ] || echo "Qt's runtime folder is the tests' own, or the programs' own without one"

@@ -374,7 +374,7 @@ int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_
         }
         if (!QFileInfo(QFileInfo(target).absolutePath()).isDir()) error = Missing_Folder_Text(target);
         // What stands at the name is refused: the question names it.
-        else if (const QString refused = Whole_File_Refusal(target); !refused.isEmpty())
+        else if (const QString refused = replace ? Whole_File_Refusal(target) : Append_Refusal(target); !refused.isEmpty())
             error = Failure_Naming(target, refused);
         if (!Ask_Save_Again(error)) return Give_Up();
     }

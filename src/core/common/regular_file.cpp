@@ -101,22 +101,52 @@ int Open_Existing(const QByteArray& name, int access, bool stay_nonblocking, boo
     return fd;
 }
 
+// How a file open for writing stands at its name. A file with other names too (hard links, as a
+// de-duplicating tool makes of two equal files) would take the write under each of them: another
+// work order's file, or one outside the plant. A name that meanwhile names another file (replaced
+// by a rename) would take nothing the readers see.
+enum class Naming { Alone, Other_Names, Gone };
+
+Naming How_Named(const QByteArray& name, int fd) {
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) != 0 || ::lstat(name.constData(), &named) != 0 || !Same_File(opened, named) ||
+        opened.st_nlink == 0)
+        return Naming::Gone;
+    return opened.st_nlink > 1 ? Naming::Other_Names : Naming::Alone;
+}
+
 }  // namespace
+
+QString Other_Names_Text() { return Get_Text(645.5); }
 
 int Open_Regular(const QString& path, File_Use use, QString& error) {
     const QByteArray name = Native_Path(path);
     int cause = 0;
     if (use == File_Use::Read) return Open_Existing(name, O_RDONLY, true, true, cause, error);
-    // Twice at most: a file made by someone else between the look and the making is then opened.
+    // A few times at most: a file made by someone else between the look and the making is then
+    // opened, and a name replaced between the open and the look is opened again.
     // Never through a link: what a link names may be another work order's file, or outside.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = Open_Existing(name, O_WRONLY | O_APPEND, false, false, cause, error);
-        if (fd >= 0 || cause != ENOENT || use != File_Use::Append) return fd;
-        const int made = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-        if (made >= 0) return made;
-        error = Failure_Text(errno);
-        // A link to nothing stands there too.
-        if (errno != EEXIST) return -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = Open_Existing(name, O_WRONLY | O_APPEND, false, false, cause, error);
+        if (fd < 0) {
+            if (cause != ENOENT || use != File_Use::Append) return -1;
+            fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                error = Failure_Text(errno);
+                // A link to nothing stands there too.
+                if (errno != EEXIST) return -1;
+                continue;
+            }
+        }
+        const Naming naming = How_Named(name, fd);
+        if (naming == Naming::Alone) return fd;
+        ::close(fd);
+        if (naming == Naming::Other_Names) {
+            error = Other_Names_Text();
+            return -1;
+        }
+        error = Failure_Text(EAGAIN);
     }
     return -1;
 }

@@ -24,9 +24,14 @@ enum class File_Use {
 // The descriptor of the regular file at `path` (close-on-exec, blocking except for Read; the caller
 // closes it), or -1 with `error` set: "Not a regular file", or the system's reason. A read follows
 // links to what they name; a write never does: a link at the name (even one to a regular file, even
-// one to nothing) is "Not a regular file". Append makes a missing file exclusively, never through a
-// link, so that nothing else can stand at the name it writes.
+// one to nothing) is "Not a regular file", and a file that has other names too (hard links) is
+// refused with Other_Names_Text(), as what is written to it would be written under each of them.
+// Append makes a missing file exclusively, never through a link, so that nothing else can stand at
+// the name it writes.
 int Open_Regular(const QString& path, File_Use use, QString& error);
+
+// Why a write refuses a file with other names too (hard links).
+QString Other_Names_Text();
 
 // Archive files opened for reading, by every reader of them, through Open_Regular.
 class Regular_File {

@@ -251,6 +251,14 @@ QString Whole_File_Refusal(const QString& path) {
     return S_ISDIR(status.st_mode) ? Reason(EISDIR) : Get_Text(645);
 }
 
+QString Append_Refusal(const QString& path) {
+    const QString refused = Whole_File_Refusal(path);
+    if (!refused.isEmpty()) return refused;
+    struct stat status {};
+    const bool other_names = ::lstat(Native_Path(path).constData(), &status) == 0 && status.st_nlink > 1;
+    return other_names ? Other_Names_Text() : QString();
+}
+
 bool Replace_File_Whole(const QString& path, const QByteArray& bytes, QString& error) {
     error = Whole_File_Refusal(path);
     if (!error.isEmpty()) return false;

@@ -58,6 +58,11 @@ bool Write_File_Atomically(const QString& path, const QByteArray& bytes, QString
 // the system's "Is a directory"). "" when a regular file or nothing does.
 QString Whole_File_Refusal(const QString& path);
 
+// Why an append may not write at `path`: what Whole_File_Refusal names, or a regular file that has
+// other names too (hard links: Other_Names_Text()). "" when a regular file of its own or nothing
+// stands there. A whole-file replace gives the name a file of its own: it needs no such check.
+QString Append_Refusal(const QString& path);
+
 // Replaces the regular file at `path` (or makes it) with `bytes`, as Write_File_Atomically does,
 // but never through what stands at the name: anything Whole_File_Refusal names is refused. The
 // temporary file is hidden in the same folder, under a name taken from nothing of `path`

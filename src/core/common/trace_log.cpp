@@ -33,7 +33,8 @@ void TraceLog_Always(const QString& text) {
     if (lost_here) bytes += Dated_Line(QStringLiteral("TraceLog: %1 lines could not be written").arg(lost_lines));
     bytes += Dated_Line(text);
     QString error;
-    if (Append_To_File(path, bytes, error)) {
+    // A read-only installation writes nothing, its log included.
+    if (App_Dir_Read_Only || Append_To_File(path, bytes, error)) {
         if (lost_here) lost_lines = 0;
         return;
     }

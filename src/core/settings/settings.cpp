@@ -22,6 +22,7 @@
 #include "core/settings/machine_tables.h"
 
 QString App_Dir;
+bool App_Dir_Read_Only = false;
 QString Commesse_Directory;
 QString QD_Archive_Directory;
 QString QD_Shared_Folder;
@@ -539,6 +540,7 @@ void Reset_Settings() {
     named_lines.Clear();
     serial_line.reset();
     App_Dir.clear();
+    App_Dir_Read_Only = false;
     Commesse_Directory.clear();
     QD_Archive_Directory.clear();
     QD_Shared_Folder.clear();

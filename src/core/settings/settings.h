@@ -11,6 +11,8 @@
 
 // Folder of the program's installation files, ending in "/"; its case is kept.
 extern QString App_Dir;
+// App_Dir lies on a read-only file system: nothing is written there, no machine is polled.
+extern bool App_Dir_Read_Only;
 
 extern QString Commesse_Directory;  // the archive root
 extern QString QD_Archive_Directory;

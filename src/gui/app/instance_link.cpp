@@ -7,19 +7,22 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "core/common/native_paths.h"
+#include "gui/app/runtime_folder.h"
 
 namespace {
 
@@ -43,7 +46,73 @@ bool Held_Elsewhere(int fd) {
     return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
+// A small file of the system, whole ("" when it cannot be read).
+QByteArray System_File(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    QByteArray bytes(kMost_Lock_Bytes, Qt::Uninitialized);
+    const ssize_t got = ::read(fd, bytes.data(), size_t(bytes.size()));
+    ::close(fd);
+    bytes.truncate(std::max<ssize_t>(got, 0));
+    return bytes;
+}
+
+// Whether process `pid` holds the write lock on the file (`device`, `inode`) through one of its
+// opens: what proves a process to be the copy that runs on the folder, as the lock file's lines
+// may have been written by anyone. The system shows this of the user's own processes (of every
+// process to root).
+bool Holds_Lock(qint64 pid, quint64 device, quint64 inode) {
+    const QByteArray process = "/proc/" + QByteArray::number(pid);
+    DIR* listing = ::opendir((process + "/fd").constData());
+    if (!listing) return false;
+    bool holds = false;
+    while (const dirent* entry = holds ? nullptr : ::readdir(listing)) {
+        if (entry->d_name[0] == '.') continue;
+        struct stat opened {};
+        if (::stat((process + "/fd/" + entry->d_name).constData(), &opened) != 0 || opened.st_dev != device ||
+            opened.st_ino != inode)
+            continue;
+        for (const QByteArray& line : System_File(process + "/fdinfo/" + entry->d_name).split('\n'))
+            if (line.startsWith("lock:") && line.contains("OFDLCK") && line.contains("WRITE")) holds = true;
+    }
+    ::closedir(listing);
+    return holds;
+}
+
+// The user that process `pid` runs as, or -1 when there is no such process.
+qint64 Process_Owner(qint64 pid) {
+    struct stat status {};
+    const QByteArray process = "/proc/" + QByteArray::number(pid);
+    return pid > 0 && ::stat(process.constData(), &status) == 0 ? qint64(status.st_uid) : -1;
+}
+
+bool Send_Hand_Over(QLocalSocket& socket, const QStringList& arguments, int timeout_ms) {
+    socket.write(Encode_Hand_Over(arguments));
+    if (!socket.waitForBytesWritten(timeout_ms)) return false;
+    if (!socket.waitForReadyRead(timeout_ms)) return false;
+    return socket.readAll().startsWith("OK");
+}
+
+QString Lock_Failure(const QString& lock_path, const QString& reason, int cause) {
+    QString text = QStringLiteral("Cannot take the instance lock '") + lock_path + QStringLiteral("': ") + reason;
+    if (cause == EACCES || cause == EPERM) text += QStringLiteral(". ") + Installation_Folder_Remedy();
+    return text;
+}
+
 }  // namespace
+
+QString Installation_Folder_Remedy() {
+    return QStringLiteral(
+        "The installation folder, and QUENVAR.LOG, HANDSHAKES.DAT, UNSAVED, .vorandel.lock and the archive "
+        "folders in it, must be writable by every account that runs the program.");
+}
+
+QString Read_Only_Notice(const QString& app_dir) {
+    return QStringLiteral("vorandel: the installation folder %1 is on a read-only file system: no machine is "
+                          "polled and nothing is written there. The cycle viewers, the statistics, the searches and "
+                          "printing work.")
+        .arg(app_dir);
+}
 
 QString Desktop_Session() {
     const QString platform = QGuiApplication::platformName();
@@ -60,6 +129,11 @@ QString Desktop_Session() {
 }
 
 QString Second_Instance_Notice(const QString& app_dir, qint64 running_pid, Hand_Over_Result result) {
+    if (result == Hand_Over_Result::No_Copy_Named)
+        return QStringLiteral("vorandel: the lock %1 of %2 is held by a process that names no running copy of the "
+                              "program; this one does not start (one copy per installation folder) until that "
+                              "process lets the lock go")
+            .arg(QDir(app_dir).filePath(QLatin1String(kInstance_Lock_File)), app_dir);
     const QString runs = QStringLiteral("vorandel: %1 already runs on %2; ").arg(Running_Copy(running_pid), app_dir);
     QString why;
     switch (result) {
@@ -73,22 +147,20 @@ QString Second_Instance_Notice(const QString& app_dir, qint64 running_pid, Hand_
             why = QStringLiteral("this one shows no window in a desktop session to hand its command line over from");
             break;
         case Hand_Over_Result::Not_Reachable: why = QStringLiteral("that copy did not answer"); break;
+        case Hand_Over_Result::No_Copy_Named: break;
     }
     return runs + QStringLiteral("this one does not start (one copy per installation folder): ") + why;
 }
 
-Instance_Link::Instance_Link(const QString& app_dir, QObject* parent, const QString& socket_folder,
-                             const std::optional<QString>& session)
+Instance_Link::Instance_Link(const QString& app_dir, QObject* parent, const std::optional<QString>& session)
     : QObject(parent), session_(session.value_or(Desktop_Session())) {
     const QString folder = QDir::cleanPath(QFileInfo(app_dir).absoluteFilePath());
     lock_path_ = folder + u'/' + QLatin1String(kInstance_Lock_File);
-    QString runtime = socket_folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : socket_folder;
-    if (runtime.isEmpty()) runtime = QDir::tempPath();
     // One name per folder, however the folder was written.
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     const QString key = canonical.isEmpty() ? folder : canonical;
     const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    socket_base_ = runtime + QStringLiteral("/vorandel-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
+    socket_name_ = QStringLiteral("vorandel-%1-%2.sock").arg(::geteuid()).arg(QString::fromLatin1(digest));
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     server_.setMaxPendingConnections(4);
     connect(&server_, &QLocalServer::newConnection, this, &Instance_Link::Accept);
@@ -98,21 +170,43 @@ Instance_Link::~Instance_Link() {
     if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
-QString Instance_Link::Socket_Path() const { return socket_base_ + QStringLiteral(".sock"); }
+QString Instance_Link::Socket_Path() const {
+    const QStringList folders = Own_Socket_Folders();
+    return folders.isEmpty() ? QString() : folders.first() + u'/' + socket_name_;
+}
 
 Instance_Role Instance_Link::Become_First() {
+    const QString folder = QFileInfo(lock_path_).absolutePath();
+    const QByteArray folder_name = Native_Path(folder);
+    // A viewing or auditing copy of the plant's folder: nothing can be written there, so nothing
+    // is polled, and any number of such copies may run.
+    struct statvfs system {};
+    if (::statvfs(folder_name.constData(), &system) == 0 && (system.f_flag & ST_RDONLY) != 0)
+        return Instance_Role::Read_Only;
+    // A copy that cannot write its folder would poll and then fail to store or to remember.
+    if (QFileInfo(folder).isDir() && ::faccessat(AT_FDCWD, folder_name.constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+        if (errno == EROFS) return Instance_Role::Read_Only;
+        failure_ = QStringLiteral("Cannot write to the installation folder '%1': %2. ").arg(folder, Reason(errno)) +
+                   Installation_Folder_Remedy();
+        return Instance_Role::Failed;
+    }
     const QByteArray name = Native_Path(lock_path_);
     // Never through a link, never a pipe: only a regular file at the lock's own name.
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
     int fd = ::open(name.constData(), O_RDWR | O_CREAT | kFlags, 0666);
+    const int open_error = fd < 0 ? errno : 0;
+    if (open_error == EROFS) return Instance_Role::Read_Only;
     // Another user's lock file may be only readable: enough to see that it is held.
     const bool writable = fd >= 0;
-    if (fd < 0 && errno == EACCES) fd = ::open(name.constData(), O_RDONLY | kFlags);
+    if (fd < 0 && open_error == EACCES) fd = ::open(name.constData(), O_RDONLY | kFlags);
     struct stat status {};
     QString reason;
+    int cause = 0;
     if (fd < 0) {
-        const QFileInfo folder(QFileInfo(lock_path_).absolutePath());
-        reason = !folder.isDir() ? QStringLiteral("the folder does not exist") : errno == ELOOP ? QStringLiteral("Not a regular file") : Reason(errno);
+        cause = open_error;
+        reason = !QFileInfo(folder).isDir() ? QStringLiteral("the folder does not exist")
+                 : open_error == ELOOP    ? QStringLiteral("Not a regular file")
+                                          : Reason(open_error);
     } else if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         reason = QStringLiteral("Not a regular file");
     }
@@ -124,30 +218,40 @@ Instance_Role Instance_Link::Become_First() {
         whole.l_whence = SEEK_SET;
         if (writable && ::fcntl(fd, F_OFD_SETLK, &whole) == 0) {
             lock_fd_ = fd;
-            const QByteArray lines = QStringLiteral("pid=%1\nuser=%2\nsession=%3\nsocket=%4\n")
+            const QByteArray lines = QStringLiteral("pid=%1\nuser=%2\nsession=%3\n")
                                          .arg(QCoreApplication::applicationPid())
-                                         .arg(::getuid())
-                                         .arg(session_, Socket_Path())
+                                         .arg(::geteuid())
+                                         .arg(session_)
                                          .toUtf8();
-            if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, lines.constData(), size_t(lines.size()), 0) != lines.size())
+            // A lock file with other names too is only locked: its lines would be written there as well.
+            if (status.st_nlink != 1 || ::ftruncate(fd, 0) != 0 ||
+                ::pwrite(fd, lines.constData(), size_t(lines.size()), 0) != lines.size())
                 std::fprintf(stderr, "vorandel: the instance lock %s does not name this copy\n", name.constData());
             // The lock proves no other copy of this folder listens: a socket left by a crash can go.
-            QLocalServer::removeServer(Socket_Path());
-            server_.listen(Socket_Path());
+            const QString socket = Socket_Path();
+            if (!socket.isEmpty()) {
+                QLocalServer::removeServer(socket);
+                server_.listen(socket);
+            }
+            if (!server_.isListening())
+                std::fprintf(stderr, "vorandel: no private folder of this user takes the hand-over socket: later "
+                                     "copies cannot hand their command lines over\n");
             return Instance_Role::First;
         }
-        const int cause = errno;
-        if ((writable && (cause == EAGAIN || cause == EACCES)) || (!writable && Held_Elsewhere(fd))) {
+        const int lock_error = errno;
+        if ((writable && (lock_error == EAGAIN || lock_error == EACCES)) || (!writable && Held_Elsewhere(fd))) {
             lock_fd_ = fd;
             Read_Holder();
             ::close(fd);
             lock_fd_ = -1;
+            running_pid_ = claimed_.Pid;
             return Instance_Role::Second;
         }
-        reason = writable ? Reason(cause) : Reason(EACCES);
+        cause = writable ? lock_error : EACCES;
+        reason = Reason(cause);
     }
     if (fd >= 0) ::close(fd);
-    failure_ = QStringLiteral("Cannot take the instance lock '") + lock_path_ + QStringLiteral("': ") + reason;
+    failure_ = Lock_Failure(lock_path_, reason, cause);
     return Instance_Role::Failed;
 }
 
@@ -159,48 +263,71 @@ bool Instance_Link::Read_Holder() {
         QByteArray bytes(kMost_Lock_Bytes, Qt::Uninitialized);
         const ssize_t got = ::pread(lock_fd_, bytes.data(), size_t(bytes.size()), 0);
         bytes.truncate(std::max<ssize_t>(got, 0));
-        running_ = {};
+        claimed_ = {};
         for (const QByteArray& line : bytes.split('\n')) {
             const qsizetype equals = line.indexOf('=');
             if (equals <= 0) continue;
             const QByteArray key = line.left(equals);
             const QString value = QString::fromUtf8(line.mid(equals + 1));
-            if (key == "pid") running_.Pid = value.toLongLong();
-            else if (key == "user") running_.User = value.toLongLong();
-            else if (key == "session") running_.Session = value;
-            else if (key == "socket") running_.Socket = value;
+            if (key == "pid") claimed_.Pid = value.toLongLong();
+            else if (key == "user") claimed_.User = value.toLongLong();
+            else if (key == "session") claimed_.Session = value;
         }
-        if (running_.Pid > 0 && !running_.Socket.isEmpty()) return true;
+        if (claimed_.Pid > 0 && claimed_.User >= 0) return true;
         if (deadline.hasExpired() || !Held_Elsewhere(lock_fd_)) return false;
         QThread::msleep(20);
     }
 }
 
-bool Instance_Link::Connected_To_Holder(QLocalSocket& socket, int timeout_ms) const {
-    socket.connectToServer(running_.Socket.isEmpty() ? Socket_Path() : running_.Socket);
-    if (!socket.waitForConnected(timeout_ms)) return false;
-    if (running_.Pid <= 0) return true;
-    // The socket must be the running copy's own, not whatever now listens at that name.
-    struct ucred peer {};
-    socklen_t size = sizeof peer;
-    return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-           peer.pid == running_.Pid && peer.uid == ::getuid();
+qint64 Instance_Link::Connect_To_Running_Copy(QLocalSocket& socket, int timeout_ms) const {
+    for (const QString& folder : Own_Socket_Folders()) {
+        socket.abort();
+        socket.connectToServer(folder + u'/' + socket_name_);
+        if (!socket.waitForConnected(timeout_ms)) continue;
+        // Only this user's process that holds the folder's lock is the running copy.
+        struct ucred peer {};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+            peer.uid == ::geteuid() && peer.pid > 0 && Holds_The_Lock(peer.pid))
+            return peer.pid;
+    }
+    socket.abort();
+    return 0;
+}
+
+bool Instance_Link::Holds_The_Lock(qint64 pid) const {
+    struct stat lock {};
+    return ::lstat(Native_Path(lock_path_).constData(), &lock) == 0 && S_ISREG(lock.st_mode) &&
+           Holds_Lock(pid, lock.st_dev, lock.st_ino);
+}
+
+Hand_Over_Result Instance_Link::Unreached_Holder() const {
+    // What the lines say counts only as far as the system confirms it.
+    const qint64 owner = Process_Owner(claimed_.Pid);
+    if (owner < 0 || owner != claimed_.User) return Hand_Over_Result::No_Copy_Named;
+    if (owner != qint64(::geteuid())) return Hand_Over_Result::Other_User;
+    return Holds_The_Lock(claimed_.Pid) ? Hand_Over_Result::Not_Reachable
+                                                                : Hand_Over_Result::No_Copy_Named;
 }
 
 Hand_Over_Result Instance_Link::Hand_Over_Or_Refuse(const QStringList& arguments, int timeout_ms) {
-    if (running_.User >= 0 && running_.User != static_cast<qint64>(::getuid())) return Hand_Over_Result::Other_User;
+    QLocalSocket socket;
+    const qint64 copy = Connect_To_Running_Copy(socket, timeout_ms);
+    if (copy <= 0) {
+        const Hand_Over_Result result = Unreached_Holder();
+        running_pid_ = result == Hand_Over_Result::No_Copy_Named ? 0 : claimed_.Pid;
+        return result;
+    }
+    running_pid_ = copy;
     if (session_.isEmpty()) return Hand_Over_Result::No_Display;
-    if (running_.Session != session_) return Hand_Over_Result::Other_Session;
-    return Hand_Over(arguments, timeout_ms) ? Hand_Over_Result::Handed_Over : Hand_Over_Result::Not_Reachable;
+    // The session the lock names is the copy's own only where the lock names that very copy.
+    if (claimed_.Pid != copy || claimed_.Session != session_) return Hand_Over_Result::Other_Session;
+    return Send_Hand_Over(socket, arguments, timeout_ms) ? Hand_Over_Result::Handed_Over : Hand_Over_Result::Not_Reachable;
 }
 
 bool Instance_Link::Hand_Over(const QStringList& arguments, int timeout_ms) {
     QLocalSocket socket;
-    if (!Connected_To_Holder(socket, timeout_ms)) return false;
-    socket.write(Encode_Hand_Over(arguments));
-    if (!socket.waitForBytesWritten(timeout_ms)) return false;
-    if (!socket.waitForReadyRead(timeout_ms)) return false;
-    return socket.readAll().startsWith("OK");
+    return Connect_To_Running_Copy(socket, timeout_ms) > 0 && Send_Hand_Over(socket, arguments, timeout_ms);
 }
 
 void Instance_Link::Accept() {

@@ -1,27 +1,21 @@
 #include "gui/app/runtime_folder.h"
 
-#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// Qt's own test: a folder of this user's that nobody else may enter.
-bool Private_Folder(const QByteArray& path) {
+bool Is_Private_Folder(const QByteArray& path) {
     struct stat status {};
     return !path.isEmpty() && ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
            status.st_uid == ::geteuid() && (status.st_mode & 0077) == 0;
 }
 
-}  // namespace
-
 void Use_Own_Runtime_Folder() {
-    if (Private_Folder(qgetenv("XDG_RUNTIME_DIR"))) return;
+    if (Is_Private_Folder(qgetenv("XDG_RUNTIME_DIR"))) return;
     const QByteArray login_folder = "/run/user/" + QByteArray::number(::geteuid());
-    if (Private_Folder(login_folder)) {
+    if (Is_Private_Folder(login_folder)) {
         qputenv("XDG_RUNTIME_DIR", login_folder);
         return;
     }
@@ -29,6 +23,19 @@ void Use_Own_Runtime_Folder() {
     if (cache.isEmpty()) return;
     const QString folder = QDir(cache).filePath(QStringLiteral("vorandel/runtime"));
     const QByteArray path = QFile::encodeName(folder);
-    if (!QDir().mkpath(folder) || ::chmod(path.constData(), 0700) != 0 || !Private_Folder(path)) return;
+    if (!QDir().mkpath(folder) || ::chmod(path.constData(), 0700) != 0 || !Is_Private_Folder(path)) return;
     qputenv("XDG_RUNTIME_DIR", path);
+}
+
+QStringList Own_Socket_Folders() {
+    const QByteArray uid = QByteArray::number(::geteuid());
+    QStringList folders;
+    const QByteArray login_folder = "/run/user/" + uid;
+    if (Is_Private_Folder(login_folder)) folders << QFile::decodeName(login_folder);
+    // Made by this user alone (mkdir never follows a link at the name); one made by anyone else
+    // is not private to this user and is passed over.
+    const QByteArray own = "/tmp/vorandel-" + uid;
+    ::mkdir(own.constData(), 0700);
+    if (Is_Private_Folder(own)) folders << QFile::decodeName(own);
+    return folders;
 }

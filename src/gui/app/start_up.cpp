@@ -61,10 +61,13 @@ bool Start_Up(Main& main, const QStringList& arguments, const QString& program_d
     const Instance_Role role = link.Become_First();
     if (role == Instance_Role::Failed) {
         // Neither first nor second: starting would let two instances poll the same machines.
+        std::fprintf(stderr, "vorandel: %s\n", link.Failure().toLocal8Bit().constData());
         Show_Message(link.Failure(), kStyle_Critical);
         main.End_Deferred(1);
         return false;
     }
+    // Nothing can be written there: the copy shows what the archive holds and polls nothing.
+    App_Dir_Read_Only = role == Instance_Role::Read_Only;
     if (role == Instance_Role::Second) {
         const Hand_Over_Result result = link.Hand_Over_Or_Refuse(Hand_Over_Arguments(arguments, QDir::currentPath()));
         const QString notice = Second_Instance_Notice(App_Dir, link.Running_Pid(), result);
@@ -94,7 +97,7 @@ bool Start_Up(Main& main, const QStringList& arguments, const QString& program_d
         return false;
     }
     // Only the copy that holds the folder removes them: no other copy of it writes meanwhile.
-    Remove_Write_Leftovers();
+    if (!App_Dir_Read_Only) Remove_Write_Leftovers();
 
     Call(Hooks().Show_Splash);
     QApplication::processEvents();
@@ -109,7 +112,12 @@ bool Start_Up(Main& main, const QStringList& arguments, const QString& program_d
     }
 
     const bool links = Has_PCD_Sterilizers || Has_Hakko_Sterilizers || Has_QD_Sterilizers || Has_Washers;
-    if (links) {
+    if (App_Dir_Read_Only) {
+        // A cycle downloaded here could be neither stored nor remembered: no link is opened.
+        const QString notice = Read_Only_Notice(App_Dir);
+        std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
+        Show_Message(notice, Icon_Exclamation);
+    } else if (links) {
         Show_Fast_Message(Get_Text(4), Get_Text(400), 3, Icon_Information, 0);
         if (Has_PCD_Sterilizers) {
             Call(Hooks().Open_PCD_Link);

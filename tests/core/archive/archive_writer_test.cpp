@@ -22,6 +22,7 @@
 #include "core/archive/archive_reader.h"
 #include "core/archive/archive_writer.h"
 #include "core/common/operator_notices.h"
+#include "core/common/regular_file.h"
 #include "core/archive/download_result.h"
 #include "core/archive/scrambler.h"
 #include "core/archive/unsaved_cycles.h"
@@ -742,6 +743,94 @@ TEST(Archive_Writer, a_cycle_is_never_kept_in_unsaved_through_a_link_at_its_name
     const QStringList told = Pending_Operator_Notices();
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told.last().contains("'" + kept + "': " + Get_Text(645))) << told.last().toStdString();
+}
+
+
+namespace {
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+nlink_t Names_Of(const QString& path) {
+    struct stat status {};
+    return ::lstat(Native(path).constData(), &status) == 0 ? status.st_nlink : 0;
+}
+
+}  // namespace
+
+// A de-duplicating tool makes one file of two equal ones: the work order's name then also names
+// another work order's file, or one outside the plant.
+TEST(Archive_Writer, a_work_order_file_with_another_name_is_refused_by_name_and_the_cycle_kept_in_unsaved) {
+    Language = 1;
+    Archive_Folder archive;
+    const QByteArray other_order = Encode_Blocks(Cycle_Started_At("09:00:00"));
+    archive.app.Write("Commesse/C0400002.VRK", other_order);
+    archive.app.Write("outside/elsewhere.LAV", "outside\r\n");
+    const struct {
+        Archive_Kind kind;
+        QString code;
+        QString other_name;
+    } cases[] = {
+        {Archive_Kind::Sterilizer_Work_Order, "C0300001", archive.File("C0400002.VRK")},
+        {Archive_Kind::Washer_Work_Order, "W0100001", archive.app.Path("outside/elsewhere.LAV")},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.code.toStdString();
+        const QString path = archive.File(c.code + Archive_Extension(c.kind));
+        const QByteArray other_before = archive.app.Read(QDir(archive.app.Path("")).relativeFilePath(c.other_name));
+        ASSERT_EQ(::link(Native(c.other_name).constData(), Native(path).constData()), 0) << name;
+        const QList<Archive_Block> cycle = Cycle_Started_At("12:02:11");
+        Refused_Download_Keeper keeper;
+        Scripted_Prompts operator_;
+        const QString refused = Save_Question("'" + path + "': " + Other_Names_Text());
+        operator_.Expect_Question(refused, true, Icon_Critical).Expect_Question(refused, false, Icon_Critical);
+        // Not stored in the archive: the keeper puts it into UNSAVED, which tells where.
+        EXPECT_EQ(Append_Download(c.kind, c.code, cycle), Download_Failed) << name;
+        EXPECT_FALSE(keeper.Save_Kept_Download().has_value()) << name;
+        EXPECT_TRUE(operator_.Done()) << name;
+        EXPECT_EQ(archive.app.Read("UNSAVED/" + c.code + Archive_Extension(c.kind)), Encode_Blocks(cycle)) << name;
+        // Both names still name the one file, whose bytes are as they were.
+        EXPECT_EQ(archive.app.Read(QDir(archive.app.Path("")).relativeFilePath(c.other_name)), other_before) << name;
+        EXPECT_EQ(Names_Of(path), nlink_t{2}) << name;
+        QFile::remove(path);
+    }
+    EXPECT_EQ(archive.app.Read("Commesse/C0400002.VRK"), other_order);
+    EXPECT_EQ(archive.app.Read("outside/elsewhere.LAV"), "outside\r\n");
+}
+
+TEST(Archive_Writer, a_cycle_is_never_kept_in_unsaved_through_another_name_of_the_file_there) {
+    Language = 1;
+    Archive_Folder archive;
+    archive.app.Write("outside/elsewhere.LAV", "outside\r\n");
+    QDir().mkpath(archive.app.Path("UNSAVED"));
+    const QString kept = archive.app.Path("UNSAVED/W0100001.LAV");
+    ASSERT_EQ(::link(Native(archive.app.Path("outside/elsewhere.LAV")).constData(), Native(kept).constData()), 0);
+    QDir(Commesse_Directory).removeRecursively();
+    Refused_Download_Keeper keeper;
+    Acting_Prompts operator_(std::deque<Acting_Prompts::Answer>{{false}});
+    ASSERT_EQ(Append_Download(Archive_Kind::Washer_Work_Order, "W0100001", Cycle_Started_At("12:02:11")), Download_Failed);
+    // Stored nowhere: the machine goes on offering the cycle, and the notice names the file and why.
+    const auto unstored = keeper.Save_Kept_Download();
+    ASSERT_TRUE(unstored.has_value());
+    EXPECT_EQ(archive.app.Read("outside/elsewhere.LAV"), "outside\r\n");
+    EXPECT_EQ(Names_Of(kept), nlink_t{2});
+    const QStringList told = Pending_Operator_Notices();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.last().contains("'" + kept + "': " + Other_Names_Text())) << told.last().toStdString();
+}
+
+// A file without a work order is replaced whole: its name gets a file of its own.
+TEST(Archive_Writer, a_file_replaced_whole_at_a_name_with_another_leaves_the_other_name_as_it_was) {
+    Archive_Folder archive;
+    const QByteArray earlier = Encode_Blocks(Cycle_Started_At("10:30:45"));
+    archive.app.Write("outside/ZZ0042.VRK", earlier);
+    const QString path = archive.File("ZZ0042.VRK");
+    ASSERT_EQ(::link(Native(archive.app.Path("outside/ZZ0042.VRK")).constData(), Native(path).constData()), 0);
+    const QList<Archive_Block> later = Cycle_Started_At("12:02:11");
+    Scripted_Prompts operator_;
+    EXPECT_EQ(Append_Download(Archive_Kind::Sterilizer_Work_Order, "ZZ0042", later), Download_Stored);
+    EXPECT_EQ(archive.app.Read("Commesse/ZZ0042.VRK"), Encode_Blocks(later));
+    EXPECT_EQ(archive.app.Read("outside/ZZ0042.VRK"), earlier);
+    EXPECT_EQ(Names_Of(path), nlink_t{1});
 }
 
 }  // namespace archive_writer_test

@@ -243,6 +243,40 @@ TEST(Regular_File, a_link_to_a_regular_file_is_read_through_but_never_written_th
     EXPECT_EQ(dir.Read(QStringLiteral("outside/C0400002.VRK")), "other order\r\n");
 }
 
+// A file with other names too (hard links: what a de-duplicating tool makes of two equal files) is
+// read through, never appended to; replaced whole, its name gets a file of its own.
+TEST(Regular_File, a_file_with_other_names_is_read_but_never_appended_to_and_a_replace_leaves_the_others_as_they_were) {
+    Temp_App_Dir dir;
+    Language = 1;
+    dir.Write(QStringLiteral("outside/C0400002.VRK"), "other order\r\n");
+    dir.Write(QStringLiteral("archive/.keep"), "");
+    const QString other = dir.Path(QStringLiteral("outside/C0400002.VRK"));
+    const QString path = dir.Path(QStringLiteral("archive/C0300001.VRK"));
+    ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    Regular_File file;
+    ASSERT_TRUE(file.Open(path)) << file.Error().toStdString();
+    EXPECT_EQ(file.Size(), 13);
+    QString error;
+    for (const File_Use use : {File_Use::Append, File_Use::Append_Existing}) {
+        EXPECT_EQ(Open_Regular(path, use, error), -1);
+        EXPECT_EQ(error, Other_Names_Text());
+    }
+    EXPECT_FALSE(Append_To_File(path, "[051-X]\r\n", error));
+    EXPECT_EQ(error, Other_Names_Text());
+    EXPECT_FALSE(Opens_For_Append(path, error));
+    EXPECT_EQ(Append_Refusal(path), Other_Names_Text());
+    EXPECT_EQ(dir.Read(QStringLiteral("outside/C0400002.VRK")), "other order\r\n");
+
+    ASSERT_TRUE(Replace_File_Whole(path, "this order\r\n", error)) << error.toStdString();
+    EXPECT_EQ(dir.Read(QStringLiteral("archive/C0300001.VRK")), "this order\r\n");
+    EXPECT_EQ(dir.Read(QStringLiteral("outside/C0400002.VRK")), "other order\r\n");
+    // Its own file now: appended to as any other.
+    EXPECT_TRUE(Append_Refusal(path).isEmpty());
+    EXPECT_TRUE(Append_To_File(path, "more\r\n", error)) << error.toStdString();
+    EXPECT_EQ(dir.Read(QStringLiteral("archive/C0300001.VRK")), "this order\r\nmore\r\n");
+    EXPECT_EQ(dir.Read(QStringLiteral("outside/C0400002.VRK")), "other order\r\n");
+}
+
 namespace {
 
 // Runs `check` in a child process that sees no /proc (a mount namespace of its own, /proc covered

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QMap>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QFileInfo>
 #include <QLockFile>
@@ -12,10 +15,25 @@
 #include <QTemporaryDir>
 #include <QDeadlineTimer>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTimer>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
 #include <memory>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 #include <utility>
 #include <ctime>
 #include <cstdio>
@@ -23,6 +41,7 @@
 
 #include "core/common/texts.h"
 #include "core/common/text_file.h"
+#include "core/common/trace_log.h"
 #include "core/links/link_busy.h"
 #include "core/settings/settings.h"
 #include "gui/app/instance_link.h"
@@ -33,6 +52,7 @@
 #include "gui/app/toolbar_pictures.h"
 #include "gui/common/message_box.h"
 #include "gui/common/window_helpers.h"
+#include "support/read_only_folders.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_app_dir.h"
 
@@ -129,6 +149,97 @@ TEST_F(Shell, an_instance_lock_that_cannot_be_taken_is_told_and_ends_the_program
     EXPECT_FALSE(main.isVisible());
     EXPECT_NE(main.windowTitle(), QStringLiteral("Second..."));
     EXPECT_EQ(QApplication::exec(), 1);
+}
+
+// Every name in the folder, each with its bytes, sub-folders included.
+QMap<QString, QByteArray> Folder_Contents(const QString& root) {
+    QMap<QString, QByteArray> contents;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        contents.insert(path, QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<other>"));
+    }
+    return contents;
+}
+
+TEST_F(Shell, an_installation_folder_this_account_cannot_write_is_refused_with_the_reason_and_what_it_needs) {
+    Write_Settings({"[Washing Machines Configuration]", "W,1,127.0.0.1,1,F,X,1", "[Debug]", "1"});
+    const QString folder = QDir::cleanPath(dir.Path(""));
+    // Also with the lock file made beforehand, writable by everyone: the folder must take the
+    // program's other files too.
+    for (const bool lock_made_beforehand : {false, true}) {
+        if (lock_made_beforehand) dir.Write(kInstance_Lock_File, "");
+        const auto before = Folder_Contents(folder);
+        {
+            const Read_Only_Folders read_only({folder});
+            if (lock_made_beforehand)
+                ASSERT_TRUE(QFile::setPermissions(dir.Path(kInstance_Lock_File), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                                    QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                                                    QFileDevice::ReadOther | QFileDevice::WriteOther));
+            Main main;
+            Scripted_Prompts operator_script;
+            operator_script.Expect_Message(QStringLiteral("Cannot write to the installation folder '%1': %2. ")
+                                                   .arg(folder, QString::fromLocal8Bit(std::strerror(EACCES))) +
+                                               Installation_Folder_Remedy(),
+                                           Icon_Critical);
+            Instance_Link link(dir.Path(""));
+            EXPECT_FALSE(Start_Up(main, {}, dir.Path(""), link)) << lock_made_beforehand;
+            EXPECT_TRUE(operator_script.Done()) << lock_made_beforehand;
+            EXPECT_EQ(QApplication::exec(), 1) << lock_made_beforehand;
+        }
+        EXPECT_TRUE(calls.isEmpty()) << lock_made_beforehand;  // no link opened, nothing polled
+        EXPECT_EQ(Folder_Contents(folder), before) << lock_made_beforehand;
+    }
+    for (const char* name : {"QUENVAR.LOG", "HANDSHAKES.DAT", "UNSAVED"})
+        EXPECT_TRUE(Installation_Folder_Remedy().contains(QLatin1String(name))) << name;
+}
+
+// A viewing or statistics PC, an auditor's copy: the plant's folder on a read-only file system.
+TEST_F(Shell, an_installation_on_a_read_only_file_system_starts_without_the_lock_and_polls_and_writes_nothing) {
+    const QString plant = dir.Path("plant");
+    Read_Only_Mount mount(plant);
+    if (!mount.Mounted())
+        GTEST_SKIP() << "a read-only file system of the test's own is mounted only by root here: "
+                     << mount.Why_Not().toStdString();
+    QDir().mkpath(plant + "/archive");
+    const QStringList settings{"[Language]", "INGLESE", "[Commesse Directory]", plant + "/archive", "[Debug]", "1",
+                               "[Machines Configuration]", "COM1,9600", "P,1,3,1,F", "Q,2,127.0.0.2,1,F,QD",
+                               "H,3,127.0.0.3,1,F,STANDARD", "[Washing Machines Configuration]", "W,1,127.0.0.1,1,F,X,1"};
+    QFile file(plant + "/QUENVAR.INI");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((settings.join("\r\n") + "\r\n").toUtf8());
+    file.close();
+    QFile preferences(plant + "/PREFERENCES.INI");
+    ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
+    preferences.close();
+    ASSERT_TRUE(mount.Make_Read_Only());
+    const auto before = Folder_Contents(plant);
+    // Any number of such copies runs: none takes the folder.
+    std::vector<std::unique_ptr<Main>> copies;
+    std::vector<std::unique_ptr<Instance_Link>> links;
+    for (int copy = 1; copy <= 2; ++copy) {
+        calls.clear();
+        copies.push_back(std::make_unique<Main>());
+        links.push_back(std::make_unique<Instance_Link>(plant));
+        Scripted_Prompts operator_script;
+        operator_script.Expect_Message(Read_Only_Notice(plant + u'/'), Icon_Exclamation);
+        ASSERT_TRUE(Start_Up(*copies.back(), {}, plant, *links.back())) << copy;
+        EXPECT_TRUE(operator_script.Done()) << copy;
+        // Machines of every linked kind are set, yet no link opens and the polling timer stays off.
+        EXPECT_EQ(calls, QStringList{"Show_Splash"}) << copy;
+        EXPECT_FALSE(copies.back()->Timer1.isActive()) << copy;
+        EXPECT_TRUE(copies.back()->isVisible()) << copy;
+        EXPECT_TRUE(copies.back()->Show_Steril_Cycle_Menu->isEnabled()) << copy;
+        EXPECT_TRUE(copies.back()->Statistiche_Sterilizzatori_Menu->isEnabled()) << copy;
+        EXPECT_TRUE(copies.back()->Statistiche_Lavastrumenti_Menu->isEnabled()) << copy;
+        // What must stay on record would be logged elsewhere: here it is not even tried, and no
+        // box says that the log failed.
+        TraceLog_Always(QStringLiteral("a line of a read-only copy"));
+        EXPECT_TRUE(operator_script.Done()) << copy;
+    }
+    EXPECT_EQ(Folder_Contents(plant), before);
+    EXPECT_FALSE(QFileInfo::exists(plant + u'/' + QLatin1String(kInstance_Lock_File)));
 }
 
 TEST_F(Shell, the_copy_that_takes_the_folder_removes_what_a_stopped_whole_file_replace_left_where_it_writes) {
@@ -398,11 +509,15 @@ public:
     // True once the program holds its instance socket: it reads its settings next, before it lets
     // any event in.
     bool Wait_Instance_Socket() {
+        // Where this user's copies listen, whatever their runtime folder; a socket left by a killed
+        // copy is there too, but takes no connection.
+        const QString socket = Instance_Link(folder_).Socket_Path();
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 60000 && process_.state() == QProcess::Running) {
-            if (!QDir(runtime_.path()).entryList({"vorandel-*.sock"}, QDir::System | QDir::Files).isEmpty())
-                return true;
+            QLocalSocket probe;
+            probe.connectToServer(socket);
+            if (probe.waitForConnected(100)) return true;
             process_.waitForFinished(10);
         }
         return false;
@@ -687,7 +802,7 @@ TEST(InstanceLink, a_killed_copy_leaves_no_lock_that_blocks_the_next_start) {
 TEST(InstanceLink, a_later_copy_hands_over_only_to_a_copy_of_its_own_session_that_answers) {
     Temp_App_Dir dir;
     const QString session = QStringLiteral("host xcb :7");
-    auto first = std::make_unique<Instance_Link>(dir.Path(""), nullptr, QString(), session);
+    auto first = std::make_unique<Instance_Link>(dir.Path(""), nullptr, session);
     ASSERT_EQ(first->Become_First(), Instance_Role::First);
     const struct {
         const char* what;
@@ -702,16 +817,14 @@ TEST(InstanceLink, a_later_copy_hands_over_only_to_a_copy_of_its_own_session_tha
     };
     for (const auto& c : cases) {
         if (c.socket_gone) QFile::remove(first->Socket_Path());
-        // A runtime folder of its own: the lock in the installation folder finds the running copy.
-        QTemporaryDir runtime;
-        Instance_Link later(dir.Path(""), nullptr, runtime.path(), c.session);
+        Instance_Link later(dir.Path(""), nullptr, c.session);
         ASSERT_EQ(later.Become_First(), Instance_Role::Second) << c.what;
         EXPECT_EQ(later.Running_Pid(), QCoreApplication::applicationPid()) << c.what;
         EXPECT_EQ(later.Hand_Over_Or_Refuse({"/arch/x.VRK"}, 500), c.result) << c.what;
     }
     // Once the running copy lets go, the next one takes the folder.
     first.reset();
-    Instance_Link next(dir.Path(""), nullptr, QString(), session);
+    Instance_Link next(dir.Path(""), nullptr, session);
     EXPECT_EQ(next.Become_First(), Instance_Role::First);
 }
 
@@ -748,6 +861,329 @@ TEST(InstanceLink, a_list_count_the_message_cannot_hold_drops_the_sender_unread)
     EXPECT_NE(sender.state(), QLocalSocket::ConnectedState);
     EXPECT_FALSE(sender.readAll().startsWith("OK"));
     EXPECT_FALSE(received);
+}
+
+namespace {
+
+// A socket that a command line must never reach, as another account's would be: it counts the
+// connections it takes.
+struct Decoy_Socket {
+    Decoy_Socket() {
+        server.setSocketOptions(QLocalServer::WorldAccessOption);
+        EXPECT_TRUE(server.listen(folder.path() + QStringLiteral("/decoy.sock")));
+        QObject::connect(&server, &QLocalServer::newConnection, [this] {
+            while (QLocalSocket* socket = server.nextPendingConnection()) {
+                ++connections;
+                socket->deleteLater();
+            }
+        });
+    }
+    QTemporaryDir folder;
+    QLocalServer server;
+    int connections = 0;
+};
+
+// Holds the folder's lock as a process that is no copy of the program does, through an open of its
+// own, with `lines` written in the lock file.
+struct Foreign_Lock {
+    Foreign_Lock(const QString& lock_path, const QByteArray& lines) {
+        fd = ::open(QFile::encodeName(lock_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        held = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &whole) == 0 && ::ftruncate(fd, 0) == 0 &&
+               ::pwrite(fd, lines.constData(), size_t(lines.size()), 0) == lines.size();
+    }
+    ~Foreign_Lock() {
+        if (fd >= 0) ::close(fd);
+    }
+    int fd = -1;
+    bool held = false;
+};
+
+}  // namespace
+
+TEST(InstanceLink, a_lock_held_by_a_process_that_names_no_copy_is_told_and_no_command_line_leaves) {
+    Temp_App_Dir dir;
+    const QString session = QStringLiteral("host xcb :7");
+    Decoy_Socket decoy;
+    const QByteArray socket_line = "socket=" + QFile::encodeName(decoy.server.fullServerName()) + '\n';
+    const QByteArray me = QByteArray::number(::geteuid());
+    const QByteArray this_process = QByteArray::number(QCoreApplication::applicationPid());
+    // A process of this user that is no copy of the program.
+    QProcess other_process;
+    other_process.start(QStringLiteral("sleep"), {"120"});
+    ASSERT_TRUE(other_process.waitForStarted(20000));
+    const QByteArray other = QByteArray::number(other_process.processId());
+    const struct {
+        const char* what;
+        QByteArray lines;
+    } cases[] = {
+        {"no lines", ""},
+        {"a socket line alone", socket_line},
+        {"a process that is not running", "pid=999999999\nuser=" + me + "\nsession=host xcb :7\n" + socket_line},
+        {"a process of another user than the lines say", "pid=" + this_process + "\nuser=54321\nsession=host xcb :7\n" + socket_line},
+        {"this user's process that does not hold the lock", "pid=" + other + "\nuser=" + me + "\nsession=host xcb :7\n" + socket_line},
+    };
+    for (const auto& c : cases) {
+        Foreign_Lock lock(dir.Path(kInstance_Lock_File), c.lines);
+        ASSERT_TRUE(lock.held) << c.what;
+        Instance_Link later(dir.Path(""), nullptr, session);
+        ASSERT_EQ(later.Become_First(), Instance_Role::Second) << c.what;
+        EXPECT_EQ(later.Hand_Over_Or_Refuse({"/arch/x.VRK"}, 500), Hand_Over_Result::No_Copy_Named) << c.what;
+        EXPECT_EQ(later.Running_Pid(), 0) << c.what;
+        EXPECT_FALSE(later.Hand_Over({"/arch/x.VRK"}, 500)) << c.what;
+        QApplication::processEvents();
+        EXPECT_EQ(decoy.connections, 0) << c.what;
+    }
+    other_process.kill();
+    other_process.waitForFinished();
+    const QString notice = Second_Instance_Notice(dir.Path(""), 0, Hand_Over_Result::No_Copy_Named);
+    EXPECT_TRUE(notice.contains(QDir(dir.Path("")).filePath(kInstance_Lock_File))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("names no running copy"))) << notice.toStdString();
+}
+
+// The lock file is writable by every account: its lines may have been rewritten by anyone. The
+// command line goes to this user's copy that holds the lock, or nowhere.
+TEST(InstanceLink, a_command_line_goes_only_to_the_running_copy_whatever_the_lock_lines_name) {
+    Temp_App_Dir dir;
+    const QString session = QStringLiteral("host xcb :7");
+    Instance_Link first(dir.Path(""), nullptr, session);
+    ASSERT_EQ(first.Become_First(), Instance_Role::First);
+    QStringList received;
+    QObject::connect(&first, &Instance_Link::Received, [&received](const QStringList& arguments) { received += arguments; });
+    Decoy_Socket decoy;
+    const QByteArray socket_line = "socket=" + QFile::encodeName(decoy.server.fullServerName()) + '\n';
+    const QByteArray this_process = QByteArray::number(QCoreApplication::applicationPid());
+    const struct {
+        const char* what;
+        QByteArray lines;
+        Hand_Over_Result result;
+    } cases[] = {
+        {"the running copy's own lines", {}, Hand_Over_Result::Handed_Over},
+        {"its lines with another socket", "pid=" + this_process + "\nuser=" + QByteArray::number(::geteuid()) +
+                                              "\nsession=host xcb :7\n" + socket_line,
+         Hand_Over_Result::Handed_Over},
+        {"lines naming no process", socket_line, Hand_Over_Result::Other_Session},
+        {"lines naming another process", "pid=1\nuser=" + QByteArray::number(::geteuid()) + "\nsession=host xcb :7\n" + socket_line,
+         Hand_Over_Result::Other_Session},
+    };
+    for (const auto& c : cases) {
+        if (!c.lines.isEmpty()) {
+            QFile lock(dir.Path(kInstance_Lock_File));
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate)) << c.what;
+            lock.write(c.lines);
+        }
+        received.clear();
+        // The later copy runs beside the running one, whose events must go on meanwhile.
+        std::atomic<int> result = -1;
+        std::atomic<qint64> running = -1;
+        std::thread later([&] {
+            Instance_Link link(dir.Path(""), nullptr, session);
+            if (link.Become_First() != Instance_Role::Second) return;
+            result = static_cast<int>(link.Hand_Over_Or_Refuse({"/arch/" + QString::fromLatin1(c.what) + ".VRK"}, 20000));
+            running = link.Running_Pid();
+        });
+        const QDeadlineTimer deadline(30000);
+        while (result < 0 && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        later.join();
+        QApplication::processEvents();
+        EXPECT_EQ(result, static_cast<int>(c.result)) << c.what;
+        // The copy that answered is the one named to the person, whatever the lines say.
+        EXPECT_EQ(running, QCoreApplication::applicationPid()) << c.what;
+        EXPECT_EQ(received, c.result == Hand_Over_Result::Handed_Over
+                                ? QStringList{"/arch/" + QString::fromLatin1(c.what) + ".VRK"}
+                                : QStringList{})
+            << c.what;
+        EXPECT_EQ(decoy.connections, 0) << c.what;
+    }
+}
+
+namespace {
+
+// Another local account of this computer (a user id of the test's own; it needs no entry in the
+// user table): a child process that, as that account, does to the installation folder what every
+// account may (rewrite the lock file's lines, take the lock when free) and counts what reaches its
+// own socket, which the lines name. Taking another account needs root: Ready() is false elsewhere,
+// with Why_Not() set.
+class Other_Account {
+public:
+    static constexpr uid_t kUid = 54321;
+
+    // `lines` (of `Lines_For(pid)`, given the child's process id) are written into the lock file at
+    // `lock_path`, which must exist; with `hold_lock` the child takes the lock first.
+    Other_Account(const QString& lock_path, const std::function<QByteArray(qint64 pid, const QByteArray& socket)>& lines,
+                  bool hold_lock) {
+        if (::geteuid() != 0) {
+            why_not_ = "only root can act as another account here";
+            return;
+        }
+        if (!folder_.isValid() || ::chmod(QFile::encodeName(folder_.path()).constData(), 0777) != 0) {
+            why_not_ = "no folder for the other account's socket";
+            return;
+        }
+        const QByteArray socket = QFile::encodeName(folder_.path() + QStringLiteral("/other-account.sock"));
+        const QByteArray lock = QFile::encodeName(lock_path);
+        int given[2], ready[2], stop[2], report[2];
+        if (::pipe2(given, O_CLOEXEC) != 0 || ::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(stop, O_CLOEXEC) != 0 ||
+            ::pipe2(report, O_CLOEXEC) != 0) {
+            why_not_ = "no pipes";
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // The parent's ends: the lines end where the parent closes its end.
+            for (const int fd : {given[1], ready[0], stop[1], report[0]}) ::close(fd);
+            Run_Child(lock, socket, hold_lock, given[0], ready[1], stop[0], report[1]);
+        }
+        for (const int fd : {given[0], ready[1], stop[0], report[1]}) ::close(fd);
+        stop_ = stop[1];
+        report_ = report[0];
+        const QByteArray text = lines(pid_, socket);
+        const bool given_all = ::write(given[1], text.constData(), size_t(text.size())) == text.size();
+        ::close(given[1]);
+        pollfd wait{ready[0], POLLIN, 0};
+        char answer = 0;
+        ready_ = given_all && ::poll(&wait, 1, 60000) == 1 && ::read(ready[0], &answer, 1) == 1 && answer == 'r';
+        ::close(ready[0]);
+        if (!ready_) {
+            const int status = End();
+            why_not_ = status == 77 ? "the other account's id could not be taken (setuid refused)"
+                                    : "the other account could not reach the folder (status " + std::to_string(status) + ")";
+        }
+    }
+    ~Other_Account() { End(); }
+
+    bool Ready() const { return ready_; }
+    const std::string& Why_Not() const { return why_not_; }
+    qint64 Pid() const { return pid_; }
+
+    // Ends the other account's process: how many connections its socket took, -1 when it did not say.
+    int Connections() {
+        if (stop_ < 0) return -1;
+        ::close(stop_);
+        stop_ = -1;
+        unsigned char count = 0;
+        pollfd wait{report_, POLLIN, 0};
+        const bool told = ::poll(&wait, 1, 60000) == 1 && ::read(report_, &count, 1) == 1;
+        End();
+        return told ? count : -1;
+    }
+
+private:
+    // Only system calls from here on: the test's threads do not exist in the child.
+    [[noreturn]] static void Run_Child(const QByteArray& lock, const QByteArray& socket, bool hold_lock, int given,
+                                       int ready, int stop, int report) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kUid) != 0 || ::setuid(kUid) != 0) ::_exit(77);
+        char lines[4096];
+        ssize_t size = 0;
+        for (ssize_t got; size < ssize_t(sizeof lines) && (got = ::read(given, lines + size, sizeof lines - size)) > 0;) size += got;
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket.constData(), sizeof address.sun_path - 1);
+        if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener, 8) != 0)
+            ::_exit(78);
+        const int fd = ::open(lock.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) ::_exit(79);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (hold_lock && ::fcntl(fd, F_OFD_SETLK, &whole) != 0) ::_exit(80);
+        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, lines, size_t(size), 0) != size) ::_exit(81);
+        if (::write(ready, "r", 1) != 1) ::_exit(82);
+        int count = 0;
+        for (;;) {
+            pollfd events[2] = {{listener, POLLIN, 0}, {stop, POLLIN, 0}};
+            if (::poll(events, 2, -1) < 0) continue;
+            if (events[0].revents & POLLIN) {
+                const int taken = ::accept(listener, nullptr, nullptr);
+                if (taken >= 0) {
+                    ++count;
+                    ::close(taken);
+                }
+            }
+            if (events[1].revents != 0) break;
+        }
+        const unsigned char told = static_cast<unsigned char>(count > 255 ? 255 : count);
+        ::_exit(::write(report, &told, 1) == 1 ? 0 : 83);
+    }
+
+    int End() {
+        if (stop_ >= 0) ::close(stop_);
+        stop_ = -1;
+        if (report_ >= 0) ::close(report_);
+        report_ = -1;
+        if (pid_ <= 0) return -1;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    QTemporaryDir folder_;
+    pid_t pid_ = -1;
+    int stop_ = -1;
+    int report_ = -1;
+    bool ready_ = false;
+    std::string why_not_;
+};
+
+}  // namespace
+
+// Every account that runs the program may write the lock file. Another account that names its own
+// socket there never receives a command line (a cycle file's path), and the start says why it
+// does not run: with no copy running (that account holds the lock) and beside a running copy.
+TEST(InstanceLink, another_account_that_rewrites_the_lock_never_receives_a_command_line_and_the_start_says_why) {
+    // The later copy runs without a display (a refusal there would wait in its box for a click); the
+    // lines name a session all the same, the one a desktop's copy would have.
+    const QString session = QSysInfo::machineHostName() + QStringLiteral(" xcb :0");
+    for (const bool copy_runs : {false, true}) {
+        const std::string what = copy_runs ? "beside a running copy" : "with no copy running";
+        Temp_App_Dir dir;
+        const QString folder = Plain_Installation(dir);
+        // The other account reaches the folder as any account that runs the program does.
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        const QString lock = folder + u'/' + QLatin1String(kInstance_Lock_File);
+        std::unique_ptr<Program_Copy> running;
+        if (copy_runs) {
+            running = std::make_unique<Program_Copy>(folder);
+            ASSERT_TRUE(running->Started());
+            ASSERT_TRUE(running->Wait_Instance_Socket());
+        } else {
+            QFile made(lock);
+            ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+            made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
+        }
+        // Lines that name this user and the later copy's session, and the other account's socket:
+        // beside a running copy with no process (as such lines skipped the check of who listens),
+        // else its own process.
+        Other_Account other(
+            lock,
+            [&](qint64 pid, const QByteArray& socket) {
+                const QByteArray process = copy_runs ? QByteArray() : "pid=" + QByteArray::number(pid) + '\n';
+                return process + "user=" + QByteArray::number(::geteuid()) + "\nsession=" + session.toUtf8() +
+                       "\nsocket=" + socket + '\n';
+            },
+            !copy_runs);
+        if (!other.Ready()) GTEST_SKIP() << other.Why_Not();
+
+        QString said;
+        EXPECT_EQ(Run_Later_Instance(folder, {"\"/arch/ab 1.VRK\""}, &said), 1) << what << said.toStdString();
+        EXPECT_EQ(other.Connections(), 0) << what;
+        if (copy_runs) {
+            EXPECT_TRUE(said.contains(QStringLiteral("(process %1)").arg(running->Pid()))) << what << said.toStdString();
+            EXPECT_EQ(running->Wait_End(0), -1) << what << ": the running copy ended";
+        } else {
+            EXPECT_TRUE(said.contains(Second_Instance_Notice(folder + u'/', 0, Hand_Over_Result::No_Copy_Named)))
+                << what << said.toStdString();
+        }
+    }
 }
 
 TEST(ToolbarPictures, each_button_shows_its_own_picture_and_the_button_without_a_command_a_plain_divider) {
