@@ -856,6 +856,33 @@ TEST(QDHandshake, a_share_that_cannot_be_reached_is_waited_for_quietly_and_then_
     EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
 }
 
+TEST(QDHandshake, while_its_question_stands_open_the_machine_keeps_its_request_and_asks_nothing_more) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Run_To(12, 9);
+    ASSERT_TRUE(QFile::remove(f.plant.dir.Path("share/Report10.XML")));
+    f.script.Expect_Message_Starting(Get_Text(668).section("%2", 0, 0).arg("QD One"), Icon_Exclamation);
+    f.Poll();
+    now_ms = 120'000;
+    const QString question = Wait_Question(10, f.plant.dir.Path("share/Report10.XML"), "No such file or directory");
+    f.script.Expect_Machine_Question(question, Icon_Exclamation);
+    f.Poll();
+    ASSERT_EQ(f.script.Open_Questions(), QStringList{question});
+    // The operator asks for the last cycle meanwhile: it waits with the machine, nothing fetched.
+    Sterilizers[kQD].Download_Ok_Request = true;
+    for (int poll = 0; poll < 3; ++poll) EXPECT_EQ(f.Poll(), Seen(QStringList{})) << poll;
+    EXPECT_TRUE(Sterilizers[kQD].Download_Ok_Request);
+    EXPECT_EQ(f.Register(3269), 9);
+    EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+    // Answered: the request is served at the next poll, asking about what it passes over.
+    f.script.Answer_Open_Question(question, 0);
+    const QString request = Request_Question("12", "10 and 11");
+    f.script.Expect_Machine_Question(request, Icon_Question);
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "open question: " + request, "timer on"}));
+    EXPECT_EQ(f.Register(3269), 9);
+    EXPECT_TRUE(f.script.Done());
+}
+
 TEST(QDHandshake, an_old_report_under_the_new_number_is_waited_for_until_replaced) {
     for (const int late_seconds : {1, 3}) {
         QD_Fixture f;
