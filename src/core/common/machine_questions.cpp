@@ -54,8 +54,7 @@ bool Ask_Machine_Question(const Machine_Question& question) {
     if (Find(question.Machine, question.Topic) != questions.end()) return false;
     const int id = ++last_id;
     questions.push_back({id, question, std::nullopt});
-    TraceLog_Always(question.Machine + QStringLiteral(": asked, the machine waits for the answer while the others go on "
-                                                      "being polled: ") +
+    TraceLog_Always(QStringLiteral("Asked, its machine waits for the answer while the others go on being polled: ") +
                     One_Line(question.Text));
     // The window may answer before it returns (a person who is never kept waiting).
     Active_Prompts().Open_Machine_Question(id, question);
@@ -90,8 +89,8 @@ void Answer_Machine_Question(int id, int choice) {
         if (standing.Id != id) continue;
         if (standing.Choice || choice < 0 || choice >= standing.Question.Choices.size()) return;
         standing.Choice = choice;
-        TraceLog_Always(standing.Question.Machine + QStringLiteral(": answered '%1', taken at the machine's next poll: ")
-                                                        .arg(Choice_Label(standing.Question, choice)) +
+        TraceLog_Always(QStringLiteral("Answered '%1', taken at its machine's next poll: ")
+                            .arg(Choice_Label(standing.Question, choice)) +
                         One_Line(standing.Question.Text));
         return;
     }
@@ -101,7 +100,7 @@ void End_Machine_Questions() {
     for (Standing_Question& standing : questions) {
         if (standing.Choice) continue;
         standing.Choice = kNot_Answered;
-        TraceLog_Always(standing.Question.Machine + QStringLiteral(": not answered, the run ends; nothing is done on it: ") +
+        TraceLog_Always(QStringLiteral("Not answered, the run ends; nothing is done on it: ") +
                         One_Line(standing.Question.Text));
         Installed_Prompts().Close_Machine_Question(standing.Id);
     }

@@ -13,7 +13,8 @@
 #include "core/common/prompts.h"
 
 // What a poll asks about one machine. `Machine` and `Topic` name the question: one of each stands
-// at a time. The answer is one of `Choices` (their labels, in the order shown), by index.
+// at a time. `Text` names the machine, as every question does. The answer is one of `Choices`
+// (their labels, in the order shown), by index.
 struct Machine_Question {
     QString Machine;
     QString Topic;

@@ -65,10 +65,10 @@ TEST(MachineQuestions, asked_once_answered_later_and_the_answer_taken_once) {
     EXPECT_FALSE(Take_Machine_Answer("A", "report 10"));
     // Written to QUENVAR.LOG whatever Debug says: the question and its answer.
     const QString log = Log(dir);
-    EXPECT_TRUE(log.contains("A: asked, the machine waits for the answer while the others go on being polled: A: wait "
+    EXPECT_TRUE(log.contains("Asked, its machine waits for the answer while the others go on being polled: A: wait "
                              "for the report of cycle 10?"))
         << log.toStdString();
-    EXPECT_TRUE(log.contains("A: answered '" + Yes_No_Choices()[1] + "', taken at the machine's next poll"))
+    EXPECT_TRUE(log.contains("Answered '" + Yes_No_Choices()[1] + "', taken at its machine's next poll: A: wait"))
         << log.toStdString();
     EXPECT_TRUE(script.Done());
 }
@@ -106,8 +106,8 @@ TEST(MachineQuestions, the_end_of_the_program_leaves_every_open_question_unanswe
     EXPECT_TRUE(script.Open_Questions().isEmpty());
     EXPECT_EQ(Take_Machine_Answer("A", "t")->Choice, kNot_Answered);
     EXPECT_EQ(Take_Machine_Answer("B", "t")->Choice, 0);  // answered before the end: kept as given
-    EXPECT_TRUE(Log(dir).contains("A: not answered, the run ends; nothing is done on it: A?"));
-    EXPECT_FALSE(Log(dir).contains("B: not answered"));
+    EXPECT_TRUE(Log(dir).contains("Not answered, the run ends; nothing is done on it: A?"));
+    EXPECT_FALSE(Log(dir).contains("nothing is done on it: B?"));
 }
 
 TEST(MachineQuestions, nothing_is_asked_while_prompts_are_quiet) {

@@ -212,8 +212,7 @@ TEST(MachineQuestion, a_question_left_open_when_the_program_ends_gives_nothing_u
     End_Machine_Questions();
     EXPECT_TRUE(f.script.Open_Questions().isEmpty());  // its window closed unanswered
     EXPECT_TRUE(Open_Machine_Question_Texts().isEmpty());
-    EXPECT_TRUE(f.Log().contains("QD One (sterilizer 1): not answered, the run ends; nothing is done on it: " +
-                                 question.left(40)))
+    EXPECT_TRUE(f.Log().contains("Not answered, the run ends; nothing is done on it: " + question.left(40)))
         << f.Log().toStdString();
     EXPECT_EQ(f.Register("S1", 3269), 9);
     EXPECT_FALSE(f.Log().contains("given up"));
