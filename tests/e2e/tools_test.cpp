@@ -14,6 +14,7 @@
 
 #include "core/archive/archive_reader.h"
 #include "core/archive/scrambler.h"
+#include "core/common/machine_questions.h"
 #include "core/common/texts.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
@@ -113,6 +114,40 @@ TEST(Headless_Operator, answers_retry_questions_yes_until_the_same_one_repeats_i
     EXPECT_TRUE(logged.log[5].contains("- | question 6 (icon 4, No default): " + Get_Text(568) + " -> Yes (exit)"))
         << logged.log[5].toStdString();
     EXPECT_TRUE(logged.log[6].contains("notice (icon 3): Work order accepted / next line -> Ok")) << logged.log[6].toStdString();
+}
+
+TEST(Headless_Operator, a_question_about_one_machine_is_answered_at_a_later_tick_and_never_on_the_way_out) {
+    Temp_App_Dir dir;
+    Language = 1;
+    Logged_Operator logged(Rules({"[Autoclave 5] Autoclave 5: the report -> No"}));
+    Headless_Operator& op = logged.op;
+    Set_Prompts(&op);
+    op.Set_Machine("Autoclave 5");
+    const QString report = "Autoclave 5: the report of cycle 7 has not been readable. Wait for it?";
+    const QString request = "Autoclave 6: download the last finished cycle, 9?";
+    ASSERT_TRUE(Ask_Machine_Question({"A5", "report", report, Yes_No_Choices(), Icon_Exclamation, 0}));
+    op.Set_Machine("Autoclave 6");
+    ASSERT_TRUE(Ask_Machine_Question({"A6", "request", request, Yes_No_Choices(), Icon_Question, 0}));
+    // Decided as they open, by the rules (or Yes), and left open until the next tick.
+    EXPECT_TRUE(Machine_Question_Open("A5"));
+    EXPECT_TRUE(Machine_Question_Open("A6"));
+    EXPECT_TRUE(logged.log[0].contains("Autoclave 5 | question 1 (icon 2, the polls go on): " + report +
+                                       " [Yes | No] -> No (rule line 1), answered at the next tick"))
+        << logged.log[0].toStdString();
+    op.New_Tick();
+    EXPECT_EQ(Take_Machine_Answer("A5", "report")->Choice, 1);
+    EXPECT_EQ(Take_Machine_Answer("A6", "request")->Choice, 0);
+
+    // One left to a later time stays open when the run closes, and the end leaves it unanswered.
+    op.Answer_After = 30;
+    ASSERT_TRUE(Ask_Machine_Question({"A5", "report", report, Yes_No_Choices(), Icon_Exclamation, 0}));
+    op.New_Tick();
+    EXPECT_TRUE(Machine_Question_Open("A5"));
+    op.Set_Closing();
+    End_Machine_Questions();
+    EXPECT_EQ(Take_Machine_Answer("A5", "report")->Choice, kNot_Answered);
+    EXPECT_TRUE(logged.log.last().contains("question closed unanswered")) << logged.log.last().toStdString();
+    Set_Prompts(nullptr);
 }
 
 TEST(Headless_Operator, a_window_of_notices_is_logged_notice_by_notice_between_polls_and_waits_for_nothing) {
