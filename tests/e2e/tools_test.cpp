@@ -53,7 +53,9 @@ TEST(Answer_Rules, malformed_lines_are_refused_with_their_line_number) {
         const char* error;
     } cases[] = {
         {"Try again? Yes", "line 2: no \" -> \" before the answers"},
-        {"Try again? -> Maybe", "line 2: \"Maybe\" is not Yes, No or Ok"},
+        {"Try again? -> Maybe", "line 2: \"Maybe\" is not Yes, No, Ok or a choice from 1 to 9"},
+        {"Try again? -> 0", "line 2: \"0\" is not Yes, No, Ok or a choice from 1 to 9"},
+        {"Try again? -> 12", "line 2: \"12\" is not Yes, No, Ok or a choice from 1 to 9"},
         {"Try again? -> ", "line 2: no \" -> \" before the answers"},
         {" -> Yes", "line 2: no \" -> \" before the answers"},
         {"[Autoclave 1 Try again? -> Yes", "line 2: the machine name has no closing \"]\""},
@@ -119,7 +121,7 @@ TEST(Headless_Operator, answers_retry_questions_yes_until_the_same_one_repeats_i
 TEST(Headless_Operator, a_question_about_one_machine_is_answered_at_a_later_tick_and_never_on_the_way_out) {
     Temp_App_Dir dir;
     Language = 1;
-    Logged_Operator logged(Rules({"[Autoclave 5] Autoclave 5: the report -> No"}));
+    Logged_Operator logged(Rules({"[Autoclave 5] Autoclave 5: the report -> No", "Autoclave 7: -> 2 9"}));
     Headless_Operator& op = logged.op;
     Set_Prompts(&op);
     op.Set_Machine("Autoclave 5");
@@ -134,9 +136,16 @@ TEST(Headless_Operator, a_question_about_one_machine_is_answered_at_a_later_tick
     EXPECT_TRUE(logged.log[0].contains("Autoclave 5 | question 1 (icon 2, the polls go on): " + report +
                                        " [Yes | No] -> No (rule line 1), answered at the next tick"))
         << logged.log[0].toStdString();
+    // A rule's number picks a choice by its place; one beyond the last takes the last.
+    const QStringList three{"Store it as it is", "Wait on", "Give the cycle up"};
+    op.Set_Machine("Autoclave 7");
+    ASSERT_TRUE(Ask_Machine_Question({"A7", "old report", "Autoclave 7: an old report?", three, Icon_Exclamation, 1}));
+    ASSERT_TRUE(Ask_Machine_Question({"A7", "older report", "Autoclave 7: an older report?", three, Icon_Exclamation, 1}));
     op.New_Tick();
     EXPECT_EQ(Take_Machine_Answer("A5", "report")->Choice, 1);
     EXPECT_EQ(Take_Machine_Answer("A6", "request")->Choice, 0);
+    EXPECT_EQ(Take_Machine_Answer("A7", "old report")->Choice, 1);
+    EXPECT_EQ(Take_Machine_Answer("A7", "older report")->Choice, 2);
 
     // One left to a later time stays open when the run closes, and the end leaves it unanswered.
     op.Answer_After = 30;

@@ -1,5 +1,6 @@
 #include "tools/operator/headless_operator.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/common/machine_questions.h"
@@ -87,11 +88,12 @@ bool Headless_Operator::Ask_Yes_No(const QString& text, int icon, bool default_n
     return yes;
 }
 
-bool Headless_Operator::Decide(int number, const QString& text, QString& why) {
+bool Headless_Operator::Decide(int number, const QString& text, QString& why, int* choice) {
     const int repeat = ++repeats_[machine_ + u'\n' + text];
     bool yes = true;
     if (const auto decision = rules_.Answer_Question(number, machine_, text)) {
         yes = decision->Yes;
+        if (choice) *choice = decision->Choice;
         why = decision->Line > 0 ? QStringLiteral("rule line %1").arg(decision->Line)
                                  : QStringLiteral("question %1 is answered No").arg(number);
     } else if (text == Get_Text(568)) {
@@ -113,8 +115,10 @@ void Headless_Operator::Open_Machine_Question(int id, const Machine_Question& qu
     const int number = ++questions_;
     ++texts_seen_[QStringLiteral("question: ") + One_Line(question.Text)];
     QString why;
-    const bool yes = Decide(number, question.Text, why);
-    const int choice = yes ? 0 : static_cast<int>(question.Choices.size()) - 1;
+    int numbered = 0;
+    const bool yes = Decide(number, question.Text, why, &numbered);
+    const int last = static_cast<int>(question.Choices.size()) - 1;
+    const int choice = numbered > 0 ? std::min(numbered - 1, last) : yes ? 0 : last;
     later_answers_.push_back({id, choice, Elapsed() + Answer_After});
     Log(QStringLiteral("question %1 (icon %2, the polls go on): %3 [%4] -> %5 (%6), answered %7")
             .arg(number)

@@ -7,7 +7,8 @@
 // (a machine that stays down must not hold the tick for ever); otherwise Yes, which is what a
 // present operator answers to "Try again?". A run asked to stop answers no question but the exit
 // question: it ends instead, so that no answer on the way out gives a cycle up. A question about one
-// machine is decided the same way when it opens (Yes is its first choice, No its last) and
+// machine is decided the same way when it opens (Yes is its first choice, No its last, a rule's
+// number picks one by its place) and
 // answered at a later tick, `Answer_After` seconds on, while the polling goes on; a run that is
 // closing or asked to stop answers none.
 
@@ -65,8 +66,9 @@ public:
     void Log(const QString& what);
 
 private:
-    // The answer of question `number` (Yes or No) and why, as the class comment says.
-    bool Decide(int number, const QString& text, QString& why);
+    // The answer of question `number` (Yes or No) and why, as the class comment says; `choice`
+    // receives a rule's numbered choice (from 1), 0 when the rule gave Yes or No or none matched.
+    bool Decide(int number, const QString& text, QString& why, int* choice = nullptr);
 
     struct Later_Answer {
         int Id;
