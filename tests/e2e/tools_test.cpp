@@ -14,6 +14,7 @@
 
 #include "core/archive/archive_reader.h"
 #include "core/archive/scrambler.h"
+#include "core/common/machine_questions.h"
 #include "core/common/texts.h"
 #include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
@@ -52,7 +53,9 @@ TEST(Answer_Rules, malformed_lines_are_refused_with_their_line_number) {
         const char* error;
     } cases[] = {
         {"Try again? Yes", "line 2: no \" -> \" before the answers"},
-        {"Try again? -> Maybe", "line 2: \"Maybe\" is not Yes, No or Ok"},
+        {"Try again? -> Maybe", "line 2: \"Maybe\" is not Yes, No, Ok or a choice from 1 to 9"},
+        {"Try again? -> 0", "line 2: \"0\" is not Yes, No, Ok or a choice from 1 to 9"},
+        {"Try again? -> 12", "line 2: \"12\" is not Yes, No, Ok or a choice from 1 to 9"},
         {"Try again? -> ", "line 2: no \" -> \" before the answers"},
         {" -> Yes", "line 2: no \" -> \" before the answers"},
         {"[Autoclave 1 Try again? -> Yes", "line 2: the machine name has no closing \"]\""},
@@ -113,6 +116,47 @@ TEST(Headless_Operator, answers_retry_questions_yes_until_the_same_one_repeats_i
     EXPECT_TRUE(logged.log[5].contains("- | question 6 (icon 4, No default): " + Get_Text(568) + " -> Yes (exit)"))
         << logged.log[5].toStdString();
     EXPECT_TRUE(logged.log[6].contains("notice (icon 3): Work order accepted / next line -> Ok")) << logged.log[6].toStdString();
+}
+
+TEST(Headless_Operator, a_question_about_one_machine_is_answered_at_a_later_tick_and_never_on_the_way_out) {
+    Temp_App_Dir dir;
+    Language = 1;
+    Logged_Operator logged(Rules({"[Autoclave 5] Autoclave 5: the report -> No", "Autoclave 7: -> 2 9"}));
+    Headless_Operator& op = logged.op;
+    Set_Prompts(&op);
+    op.Set_Machine("Autoclave 5");
+    const QString report = "Autoclave 5: the report of cycle 7 has not been readable. Wait for it?";
+    const QString request = "Autoclave 6: download the last finished cycle, 9?";
+    ASSERT_TRUE(Ask_Machine_Question({"A5", "report", report, Yes_No_Choices(), Icon_Exclamation, 0}));
+    op.Set_Machine("Autoclave 6");
+    ASSERT_TRUE(Ask_Machine_Question({"A6", "request", request, Yes_No_Choices(), Icon_Question, 0}));
+    // Decided as they open, by the rules (or Yes), and left open until the next tick.
+    EXPECT_TRUE(Machine_Question_Open("A5"));
+    EXPECT_TRUE(Machine_Question_Open("A6"));
+    EXPECT_TRUE(logged.log[0].contains("Autoclave 5 | question 1 (icon 2, the polls go on): " + report +
+                                       " [Yes | No] -> No (rule line 1), answered at the next tick"))
+        << logged.log[0].toStdString();
+    // A rule's number picks a choice by its place; one beyond the last takes the last.
+    const QStringList three{"Store it as it is", "Wait on", "Give the cycle up"};
+    op.Set_Machine("Autoclave 7");
+    ASSERT_TRUE(Ask_Machine_Question({"A7", "old report", "Autoclave 7: an old report?", three, Icon_Exclamation, 1}));
+    ASSERT_TRUE(Ask_Machine_Question({"A7", "older report", "Autoclave 7: an older report?", three, Icon_Exclamation, 1}));
+    op.New_Tick();
+    EXPECT_EQ(Take_Machine_Answer("A5", "report")->Choice, 1);
+    EXPECT_EQ(Take_Machine_Answer("A6", "request")->Choice, 0);
+    EXPECT_EQ(Take_Machine_Answer("A7", "old report")->Choice, 1);
+    EXPECT_EQ(Take_Machine_Answer("A7", "older report")->Choice, 2);
+
+    // One left to a later time stays open when the run closes, and the end leaves it unanswered.
+    op.Answer_After = 30;
+    ASSERT_TRUE(Ask_Machine_Question({"A5", "report", report, Yes_No_Choices(), Icon_Exclamation, 0}));
+    op.New_Tick();
+    EXPECT_TRUE(Machine_Question_Open("A5"));
+    op.Set_Closing();
+    End_Machine_Questions();
+    EXPECT_EQ(Take_Machine_Answer("A5", "report")->Choice, kNot_Answered);
+    EXPECT_TRUE(logged.log.last().contains("question closed unanswered")) << logged.log.last().toStdString();
+    Set_Prompts(nullptr);
 }
 
 TEST(Headless_Operator, a_window_of_notices_is_logged_notice_by_notice_between_polls_and_waits_for_nothing) {

@@ -172,6 +172,7 @@ TEST(QD_Import, every_failure_shows_its_message_and_leaves_the_earlier_file_inta
                                ignored, error);
             prompts.Expect_Question(Wait_Question(plant, report ? "share/Report57.XML" : "share/AI57.XML", error), false,
                                     Icon_Exclamation);
+            EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step) << c.name;  // asked, answered No
             QD_Import_Hooks hooks;
             EXPECT_EQ(Download_QD_Cycle(1, 57, base_name, &hooks), Download_Nothing_Stored) << c.name;
             EXPECT_TRUE(hooks.Given_Up_By_Operator) << c.name;
@@ -198,14 +199,20 @@ TEST(QD_Import, a_file_missing_on_the_share_is_waited_for_quietly_then_asked_abo
         }
         EXPECT_TRUE(prompts.Log().isEmpty());  // not even a progress window
         now_ms = kTwo_Minutes_Ms;
-        prompts.Expect_Question(Wait_Question(plant, "share/AI57.XML", "No such file or directory"), wait, Icon_Exclamation);
+        const QString question = Wait_Question(plant, "share/AI57.XML", "No such file or directory");
+        prompts.Expect_Machine_Question(question, Icon_Exclamation, Yes_No_Choices());
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step);
+        // Asked once: while it stands open the import goes on waiting.
+        now_ms = 3 * kTwo_Minutes_Ms;
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step);
+        prompts.Answer_Open_Question(question, wait ? 0 : 1);
         QD_Import_Hooks hooks;
         EXPECT_EQ(Download_QD_Cycle(1, 57, base_name, &hooks), wait ? Download_Out_Of_Step : Download_Nothing_Stored);
         EXPECT_EQ(hooks.Given_Up_By_Operator, !wait);
         EXPECT_EQ(plant.Cycle_Bytes(), kEarlier_File);
         if (!wait) continue;
-        // Waited for: asked no more, and stored once the file is there.
-        now_ms = 3 * kTwo_Minutes_Ms;
+        // Waited for: quiet again for two minutes from the answer taken, and stored once the file is there.
+        now_ms = 4 * kTwo_Minutes_Ms - 1;
         EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step);
         plant.Share("AI57.XML", QD_Plant::Fixture("AI57.XML"));
         EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Stored);
@@ -640,6 +647,7 @@ TEST(QD_Import, a_report_still_cut_after_two_minutes_is_reported_and_a_new_cycle
         Xml_Document ignored;
         plant.reader.Parse(Cut_Report_57(), plant.Local_Copy("Report57.XML"), ignored, error);
         prompts.Expect_Question(Wait_Question(plant, "share/Report57.XML", error), false, Icon_Exclamation);
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step);  // asked, answered No
         EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Nothing_Stored);
         EXPECT_TRUE(prompts.Done());
     }

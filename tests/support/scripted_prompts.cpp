@@ -94,10 +94,68 @@ bool Scripted_Prompts::Ask_Yes_No(const QString& text, int icon, bool) {
     const Step step = script_.front();
     script_.pop_front();
     EXPECT_EQ(step.text.toStdString(), text.toStdString());
+    EXPECT_FALSE(step.stays_open) << "asked in a box that holds the polls: " << text.toStdString();
     if (step.icon >= 0) {
         EXPECT_EQ(step.icon, icon) << "icon of question " << text.toStdString();
     }
     return step.answer;
+}
+
+Scripted_Prompts& Scripted_Prompts::Expect_Machine_Question(const QString& text, int icon, const QStringList& choices) {
+    Step step{true, text, icon, false};
+    step.stays_open = true;
+    step.choices = choices;
+    script_.push_back(step);
+    return *this;
+}
+
+void Scripted_Prompts::Open_Machine_Question(int id, const Machine_Question& question) {
+    log_.append(QStringLiteral("open question: ") + question.Text);
+    if (script_.empty() || !script_.front().question) {
+        ADD_FAILURE() << "unexpected question: " << question.Text.toStdString();
+        return;
+    }
+    const Step step = script_.front();
+    script_.pop_front();
+    EXPECT_EQ(step.text.toStdString(), question.Text.toStdString());
+    if (step.icon >= 0) {
+        EXPECT_EQ(step.icon, question.Icon) << "icon of question " << question.Text.toStdString();
+    }
+    if (!step.choices.isEmpty()) {
+        EXPECT_EQ(step.choices, question.Choices) << question.Text.toStdString();
+    }
+    if (step.stays_open) {
+        open_questions_.append({id, question.Text});
+        return;
+    }
+    ::Answer_Machine_Question(id, step.answer ? 0 : static_cast<int>(question.Choices.size()) - 1);
+}
+
+void Scripted_Prompts::Close_Machine_Question(int id) {
+    for (qsizetype i = 0; i < open_questions_.size(); ++i) {
+        if (open_questions_[i].id != id) continue;
+        log_.append(QStringLiteral("closed unanswered: ") + open_questions_[i].text);
+        open_questions_.removeAt(i);
+        return;
+    }
+}
+
+void Scripted_Prompts::Answer_Open_Question(const QString& text, int choice) {
+    for (qsizetype i = 0; i < open_questions_.size(); ++i) {
+        if (open_questions_[i].text != text) continue;
+        const int id = open_questions_[i].id;
+        open_questions_.removeAt(i);
+        log_.append(QStringLiteral("answered %1: ").arg(choice) + text);
+        ::Answer_Machine_Question(id, choice);
+        return;
+    }
+    ADD_FAILURE() << "no such question stands open: " << text.toStdString();
+}
+
+QStringList Scripted_Prompts::Open_Questions() const {
+    QStringList texts;
+    for (const Open_Question& question : open_questions_) texts << question.text;
+    return texts;
 }
 
 std::unique_ptr<Progress_Window> Scripted_Prompts::Open_Progress(const QString& title, const QString& message,

@@ -13,6 +13,7 @@
 #include "core/archive/scrambler.h"
 #include "core/common/code_page.h"
 #include "core/common/formats.h"
+#include "core/common/machine_questions.h"
 #include "core/common/operator_notices.h"
 #include "core/common/texts.h"
 #include "core/common/trace_log.h"
@@ -50,6 +51,7 @@ void Reset_All_Modules() {
     Reset_Archive_Writer();
     Reset_Trace_Log();
     Reset_Operator_Notices();
+    Reset_Machine_Questions();
     Reset_Machine_Memory();
     Set_Last_Result_Query(nullptr);
     Reset_Link_Silences();

@@ -21,6 +21,7 @@
 #include "core/archive/qd_share.h"
 #include "core/archive/qd_sources.h"
 #include "core/archive/unsaved_cycles.h"
+#include "core/common/machine_questions.h"
 #include "core/common/operator_notices.h"
 #include "core/common/prompts.h"
 #include "core/common/settable_clock.h"
@@ -55,6 +56,19 @@ struct Report_Wait {
 std::map<int16_t, Report_Wait> report_waits;
 // By machine: the cycle whose missing report has been told about.
 std::map<int16_t, int32_t> missing_reports_told;
+
+// The question that ends the wait for a report, and its choices.
+QString Wait_Topic(int32_t cycle) { return QStringLiteral("report of cycle %1").arg(cycle); }
+constexpr int kWait_Choice = 0;
+constexpr int kGive_Up_Choice = 1;
+
+// The machine's report is read, or its cycle given up: nothing waits for it, nor for an answer on it.
+void Forget_Report_Wait(int16_t index) {
+    const auto found = report_waits.find(index);
+    if (found == report_waits.end()) return;
+    Drop_Machine_Question(QD_Question_Machine(index), Wait_Topic(found->second.Cycle));
+    report_waits.erase(found);
+}
 
 bool Is_Absent_Error(const QString& error) { return error == QString::fromLocal8Bit(std::strerror(ENOENT)); }
 
@@ -248,6 +262,7 @@ int16_t Import::Not_Yet_Readable(const Unread& unread) {
     const qint64 now = retry_clock.Now_Ms();
     auto [found, fresh] = report_waits.try_emplace(index_, Report_Wait{cycle_, now, false});
     if (!fresh && found->second.Cycle != cycle_) {
+        Drop_Machine_Question(QD_Question_Machine(index_), Wait_Topic(found->second.Cycle));
         found->second = Report_Wait{cycle_, now, false};
         fresh = true;
     }
@@ -255,17 +270,28 @@ int16_t Import::Not_Yet_Readable(const Unread& unread) {
                           QStringLiteral("' (") + unread.Error + u')';
     if (fresh) TraceLog(trace + QStringLiteral(" cannot be read yet; read again quietly at the next polls"));
     Report_Wait& wait = found->second;
+    // The answer counts only now, at this poll, with the report still not readable.
+    if (const auto answer = Take_Machine_Answer(QD_Question_Machine(index_), Wait_Topic(cycle_))) {
+        if (answer->Choice == kWait_Choice) {
+            TraceLog_Always(trace + QStringLiteral(": the operator waits for it; read again quietly, asked again after "
+                                                   "the next wait"));
+            wait = Report_Wait{cycle_, now, false};
+            return Download_Out_Of_Step;
+        }
+        if (answer->Choice == kGive_Up_Choice) {
+            Forget_Report_Wait(index_);
+            if (hooks_) hooks_->Given_Up_By_Operator = true;
+            return Download_Nothing_Stored;
+        }
+        wait.Asked = false;  // left unanswered: asked again
+    }
     if (now - wait.Since_Ms < kReport_Wait_Ms || wait.Asked || Link_Faults_Quiet()) return Download_Out_Of_Step;
-    wait.Asked = true;
     const QString question = Get_Text(unread.Share ? 685.5 : 684.5)
                                  .arg(machine_.Name, QString::number(cycle_), unread.What, unread.Error);
-    if (Ask_Yes_No(question, Icon_Exclamation, false)) {
-        TraceLog_Always(trace + QStringLiteral(": the operator waits for it; read again silently at each poll"));
-        return Download_Out_Of_Step;
-    }
-    report_waits.erase(index_);
-    if (hooks_) hooks_->Given_Up_By_Operator = true;
-    return Download_Nothing_Stored;
+    // The question does not hold the polls: this machine waits for the answer, the others go on.
+    wait.Asked = Ask_Machine_Question(
+        {QD_Question_Machine(index_), Wait_Topic(cycle_), question, Yes_No_Choices(), Icon_Exclamation, kWait_Choice});
+    return Download_Out_Of_Step;
 }
 
 QD_Report_Seen Import::Look() {
@@ -335,14 +361,14 @@ int16_t Import::Run(QString& file_base_name) {
     if (hooks_) hooks_->Read = identity;
     if (const auto held = Find_Held_QD_Cycle(base_name_, blocks_)) {
         if (hooks_ && hooks_->Offered_Again && hooks_->Offered_Again(identity)) {
-            report_waits.erase(index_);
+            Forget_Report_Wait(index_);
             file_base_name = base_name_;
             progress_.reset();
             return Download_Already_Stored;
         }
         return Not_Yet_Readable(Unread{QD_Report_Look::Held, *share_report, Get_Text(686.5).arg(*held)});
     }
-    report_waits.erase(index_);
+    Forget_Report_Wait(index_);
     if (hooks_ && hooks_->Before_Store) hooks_->Before_Store(identity);
 
     // The serial of the report names the file: it must name one directly in the archive folder.
@@ -376,6 +402,11 @@ int16_t Download_QD_Cycle(int16_t Machine, int32_t Cycle_Number, QString& File_B
 QD_Report_Seen Look_At_QD_Report(int16_t Machine, int32_t Cycle_Number) {
     if (Machine < 1 || Machine > kMax_Machines) return {};
     return Import(Machine, Cycle_Number, nullptr).Look();
+}
+
+QString QD_Question_Machine(int16_t Machine) {
+    const QString name = Machine >= 1 && Machine <= kMax_Machines ? Sterilizers[Machine].Name : QString();
+    return QStringLiteral("%1 (sterilizer %2)").arg(name).arg(Machine);
 }
 
 void Set_QD_Import_Clock(qint64 (*now_ms)()) { retry_clock.Set(now_ms); }

@@ -38,9 +38,11 @@ struct QD_Import_Hooks {
 // well-formed, or one of a cycle held already that is not offered again: the machine has not
 // written its new one yet) gives Download_Out_Of_Step with nothing shown, kept or written, and is
 // read again at the next polls, for two minutes from the first such import of the cycle. Then one
-// question names the report (or the share) and what No does: Yes goes on waiting silently, No gives
-// the cycle up (Download_Nothing_Stored, `Given_Up_By_Operator` set). While link faults are quiet
-// nothing is asked and the wait goes on. A missing report while the report of the machine's last
+// question names the report (or the share) and what No does; it does not hold the polls
+// (machine_questions.h) and its answer is taken by a later import of the cycle whose report is
+// still not readable: Yes waits two minutes more before asking again, No gives the cycle up
+// (Download_Nothing_Stored, `Given_Up_By_Operator` set). A report read meanwhile is stored whatever
+// the answer. While link faults are quiet nothing is asked and the wait goes on. A missing report while the report of the machine's last
 // finished cycle is there is told to the operator once (Tell_Operator).
 //
 // Every other result comes after one message with the critical icon and leaves `File_Base_Name`
@@ -67,6 +69,9 @@ struct QD_Report_Seen {
     QD_Cycle_Identity Cycle;  // of a readable or held report
 };
 QD_Report_Seen Look_At_QD_Report(int16_t Machine, int32_t Cycle_Number);
+
+// Whom the questions about sterilizer `Machine` name (machine_questions.h): its name and place.
+QString QD_Question_Machine(int16_t Machine);
 
 // The clock of the wait for readable reports, in milliseconds; a test moves it by hand. Null: the
 // steady clock.

@@ -57,6 +57,8 @@ Prompts& Active_Prompts() {
     return active ? *active : console_prompts;
 }
 
+Prompts& Installed_Prompts() { return active ? *active : console_prompts; }
+
 void Set_Prompts(Prompts* prompts) {
     shared_progress.reset();
     active = prompts;
@@ -89,6 +91,8 @@ Quiet_Link_Faults::Quiet_Link_Faults() : outer_(link_faults_quiet) { link_faults
 Quiet_Link_Faults::~Quiet_Link_Faults() { link_faults_quiet = outer_; }
 
 bool Link_Faults_Quiet() { return link_faults_quiet || prompts_quiet; }
+
+bool Prompts_Quiet() { return prompts_quiet; }
 
 Quiet_Prompts::Quiet_Prompts() : outer_(prompts_quiet) { prompts_quiet = true; }
 

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <memory>
 
+struct Machine_Question;
+
 // Icon codes of notices and progress windows.
 enum Icon_Code : int {
     Icon_None = 0,
@@ -57,11 +59,23 @@ public:
     virtual void Show_Notices(const QStringList& texts, int icon) {
         Show_Message(texts.join(QStringLiteral("\r\n\r\n")), icon);
     }
+
+    // A question about one machine that does not hold the polls (machine_questions.h): a window
+    // that waits for its answer opens and the call returns at once; the person's choice is handed
+    // to Answer_Machine_Question(id, choice) whenever it comes. By default the question is asked at
+    // once in the modal question box: with two choices as Yes (the first) or No, with more as one
+    // Yes/No question per choice in turn, the last taken when every other is refused.
+    virtual void Open_Machine_Question(int id, const Machine_Question& question);
+    // Closes the window of question `id` without an answer (the program ends, or nothing waits on
+    // it any more).
+    virtual void Close_Machine_Question(int id) { (void)id; }
 };
 
 // The active implementation. Until one is installed, notices go to the standard error stream and
 // every question is answered No.
 Prompts& Active_Prompts();
+// The implementation installed, also while prompts are quiet: for closing what it opened.
+Prompts& Installed_Prompts();
 void Set_Prompts(Prompts* prompts);
 
 // `code` is an icon code or a style value (Icon_From_Style).
@@ -87,6 +101,8 @@ private:
 };
 // True also while prompts are quiet (below).
 bool Link_Faults_Quiet();
+// True while nobody is shown anything (Quiet_Prompts).
+bool Prompts_Quiet();
 
 // While one exists nobody is shown anything: notices go unseen, every question is answered No
 // without a box and progress windows stay closed. For the silent tries of a cycle the operator has

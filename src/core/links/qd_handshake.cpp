@@ -5,6 +5,7 @@
 
 #include "core/archive/archive_paths.h"
 #include "core/archive/qd_import.h"
+#include "core/common/machine_questions.h"
 #include "core/common/prompts.h"
 #include "core/common/trace_log.h"
 #include "core/common/texts.h"
@@ -34,6 +35,26 @@ int32_t Counter(std::span<const int16_t> registers, int number) {
 std::map<int16_t, int32_t> given_up_unacknowledged;
 // By machine: the last cycle whose request the operator agreed to, while it waits to be stored.
 std::map<int16_t, int32_t> requests_agreed;
+
+const QString kRequest_Topic = QStringLiteral("request for the last cycle");
+
+// Whether the operator agreed to the machine's request for its last cycle `cycle`, which passes
+// over `passed_over`. Asked once, without holding the polls: the request waits for the answer,
+// which counts at a later poll only while it answers the very question this poll would ask (the
+// same cycle, the same cycles passed over); No drops the request.
+bool Request_Agreed(int16_t machine, int32_t cycle, const QList<int32_t>& passed_over) {
+    Sterilizer_Record& s = Sterilizers[machine];
+    const QString question = Get_Text(649).arg(s.Name, QString::number(cycle), QD_Cycle_Numbers_Text(passed_over));
+    const auto answer = Take_Machine_Answer(QD_Question_Machine(machine), kRequest_Topic);
+    if (answer && answer->Text == question && answer->Choice != kNot_Answered) {
+        if (answer->Choice != 0)
+            TraceLog_Always(s.Name + QStringLiteral(": the request for the last cycle, %1, dropped by the operator").arg(cycle));
+        return answer->Choice == 0;
+    }
+    s.Download_Ok_Request = true;
+    Ask_Machine_Question({QD_Question_Machine(machine), kRequest_Topic, question, Yes_No_Choices(), Icon_Question, 0});
+    return false;
+}
 
 }  // namespace
 
@@ -67,6 +88,9 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     const int32_t finished = Counter(registers, kQD_Finished_Register);
     const int32_t acknowledged = Counter(registers, kQD_Ack_Register);
     Note_QD_Acknowledged_Read(machine, acknowledged);
+    // While a question about this machine stands open its cycles wait for the answer in their place,
+    // and its request with them: nothing is fetched or acknowledged.
+    if (Machine_Question_Open(QD_Question_Machine(machine))) return;
     const bool requested = s.Download_Ok_Request;
     // A request fetches the last finished cycle again; older ones still pending are acknowledged with it.
     s.Download_Ok_Request = false;
@@ -95,10 +119,11 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     const auto agreed = requests_agreed.find(machine);
     const bool asked = requested && agreed != requests_agreed.end() && agreed->second == cycle;
     requests_agreed.erase(machine);
-    if (!fetch.Passed_Over.isEmpty() && !asked &&
-        !Ask_Yes_No(Get_Text(649).arg(s.Name, QString::number(cycle), QD_Cycle_Numbers_Text(fetch.Passed_Over)),
-                    Icon_Question, false))
+    if (fetch.Passed_Over.isEmpty() || asked) {
+        Drop_Machine_Question(QD_Question_Machine(machine), kRequest_Topic);
+    } else if (!Request_Agreed(machine, cycle, fetch.Passed_Over)) {
         return;
+    }
     QString file_base_name;
     QD_Import_Hooks hooks;
     // The operator's request for the cycle stored last meets it stored already, and is told so.

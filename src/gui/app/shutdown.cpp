@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/common/machine_questions.h"
 #include "core/common/prompts.h"
 #include "core/common/texts.h"
 #include "core/common/trace_log.h"
@@ -63,6 +64,8 @@ bool An_Exchange_Runs() { return Panel_Link_Busy || (Hooks().Link_Exchange_Busy 
 void Record_Stop() {
     if (stop_recorded) return;
     stop_recorded = true;
+    // Nobody waits for a question still open: it ends unanswered and nothing is done on it.
+    End_Machine_Questions();
     if (Hooks().Close_Links) Hooks().Close_Links();
     TraceLog(QStringLiteral("Vorandel3_KX Stopped"));
     TraceLog(QString(25, u'-'));

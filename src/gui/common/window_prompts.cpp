@@ -4,9 +4,13 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+
+#include <map>
 
 #include <utility>
 
+#include "core/common/machine_questions.h"
 #include "core/common/operator_notices.h"
 #include "core/common/texts.h"
 #include "gui/common/fast_messages.h"
@@ -74,7 +78,42 @@ void Open_Notice_Window(const QStringList& texts, int icon) {
     box->show();
 }
 
+// The boxes of the questions about one machine now open, by question.
+std::map<int, QPointer<QMessageBox>> machine_questions;
+
 }  // namespace
+
+void Window_Prompts::Open_Machine_Question(int id, const Machine_Question& question) {
+    auto* box = new QMessageBox(Question_Icon(question.Icon), Get_Text(4), question.Text, QMessageBox::NoButton,
+                                Main_Window());
+    box->setObjectName(QStringLiteral("Machine_Question"));
+    box->setWindowModality(Qt::NonModal);
+    box->setTextFormat(Qt::PlainText);
+    QList<QPushButton*> buttons;
+    for (const QString& label : question.Choices) buttons << box->addButton(label, QMessageBox::ActionRole);
+    // Only a choice closes it: Escape and the window's close button leave it standing.
+    box->setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+    if (question.Default_Choice >= 0 && question.Default_Choice < buttons.size())
+        box->setDefaultButton(buttons[question.Default_Choice]);
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [id, buttons, box](QAbstractButton* clicked) {
+        const int choice = static_cast<int>(buttons.indexOf(static_cast<QPushButton*>(clicked)));
+        machine_questions.erase(id);
+        Answer_Machine_Question(id, choice);
+        box->deleteLater();  // the box hides itself once the click is handled
+    });
+    machine_questions[id] = box;
+    box->show();
+}
+
+void Window_Prompts::Close_Machine_Question(int id) {
+    const auto found = machine_questions.find(id);
+    if (found == machine_questions.end()) return;
+    const QPointer<QMessageBox> box = found->second;
+    machine_questions.erase(found);
+    if (!box) return;
+    box->hide();
+    box->deleteLater();
+}
 
 void Window_Prompts::Show_Message(const QString& text, int icon) { Show_Message_Box(text, icon); }
 

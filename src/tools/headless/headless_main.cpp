@@ -51,6 +51,8 @@ const char kUsage[] =
     "  --answers FILE         the operator's rules: \"[machine] text prefix -> Yes No ...\" or \"-> Ok\"\n"
     "  --no-to N              the Nth question of the run is answered No (may be repeated)\n"
     "  --max-repeats N        a question repeated more than N times in one tick is answered No (default 3)\n"
+    "  --answer-after N       a question about one machine, which does not hold the polls, stands open N s\n"
+    "                         before it is answered (default 0: at the next tick)\n"
     "  --log FILE             also write the log to FILE\n"
     "  --profile              print how long each poll held the window\n"
     "  --screenshot FILE      save a picture of the main window before closing it (PNG)\n"
@@ -77,6 +79,7 @@ struct Options {
     QString Answers;
     QList<int> No_To;
     int Max_Repeats = 3;
+    double Answer_After = 0;
     QString Log_File;
     bool Profile = false;
     QString Screenshot;
@@ -139,6 +142,8 @@ bool Parse(const QStringList& args, Options& options, QString& error) {
             options.No_To << *count;
         } else if (arg == QLatin1String("--max-repeats") && (count = whole(0))) {
             options.Max_Repeats = *count;
+        } else if (arg == QLatin1String("--answer-after") && (n = number(0, kMost_Seconds, "seconds"))) {
+            options.Answer_After = *n;
         } else if (arg == QLatin1String("--log") && (text = value())) {
             options.Log_File = *text;
         } else if (arg == QLatin1String("--profile")) {
@@ -230,6 +235,7 @@ int main(int argc, char** argv) {
 
     Headless_Operator operator_(std::move(rules), [&log](const QString& line) { log.Line(line); });
     operator_.Max_Repeats = options.Max_Repeats;
+    operator_.Answer_After = options.Answer_After;
     Set_Prompts(&operator_);
 
     // Every tick and every poll goes past the profile and tells the operator whose poll asks.

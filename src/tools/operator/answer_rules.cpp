@@ -19,6 +19,7 @@ std::optional<Rule_Answer> Rule_Answer_From(const QString& word) {
     if (word.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0) return Rule_Answer::Yes;
     if (word.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0) return Rule_Answer::No;
     if (word.compare(QLatin1String("Ok"), Qt::CaseInsensitive) == 0) return Rule_Answer::Ok;
+    if (word.size() == 1 && word[0] >= u'1' && word[0] <= u'9') return Rule_Answer::Choice;
     return std::nullopt;
 }
 
@@ -46,8 +47,9 @@ bool Answer_Rules::Parse(const QStringList& lines, QString& error) {
         if (rule.Prefix.isEmpty()) return fail(QStringLiteral("no text prefix"));
         for (const QString& word : rest.mid(arrow + 4).split(u' ', Qt::SkipEmptyParts)) {
             const auto answer = Rule_Answer_From(word);
-            if (!answer) return fail(QStringLiteral("\"%1\" is not Yes, No or Ok").arg(word));
+            if (!answer) return fail(QStringLiteral("\"%1\" is not Yes, No, Ok or a choice from 1 to 9").arg(word));
             rule.Answers << *answer;
+            rule.Choices << (*answer == Rule_Answer::Choice ? word.toInt() : 0);
         }
         if (rule.Answers.isEmpty()) return fail(QStringLiteral("no answer"));
         const bool notice = rule.Answers.contains(Rule_Answer::Ok);
@@ -76,9 +78,10 @@ std::optional<Rule_Decision> Answer_Rules::Answer_Question(int number, const QSt
     if (no_to_.contains(number)) return Rule_Decision{false, 0};
     for (Answer_Rule& rule : rules_) {
         if (Is_Notice_Rule(rule) || !Matches(rule, machine, text)) continue;
-        const Rule_Answer answer = rule.Answers[std::min<qsizetype>(rule.Used, rule.Answers.size() - 1)];
+        const qsizetype at = std::min<qsizetype>(rule.Used, rule.Answers.size() - 1);
         ++rule.Used;
-        return Rule_Decision{answer == Rule_Answer::Yes, rule.Line};
+        const int choice = rule.Choices.value(at);
+        return Rule_Decision{rule.Answers[at] == Rule_Answer::Yes || choice == 1, rule.Line, choice};
     }
     return std::nullopt;
 }

@@ -2,11 +2,14 @@
 // The answers of the scripted operator, as rules read from a file, one a line:
 //
 //   [Machine name] text prefix -> Yes No No
+//   text prefix -> 2
 //   text prefix -> Ok
 //
 // A rule matches a question or notice whose text begins with the prefix (exact case), asked while
 // the poll of the named machine runs (no name: any machine, or none). A question takes the rule's
-// answers in turn, one per matching question, the last one repeating; a notice rule holds "Ok".
+// answers in turn, one per matching question, the last one repeating; a notice rule holds "Ok". A
+// number (1 to 9) picks that choice of a question with several; to a Yes/No question 1 is Yes and
+// any other number No.
 // Rules are tried in file order; blank lines and lines beginning with "#" are skipped.
 
 #include <QList>
@@ -15,13 +18,14 @@
 #include <QStringList>
 #include <optional>
 
-enum class Rule_Answer { Yes, No, Ok };
+enum class Rule_Answer { Yes, No, Ok, Choice };
 
 struct Answer_Rule {
     int Line = 0;      // where it stands in its file (from 1)
     QString Machine;   // "" for any
     QString Prefix;
     QList<Rule_Answer> Answers;
+    QList<int> Choices;  // by answer: the number of a Choice answer (from 1), else 0
     int Used = 0;      // matching questions answered so far
 };
 
@@ -29,6 +33,7 @@ struct Answer_Rule {
 struct Rule_Decision {
     bool Yes = false;
     int Line = 0;
+    int Choice = 0;  // a numbered answer's choice (from 1); 0 for Yes or No
 };
 
 class Answer_Rules {
@@ -54,5 +59,5 @@ private:
     QSet<int> no_to_;
 };
 
-// "Yes", "No", "Ok" (any case).
+// "Yes", "No", "Ok" (any case), or a choice number 1 to 9 (Choice).
 std::optional<Rule_Answer> Rule_Answer_From(const QString& word);

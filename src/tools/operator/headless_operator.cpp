@@ -1,7 +1,9 @@
 #include "tools/operator/headless_operator.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "core/common/machine_questions.h"
 #include "core/common/texts.h"
 
 namespace {
@@ -41,6 +43,7 @@ Headless_Operator::Headless_Operator(Answer_Rules rules, std::function<void(cons
 void Headless_Operator::New_Tick() {
     repeats_.clear();
     machine_.clear();
+    Answer_Due_Questions();
 }
 
 void Headless_Operator::Log(const QString& what) {
@@ -68,7 +71,6 @@ void Headless_Operator::Show_Notices(const QStringList& texts, int icon) {
 bool Headless_Operator::Ask_Yes_No(const QString& text, int icon, bool default_no) {
     const int number = ++questions_;
     ++texts_seen_[QStringLiteral("question: ") + One_Line(text)];
-    const int repeat = ++repeats_[machine_ + u'\n' + text];
     if (text != Get_Text(568) && Stop_Asked && Stop_Asked() && End_Run) {
         Log(QStringLiteral("question %1 (icon %2): %3 -> not answered: the run ends on a signal")
                 .arg(number)
@@ -76,10 +78,22 @@ bool Headless_Operator::Ask_Yes_No(const QString& text, int icon, bool default_n
                 .arg(One_Line(text)));
         End_Run();
     }
-    bool yes = true;
     QString why;
+    const bool yes = Decide(number, text, why);
+    Log(QStringLiteral("question %1 (icon %2%3): %4 -> %5 (%6)")
+            .arg(number)
+            .arg(icon)
+            .arg(default_no ? QStringLiteral(", No default") : QString(), One_Line(text),
+                 yes ? QStringLiteral("Yes") : QStringLiteral("No"), why));
+    return yes;
+}
+
+bool Headless_Operator::Decide(int number, const QString& text, QString& why, int* choice) {
+    const int repeat = ++repeats_[machine_ + u'\n' + text];
+    bool yes = true;
     if (const auto decision = rules_.Answer_Question(number, machine_, text)) {
         yes = decision->Yes;
+        if (choice) *choice = decision->Choice;
         why = decision->Line > 0 ? QStringLiteral("rule line %1").arg(decision->Line)
                                  : QStringLiteral("question %1 is answered No").arg(number);
     } else if (text == Get_Text(568)) {
@@ -94,12 +108,49 @@ bool Headless_Operator::Ask_Yes_No(const QString& text, int icon, bool default_n
         why = QStringLiteral("default");
     }
     if (yes) ++yes_;
-    Log(QStringLiteral("question %1 (icon %2%3): %4 -> %5 (%6)")
-            .arg(number)
-            .arg(icon)
-            .arg(default_no ? QStringLiteral(", No default") : QString(), One_Line(text),
-                 yes ? QStringLiteral("Yes") : QStringLiteral("No"), why));
     return yes;
+}
+
+void Headless_Operator::Open_Machine_Question(int id, const Machine_Question& question) {
+    const int number = ++questions_;
+    ++texts_seen_[QStringLiteral("question: ") + One_Line(question.Text)];
+    QString why;
+    int numbered = 0;
+    const bool yes = Decide(number, question.Text, why, &numbered);
+    const int last = static_cast<int>(question.Choices.size()) - 1;
+    const int choice = numbered > 0 ? std::min(numbered - 1, last) : yes ? 0 : last;
+    later_answers_.push_back({id, choice, Elapsed() + Answer_After});
+    Log(QStringLiteral("question %1 (icon %2, the polls go on): %3 [%4] -> %5 (%6), answered %7")
+            .arg(number)
+            .arg(question.Icon)
+            .arg(One_Line(question.Text), question.Choices.join(QStringLiteral(" | ")),
+                 question.Choices.value(choice), why,
+                 Answer_After > 0 ? QStringLiteral("after %1 s").arg(Answer_After) : QStringLiteral("at the next tick")));
+}
+
+void Headless_Operator::Close_Machine_Question(int id) {
+    for (auto it = later_answers_.begin(); it != later_answers_.end(); ++it) {
+        if (it->Id != id) continue;
+        later_answers_.erase(it);
+        Log(QStringLiteral("question closed unanswered"));
+        return;
+    }
+}
+
+void Headless_Operator::Answer_Due_Questions() {
+    // No answer on the way out: a question left open is closed unanswered when the run ends.
+    if (closing_ || (Stop_Asked && Stop_Asked())) return;
+    const double now = Elapsed();
+    for (auto it = later_answers_.begin(); it != later_answers_.end();) {
+        if (it->Due > now) {
+            ++it;
+            continue;
+        }
+        const Later_Answer answer = *it;
+        it = later_answers_.erase(it);
+        Log(QStringLiteral("question answered: choice %1").arg(answer.Choice + 1));
+        Answer_Machine_Question(answer.Id, answer.Choice);
+    }
 }
 
 std::unique_ptr<Progress_Window> Headless_Operator::Open_Progress(const QString& title, const QString& message,

@@ -137,8 +137,19 @@ TEST(QDHandshake, a_request_names_the_pending_cycles_it_passes_over_and_yes_reco
         QD_Fixture f;
         f.Run_To(7, 4);
         Sterilizers[kQD].Download_Ok_Request = true;
-        f.script.Expect_Question(Request_Question("7", "5 and 6"), yes, Icon_Question);
-        EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + Request_Question("7", "5 and 6"), "timer on"})) << yes;
+        const QString question = Request_Question("7", "5 and 6");
+        f.script.Expect_Machine_Question(question, Icon_Question, Yes_No_Choices());
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "open question: " + question, "timer on"})) << yes;
+        // While it stands open the machine waits, its request kept: nothing fetched, nothing asked again.
+        for (int poll = 0; poll < 2; ++poll) EXPECT_EQ(f.Poll(), Seen(QStringList{})) << yes;
+        EXPECT_TRUE(Sterilizers[kQD].Download_Ok_Request);
+        EXPECT_EQ(f.Register(3269), 4);
+        EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+
+        // The answer counts at the machine's next poll.
+        f.script.Answer_Open_Question(question, yes ? 0 : 1);
+        EXPECT_EQ(f.Register(3269), 4);
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << yes;
         EXPECT_TRUE(f.script.Done());
         EXPECT_FALSE(Sterilizers[kQD].Download_Ok_Request);
         EXPECT_EQ(f.Register(3269), yes ? 7 : 4);
@@ -150,6 +161,28 @@ TEST(QDHandshake, a_request_names_the_pending_cycles_it_passes_over_and_yes_reco
         EXPECT_EQ(f.Poll(), Seen(yes ? QStringList{} : QStringList{"timer off", "timer on"})) << yes;
         EXPECT_EQ(f.Register(3269), yes ? 7 : 5);
     }
+}
+
+TEST(QDHandshake, a_yes_to_a_request_counts_only_for_the_cycles_its_question_named) {
+    QD_Fixture f;
+    f.Run_To(7, 4);
+    Sterilizers[kQD].Download_Ok_Request = true;
+    const QString first = Request_Question("7", "5 and 6");
+    f.script.Expect_Machine_Question(first, Icon_Question);
+    f.Poll();
+    // The machine finishes cycle 8 before the operator agrees to the question about 7.
+    f.Run_Until(8);
+    f.script.Answer_Open_Question(first, 0);
+    const QString second = Request_Question("8", "5 to 7");
+    f.script.Expect_Machine_Question(second, Icon_Question);
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "open question: " + second, "timer on"}));
+    EXPECT_EQ(f.Register(3269), 4);
+    EXPECT_FALSE(f.Log().contains("given up by the operator's request"));
+    f.script.Answer_Open_Question(second, 0);
+    f.Poll();
+    EXPECT_EQ(f.Register(3269), 8);
+    EXPECT_TRUE(f.Log().contains("QD One: cycles 5 to 7 given up by the operator's request for the last cycle, 8"));
+    EXPECT_TRUE(f.script.Done());
 }
 
 TEST(QDHandshake, a_request_with_nothing_pending_before_the_last_cycle_asks_nothing) {
@@ -454,10 +487,13 @@ TEST(QDHandshake, a_request_agreed_to_whose_report_is_late_is_not_asked_again) {
     const QByteArray whole = f.plant.dir.Read("share/Report7.XML");
     f.plant.dir.Write("share/Report7.XML", whole.left(whole.size() / 2));
     Sterilizers[kQD].Download_Ok_Request = true;
-    f.script.Expect_Question(Request_Question("7", "5 and 6"), true, Icon_Question);
-    EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + Request_Question("7", "5 and 6"), "timer on"}));
+    f.script.Expect_Machine_Question(Request_Question("7", "5 and 6"), Icon_Question);
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "open question: " + Request_Question("7", "5 and 6"), "timer on"}));
     EXPECT_EQ(f.Register(3269), 4);
+    f.script.Answer_Open_Question(Request_Question("7", "5 and 6"), 0);
     now_ms = 2000;
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+    now_ms = 3000;
     EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
     f.plant.dir.Write("share/Report7.XML", whole);
     now_ms = 4000;
@@ -512,8 +548,15 @@ TEST(QDHandshake, a_report_still_cut_after_two_minutes_asks_once_naming_it_and_n
         Xml_Document ignored;
         f.reader.Parse(whole.left(whole.size() / 2), f.plant.dir.Path("qd/0456/Report10.XML"), ignored, error);
         const QString question = Wait_Question(10, report, error);
-        f.script.Expect_Question(question, wait, Icon_Exclamation);
-        EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + question, "timer on"})) << wait;
+        f.script.Expect_Machine_Question(question, Icon_Exclamation, Yes_No_Choices());
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "open question: " + question, "timer on"})) << wait;
+        // Open: the machine waits for the answer, asked once.
+        now_ms = 400'000;
+        EXPECT_EQ(f.Poll(), Seen(QStringList{})) << wait;
+        f.script.Answer_Open_Question(question, wait ? 0 : 1);
+        EXPECT_EQ(f.Register(3269), 9);
+        now_ms = 410'000;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << wait;
         EXPECT_TRUE(f.script.Done());
         EXPECT_EQ(f.Register(3269), wait ? 9 : 10);
         EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
@@ -521,13 +564,19 @@ TEST(QDHandshake, a_report_still_cut_after_two_minutes_asks_once_naming_it_and_n
                                    "machine, stored nowhere"),
                   !wait);
         if (!wait) continue;
-        // Waited for: asked no more, and stored once the report is whole.
-        now_ms = 300'000;
+        // Waited for: quiet for another two minutes, then asked again.
+        now_ms = 529'999;
         EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+        now_ms = 530'000;
+        f.script.Expect_Machine_Question(question, Icon_Exclamation);
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "open question: " + question, "timer on"}));
+        // The report comes whole before the operator answers No: nothing is given up, it is stored.
         f.plant.dir.Write("share/Report10.XML", whole);
+        f.script.Answer_Open_Question(question, 1);
         EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
         EXPECT_EQ(f.Register(3269), 10);
         EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
+        EXPECT_FALSE(f.Log().contains("given up for good"));
         // The cut report was never copied: no "Report10~1.XML" stands beside the whole one.
         EXPECT_EQ(Seen(QDir(f.plant.dir.Path("qd/0456")).entryList(QDir::Files)), Seen({"AI10.XML", "Report10.XML"}));
     }
@@ -691,7 +740,10 @@ TEST(QDHandshake, reports_that_cannot_tell_old_from_new_give_one_notice_and_the_
     EXPECT_EQ(f.Register(3269), 7);
 
     Sterilizers[kQD].Download_Ok_Request = true;
+    // Answered at once; the answer counts at the next poll.
     f.script.Expect_Question(Request_Question("3", "1 and 2"), true, Icon_Question);
+    f.Poll();
+    EXPECT_EQ(f.Register(3269), 7);
     f.Poll();
     EXPECT_EQ(f.Register(3269), 3);
     EXPECT_TRUE(f.Log().contains("QD One: cycles 1 and 2 given up by the operator's request for the last cycle, 3"));
@@ -708,7 +760,8 @@ TEST(QDHandshake, a_cycle_given_up_after_the_wait_whose_3269_write_failed_is_onl
     const QString question = Wait_Question(10, f.plant.dir.Path("share/Report10.XML"), "No such file or directory");
     f.plant.Machine("S1").Faults().Refuse_Writes();
     f.script.Expect_Question(question, false, Icon_Exclamation).Expect_Question(Acknowledge_Question(), false, Icon_Critical);
-    f.Poll();
+    f.Poll();  // asked, answered No at once
+    f.Poll();  // the No taken: given up, its acknowledgement refused
     EXPECT_EQ(f.Register(3269), 9);
     EXPECT_EQ(f.Log().count("given up for good by the operator; its acknowledgement failed: the cycle stays on the machine"), 1);
     f.plant.Machine("S1").Faults().Clear();
@@ -739,11 +792,15 @@ TEST(QDHandshake, a_missing_report_while_a_later_one_is_there_is_told_once_even_
     const QString question = Wait_Question(10, share_report, "No such file or directory");
     f.script.Expect_Question(question, true, Icon_Exclamation);
     now_ms = 120'000;
-    EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + question, "timer on"}));
-    for (int minute = 3; minute <= 5; ++minute) {
-        now_ms = minute * 61'000;
-        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << minute;
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "open question: " + question, "timer on"}));
+    // Yes, taken at the next poll, waits two minutes more from there, quietly; then asks again.
+    for (const qint64 at : {183'000, 240'000, 302'999}) {
+        now_ms = at;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << at;
     }
+    f.script.Expect_Machine_Question(question, Icon_Exclamation);
+    now_ms = 303'000;
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "open question: " + question, "timer on"}));
     EXPECT_TRUE(f.script.Done());
     EXPECT_EQ(f.script.Notice_Window_Texts(), QList<QStringList>{QStringList{notice}});
     EXPECT_EQ(f.Register(3269), 9);
@@ -780,17 +837,50 @@ TEST(QDHandshake, a_share_that_cannot_be_reached_is_waited_for_quietly_and_then_
     }
     const QString question =
         Get_Text(685.5).arg("QD One", "10", f.plant.dir.Path("share"), "No such file or directory");
-    f.script.Expect_Question(question, true, Icon_Exclamation);
+    f.script.Expect_Machine_Question(question, Icon_Exclamation);
     now_ms = 120'000;
-    EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + question, "timer on"}));
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "open question: " + question, "timer on"}));
     EXPECT_EQ(f.Register(3269), 9);
+    // The share comes back while the question stands open: the machine still waits for the answer.
     QDir().rename(f.plant.dir.Path("share-away"), f.plant.dir.Path("share"));
+    now_ms = 125'000;
+    EXPECT_EQ(f.Poll(), Seen(QStringList{}));
+    EXPECT_EQ(f.Register(3269), 9);
+    // Yes: the report is read at the next poll, and stored.
+    f.script.Answer_Open_Question(question, 0);
     now_ms = 130'000;
     EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
     EXPECT_EQ(f.Register(3269), 10);
     EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
     EXPECT_TRUE(f.script.Done());
     EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
+}
+
+TEST(QDHandshake, while_its_question_stands_open_the_machine_keeps_its_request_and_asks_nothing_more) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Run_To(12, 9);
+    ASSERT_TRUE(QFile::remove(f.plant.dir.Path("share/Report10.XML")));
+    f.script.Expect_Message_Starting(Get_Text(668).section("%2", 0, 0).arg("QD One"), Icon_Exclamation);
+    f.Poll();
+    now_ms = 120'000;
+    const QString question = Wait_Question(10, f.plant.dir.Path("share/Report10.XML"), "No such file or directory");
+    f.script.Expect_Machine_Question(question, Icon_Exclamation);
+    f.Poll();
+    ASSERT_EQ(f.script.Open_Questions(), QStringList{question});
+    // The operator asks for the last cycle meanwhile: it waits with the machine, nothing fetched.
+    Sterilizers[kQD].Download_Ok_Request = true;
+    for (int poll = 0; poll < 3; ++poll) EXPECT_EQ(f.Poll(), Seen(QStringList{})) << poll;
+    EXPECT_TRUE(Sterilizers[kQD].Download_Ok_Request);
+    EXPECT_EQ(f.Register(3269), 9);
+    EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+    // Answered: the request is served at the next poll, asking about what it passes over.
+    f.script.Answer_Open_Question(question, 0);
+    const QString request = Request_Question("12", "10 and 11");
+    f.script.Expect_Machine_Question(request, Icon_Question);
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "open question: " + request, "timer on"}));
+    EXPECT_EQ(f.Register(3269), 9);
+    EXPECT_TRUE(f.script.Done());
 }
 
 TEST(QDHandshake, an_old_report_under_the_new_number_is_waited_for_until_replaced) {

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "core/common/machine_questions.h"
 #include "core/common/operator_notices.h"
 #include "core/common/prompts.h"
 #include "core/common/texts.h"
@@ -56,6 +57,7 @@ private slots:
     void timer_ticks_go_on_while_the_box_waits_for_ok();
     void yes_no_questions_carry_the_program_title_and_the_default_button();
     void notices_open_in_a_window_that_holds_nothing_and_those_told_meanwhile_follow_its_ok();
+    void a_question_about_one_machine_stands_open_while_the_timer_ticks_and_its_click_answers_it();
 };
 
 void MessageBoxTest::style_values_and_icon_codes_choose_the_icon_file() {
@@ -257,6 +259,66 @@ void MessageBoxTest::notices_open_in_a_window_that_holds_nothing_and_those_told_
     QCOMPARE(Centre_Colour(next->Image1), kIcon_Colours[Icon_Critical]);
     next->Ok_Command->click();
     QTRY_VERIFY(Open_Notice_Windows().isEmpty());
+    Set_Prompts(nullptr);
+}
+
+namespace {
+QList<QMessageBox*> Open_Machine_Question_Boxes() {
+    QList<QMessageBox*> open;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible() && box->objectName() == "Machine_Question")
+            open << box;
+    return open;
+}
+}  // namespace
+
+void MessageBoxTest::a_question_about_one_machine_stands_open_while_the_timer_ticks_and_its_click_answers_it() {
+    Gui_Test_Dir dir;
+    Window_Prompts prompts;
+    Set_Prompts(&prompts);
+    Reset_Machine_Questions();
+    const QStringList choices{QStringLiteral("Store it as it is"), QStringLiteral("Wait on"), QStringLiteral("Give it up")};
+    QVERIFY(Ask_Machine_Question({"A", "report", "A: the report of cycle 10?", choices, Icon_Exclamation, 1}));
+    QVERIFY(Ask_Machine_Question({"B", "report", "B: the report of cycle 20?", Yes_No_Choices(), Icon_Exclamation, 0}));
+    // Asked once: a second ask about the same machine and topic opens nothing.
+    QVERIFY(!Ask_Machine_Question({"A", "report", "A: the report of cycle 10?", choices, Icon_Exclamation, 1}));
+    QList<QMessageBox*> open = Open_Machine_Question_Boxes();
+    QCOMPARE(open.size(), 2);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QMessageBox* a = open[0]->text().startsWith("A:") ? open[0] : open[1];
+    QCOMPARE(a->windowModality(), Qt::NonModal);
+    QCOMPARE(a->windowTitle(), Get_Text(4));
+    QCOMPARE(a->buttons().size(), 3);
+    QCOMPARE(a->defaultButton()->text(), QStringLiteral("Wait on"));
+
+    // The timer goes on while both stand open; the window's close button does not answer.
+    int ticks = 0;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] { ++ticks; });
+    poll.start();
+    QTRY_VERIFY(ticks >= 5);
+    a->close();
+    QVERIFY(a->isVisible());
+    QVERIFY(Machine_Question_Open("A"));
+    QVERIFY(!Take_Machine_Answer("A", "report"));
+
+    // A click answers it with the index of its choice; the box closes.
+    for (QAbstractButton* button : a->buttons())
+        if (button->text() == QStringLiteral("Give it up")) button->click();
+    QTRY_COMPARE(Open_Machine_Question_Boxes().size(), 1);
+    QVERIFY(!Machine_Question_Open("A"));
+    const auto answer = Take_Machine_Answer("A", "report");
+    QVERIFY(answer);
+    QCOMPARE(answer->Choice, 2);
+    QVERIFY(!Take_Machine_Answer("A", "report"));  // taken once
+
+    // The program's end closes what stands open, unanswered.
+    End_Machine_Questions();
+    QTRY_VERIFY(Open_Machine_Question_Boxes().isEmpty());
+    QCOMPARE(Take_Machine_Answer("B", "report")->Choice, kNot_Answered);
+    poll.stop();
+    Reset_Machine_Questions();
     Set_Prompts(nullptr);
 }
 

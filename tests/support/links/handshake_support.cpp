@@ -77,6 +77,13 @@ void Watching_Prompts::Show_Notices(const QStringList& texts, int icon) {
     script_.Show_Notices(texts, icon);
 }
 
+void Watching_Prompts::Open_Machine_Question(int id, const Machine_Question& question) {
+    log_ << QStringLiteral("open question: ") + question.Text;
+    script_.Open_Machine_Question(id, question);
+}
+
+void Watching_Prompts::Close_Machine_Question(int id) { script_.Close_Machine_Question(id); }
+
 std::unique_ptr<Progress_Window> Watching_Prompts::Open_Progress(const QString& title, const QString& message,
                                                                  int steps, int icon, int min_width) {
     return script_.Open_Progress(title, message, steps, icon, min_width);

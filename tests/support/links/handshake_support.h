@@ -66,6 +66,8 @@ public:
     void Show_Notices(const QStringList& texts, int icon) override;
     std::unique_ptr<Progress_Window> Open_Progress(const QString& title, const QString& message, int steps, int icon,
                                                    int min_width) override;
+    void Open_Machine_Question(int id, const Machine_Question& question) override;
+    void Close_Machine_Question(int id) override;
     std::function<void(const QString& text)> during_box;
 
 private:
