@@ -93,6 +93,7 @@ bool Start_Up(Main& main, const QStringList& arguments, const QString& program_d
         main.End_Deferred(1);
         return false;
     }
+    Log_Installation_State();
     // Only the copy that holds the folder removes them: no other copy of it writes meanwhile.
     Remove_Write_Leftovers();
 
