@@ -166,9 +166,18 @@ TEST(PCDCycleRecord, a_cycle_not_taken_on_five_polls_in_a_row_brings_one_notice_
     for (const Case& c : cases) {
         Line_Fixture f;
         c.fault(f);
-        for (int poll = 1; poll <= 4; ++poll) f.Poll();  // a box meanwhile fails the test
+        // No box inside a poll: the scripted operator fails the test on any.
+        for (int poll = 1; poll <= 4; ++poll) f.Poll();
+        EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << c.what;
+        f.Poll();
+        EXPECT_EQ(Pending_Operator_Notices(), QStringList{Starved_Notice()}) << c.what;
+        for (int poll = 6; poll <= 10; ++poll) f.Poll();
+        EXPECT_EQ(Pending_Operator_Notices(), QStringList{Starved_Notice()}) << c.what;
+        EXPECT_TRUE(f.Trace().contains(QString(Starved_Notice()).replace("\r\n", " "))) << c.what;
+        // Shown once, between polls, in the window that lets the polls go on.
         f.script.Expect_Message(Starved_Notice(), Icon_Exclamation);
-        for (int poll = 5; poll <= 10; ++poll) f.Poll();
+        Show_Operator_Notices();
+        EXPECT_EQ(f.script.Notice_Windows(), 1) << c.what;
         EXPECT_TRUE(f.script.Done()) << c.what;
         EXPECT_EQ(f.Flag(902), 1) << c.what;
         EXPECT_TRUE(Archive_Files(f.plant).isEmpty()) << c.what;
