@@ -287,6 +287,7 @@ bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok, bool fla
 
     Handing_Machine handing{Machine_Family::Sterilizers, machine, s.Name, Offered_Cycle(code, flag), reads_known};
     handing.Operator_Request = operator_asked;
+    handing.Cycle_Line = Work_Order_Line(code);
     int result = -1;
     const bool read_twice = state.Stale;
     const Polling_Timer_Pause pause;

@@ -195,8 +195,8 @@ TEST(PCDCycleRecord, a_failed_or_unconfirmed_flag_read_keeps_a_waiting_cycle_wai
         Put_Archive_File(f.plant, "K123.VRK", "");
         // Calls: flags, registers, the flags again, the record's code, then the download's count.
         f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 5);
-        f.script.Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
-            .Expect_Question(Get_Text(647) + "\r\n" + Get_Text(647.5), true, Icon_Exclamation);
+        f.script.Expect_Question(Download_Retry_Question("PCD One", "K123"), false, Icon_Exclamation)
+            .Expect_Question(Link_Wait_Question("PCD One", "K123"), true, Icon_Exclamation);
         f.Poll();
         ASSERT_TRUE(f.script.Done()) << c.what;
         ASSERT_EQ(f.Flag(902), 1) << c.what;
