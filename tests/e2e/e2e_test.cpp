@@ -64,8 +64,10 @@ QStringList Answers(const QString& log, const QString& machine, const QString& p
         if (at < 0) continue;
         const qsizetype text = line.indexOf(QLatin1String("): "), at);
         if (text < 0 || !line.mid(text + 3).startsWith(prefix)) continue;
-        const qsizetype arrow = line.lastIndexOf(QLatin1String(" -> "));
-        answers << line.mid(arrow + 4).section(u' ', 0, 0);
+        const QString answer = line.mid(line.lastIndexOf(QLatin1String(" -> ")) + 4);
+        // A question the run's own stop came into is left unanswered: it gives nothing up.
+        if (answer.startsWith(QLatin1String("not answered"))) continue;
+        answers << answer.section(u' ', 0, 0);
     }
     return answers;
 }

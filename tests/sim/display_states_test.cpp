@@ -92,7 +92,9 @@ TEST(DisplayStates, a_washer_reports_each_cycle_mode_and_only_states_its_live_wi
         r.Cycle_Mode = mode;
         for (const int code : codes) {
             r.Status_Code = code;
-            const Control_Paint* state = Washer_Live_Paint(r, Washer_Window_State{}).Find(QLatin1String("Stato_Text"));
+            // The paint outlives the pointer into it.
+            const View_Paint paint = Washer_Live_Paint(r, Washer_Window_State{});
+            const Control_Paint* state = paint.Find(QLatin1String("Stato_Text"));
             ASSERT_NE(state, nullptr);
             EXPECT_NE(state->Back_Color, kColor_Red) << "mode " << mode << " code " << code;
             EXPECT_FALSE(state->Caption && state->Caption->startsWith(Get_Text(209))) << "code " << code;

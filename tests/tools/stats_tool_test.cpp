@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 #include "support/temp_app_dir.h"
@@ -75,6 +76,28 @@ TEST(Stats_Tool, a_run_it_cannot_make_gets_one_english_line_and_no_grids) {
         const QString named = c.named.isEmpty() ? QString() : "vorandel-stats: " + c.named + '\n';
         EXPECT_EQ(run.Err, named + "vorandel-stats: " + c.error + '\n') << name.toStdString();
         EXPECT_EQ(run.Out, QString()) << name.toStdString();
+    }
+}
+
+// A run refused after the settings are read leaves the installation as it was: no trace log line,
+// with [Debug] 1 and a PCD line whose device INSTALLATION.INI gives.
+TEST(Stats_Tool, a_refused_run_writes_nothing_into_the_installation) {
+    Temp_App_Dir install;
+    QDir().mkpath(install.Path(QStringLiteral("archive")));
+    install.Write(QStringLiteral("QUENVAR.INI"),
+                  Tool_Settings("INGLESE", install.Path(QStringLiteral("archive"))) +
+                      "\r\n[Debug]\r\n1\r\n\r\n[Machines Configuration]\r\nCOM1,9600\r\nP,1,5,1,F\r\n");
+    install.Write(QStringLiteral("INSTALLATION.INI"), "[Serial Ports]\r\nCOM1=/dev/null\r\n");
+    const QStringList before = QDir(install.Path(QString())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QString app_dir = install.Path(QString());
+    for (const QStringList& options :
+         {QStringList{"--result", "xyz"}, QStringList{"--from", "02/01/2026", "--to", "01/01/2026"},
+          QStringList{"--folder", install.Path(QStringLiteral("nowhere"))}, QStringList{"--washers", "--temperature", "abc"}}) {
+        const Tool_Run run = Run_Tool(QStringLiteral(VORANDEL_STATS), QStringList{"--app-dir", app_dir} + options);
+        EXPECT_EQ(run.Exit, 2) << options.join(u' ').toStdString() << run.Err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(install.Path(QStringLiteral("QUENVAR.LOG")))) << options.join(u' ').toStdString();
+        EXPECT_EQ(QDir(app_dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before)
+            << options.join(u' ').toStdString();
     }
 }
 

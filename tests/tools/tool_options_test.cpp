@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "support/temp_app_dir.h"
 #include "tool_run.h"
 
@@ -93,9 +96,13 @@ TEST(Tool_Options, a_value_a_tool_cannot_use_is_refused_in_one_line_that_names_w
         QStringList arguments;
         QString line;  // after "tool: "
     } cases[] = {
-        {VORANDEL_ARCHIVE_GEN, {folder, "--files", "abc"}, "--files takes a whole number from 1, not \"abc\""},
-        {VORANDEL_ARCHIVE_GEN, {folder, "--files", "0"}, "--files takes a whole number from 1, not \"0\""},
-        {VORANDEL_ARCHIVE_GEN, {folder, "--files", "12x"}, "--files takes a whole number from 1, not \"12x\""},
+        {VORANDEL_ARCHIVE_GEN, {folder, "--files", "abc"}, "--files takes a whole number from 1 to 1000000, not \"abc\""},
+        {VORANDEL_ARCHIVE_GEN, {folder, "--files", "0"}, "--files takes a whole number from 1 to 1000000, not \"0\""},
+        {VORANDEL_ARCHIVE_GEN, {folder, "--files", "12x"}, "--files takes a whole number from 1 to 1000000, not \"12x\""},
+        {VORANDEL_ARCHIVE_GEN, {folder, "--files", "1000001"},
+         "--files takes a whole number from 1 to 1000000, not \"1000001\""},
+        {VORANDEL_ARCHIVE_GEN, {folder, "--files", "2147483648"},
+         "--files takes a whole number from 1 to 1000000, not \"2147483648\""},
         {VORANDEL_ARCHIVE_GEN, {folder, "--seed", "-1"}, "--seed takes a whole number from 0 to 4294967295, not \"-1\""},
         {VORANDEL_ARCHIVE_GEN, {folder, "--sub-folders", "many"},
          "--sub-folders takes a whole number from 0 to 10000, not \"many\""},
@@ -271,12 +278,19 @@ TEST(Tool_Options, many_faulty_settings_lines_make_one_short_stderr_line) {
 }
 
 // ctest run directly, outside scripts/test, gives the tests a runtime folder of their own too.
+// Wherever the project is built (under /tmp too), the tests name a runtime folder of their own:
+// not the one Qt falls back to and leaves behind, and this user's alone.
 TEST(Tool_Options, the_tests_own_environment_names_a_private_runtime_folder) {
     const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
     ASSERT_FALSE(folder.isEmpty());
-    EXPECT_FALSE(folder.startsWith("/tmp/")) << folder.toStdString();
     const QFileInfo info(QString::fromLocal8Bit(folder));
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const QFileInfo fallback(QDir::tempPath() + QStringLiteral("/runtime-") + QString::fromLocal8Bit(user->pw_name));
+    EXPECT_NE(info.absoluteFilePath(), fallback.absoluteFilePath()) << folder.toStdString();
+    if (fallback.exists()) EXPECT_NE(info.canonicalFilePath(), fallback.canonicalFilePath()) << folder.toStdString();
     EXPECT_TRUE(info.isDir()) << folder.toStdString();
+    EXPECT_EQ(info.ownerId(), ::getuid()) << folder.toStdString();
     EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                                     QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
               QFileDevice::Permissions());

@@ -18,6 +18,7 @@
 #include "core/archive/scrambler.h"
 #include "core/archive/unsaved_cycles.h"
 #include "core/common/code_page.h"
+#include "core/common/cycle_question.h"
 #include "core/common/formats.h"
 #include "core/common/prompts.h"
 #include "core/common/regular_file.h"
@@ -246,7 +247,8 @@ bool Holds_Download_Already(Archive_Kind kind, const QString& code, const QList<
     return File_Holds(archived, identity) || File_Holds(Unsaved_File_Path(kind, code), identity);
 }
 
-bool Ask_Again(const QString& question) { return Ask_Yes_No(question, Icon_Critical, false); }
+// Asked inside a hand-over: the question names the machine and the cycle's work order.
+bool Ask_Again(const QString& question) { return Ask_About_Cycle(question, Icon_Critical); }
 
 bool Ask_Save_Again(const QString& failure) { return Ask_Save_Data_Again(failure); }
 

@@ -64,7 +64,8 @@ bool Must_Exist_Before_Append(Archive_Kind kind, const QString& code);
 // path & "'" & CR LF & Text 244; the append then extends the file that was found. A refused code
 // and a failed write ask Text 351 & ": " & the failure & CR LF & Text 244; what stands at the name
 // and is refused (a link, a pipe, a device, a folder; also for a file that must exist) is named as
-// "'<path>': <reason>". Yes tries everything again; No gives Download_Failed, after Text 247 unless a
+// "'<path>': <reason>". Each question names the machine and the cycle asked about (Ask_About_Cycle).
+// Yes tries everything again; No gives Download_Failed, after Text 247 unless a
 // Refused_Download_Keeper took the download (it tells what became of the cycle). A failed write
 // leaves the file as it was. A file replaced whole is stored once it is renamed into place: a failed
 // sync of its folder after that is written to the trace log, not reported as failed.

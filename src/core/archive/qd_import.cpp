@@ -21,6 +21,7 @@
 #include "core/archive/qd_share.h"
 #include "core/archive/qd_sources.h"
 #include "core/archive/unsaved_cycles.h"
+#include "core/common/cycle_question.h"
 #include "core/common/machine_questions.h"
 #include "core/common/operator_notices.h"
 #include "core/common/prompts.h"
@@ -168,7 +169,7 @@ std::optional<QString> Import::Copies_Folder(QString& refused) {
     }
     while (!QFileInfo(*folder).isDir()) {
         if (QDir().mkdir(*folder)) break;
-        if (!Ask_Yes_No(Get_Text(509.5).replace(QLatin1String("%s"), *folder), Icon_Exclamation, false)) {
+        if (!Ask_About_Cycle(Get_Text(509.5).replace(QLatin1String("%s"), *folder), Icon_Exclamation)) {
             refused = Missing_Folder_Text(*folder);
             return std::nullopt;
         }
@@ -208,7 +209,7 @@ void Import::Keep_Copy(const QString& share_path, const std::optional<QString>& 
         if (Keep_Local_Copy(*local_path, bytes, error)) return;
         const QString question = Get_Text(293) + QStringLiteral(" '") + share_path + QStringLiteral("' (") + error +
                                  QStringLiteral("). ") + Get_Text(244);
-        if (!Ask_Yes_No(question, Icon_Exclamation, false)) copies_refused = Get_Text(245);
+        if (!Ask_About_Cycle(question, Icon_Exclamation)) copies_refused = Get_Text(245);
     }
 }
 

@@ -26,6 +26,10 @@ int More_Urgent_Icon(int first, int second) { return Urgency(second) > Urgency(f
 
 void Tell_Operator(const QString& text, int icon) {
     TraceLog_Always(QString(text).replace(QLatin1String("\r\n"), QLatin1String(" ")));
+    Tell_Operator_Unlogged(text, icon);
+}
+
+void Tell_Operator_Unlogged(const QString& text, int icon) {
     waiting_icon = waiting.isEmpty() ? icon : More_Urgent_Icon(waiting_icon, icon);
     waiting.append(text);
 }

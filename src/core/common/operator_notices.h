@@ -10,6 +10,10 @@
 // Logs `text` at once and keeps it for the next Show_Operator_Notices.
 void Tell_Operator(const QString& text, int icon);
 
+// Keeps `text` for the next Show_Operator_Notices without logging it: for what the log itself
+// cannot take.
+void Tell_Operator_Unlogged(const QString& text, int icon);
+
 // Shows what waits, in one window listing every notice in the order told; called between polls.
 // The window does not hold the polls: while it is open the machines go on being polled, and what a
 // later poll tells joins it or the next window.

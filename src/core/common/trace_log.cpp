@@ -1,8 +1,11 @@
 #include "core/common/trace_log.h"
 
 #include <QDateTime>
+#include <cstdio>
+#include <utility>
 
 #include "core/common/code_page.h"
+#include "core/common/operator_notices.h"
 #include "core/common/prompts.h"
 #include "core/common/text_file.h"
 #include "core/settings/settings.h"
@@ -13,6 +16,18 @@ namespace {
 // for every line, and a box for each would stop the operator at every poll.
 QString failed_log;
 int lost_lines = 0;
+// Whether a failure was told in this run: a log that fails, mends and fails again (a full disk)
+// would otherwise come back as a notice every time.
+bool failure_told = false;
+
+// Between polls, never inside one or inside a stop, and never through the log that failed.
+void Tell_Failure(const QString& path, const QString& error) {
+    if (std::exchange(failure_told, true)) return;
+    const QString text = QStringLiteral("TraceLog error: ") + path + QStringLiteral(": ") + error +
+                         QStringLiteral(". Further lines that cannot be written are counted, not shown.");
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    Tell_Operator_Unlogged(text, Icon_Critical);
+}
 
 QByteArray Dated_Line(const QString& text) {
     return To_Ansi(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QStringLiteral(": ") +
@@ -41,9 +56,7 @@ void TraceLog_Always(const QString& text) {
     if (!lost_here) {
         failed_log = path;
         lost_lines = 0;
-        Show_Message(QStringLiteral("TraceLog error: ") + path + QStringLiteral(": ") + error +
-                         QStringLiteral(". Further lines that cannot be written are counted, not shown."),
-                     16);
+        Tell_Failure(path, error);
     }
     ++lost_lines;
 }
@@ -53,4 +66,5 @@ int Trace_Log_Lost_Lines() { return lost_lines; }
 void Reset_Trace_Log() {
     failed_log.clear();
     lost_lines = 0;
+    failure_told = false;
 }

@@ -28,7 +28,7 @@ QString Offered_Trace(const Handing_Machine& machine) {
 // One download, asked about after each failure until it ends otherwise or the operator answers No.
 int Download_With_Retry(const std::function<int()>& download, int result) {
     while (result == Download_Failed || result == Download_Link_Fault) {
-        const bool again = Ask_Yes_No(Get_Text(245) + u' ' + Get_Text(244), Icon_Exclamation, false);
+        const bool again = Ask_About_Cycle(Get_Text(245) + u' ' + Get_Text(244), Icon_Exclamation);
         // The operator's answer is a real attempt either way: a retry calls the machine again, and a
         // cycle given up is still reset (or acknowledged) on it, so that it is not handed over again.
         Lift_Link_Silences();
@@ -41,7 +41,7 @@ int Download_With_Retry(const std::function<int()>& download, int result) {
 // The operator has answered No after a link fault: the machine keeps the cycle unless the operator
 // gives it up for good. Yes, the answer a hasty click gives, keeps it.
 bool Give_Up_For_Good() {
-    const bool wait = Ask_Yes_No(Get_Text(647) + QLatin1String(kLine_End) + Get_Text(647.5), Icon_Exclamation, false);
+    const bool wait = Ask_About_Cycle(Get_Text(647) + QLatin1String(kLine_End) + Get_Text(647.5), Icon_Exclamation);
     Lift_Link_Silences();
     return !wait;
 }
@@ -108,6 +108,7 @@ Hand_Over_End Silent_Try(const Handing_Machine& machine, const std::function<int
 }
 
 Hand_Over_End Offered_Cycles::Hand_Over(const Handing_Machine& machine, const std::function<int()>& download) {
+    const Asking_About_Cycle asking(machine.Name, machine.Cycle_Line);
     const Key key = Key_Of(machine);
     const auto found = cycles_.find(key);
     if (found == cycles_.end()) return First_Hand_Over(machine, download);

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/archive/archive_paths.h"
+#include "core/common/cycle_question.h"
 #include "core/links/polling_window.h"
 
 // Text `title` ("WORK ORDER ACCEPTED" or "REFUSED"), then the work-order code and the machine's
@@ -43,6 +44,9 @@ struct Handing_Machine {
     QString Offered = {};
     bool Reads_Succeeded = true;
     bool Operator_Request = false;
+    // What the questions about the cycle name beside the machine: Work_Order_Line of its code, or
+    // Cycle_Number_Line of a network-attached sterilizer's cycle.
+    QString Cycle_Line = {};
 };
 
 // What tells a cycle offered under `code` by the event `event` (a flag or word number) from the next.
@@ -54,6 +58,7 @@ QString Offered_Cycle(const QString& code, int event);
 //   is written to QUENVAR.LOG whatever Debug says); an operator's own request that meets a cycle
 //   stored already is told so in one notice.
 // - Out of step: Kept_Offered, nothing asked: the next poll starts again.
+// Every question asked meanwhile names the machine and Cycle_Line (Ask_About_Cycle).
 // - Failed, or a link fault: Text 245 & " " & Text 244 is asked, and Yes downloads again. After No,
 //   a download the archive refused meanwhile is saved in UNSAVED and the operator told where, with
 //   Tell_Operator and not announced as lost before (Given_Up); when UNSAVED refuses it too,

@@ -147,7 +147,8 @@ void Serve(Record& record, int16_t machine, const Panel_Handshake_Events& events
         Acknowledged_Cycle& acknowledged = cycle_ok ? memory.Finished_Ok : memory.Finished_Failed;
         const Polling_Timer_Pause pause;
         const Handing_Machine handing{
-            kind.Family, machine, record.Name, Offered_Cycle(code, word), events.Words_Read, requested};
+            kind.Family, machine, record.Name, Offered_Cycle(code, word), events.Words_Read, requested,
+            Work_Order_Line(code)};
         const Hand_Over_End end =
             Hand_Over_Finished_Cycle(handing, [&] { return kind.Download(machine, cycle_ok); });
         if (end == Hand_Over_End::Kept_Offered) {

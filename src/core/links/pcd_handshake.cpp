@@ -224,11 +224,10 @@ bool Handled(int16_t machine, int16_t flag, const PCD_Record_Header& header, con
 // One more poll in a row in which the machine's finished cycle could not be trusted or taken.
 void Starved(int16_t machine) {
     if (++machines[machine].Starved_Polls != kStarved_Polls_Told) return;
-    const QString& name = Sterilizers[machine].Name;
-    TraceLog(name + QStringLiteral(": a finished cycle offered, not downloaded in %1 polls in a row").arg(kStarved_Polls_Told));
-    const Polling_Timer_Pause pause;
-    Show_Message(Get_Text(kStarved_Text) + QStringLiteral("\r\n") + Get_Text(402) + QStringLiteral(": ") + name,
-                 Icon_Exclamation);
+    // Told between polls: a box here would hold every machine until somebody clicks.
+    Tell_Operator(Get_Text(kStarved_Text) + QStringLiteral("\r\n") + Get_Text(402) + QStringLiteral(": ") +
+                      Sterilizers[machine].Name,
+                  Icon_Exclamation);
 }
 
 void Not_Starved(int16_t machine) { machines[machine].Starved_Polls = 0; }
@@ -441,6 +440,7 @@ bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok, bool fla
 
     Handing_Machine handing{Machine_Family::Sterilizers, machine, s.Name, Offered_Cycle(code, flag), reads_known};
     handing.Operator_Request = operator_asked;
+    handing.Cycle_Line = Work_Order_Line(code);
     int result = -1;
     // A record met while the flag waited may be the controller's next one being written.
     const bool read_twice = flag_state.Stale_Over.has_value();

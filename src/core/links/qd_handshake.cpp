@@ -63,9 +63,10 @@ int Acknowledge_QD_Cycle(int16_t machine, int32_t cycle) {
     std::array<uint8_t, 2> bytes{};
     Registers_To_Bytes(value, bytes, 1);
     int32_t error = _mbusMaster_writeMultipleRegisters(Modbus_Protocol, kQD_Slave, kQD_Ack_Register, bytes, 1);
+    const Asking_About_Cycle asking(Sterilizers[machine].Name, Cycle_Number_Line(cycle));
     while (error != Link_Ok) {
-        const bool again = Ask_Yes_No(Get_Text(384.5).replace(QLatin1String("%s"), QString::number(kQD_Ack_Register)),
-                                      Icon_Critical, false);
+        const bool again =
+            Ask_About_Cycle(Get_Text(384.5).replace(QLatin1String("%s"), QString::number(kQD_Ack_Register)), Icon_Critical);
         Lift_Link_Silences();  // the operator has seen the failure: what follows is a new attempt
         if (!again) return 1;
         // A connection the machine dropped (or one left in doubt by a late answer) carries nothing more.
@@ -104,7 +105,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     const Polling_Timer_Pause pause;
     // The cycle number tells one offered cycle from the next: a waiting one gives way to it.
     const Handing_Machine handing{Machine_Family::Sterilizers, machine, s.Name, QStringLiteral("cycle %1").arg(cycle),
-                                  true, requested};
+                                  true, requested, Cycle_Number_Line(cycle)};
     if (const auto given_up = given_up_unacknowledged.find(machine); given_up != given_up_unacknowledged.end()) {
         const bool again = given_up->second == cycle && !requested;
         given_up_unacknowledged.erase(given_up);

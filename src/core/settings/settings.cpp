@@ -509,10 +509,13 @@ int Load_Settings() {
     Auto_Print_Wash_Events = First_Line(kAuto_Print_Wash_Events) == QStringLiteral("1");
     Graph_Header = First_Line(kGraph_Header).value_or(QString());
     Debug = First_Line(kDebug) == QStringLiteral("1");
+    return 0;
+}
+
+void Log_Installation_State() {
     // Where the installation's defaults may stand in: the PCD line's device, the share's credential.
     if (Debug && (Has_PCD_Sterilizers || (Has_QD_Sterilizers && !Section(kQD_Shared_Credentials))))
         TraceLog(Installation_State());
-    return 0;
 }
 
 int Load_Preferences() {

@@ -45,6 +45,12 @@ inline constexpr char kPreferences_File[] = "PREFERENCES.INI";
 // are named in the same notice; they never stop the load.
 int Load_Settings();
 
+// With Debug on, and where INSTALLATION.INI may stand in (a PCD line's device, a share's
+// credential), QUENVAR.LOG says whether the last load found it missing, unreadable or read. The
+// program's start calls it after Load_Settings; a tool, which writes nothing into the
+// installation's log, does not.
+void Log_Installation_State();
+
 // The lines the last Load_Settings named, and those named since.
 const Named_Lines& Named_Settings_Lines();
 

@@ -96,6 +96,7 @@ bool Start_Up(Main& main, const QStringList& arguments, const QString& program_d
         main.End_Deferred(1);
         return false;
     }
+    Log_Installation_State();
     // Only the copy that holds the folder removes them: no other copy of it writes meanwhile.
     if (!App_Dir_Read_Only) Remove_Write_Leftovers();
 

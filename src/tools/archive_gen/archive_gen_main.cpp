@@ -46,13 +46,14 @@ int main(int argc, char* argv[]) {
 
     Archive_Generator_Options options;
     options.App_Dir = parser.positionalArguments().first();
-    // Each number as a whole number within what the generator can use.
-    constexpr qint64 kMany = std::numeric_limits<qint64>::max();
+    // Each number as a whole number within what the generator can use: a million files is a large
+    // archive already, and more only fills the disk.
+    constexpr qint64 kMost_Files = 1'000'000;
     struct Number_Option {
         const QCommandLineOption& option;
         qint64 minimum, maximum;
         qint64 value = 0;
-    } numbers[] = {{files, 1, kMany}, {seed, 0, std::numeric_limits<uint32_t>::max()}, {folders, 0, 10000},
+    } numbers[] = {{files, 1, kMost_Files}, {seed, 0, std::numeric_limits<uint32_t>::max()}, {folders, 0, 10000},
                    {days, 1, 100000}};
     for (Number_Option& number : numbers) {
         const QString text = parser.value(number.option);

@@ -231,14 +231,16 @@ TEST(CycleStoredOnce, a_download_failing_on_the_link_stays_on_the_machine_until_
         f.plant.Poke(k->Id, k->Accepted, 0);
         f.Set_Code("K123");
         Put_Archive_File(f.plant, QStringLiteral("K123") + k->Extension, "");
-        const QString keeps = Get_Text(647) + "\r\n" + Get_Text(647.5);
-        f.script.Expect_Question(Download_Retry_Question(), true, Icon_Exclamation)
-            .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+        const QString name = k == &kWasher ? "Washer One" : "Panel One";
+        const QString retry = Download_Retry_Question(name, "K123");
+        const QString keeps = Link_Wait_Question(name, "K123");
+        f.script.Expect_Question(retry, true, Icon_Exclamation)
+            .Expect_Question(retry, false, Icon_Exclamation)
             .Expect_Question(keeps, true, Icon_Exclamation);
         // Both downloads meet a dead link; the handshake and live reads before them still answer.
         for (int call = 3; call <= 4; ++call) f.Machine().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, call);
-        EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + Download_Retry_Question(),
-                                  "question: " + Download_Retry_Question(), "question: " + keeps, "timer on"}))
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + retry, "question: " + retry, "question: " + keeps,
+                                  "timer on"}))
             << k->Id;
         EXPECT_TRUE(f.script.Done()) << k->Id;
         EXPECT_EQ(f.Finished_Flag(), 1) << k->Id;
@@ -278,9 +280,10 @@ TEST(CycleStoredOnce, a_cycle_given_up_for_good_after_link_faults_is_reset_and_t
     f.Set_Code("K123");
     Put_Archive_File(f.plant, "K123.VRK", "");
     f.Machine().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 3);
-    const QString keeps = Get_Text(647) + "\r\n" + Get_Text(647.5);
-    f.script.Expect_Question(Download_Retry_Question(), false, Icon_Exclamation).Expect_Question(keeps, false, Icon_Exclamation);
-    EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + Download_Retry_Question(), "question: " + keeps, "timer on"}));
+    const QString retry = Download_Retry_Question("Panel One", "K123");
+    const QString keeps = Link_Wait_Question("Panel One", "K123");
+    f.script.Expect_Question(retry, false, Icon_Exclamation).Expect_Question(keeps, false, Icon_Exclamation);
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + retry, "question: " + keeps, "timer on"}));
     EXPECT_EQ(f.Finished_Flag(), 0);
     EXPECT_TRUE(f.Trace().contains("given up for good by the operator")) << f.Trace().toStdString();
     EXPECT_EQ(f.prints, 0);
@@ -313,8 +316,8 @@ TEST(CycleStoredOnce, a_different_cycle_is_not_held_by_the_one_waiting_before_it
         Put_Archive_File(f.plant, "K124.VRK", "");
         // The first cycle waits on the machine after link faults.
         f.Machine().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 3);
-        f.script.Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
-            .Expect_Question(Get_Text(647) + "\r\n" + Get_Text(647.5), true, Icon_Exclamation);
+        f.script.Expect_Question(Download_Retry_Question("Panel One", "K123"), false, Icon_Exclamation)
+            .Expect_Question(Link_Wait_Question("Panel One", "K123"), true, Icon_Exclamation);
         f.Poll();
         ASSERT_EQ(f.Finished_Flag(), 1) << c.name;
 
@@ -336,9 +339,9 @@ TEST(CycleStoredOnce, a_folder_at_the_cycles_unsaved_name_keeps_it_offered_witho
     f.plant.Poke("W1", "0:951", 0);
     f.Set_Code("K123");
     QDir().mkpath(f.plant.dir.Path("UNSAVED/K123.LAV"));
-    const QString refused = Get_Text(351) + ": Permission denied\r\n" + Get_Text(244);
+    const QString refused = About_Cycle(Get_Text(351) + ": Permission denied\r\n" + Get_Text(244), "Washer One", "K123");
     f.script.Expect_Question(refused, false, Icon_Critical)
-        .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+        .Expect_Question(Download_Retry_Question("Washer One", "K123"), false, Icon_Exclamation)
         .Expect_Message_Starting(Get_Text(644), Icon_Critical);
     {
         Read_Only_Folders read_only({f.plant.dir.Path("archive")});
@@ -369,9 +372,9 @@ TEST(CycleStoredOnce, a_work_order_file_that_takes_appends_in_a_folder_refusing_
     f.Set_Code("K123");
     Put_Archive_File(f.plant, "K123.VRK", "");
     QDir().mkpath(f.plant.dir.Path("UNSAVED"));
-    const QString refused = Get_Text(351) + ": Permission denied\r\n" + Get_Text(244);
+    const QString refused = About_Cycle(Get_Text(351) + ": Permission denied\r\n" + Get_Text(244), "Panel One", "K123");
     f.script.Expect_Question(refused, false, Icon_Critical)
-        .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+        .Expect_Question(Download_Retry_Question("Panel One", "K123"), false, Icon_Exclamation)
         .Expect_Message_Starting(Get_Text(644), Icon_Critical);
     {
         // Both folders refuse new files, and the work order's file refuses writes.

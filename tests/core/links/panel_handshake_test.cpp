@@ -215,15 +215,17 @@ TEST(PanelHandshake, a_download_failing_on_the_link_is_retried_on_yes_and_given_
             Auto_Print_Steril_Graph = 1;
             Auto_Print_Wash_Events = true;
             f.Machine().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 3);  // the download's first read
-            f.script.Expect_Question(Download_Retry_Question(), retry, Icon_Exclamation);
+            // Each question names the machine and the cycle's work order.
+            const QString again = Download_Retry_Question(k.Name, "K123");
+            f.script.Expect_Question(again, retry, Icon_Exclamation);
             // After No the machine would keep the cycle; the operator gives it up for good instead.
-            const QString wait = Get_Text(647) + "\r\n" + Get_Text(647.5);
+            const QString wait = Link_Wait_Question(k.Name, "K123");
             if (!retry) f.script.Expect_Question(wait, false, Icon_Exclamation);
             const QString viewer = k.Viewer;
             const QString print = k.Washer ? "print events Washing_Graph" : "print Graph";
             const QStringList after = retry ? QStringList{"load " + viewer + " K123", print}
                                             : QStringList{"question: " + wait};
-            EXPECT_EQ(f.Poll(), Seen(QStringList{"timer off", "question: " + Download_Retry_Question()} + after +
+            EXPECT_EQ(f.Poll(), Seen(QStringList{"timer off", "question: " + again} + after +
                                      QStringList{"timer on"}))
                 << k.Id << retry;
             EXPECT_EQ(f.Word(952), 0) << k.Id << retry;

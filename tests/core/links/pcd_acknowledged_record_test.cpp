@@ -357,8 +357,8 @@ TEST(PCDAcknowledgedRecord, a_flag_raised_again_without_proof_of_a_repeat_waits_
          [](Station_Fixture& f) {
              // Calls: flags, registers, the flags again, the record's header, then its count.
              f.Station().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 5);
-             f.script.Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
-                 .Expect_Question(Get_Text(647) + "\r\n" + Get_Text(647.5), false, Icon_Exclamation);
+             f.script.Expect_Question(Download_Retry_Question("PCD One", "AB0001"), false, Icon_Exclamation)
+                 .Expect_Question(Link_Wait_Question("PCD One", "AB0001"), false, Icon_Exclamation);
              f.Poll();
              ASSERT_EQ(f.Flag(902), 0);
              f.Poll();

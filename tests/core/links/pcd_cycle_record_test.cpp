@@ -174,9 +174,18 @@ TEST(PCDCycleRecord, a_cycle_not_taken_on_five_polls_in_a_row_brings_one_notice_
     for (const Case& c : cases) {
         Line_Fixture f;
         c.fault(f);
-        for (int poll = 1; poll <= 4; ++poll) f.Poll();  // a box meanwhile fails the test
+        // No box inside a poll: the scripted operator fails the test on any.
+        for (int poll = 1; poll <= 4; ++poll) f.Poll();
+        EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << c.what;
+        f.Poll();
+        EXPECT_EQ(Pending_Operator_Notices(), QStringList{Starved_Notice()}) << c.what;
+        for (int poll = 6; poll <= 10; ++poll) f.Poll();
+        EXPECT_EQ(Pending_Operator_Notices(), QStringList{Starved_Notice()}) << c.what;
+        EXPECT_TRUE(f.Trace().contains(QString(Starved_Notice()).replace("\r\n", " "))) << c.what;
+        // Shown once, between polls, in the window that lets the polls go on.
         f.script.Expect_Message(Starved_Notice(), Icon_Exclamation);
-        for (int poll = 5; poll <= 10; ++poll) f.Poll();
+        Show_Operator_Notices();
+        EXPECT_EQ(f.script.Notice_Windows(), 1) << c.what;
         EXPECT_TRUE(f.script.Done()) << c.what;
         EXPECT_EQ(f.Flag(902), 1) << c.what;
         EXPECT_TRUE(Archive_Files(f.plant).isEmpty()) << c.what;
@@ -194,8 +203,8 @@ TEST(PCDCycleRecord, a_failed_or_unconfirmed_flag_read_keeps_a_waiting_cycle_wai
         Put_Archive_File(f.plant, "K123.VRK", "");
         // Calls: flags, registers, the flags again, the record's code, then the download's count.
         f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 5);
-        f.script.Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
-            .Expect_Question(Get_Text(647) + "\r\n" + Get_Text(647.5), true, Icon_Exclamation);
+        f.script.Expect_Question(Download_Retry_Question("PCD One", "K123"), false, Icon_Exclamation)
+            .Expect_Question(Link_Wait_Question("PCD One", "K123"), true, Icon_Exclamation);
         f.Poll();
         ASSERT_TRUE(f.script.Done()) << c.what;
         ASSERT_EQ(f.Flag(902), 1) << c.what;

@@ -180,16 +180,17 @@ TEST(PCDHandshake, a_failed_download_is_retried_on_yes_and_given_up_on_no_withou
         // Calls: flags, registers, the flags again, the record's code, then the download's count
         // register.
         f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 5);
-        f.script.Expect_Question(Download_Retry_Question(), retry, Icon_Exclamation);
+        const QString again = Download_Retry_Question("PCD One", "K123");
+        f.script.Expect_Question(again, retry, Icon_Exclamation);
         // A link fault answered No leaves the cycle on the machine unless it is given up for good.
-        const QString keeps = Get_Text(647) + "\r\n" + Get_Text(647.5);
+        const QString keeps = Link_Wait_Question("PCD One", "K123");
         if (!retry) f.script.Expect_Question(keeps, false, Icon_Exclamation);
 
         // Given up, the work order's file holds earlier cycles only: nothing of it is printed as this one.
         const QStringList printed = retry ? QStringList{"load Graph K123", "print 240mm/h Graph"}
                                           : QStringList{"question: " + keeps};
         EXPECT_EQ(f.Poll(),
-                  Seen(QStringList{"timer off", "question: " + Download_Retry_Question()} + printed + QStringList{"timer on"}))
+                  Seen(QStringList{"timer off", "question: " + again} + printed + QStringList{"timer on"}))
             << retry;
         EXPECT_EQ(f.Flag(902), 0) << retry;
         EXPECT_EQ(Section_Count(Archive_Lines(f.plant, "K123.VRK"), 50), retry ? 1 : 0);

@@ -105,7 +105,11 @@ struct QD_Fixture {
     Recording_Cycle_Viewers viewers{plant.window.log};
 };
 
-QString Acknowledge_Question() { return Get_Text(384.5).replace("%s", "3269"); }
+// The questions about a cycle of QD One name the machine and the cycle's number.
+QString Acknowledge_Question(int cycle = 10) {
+    return About_QD_Cycle(Get_Text(384.5).replace("%s", "3269"), "QD One", cycle);
+}
+QString Retry_Question(int cycle = 10) { return About_QD_Cycle(Get_Text(245) + " " + Get_Text(244), "QD One", cycle); }
 
 }  // namespace
 
@@ -218,17 +222,17 @@ TEST(QDHandshake, a_failed_fetch_is_retried_on_yes_and_on_no_kept_in_unsaved_and
         const QString kept = f.plant.dir.Path("UNSAVED/" + f.Cycle_File(10));
         const QString notice = Get_Text(643) + ": '" + kept + "'";
         f.script.Expect_Message(Get_Text(512.5).replace("%s", QD_Archive_Directory), Icon_Critical)
-            .Expect_Question(Download_Retry_Question(), retry, Icon_Exclamation);
+            .Expect_Question(Retry_Question(), retry, Icon_Exclamation);
         if (!retry) f.script.Expect_Message(notice, Icon_Exclamation);
         f.prompts.during_box = [&](const QString& text) {
-            if (text == Download_Retry_Question()) QDir().mkpath(QD_Archive_Directory);
+            if (text == Retry_Question()) QDir().mkpath(QD_Archive_Directory);
             if (text == notice) { EXPECT_EQ(f.Register(3269), 10); }  // told once stored and acknowledged
         };
         const QStringList printed = {"load Graph file " + f.plant.dir.Path("archive/" + f.Cycle_File(10)),
                                      "print 240mm/h Graph"};
         const QStringList expected = QStringList{"timer off",
                                                  "message: " + Get_Text(512.5).replace("%s", QD_Archive_Directory),
-                                                 "question: " + Download_Retry_Question()} +
+                                                 "question: " + Retry_Question()} +
                                      (retry ? printed : QStringList{}) + QStringList{"timer on"} +
                                      (retry ? QStringList{} : QStringList{"notices: " + notice});
         EXPECT_EQ(f.Poll(), Seen(expected)) << retry;
@@ -300,7 +304,7 @@ TEST(QDHandshake, a_cycle_file_the_archive_refuses_is_kept_in_unsaved_before_326
     const QString notice = Get_Text(643) + ": '" + kept + "'";
     // The import's own message: the file the archive refused, and the system's error.
     f.script.Expect_Message("'" + f.plant.dir.Path("archive/" + f.Cycle_File(10)) + "': Permission denied", Icon_Critical)
-        .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+        .Expect_Question(Retry_Question(), false, Icon_Exclamation)
         .Expect_Message(notice, Icon_Exclamation);
     f.prompts.during_box = [&](const QString& text) {
         if (text == notice) { EXPECT_EQ(f.Register(3269), 10); }
@@ -324,7 +328,7 @@ TEST(QDHandshake, a_cycle_neither_folder_takes_is_not_acknowledged_until_writes_
     const QString notice_start =
         Get_Text(644) + ": '" + f.plant.dir.Path("UNSAVED/" + f.Cycle_File(10)) + "': Permission denied\r\n";
     f.script.Expect_Message("'" + f.plant.dir.Path("archive/" + f.Cycle_File(10)) + "': Permission denied", Icon_Critical)
-        .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+        .Expect_Question(Retry_Question(), false, Icon_Exclamation)
         .Expect_Message(notice_start + Get_Text(644.5), Icon_Critical);
     {
         Read_Only_Folders read_only({f.plant.dir.Path("archive"), f.plant.dir.Path("UNSAVED")});
@@ -380,11 +384,13 @@ TEST(QDHandshake, report_copies_that_cannot_be_written_leave_the_cycle_offered_u
         Auto_Print_Steril_Graph = 1;
         QDir().mkpath(f.plant.dir.Path("qd/0456"));
         QDir().mkpath(f.plant.dir.Path("UNSAVED"));
-        const QString copy_question = Get_Text(293) + " '" + f.plant.dir.Path("share/Report10.XML") + "' (" +
-                                      (c.disk_full ? "File too large" : "Permission denied") + "). " + Get_Text(244);
+        const QString copy_question =
+            About_QD_Cycle(Get_Text(293) + " '" + f.plant.dir.Path("share/Report10.XML") + "' (" +
+                               (c.disk_full ? "File too large" : "Permission denied") + "). " + Get_Text(244),
+                           "QD One", 10);
         f.script.Expect_Question(copy_question, false, Icon_Exclamation)
             .Expect_Message(Get_Text(245), Icon_Critical)
-            .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation);
+            .Expect_Question(Retry_Question(), false, Icon_Exclamation);
         // The notice goes to QUENVAR.LOG whatever Debug says: on a full disk the log says it failed.
         if (c.disk_full)
             f.script.Expect_Message_Starting("TraceLog error: " + f.plant.dir.Path("QUENVAR.LOG"), Icon_Critical);
@@ -928,7 +934,7 @@ TEST(QDHandshake, a_cycle_offered_again_after_a_lost_3269_is_only_acknowledged_a
         f.Machine().Lose_Acknowledgements(1);
         if (c.kept_in_unsaved) {
             f.script.Expect_Message_Starting("'" + f.plant.dir.Path("archive/" + f.Cycle_File(10)), Icon_Critical)
-                .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+                .Expect_Question(Retry_Question(), false, Icon_Exclamation)
                 .Expect_Message_Starting(Get_Text(643), Icon_Exclamation);
             Read_Only_Folders read_only({f.plant.dir.Path("archive")});
             f.Poll();

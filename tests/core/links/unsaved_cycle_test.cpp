@@ -115,6 +115,15 @@ QByteArray Healthy_Download(const Machine_Kind& k) {
 
 QString Save_Question(const QString& failure) { return Get_Text(351) + ": " + failure + "\r\n" + Get_Text(244); }
 
+// The questions of a hand-over name the machine and the cycle's work order.
+QString Name_Of(const Machine_Kind& k) { return k.Settings.last().section(u',', 0, 0); }
+QString Save_Question(const Machine_Kind& k, const QString& failure, const QString& code = kCode) {
+    return About_Cycle(Save_Question(failure), Name_Of(k), code);
+}
+QString Retry_Question(const Machine_Kind& k, const QString& code = kCode) {
+    return Download_Retry_Question(Name_Of(k), code);
+}
+
 QString Saved_Notice(const QString& path) { return Get_Text(643) + ": '" + path + "'"; }
 
 // A washer's stored cycle names its work order in the first six words of its header, two
@@ -146,8 +155,8 @@ TEST(UnsavedCycle, a_cycle_a_read_only_archive_refuses_is_kept_in_unsaved_before
         if (c.work_order_file) Put_Archive_File(f.plant, kCode + k.Extension, "");
         if (!c.earlier_unsaved.isEmpty()) f.plant.dir.Write("UNSAVED/" + kCode + k.Extension, c.earlier_unsaved);
         const QString notice = Saved_Notice(f.Unsaved_File());
-        f.script.Expect_Question(Save_Question("Permission denied"), false, Icon_Critical)
-            .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+        f.script.Expect_Question(Save_Question(k, "Permission denied"), false, Icon_Critical)
+            .Expect_Question(Retry_Question(k), false, Icon_Exclamation)
             .Expect_Message(notice, Icon_Exclamation);
         f.prompts.during_box = [&](const QString& text) {
             if (text != notice) return;
@@ -156,8 +165,8 @@ TEST(UnsavedCycle, a_cycle_a_read_only_archive_refuses_is_kept_in_unsaved_before
             EXPECT_EQ(f.Finished_Flag(), 0) << k.Id;
         };
         // No printing: the work order's file holds earlier cycles only, never this one.
-        const QStringList expected{"timer off", "question: " + Save_Question("Permission denied"),
-                                   "question: " + Download_Retry_Question(), "timer on", "notices: " + notice};
+        const QStringList expected{"timer off", "question: " + Save_Question(k, "Permission denied"),
+                                   "question: " + Retry_Question(k), "timer on", "notices: " + notice};
         {
             Read_Only_Folders read_only({f.plant.dir.Path("archive")});
             EXPECT_EQ(f.Poll(), Seen(expected)) << k.Id;
@@ -174,12 +183,13 @@ TEST(UnsavedCycle, a_cycle_given_up_for_a_missing_work_order_file_is_kept_and_no
     for (const Machine_Kind* k : {&kPCD, &kPanel}) {
         const QByteArray healthy = Healthy_Download(*k);
         Finished_Cycle f(*k);
-        const QString missing = Get_Text(246) + ": '" + f.Archive_File() + "'\r\n" + Get_Text(244);
+        const QString missing =
+            About_Cycle(Get_Text(246) + ": '" + f.Archive_File() + "'\r\n" + Get_Text(244), Name_Of(*k), kCode);
         const QString notice = Saved_Notice(f.Unsaved_File());
         f.script.Expect_Question(missing, false, Icon_Critical)
-            .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+            .Expect_Question(Retry_Question(*k), false, Icon_Exclamation)
             .Expect_Message(notice, Icon_Exclamation);
-        EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + missing, "question: " + Download_Retry_Question(),
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + missing, "question: " + Retry_Question(*k),
                                   "timer on", "notices: " + notice}))
             << k->Id;
         EXPECT_EQ(f.Finished_Flag(), 0) << k->Id;
@@ -204,14 +214,14 @@ TEST(UnsavedCycle, a_cycle_neither_folder_takes_stays_offered_without_boxes_unti
         Put_Archive_File(f.plant, kCode + k.Extension, "");
         QDir().mkpath(f.Unsaved_Folder());
         const QString notice = Get_Text(644) + ": '" + f.Unsaved_File() + "': Permission denied";
-        f.script.Expect_Question(Save_Question("Permission denied"), false, Icon_Critical)
-            .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+        f.script.Expect_Question(Save_Question(k, "Permission denied"), false, Icon_Critical)
+            .Expect_Question(Retry_Question(k), false, Icon_Exclamation)
             .Expect_Message(notice + "\r\n" + Get_Text(644.5), Icon_Critical);
         const int32_t offered = c.requested ? 0 : 1;
         {
             Read_Only_Folders read_only({f.plant.dir.Path("archive"), f.Unsaved_Folder()});
-            EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + Save_Question("Permission denied"),
-                                      "question: " + Download_Retry_Question(), "timer on", "notices: " + notice}))
+            EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + Save_Question(k, "Permission denied"),
+                                      "question: " + Retry_Question(k), "timer on", "notices: " + notice}))
                 << k.Id;
             EXPECT_TRUE(f.Last_Trace_Line().contains("left offered by the machine")) << f.Last_Trace_Line().toStdString();
             // Nothing asked, nothing shown, nothing printed while neither folder takes a write: a
@@ -256,8 +266,8 @@ TEST(UnsavedCycle, a_cycle_a_silent_try_keeps_in_unsaved_is_told_once_after_the_
         const QString refused =
             Get_Text(644) + ": '" + f.Unsaved_File() + "': Permission denied\r\n" + Get_Text(644.5);
         const QString kept = Saved_Notice(f.Unsaved_File());
-        f.script.Expect_Question(Save_Question("Permission denied"), false, Icon_Critical)
-            .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+        f.script.Expect_Question(Save_Question(*k, "Permission denied"), false, Icon_Critical)
+            .Expect_Question(Retry_Question(*k), false, Icon_Exclamation)
             .Expect_Message(refused, Icon_Critical)
             .Expect_Message(kept, Icon_Exclamation);
         {
@@ -294,8 +304,8 @@ TEST(UnsavedCycle, a_full_disk_is_named_in_the_notice_and_the_cycle_stays_offere
     Debug = false;  // the trace log would meet the same limit
     const QString full = QString::fromLocal8Bit(std::strerror(EFBIG));
     const QString notice = Get_Text(644) + ": '" + f.Unsaved_File() + "': " + full + "\r\n" + Get_Text(644.5);
-    f.script.Expect_Question(Save_Question(full), false, Icon_Critical)
-        .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+    f.script.Expect_Question(Save_Question(kWasher, full), false, Icon_Critical)
+        .Expect_Question(Retry_Question(kWasher), false, Icon_Exclamation)
         .Expect_Message(notice, Icon_Critical);
     {
         // Each file can grow to a tenth of the cycle: the scratch files of the test writes too.
@@ -319,8 +329,8 @@ TEST(UnsavedCycle, a_download_the_machine_could_not_deliver_leaves_nothing_in_un
     Put_Archive_File(f.plant, kCode + ".VRK", "");
     f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 5);  // the download's count register
     // The link failed: only a cycle given up for good leaves the machine.
-    f.script.Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
-        .Expect_Question(Get_Text(647) + "\r\n" + Get_Text(647.5), false, Icon_Exclamation);
+    f.script.Expect_Question(Retry_Question(kPCD), false, Icon_Exclamation)
+        .Expect_Question(Link_Wait_Question("PCD One", kCode), false, Icon_Exclamation);
     f.Poll();
     EXPECT_EQ(f.Finished_Flag(), 0);
     EXPECT_FALSE(QFileInfo::exists(f.Unsaved_Folder()));
@@ -342,8 +352,8 @@ TEST(UnsavedCycle, a_code_that_cannot_be_a_file_name_is_kept_under_a_name_made_f
         Set_Panel_Code(f.plant, "W1", c.code);
         Set_Stored_Washer_Code(f.plant, c.code);
         const QString kept = f.plant.dir.Path("UNSAVED/" + c.kept_name);
-        f.script.Expect_Question(Save_Question(c.failure), false, Icon_Critical)
-            .Expect_Question(Download_Retry_Question(), false, Icon_Exclamation)
+        f.script.Expect_Question(Save_Question(kWasher, c.failure, From_Ansi(c.code)), false, Icon_Critical)
+            .Expect_Question(Retry_Question(kWasher, From_Ansi(c.code)), false, Icon_Exclamation)
             .Expect_Message(Saved_Notice(kept), Icon_Exclamation);
         {
             Read_Only_Folders read_only({f.plant.dir.Path("archive")});

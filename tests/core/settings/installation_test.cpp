@@ -202,6 +202,9 @@ TEST(Installation, with_debug_on_the_trace_log_says_whether_the_file_was_missing
         else if (c.lines)
             dir.Write_Lines("INSTALLATION.INI", *c.lines);
         ASSERT_EQ(Load_Settings(), 0) << c.name;
+        // The load alone writes nothing: a tool reads the settings without the program's start.
+        EXPECT_FALSE(QFileInfo::exists(dir.Path("QUENVAR.LOG"))) << c.name;
+        Log_Installation_State();
         const QString log = QString::fromUtf8(dir.Read("QUENVAR.LOG"));
         EXPECT_TRUE(log.contains(App_Dir + QLatin1String(c.logged))) << c.name << log.toStdString();
     }
@@ -211,12 +214,14 @@ TEST(Installation, with_debug_on_the_trace_log_says_whether_the_file_was_missing
         Temp_App_Dir dir;
         Write_Settings(dir, extra);
         ASSERT_EQ(Load_Settings(), 0);
+        Log_Installation_State();
         EXPECT_FALSE(QFileInfo::exists(dir.Path("QUENVAR.LOG"))) << extra.join(" | ").toStdString();
     }
     // A network-attached sterilizer without a credential of its own takes the installation's.
     Temp_App_Dir dir;
     Write_Settings(dir, {"[Debug]", "1", "[Machines Configuration]", "COM1,9600", "Q,1,127.0.0.5,1,F,QD"});
     ASSERT_EQ(Load_Settings(), 0);
+    Log_Installation_State();
     EXPECT_TRUE(QString::fromUtf8(dir.Read("QUENVAR.LOG")).contains(App_Dir + "INSTALLATION.INI is missing"));
 }
 

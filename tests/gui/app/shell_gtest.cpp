@@ -39,7 +39,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/common/operator_notices.h"
 #include "core/common/texts.h"
+#include "core/common/trace_log.h"
 #include "core/common/text_file.h"
 #include "core/common/trace_log.h"
 #include "core/links/link_busy.h"
@@ -477,6 +479,48 @@ TEST_F(Shell, a_stop_signal_closes_the_program_as_its_exit_does_without_the_ques
         }
         Reset_Shutdown();
     }
+}
+
+// A log that cannot be written fails the stop's own lines: that is told on stderr and kept for
+// the window between polls, and no box waits for a click while the stop runs. The other signal
+// of a logout's pair, right behind, is the same stop.
+TEST_F(Shell, a_stop_with_a_log_that_cannot_be_written_waits_for_no_box) {
+    Reset_Shutdown();
+    Write_Settings({"[Language]", "INGLESE", "[Debug]", "1"});
+    ASSERT_TRUE(QDir().mkdir(dir.Path("QUENVAR.LOG")));
+    Main main;
+    Scripted_Prompts operator_script;  // a box would fail the test; in the program it holds the stop
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Run_Start_Up(main, {}));
+    calls.clear();
+    Close_Event_Seen close_seen;
+    main.installEventFilter(&close_seen);
+    Hooks().Close_Links = [this, &close_seen] {
+        if (!close_seen.seen) {
+            std::fputs("the signal ended the test process at once\n", stderr);
+            std::abort();
+        }
+        calls.append("Close_Links");
+    };
+    const Stop_Signal_Watch watch({SIGTERM, SIGHUP}, Shut_Down_On_Signal);
+    QTimer::singleShot(10, [] {
+        std::raise(SIGTERM);
+        std::raise(SIGHUP);
+    });
+    QTimer lost;  // a lost signal must not hold the test
+    QObject::connect(&lost, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    lost.start(60000);
+    EXPECT_EQ(Run_Event_Loop(), 0);
+    const QString stderr_text = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(calls, QStringList{"Close_Links"});
+    EXPECT_TRUE(operator_script.Log().isEmpty()) << operator_script.Log().join('\n').toStdString();
+    const QString told = QStringLiteral("TraceLog error: ") + dir.Path("QUENVAR.LOG") + QStringLiteral(": ");
+    EXPECT_EQ(stderr_text.count(told), 1) << stderr_text.toStdString();
+    ASSERT_EQ(Pending_Operator_Notices().size(), 1);
+    EXPECT_TRUE(Pending_Operator_Notices()[0].startsWith(told)) << Pending_Operator_Notices()[0].toStdString();
+    EXPECT_GE(Trace_Log_Lost_Lines(), 2);
+    Reset_Shutdown();
 }
 
 namespace {

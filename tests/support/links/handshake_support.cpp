@@ -95,7 +95,22 @@ QString Work_Order_Notice(double title, const QString& code, const QString& mach
 
 QString Empty_Code_Notice() { return Get_Text(242) + "\r\n" + Get_Text(132) + ": ''"; }
 
-QString Download_Retry_Question() { return Get_Text(245) + " " + Get_Text(244); }
+QString About_Cycle(const QString& question, const QString& machine_name, const QString& code) {
+    return question + "\r\n" + Get_Text(402) + ": " + machine_name + "\r\n" + Get_Text(132) + ": " + code;
+}
+
+QString About_QD_Cycle(const QString& question, const QString& machine_name, int cycle) {
+    return question + "\r\n" + Get_Text(402) + ": " + machine_name + "\r\n" + Get_Text(339) + ": " +
+           QString::number(cycle);
+}
+
+QString Download_Retry_Question(const QString& machine_name, const QString& code) {
+    return About_Cycle(Get_Text(245) + " " + Get_Text(244), machine_name, code);
+}
+
+QString Link_Wait_Question(const QString& machine_name, const QString& code) {
+    return About_Cycle(Get_Text(647) + "\r\n" + Get_Text(647.5), machine_name, code);
+}
 
 namespace {
 

@@ -78,7 +78,13 @@ private:
 // The notices and the retry question of the handshake, as the operator reads them.
 QString Work_Order_Notice(double title, const QString& code, const QString& machine_name);
 QString Empty_Code_Notice();
-QString Download_Retry_Question();
+// A question about the cycle of `machine_name` under work order `code`: the question, then the
+// machine's name and the work order, each on a line of its own.
+QString About_Cycle(const QString& question, const QString& machine_name, const QString& code);
+// The same for a network-attached sterilizer's cycle, named by its number.
+QString About_QD_Cycle(const QString& question, const QString& machine_name, int cycle);
+QString Download_Retry_Question(const QString& machine_name, const QString& code);
+QString Link_Wait_Question(const QString& machine_name, const QString& code);
 
 // The work-order code a machine reports until its next simulated second: a PCD sterilizer's
 // registers R919 to R921 (and values 5 to 7 of the cycle record it holds), a panel's live words 24
