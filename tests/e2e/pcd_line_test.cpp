@@ -170,4 +170,44 @@ TEST(Pcd_Line, a_stale_answer_back_to_back_with_the_next_stations_is_never_serve
     Run_With_Faulty_First_Station(QStringLiteral("held"), 2500);
 }
 
+TEST(Pcd_Line, records_written_at_the_controllers_pace_are_archived_once_each_whole) {
+    // Both stations write each finished cycle's record from the program's first read of its flag:
+    // the header and count at once, the rest over seconds, long after the line has read it all.
+    Plant_Run run(kTiming, 1, Keep_The_Pcd_Line_Only);
+    const Expected_Cycles expected(Machine_Timing_Of(kTiming), kTiming.Stagger, 4);
+    QString error;
+    ASSERT_TRUE(run.Start_Sim(error)) << Text(error);
+    for (const QString& command : {QStringLiteral("record-pace S1 12"), QStringLiteral("record-pace S2 3")})
+        ASSERT_EQ(run.Control(command).value_or(QString()), QStringLiteral("ok")) << Text(command);
+    ASSERT_TRUE(run.Start_Program({QStringLiteral("--seconds"), QStringLiteral("600")}, error)) << Text(error);
+    const auto dealt_with = [&] {
+        const Sim_Run_Log log(run.Sim_Log());
+        return log.Runs(QStringLiteral("S1")).value(1).Reset_By_Host &&
+               log.Runs(QStringLiteral("S2")).value(0).Reset_By_Host;
+    };
+    const bool finished = Wait_For(dealt_with, 240000, kStep_Every_Ms, [&] { run.Step(1); });
+    const auto status = run.Stop_Program();
+    const QString sim_log = run.Sim_Log();
+    const Sim_Run_Log log(sim_log);
+    run.Stop_Sim();
+
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(finished) << Text(sim_log) << Text(run.Program_Log());
+    int checked = 0;
+    for (const QString& id : {QStringLiteral("S1"), QStringLiteral("S2")}) {
+        for (const Sim_Run& cycle : log.Runs(id)) {
+            if (!cycle.Finished || !cycle.Reset_By_Host) continue;
+            const Sterilizer_Cycle* record = expected.Sterilizer(id, cycle.Code);
+            ASSERT_NE(record, nullptr) << Text(cycle.Code);
+            const QStringList problems =
+                Check_Sterilizer_File(Cycle_Kind::PCD_Sterilizer, QDir(run.Archive()).filePath(cycle.Code + ".VRK"),
+                                      cycle.Code, *record);
+            EXPECT_TRUE(problems.isEmpty()) << Text(id) << " " << Text(cycle.Code) << ":\n" << Text(problems.join(u'\n'));
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 3) << Text(sim_log);
+    EXPECT_FALSE(run.Program_Log().contains(Get_Text(245))) << Text(run.Program_Log());
+}
+
 }  // namespace pcd_line_test
