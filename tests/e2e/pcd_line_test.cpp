@@ -51,6 +51,26 @@ Machine_Timing Machine_Timing_Of(const Plant_Timing& timing) {
     return machine;
 }
 
+// Checks every cycle of both stations that the program reset: in its file once, complete, and with
+// the result its own machine gave it. Gives how many were checked.
+int Check_Reset_Cycles(const Plant_Run& run, const Sim_Run_Log& log, const Expected_Cycles& expected) {
+    const QDir archive(run.Archive());
+    int checked = 0;
+    for (const QString& id : {QStringLiteral("S1"), QStringLiteral("S2")}) {
+        for (const Sim_Run& cycle : log.Runs(id)) {
+            if (!cycle.Finished || !cycle.Reset_By_Host) continue;
+            const Sterilizer_Cycle* record = expected.Sterilizer(id, cycle.Code);
+            EXPECT_NE(record, nullptr) << Text(cycle.Code);
+            if (!record) continue;
+            const QStringList problems = Check_Sterilizer_File(
+                Cycle_Kind::PCD_Sterilizer, archive.filePath(cycle.Code + QStringLiteral(".VRK")), cycle.Code, *record);
+            EXPECT_TRUE(problems.isEmpty()) << Text(id) << " " << Text(cycle.Code) << ":\n" << Text(problems.join(u'\n'));
+            ++checked;
+        }
+    }
+    return checked;
+}
+
 // Runs the plant to Autoclave 2's finished cycle with Autoclave 1 faulty from just before its own
 // failed cycle ends (its F903 raised from then on) for a while, then heals it, and checks that each
 // of the three cycles is archived exactly once with its own result, and that the program reset no
@@ -103,21 +123,7 @@ void Run_With_Faulty_First_Station(const QString& fault, int pcd_late_ms) {
     ASSERT_TRUE(finished) << Text(sim_log) << Text(program_log);
     const Sim_Run s2 = log.Runs(QStringLiteral("S2")).value(0);
     ASSERT_TRUE(s2.Finished && s2.Ok) << Text(sim_log);
-    const QDir archive(run.Archive());
-    int checked = 0;
-    for (const QString& id : {QStringLiteral("S1"), QStringLiteral("S2")}) {
-        for (const Sim_Run& cycle : log.Runs(id)) {
-            if (!cycle.Finished || !cycle.Reset_By_Host) continue;
-            const Sterilizer_Cycle* record = expected.Sterilizer(id, cycle.Code);
-            ASSERT_NE(record, nullptr) << Text(cycle.Code);
-            // Once, complete, and with the result its own machine gave it.
-            const QStringList problems = Check_Sterilizer_File(
-                Cycle_Kind::PCD_Sterilizer, archive.filePath(cycle.Code + QStringLiteral(".VRK")), cycle.Code, *record);
-            EXPECT_TRUE(problems.isEmpty()) << Text(id) << " " << Text(cycle.Code) << ":\n" << Text(problems.join(u'\n'));
-            ++checked;
-        }
-    }
-    EXPECT_EQ(checked, 3) << Text(sim_log);
+    EXPECT_EQ(Check_Reset_Cycles(run, log, expected), 3) << Text(sim_log);
     for (const QString& line : sim_log.split(u'\n'))
         EXPECT_FALSE(line.contains(QLatin1String("S2")) && line.contains(QLatin1String("which was not raised")))
             << Text(line);
@@ -193,20 +199,7 @@ TEST(Pcd_Line, records_written_at_the_controllers_pace_are_archived_once_each_wh
 
     EXPECT_EQ(status, 0);
     ASSERT_TRUE(finished) << Text(sim_log) << Text(run.Program_Log());
-    int checked = 0;
-    for (const QString& id : {QStringLiteral("S1"), QStringLiteral("S2")}) {
-        for (const Sim_Run& cycle : log.Runs(id)) {
-            if (!cycle.Finished || !cycle.Reset_By_Host) continue;
-            const Sterilizer_Cycle* record = expected.Sterilizer(id, cycle.Code);
-            ASSERT_NE(record, nullptr) << Text(cycle.Code);
-            const QStringList problems =
-                Check_Sterilizer_File(Cycle_Kind::PCD_Sterilizer, QDir(run.Archive()).filePath(cycle.Code + ".VRK"),
-                                      cycle.Code, *record);
-            EXPECT_TRUE(problems.isEmpty()) << Text(id) << " " << Text(cycle.Code) << ":\n" << Text(problems.join(u'\n'));
-            ++checked;
-        }
-    }
-    EXPECT_EQ(checked, 3) << Text(sim_log);
+    EXPECT_EQ(Check_Reset_Cycles(run, log, expected), 3) << Text(sim_log);
     EXPECT_FALSE(run.Program_Log().contains(Get_Text(245))) << Text(run.Program_Log());
 }
 
