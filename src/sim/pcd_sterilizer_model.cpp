@@ -75,15 +75,44 @@ void Pcd_Sterilizer_Model::Rewrite_Record(std::vector<int32_t> values, Rewrite_O
     rewrite_ = std::move(rewrite);
 }
 
-// The record is written while the station goes on answering: a few values at each request.
-void Pcd_Sterilizer_Model::Advance_Rewrite() {
+void Pcd_Sterilizer_Model::Rewrite_Record_Over(std::vector<int32_t> values, double seconds, int chunks) {
+    constexpr int kHeader_Values = 13;
+    Rewrite rewrite;
+    const int size = static_cast<int>(values.size());
+    const int header = std::min(kHeader_Values, size);
+    for (int i = 0; i < header; ++i) rewrite.Steps.push_back(i);
+    rewrite.Steps.push_back(-1);
+    for (int i = header; i < size; ++i) rewrite.Steps.push_back(i);
+    rewrite.Values = std::move(values);
+    rewrite.Count = static_cast<int32_t>(store_.size());
+    rewrite.Timed = true;
+    rewrite.Start = Now();
+    rewrite.Seconds = std::max(seconds, 0.0);
+    rewrite.Chunks = std::max(chunks, 1);
+    rewrite.At_Once = static_cast<size_t>(header) + 1;
+    rewrite_ = std::move(rewrite);
+    Advance_Rewrite(false);
+}
+
+// The record is written while the station goes on answering: a few values at each request, or
+// what its own clock has come to.
+void Pcd_Sterilizer_Model::Advance_Rewrite(bool on_request) {
     if (!rewrite_) return;
-    if (rewrite_->Wait > 0) {
-        --rewrite_->Wait;
-        return;
-    }
     Rewrite& r = *rewrite_;
-    for (int k = 0; k < r.Per_Request && r.Done < r.Steps.size(); ++k, ++r.Done) {
+    size_t target = r.Done;
+    if (r.Timed) {
+        const double parts = r.Seconds > 0 ? (Now() - r.Start) / r.Seconds * r.Chunks : r.Chunks;
+        const auto due = static_cast<size_t>(std::clamp(std::floor(parts), 0.0, static_cast<double>(r.Chunks)));
+        target = r.At_Once + (r.Steps.size() - r.At_Once) * due / static_cast<size_t>(r.Chunks);
+    } else {
+        if (!on_request) return;
+        if (r.Wait > 0) {
+            --r.Wait;
+            return;
+        }
+        target = std::min(r.Steps.size(), r.Done + static_cast<size_t>(r.Per_Request));
+    }
+    for (; r.Done < target; ++r.Done) {
         const int at = r.Steps[r.Done];
         if (at < 0) {
             r.Count = static_cast<int32_t>(r.Values.size());
@@ -99,7 +128,7 @@ void Pcd_Sterilizer_Model::Advance_Rewrite() {
 }
 
 Sim_Answer Pcd_Sterilizer_Model::Serve(const Sbus_Request& request) {
-    Advance_Rewrite();
+    Advance_Rewrite(true);
     const auto fault = Fault_For_Call(request.Command == Sbus_Write_Flags);
     // An answer late, shortly before the time-out, held back or damaged on the line is the
     // machine's answer: a write it answers is done.
@@ -120,6 +149,12 @@ Sim_Answer Pcd_Sterilizer_Model::Answer(const Sbus_Request& request) {
             if (!Flags_Exist(first, request.Count)) break;
             for (int32_t f = first; f < first + request.Count; ++f)
                 answer.Values.push_back(Read_Value({kPcd_Type_Flag, f}, Flag(f)));
+            // The controller begins its record once the host has seen the cycle finished.
+            if (pending_record_ && first <= 903 && first + request.Count > 902 && (Flag(902) || Flag(903))) {
+                std::vector<int32_t> values = std::move(*pending_record_);
+                pending_record_.reset();
+                Rewrite_Record_Over(std::move(values), record_pace_, std::max(1, static_cast<int>(std::lround(2 * record_pace_))));
+            }
             return answer;
         case Sbus_Write_Flags:
             if (!Flags_Exist(first, static_cast<int64_t>(request.Flags.size()))) break;
@@ -221,7 +256,12 @@ void Pcd_Sterilizer_Model::On_Accepted() {
 void Pcd_Sterilizer_Model::On_Finished(bool ok) {
     Flag(ok ? 902 : 903) = 1;
     End_Sterilizer_Cycle(running_, ok, Clock_Time());
-    Store_Cycle(running_);
+    if (record_pace_ > 0) {
+        last_cycle_ = running_;
+        pending_record_ = Pcd_Cycle_Record(last_cycle_, Factory_Number(), station_);
+    } else {
+        Store_Cycle(running_);
+    }
     running_ = Sterilizer_Cycle{};
 }
 
@@ -243,6 +283,7 @@ void Pcd_Sterilizer_Model::Put_Text(int first_register, int register_count, cons
 }
 
 void Pcd_Sterilizer_Model::On_Second() {
+    Advance_Rewrite(false);
     const bool running = State() == Cycle_State::Running;
     const Sterilizer_Live live = Sterilizer_At(Fraction(), running, Order().Fails, programs_.Set_Point(Order().Program));
     if (running) Record_Sterilizer_Second(running_, live, Clock_Time());

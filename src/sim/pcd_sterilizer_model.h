@@ -51,7 +51,16 @@ public:
     // have been served to this station, `values_per_request` values at each request served from
     // then on: a download that runs meanwhile meets the record half old, half new.
     void Rewrite_Record(std::vector<int32_t> values, Rewrite_Order order, int after_requests, int values_per_request);
+    // Starts writing `values` over the record at the plant's present time, at the controller's own
+    // pace: the header and the count R2050 at once, then the trace records in `chunks` equal parts
+    // in order, the last one `seconds` later. A shorter record keeps the old values past its count
+    // until it is done.
+    void Rewrite_Record_Over(std::vector<int32_t> values, double seconds, int chunks);
     bool Rewriting() const { return rewrite_.has_value(); }
+    // From now on each finished cycle's record is written so, header first, from the host's first
+    // read of the finished flag, over `seconds` in chunks of about half a second; 0 (the default)
+    // writes it whole as the cycle ends.
+    void Set_Record_Pace(double seconds) { record_pace_ = std::max(seconds, 0.0); }
 
     std::optional<Sim_Address> Parse_Address(const QString& text) const override;
     std::optional<int32_t> Peek(const Sim_Address& where) const override;
@@ -70,7 +79,8 @@ private:
     int32_t& Register(int number) { return registers_[static_cast<size_t>(number - kPcd_First_Register)]; }
     void Put_Text(int first_register, int register_count, const QString& text);
     int32_t Record_Count() const;
-    void Advance_Rewrite();
+    // Writes what is due of the rewrite: a request-paced one only at a request of the line.
+    void Advance_Rewrite(bool on_request);
 
     struct Rewrite {
         std::vector<int32_t> Values;
@@ -79,6 +89,13 @@ private:
         int Wait = 0;
         int Per_Request = 1;
         int32_t Count = 0;  // what R2050 reads while the rewrite runs
+        // Paced by the plant's clock rather than by requests: the first `At_Once` steps at `Start`,
+        // the rest in `Chunks` parts, the last at `Start` + `Seconds`.
+        bool Timed = false;
+        double Start = 0;
+        double Seconds = 0;
+        int Chunks = 1;
+        size_t At_Once = 0;
     };
 
     int com_number_;
@@ -90,4 +107,7 @@ private:
     Sterilizer_Cycle running_;
     Sterilizer_Cycle last_cycle_;
     std::optional<Rewrite> rewrite_;
+    double record_pace_ = 0;
+    // A finished cycle's record not yet begun: its flag has not been read raised.
+    std::optional<std::vector<int32_t>> pending_record_;
 };

@@ -56,6 +56,15 @@ QString Sim_Plant::Control(const QString& command, Stepped_Clock* stepped) {
         if (!ok || !machine->Poke(*where, value)) return Error(QStringLiteral("cannot write ") + words.value(2));
         return QStringLiteral("ok");
     }
+    if (verb == QLatin1String("record-pace")) {
+        auto* station = dynamic_cast<Pcd_Sterilizer_Model*>(machine);
+        bool ok = false;
+        const double seconds = words.value(2).toDouble(&ok);
+        if (!station) return Error(machine->Id() + QStringLiteral(" is no PCD sterilizer"));
+        if (!ok || seconds < 0 || seconds > 600) return Error(QStringLiteral("record-pace takes 0 to 600 seconds"));
+        station->Set_Record_Pace(seconds);
+        return QStringLiteral("ok");
+    }
     if (verb == QLatin1String("fault")) {
         const QString kind = words.value(2).toLower();
         if (kind == QLatin1String("refuse-writes")) {

@@ -46,6 +46,7 @@ QString Sim_Machine::Make_Code(int work_order) const {
 }
 
 void Sim_Machine::Update(double now) {
+    now_ = std::max(now_, now);
     const auto target = static_cast<int64_t>(std::floor(now));
     if (target <= second_) return;
     int64_t from = second_ + 1;

@@ -71,6 +71,8 @@ public:
 
     // Runs the machine up to `now` (seconds), one simulated second at a time.
     void Update(double now);
+    // The plant's clock at the last Update, to the fraction of a second.
+    double Now() const { return now_; }
     Cycle_State State() const { return state_; }
     const Work_Order& Order() const { return order_; }
     int Finished_Cycles() const { return finished_cycles_; }
@@ -137,6 +139,7 @@ private:
     Work_Order order_;
     int64_t first_second_ = 0;  // the first simulated second run
     int64_t second_ = -1;       // the last simulated second run
+    double now_ = 0;
     double next_order_at_ = 0;
     double started_at_ = 0;
     int finished_cycles_ = 0;

@@ -1,6 +1,8 @@
 // The PCD line's cost: bytes on the line for a live poll of one PCD sterilizer and for the
 // download of a cycle of 3,000 samples, the time those bytes need at 9,600 and 38,400 baud (the
-// serial line's physical floor: 10 bits a byte, no pauses), and a live poll's measured time over a
+// serial line's physical floor: 10 bits a byte, no pauses), the program's own download of that
+// record unchanged, with its checks (it fails above 1.1 times the line time of the record's own
+// reads), and a live poll's measured time over a
 // pseudo-terminal to the simulated station; the program's own poll of the station, idle and with a
 // handshake flag raised (which it reads a second time before serving it); then how long a poll
 // holds the window when a station on the line is dead (its own poll, the next poll of the line at
@@ -22,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/archive/download_result.h"
+#include "core/archive/pcd_download.h"
 #include "core/common/prompts.h"
 #include "core/common/text_file.h"
 #include "core/links/pcd_channel.h"
@@ -32,7 +36,9 @@
 #include "platform/link_socket.h"
 #include "platform/platform_links.h"
 #include "platform/saia_driver.h"
+#include "core/settings/machine_tables.h"
 #include "sim/in_process_links.h"
+#include "sim/pcd_cycle_record.h"
 
 namespace {
 
@@ -42,7 +48,6 @@ bool Write_Lines(const QString& path, const QStringList& lines) {
 }
 
 constexpr int kSamples = 3000;
-constexpr int kRecord_Extra = 12;  // the record's header, phase and end values beside the samples
 
 struct Line_Bytes {
     qsizetype Sent = 0;
@@ -77,6 +82,20 @@ bool Download() {
     return true;
 }
 
+// A cycle of `samples` seconds on a steady plateau, as the station records it.
+std::vector<int32_t> Cycle_Record(int samples) {
+    Sterilizer_Cycle cycle;
+    cycle.Order.Code = QStringLiteral("ZZ0100001");
+    cycle.Order.Program = 1;
+    cycle.Start = QDateTime(QDate(2024, 3, 15), QTime(9, 0), Qt::UTC);
+    cycle.End = cycle.Start.addSecs(samples);
+    Sterilizer_Live live;
+    live.Chamber_Temp = 134;
+    live.Chamber_Pressure = 2.1;
+    cycle.Samples.assign(static_cast<size_t>(samples), live);
+    return Pcd_Cycle_Record(cycle, QStringLiteral("F001"), 5);
+}
+
 double Floor_Ms(qsizetype bytes, int baud) { return 1000.0 * 10.0 * static_cast<double>(bytes) / baud; }
 
 // The operator of a bench: every notice is taken as read.
@@ -85,8 +104,15 @@ public:
     void Show_Message(const QString&, int) override {}
     bool Ask_Yes_No(const QString&, int, bool) override { return false; }
     std::unique_ptr<Progress_Window> Open_Progress(const QString&, const QString&, int, int, int) override {
-        return nullptr;
+        return std::make_unique<Unseen_Progress>();
     }
+
+private:
+    class Unseen_Progress final : public Progress_Window {
+    public:
+        void Step() override {}
+        void Set_Percent(int) override {}
+    };
 };
 
 // The station of the pseudo-terminal's far end: the simulated station answers; a request to the
@@ -148,11 +174,14 @@ int main(int argc, char** argv) {
     QStringList notes;
     plant.Build_From_Settings(Machine_Timing{}, 0, notes);
     auto* pcd = plant.Find_Station(1, 5);
-    pcd->Set_Cycle_Store(std::vector<int32_t>(kSamples + kRecord_Extra, 1234));
+    pcd->Set_Cycle_Store(Cycle_Record(kSamples));
+    const auto record_values = static_cast<int>(pcd->Cycle_Store().size());
 
     // Bytes on the line, counted on the in-memory line.
     Line_Bytes poll_bytes;
     Line_Bytes download_bytes;
+    Line_Bytes program_download_bytes;
+    int program_download = -1;
     {
         Sim_Saia_Transport saia(plant);
         Scoped_Saia_Transport scope(saia);
@@ -162,6 +191,20 @@ int main(int argc, char** argv) {
         const Line_Bytes before{saia.Line().Sent.size(), saia.Line().Received.size()};
         if (!Download()) return 1;
         download_bytes = {saia.Line().Sent.size() - before.Sent, saia.Line().Received.size() - before.Received};
+
+        // The program's download of the same record, unchanged: the header read before it, then
+        // the record and its checks.
+        Silent_Test_Prompts prompts;
+        Set_Prompts(&prompts);
+        Sterilizers[1].Codice_Commessa = QStringLiteral("ZZ0100001");
+        const Line_Bytes start{saia.Line().Sent.size(), saia.Line().Received.size()};
+        const auto header = Read_PCD_Record_Header();
+        if (!header) return 1;
+        PCD_Download_Request request{true, Sterilizers[1].Codice_Commessa};
+        request.Header = &*header;
+        program_download = Download_PCD_Cycle(1, request);
+        program_download_bytes = {saia.Line().Sent.size() - start.Sent, saia.Line().Received.size() - start.Received};
+        Set_Prompts(nullptr);
     }
 
     // A live poll over a pseudo-terminal, the station served by the simulator's S-Bus slave.
@@ -258,10 +301,22 @@ int main(int argc, char** argv) {
     std::printf("  floor at 9600 baud: %.1f ms, at 38400 baud: %.1f ms\n", Floor_Ms(poll_bytes.Total(), 9600),
                 Floor_Ms(poll_bytes.Total(), 38400));
     std::printf("cycle of %d samples (%d values): %lld bytes on the line (%lld sent, %lld received)\n", kSamples,
-                kSamples + kRecord_Extra, static_cast<long long>(download_bytes.Total()),
+                record_values, static_cast<long long>(download_bytes.Total()),
                 static_cast<long long>(download_bytes.Sent), static_cast<long long>(download_bytes.Received));
     std::printf("  floor at 9600 baud: %.2f s, at 38400 baud: %.2f s\n", Floor_Ms(download_bytes.Total(), 9600) / 1000,
                 Floor_Ms(download_bytes.Total(), 38400) / 1000);
+    // The program's download of a record that did not change, its header read before it and its
+    // checks after it included, against the line time of the record's own reads (its count and its
+    // blocks, requests and replies).
+    const double download_ratio =
+        static_cast<double>(program_download_bytes.Total()) / static_cast<double>(download_bytes.Total());
+    std::printf("  the program's download of it, unchanged: %lld bytes (%lld sent, %lld received), %.3f of the "
+                "record's own reads, %.3f of their replies%s\n",
+                static_cast<long long>(program_download_bytes.Total()),
+                static_cast<long long>(program_download_bytes.Sent),
+                static_cast<long long>(program_download_bytes.Received), download_ratio,
+                static_cast<double>(program_download_bytes.Received) / static_cast<double>(download_bytes.Received),
+                program_download == Download_Stored ? "" : " (NOT STORED)");
     std::printf("live poll over a pseudo-terminal: %.3f ms (mean of %d, %d answered); %.3f of the 38400 baud floor\n",
                 poll_ms, polls, ok, poll_ms / Floor_Ms(poll_bytes.Total(), 38400));
     std::printf("the program's poll of the station: idle %.3f ms; with a handshake flag raised %.3f ms (mean of %d)\n",
@@ -276,5 +331,5 @@ int main(int argc, char** argv) {
                 " (together %.0f ms)\n",
                 dead_9600_ms, after_dead_9600_ms, dead_9600_ms + after_dead_9600_ms, kNoisy_Late_Ms, noisy_9600_ms,
                 after_noisy_9600_ms, noisy_9600_ms + after_noisy_9600_ms);
-    return ok == polls ? 0 : 1;
+    return ok == polls && program_download == Download_Stored && download_ratio <= 1.1 ? 0 : 1;
 }

@@ -51,6 +51,26 @@ Machine_Timing Machine_Timing_Of(const Plant_Timing& timing) {
     return machine;
 }
 
+// Checks every cycle of both stations that the program reset: in its file once, complete, and with
+// the result its own machine gave it. Gives how many were checked.
+int Check_Reset_Cycles(const Plant_Run& run, const Sim_Run_Log& log, const Expected_Cycles& expected) {
+    const QDir archive(run.Archive());
+    int checked = 0;
+    for (const QString& id : {QStringLiteral("S1"), QStringLiteral("S2")}) {
+        for (const Sim_Run& cycle : log.Runs(id)) {
+            if (!cycle.Finished || !cycle.Reset_By_Host) continue;
+            const Sterilizer_Cycle* record = expected.Sterilizer(id, cycle.Code);
+            EXPECT_NE(record, nullptr) << Text(cycle.Code);
+            if (!record) continue;
+            const QStringList problems = Check_Sterilizer_File(
+                Cycle_Kind::PCD_Sterilizer, archive.filePath(cycle.Code + QStringLiteral(".VRK")), cycle.Code, *record);
+            EXPECT_TRUE(problems.isEmpty()) << Text(id) << " " << Text(cycle.Code) << ":\n" << Text(problems.join(u'\n'));
+            ++checked;
+        }
+    }
+    return checked;
+}
+
 // Runs the plant to Autoclave 2's finished cycle with Autoclave 1 faulty from just before its own
 // failed cycle ends (its F903 raised from then on) for a while, then heals it, and checks that each
 // of the three cycles is archived exactly once with its own result, and that the program reset no
@@ -103,21 +123,7 @@ void Run_With_Faulty_First_Station(const QString& fault, int pcd_late_ms) {
     ASSERT_TRUE(finished) << Text(sim_log) << Text(program_log);
     const Sim_Run s2 = log.Runs(QStringLiteral("S2")).value(0);
     ASSERT_TRUE(s2.Finished && s2.Ok) << Text(sim_log);
-    const QDir archive(run.Archive());
-    int checked = 0;
-    for (const QString& id : {QStringLiteral("S1"), QStringLiteral("S2")}) {
-        for (const Sim_Run& cycle : log.Runs(id)) {
-            if (!cycle.Finished || !cycle.Reset_By_Host) continue;
-            const Sterilizer_Cycle* record = expected.Sterilizer(id, cycle.Code);
-            ASSERT_NE(record, nullptr) << Text(cycle.Code);
-            // Once, complete, and with the result its own machine gave it.
-            const QStringList problems = Check_Sterilizer_File(
-                Cycle_Kind::PCD_Sterilizer, archive.filePath(cycle.Code + QStringLiteral(".VRK")), cycle.Code, *record);
-            EXPECT_TRUE(problems.isEmpty()) << Text(id) << " " << Text(cycle.Code) << ":\n" << Text(problems.join(u'\n'));
-            ++checked;
-        }
-    }
-    EXPECT_EQ(checked, 3) << Text(sim_log);
+    EXPECT_EQ(Check_Reset_Cycles(run, log, expected), 3) << Text(sim_log);
     for (const QString& line : sim_log.split(u'\n'))
         EXPECT_FALSE(line.contains(QLatin1String("S2")) && line.contains(QLatin1String("which was not raised")))
             << Text(line);
@@ -174,6 +180,33 @@ TEST(Pcd_Line, a_stale_answer_back_to_back_with_the_next_stations_is_never_serve
     // A buffering converter: Autoclave 1's answers come 2.5 s after its requests, past any drain,
     // in front of Autoclave 2's own answer.
     Run_With_Faulty_First_Station(QStringLiteral("held"), 2500);
+}
+
+TEST(Pcd_Line, records_written_at_the_controllers_pace_are_archived_once_each_whole) {
+    // Both stations write each finished cycle's record from the program's first read of its flag:
+    // the header and count at once, the rest over seconds, long after the line has read it all.
+    Plant_Run run(kTiming, 1, Keep_The_Pcd_Line_Only);
+    const Expected_Cycles expected(Machine_Timing_Of(kTiming), kTiming.Stagger, 4);
+    QString error;
+    ASSERT_TRUE(run.Start_Sim(error)) << Text(error);
+    for (const QString& command : {QStringLiteral("record-pace S1 12"), QStringLiteral("record-pace S2 3")})
+        ASSERT_EQ(run.Control(command).value_or(QString()), QStringLiteral("ok")) << Text(command);
+    ASSERT_TRUE(run.Start_Program({QStringLiteral("--seconds"), QStringLiteral("600")}, error)) << Text(error);
+    const auto dealt_with = [&] {
+        const Sim_Run_Log log(run.Sim_Log());
+        return log.Runs(QStringLiteral("S1")).value(1).Reset_By_Host &&
+               log.Runs(QStringLiteral("S2")).value(0).Reset_By_Host;
+    };
+    const bool finished = Wait_For(dealt_with, 240000, kStep_Every_Ms, [&] { run.Step(1); });
+    const auto status = run.Stop_Program();
+    const QString sim_log = run.Sim_Log();
+    const Sim_Run_Log log(sim_log);
+    run.Stop_Sim();
+
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(finished) << Text(sim_log) << Text(run.Program_Log());
+    EXPECT_EQ(Check_Reset_Cycles(run, log, expected), 3) << Text(sim_log);
+    EXPECT_FALSE(run.Program_Log().contains(Get_Text(245))) << Text(run.Program_Log());
 }
 
 }  // namespace pcd_line_test

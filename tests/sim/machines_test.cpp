@@ -7,6 +7,7 @@
 #include "core/links/modbus_registers.h"
 #include "core/links/panel_words.h"
 #include "core/views/sterilizer_live_paint.h"
+#include "sim/pcd_cycle_record.h"
 #include "sim/plant_fixture.h"
 
 namespace machines_test {
@@ -292,6 +293,73 @@ TEST(PcdSterilizer, writes_its_next_record_over_the_last_while_it_answers_header
         EXPECT_FALSE(machine->Rewriting());
         EXPECT_EQ(machine->Cycle_Store(), next);
     }
+}
+
+TEST(PcdSterilizer, writes_its_next_record_at_its_own_pace_on_the_plants_clock) {
+    Plant_Fixture f;
+    f.Open_Saia();
+    auto* machine = dynamic_cast<Pcd_Sterilizer_Model*>(f.plant.Find("S1"));
+    machine->Set_Cycle_Store(std::vector<int32_t>(300, 1));
+    const std::vector<int32_t> next(250, 2);
+    const auto Value = [](int index) {
+        std::array<int32_t, 1000> area{};
+        int32_t count = index % 96 + 1;
+        EXPECT_EQ(PcdRdDB(PCD_Channel, 4100 + index / 96, count, area), 0) << index;
+        return area[static_cast<size_t>(index % 96)];
+    };
+    const auto Count = [] {
+        std::array<int32_t, 1000> area{};
+        EXPECT_EQ(PcdRdRTC(PCD_Channel, kPcd_Type_Register, 2050, 1, area), 0);
+        return area[0];
+    };
+    machine->Rewrite_Record_Over(next, 6, 4);
+    // The header and the count at once; the trace records as they were, past the new count too.
+    EXPECT_EQ(Value(0), 2);
+    EXPECT_EQ(Value(12), 2);
+    EXPECT_EQ(Count(), 250);
+    EXPECT_EQ(Value(13), 1);
+    EXPECT_EQ(Value(280), 1);
+    // However many requests the line serves meanwhile, the rest comes at the controller's pace: a
+    // quarter of the trace records 1.5 s on, in order.
+    for (int request = 0; request < 50; ++request) EXPECT_EQ(Value(13), 1);
+    f.Step(1.4);
+    EXPECT_EQ(Value(13), 1);
+    f.Step(0.2);
+    EXPECT_EQ(Value(13), 2);
+    EXPECT_EQ(Value(71), 2);
+    EXPECT_EQ(Value(72), 1);
+    EXPECT_TRUE(machine->Rewriting());
+    f.Step(4.5);
+    EXPECT_FALSE(machine->Rewriting());
+    EXPECT_EQ(machine->Cycle_Store(), next);
+    EXPECT_EQ(Count(), 250);
+}
+
+TEST(PcdSterilizer, with_a_record_pace_begins_its_record_at_the_hosts_read_of_the_finished_flag) {
+    Plant_Fixture f;
+    f.Open_Saia();
+    auto* machine = dynamic_cast<Pcd_Sterilizer_Model*>(f.plant.Find("S1"));
+    EXPECT_EQ(f.plant.Control("record-pace S1 5", &f.clock), "ok");
+    EXPECT_TRUE(f.plant.Control("record-pace S2 5", &f.clock).startsWith("error"));
+    EXPECT_TRUE(f.plant.Control("record-pace S1 -1", &f.clock).startsWith("error"));
+    const std::vector<int32_t> before(40, 7);
+    machine->Set_Cycle_Store(before);
+    f.Step(115);
+    ASSERT_EQ(machine->Finished_Cycles(), 1);
+    const std::vector<int32_t> record =
+        Pcd_Cycle_Record(machine->Last_Cycle(), machine->Factory_Number(), machine->Station());
+    // Finished and flagged, the record not begun until the host has seen the flag.
+    EXPECT_EQ(machine->Cycle_Store(), before);
+    const auto flags = Flags();
+    ASSERT_TRUE(flags[2] || flags[3]);
+    EXPECT_TRUE(machine->Rewriting());
+    EXPECT_TRUE(std::equal(record.begin(), record.begin() + 13, machine->Cycle_Store().begin()));
+    EXPECT_EQ(machine->Peek({kPcd_Type_Register, 2050}), static_cast<int32_t>(record.size()));
+    f.Step(2);
+    EXPECT_TRUE(machine->Rewriting());
+    f.Step(3);
+    EXPECT_FALSE(machine->Rewriting());
+    EXPECT_EQ(machine->Cycle_Store(), record);
 }
 
 }  // namespace machines_test

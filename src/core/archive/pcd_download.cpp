@@ -1,12 +1,15 @@
 #include "core/archive/pcd_download.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <array>
+#include <map>
 #include <span>
 
 #include "core/archive/download_progress.h"
 #include "core/archive/download_result.h"
 #include "core/archive/pcd_section.h"
+#include "core/common/trace_log.h"
 #include "core/links/last_cycle_queries.h"
 #include "core/links/link_state.h"
 #include "core/links/pcd_channel.h"
@@ -60,11 +63,38 @@ bool Record_Agrees(const PCD_Download_Request& request) {
     return !code || *code == request.Code;
 }
 
+// Records whose dates did not show one cycle, by machine, as last read: one read the same again
+// is stored as it reads.
+std::map<int16_t, std::vector<int32_t>> unproven_reads;
+
+// The last block of a record of `count` values as read into `values`.
+std::vector<int32_t> Last_Block_Of(std::span<const int32_t> values, int32_t count) {
+    if (count <= 0) return {};
+    const auto first = static_cast<size_t>(PCD_Record_Blocks(count) - 1) * kPCD_Block_Values;
+    if (first >= values.size()) return {};
+    return {values.begin() + static_cast<std::ptrdiff_t>(first), values.end()};
+}
+
+// The last block of a record of `count` values, read from the controller; empty for a count that
+// is 0 or no valid record.
+std::optional<std::vector<int32_t>> Read_Last_Block(int32_t count) {
+    if (count <= 0 || !Is_Record_Count(count)) return std::vector<int32_t>{};
+    const int32_t block = PCD_Record_Blocks(count) - 1;
+    const int32_t values = count - block * kPCD_Block_Values;
+    std::array<int32_t, kReceive_Values> receive{};
+    int32_t delivered = values;
+    if (PcdRdDB(PCD_Channel, kPCD_First_Data_Block + block, delivered, receive) != 0) return std::nullopt;
+    if (delivered < 0 || delivered > values) return std::nullopt;
+    // As a block read into the buffer leaves it: zeros after what was delivered.
+    std::fill(receive.begin() + delivered, receive.end(), 0);
+    return std::vector<int32_t>(receive.begin(), receive.begin() + values);
+}
+
 // The controller writes its next record over the last one a part at a time, header first or last,
-// and its count at one end: a record whose header and count read the same before its first block
-// and after its last was not rewritten while its blocks were read, and a header read before the
-// download must be the one the first block holds. A record too short to hold a whole header
-// compares the values it holds.
+// and its count at one end: a record whose header, count and last block read the same before its
+// first block and after its last was not rewritten at its ends while its blocks were read, and a
+// header read before the download must be the one the first block holds. A record too short to
+// hold a whole header compares the values it holds.
 std::optional<int> Check_Not_Rewritten(int32_t count, const PCD_Download_Request& request) {
     const size_t held = std::min<size_t>(PCD_Download_Buffer.size(), PCD_Record_Header::kValues);
     const auto Same_Start = [held](const PCD_Record_Header& header) {
@@ -72,13 +102,69 @@ std::optional<int> Check_Not_Rewritten(int32_t count, const PCD_Download_Request
                           PCD_Download_Buffer.begin());
     };
     if (request.Header && !Same_Start(*request.Header)) return Download_Out_Of_Step;
-    const auto header = Read_PCD_Record_Header();
-    if (!header) return Download_Link_Fault;
-    const auto again = Read_Count_Register();
+    const auto again = Read_PCD_Record_Ends();
     if (!again) return Download_Link_Fault;
-    if (*again != count || !Same_Start(*header)) return Download_Out_Of_Step;
-    if (request.Header && held == PCD_Record_Header::kValues && *header != *request.Header) return Download_Out_Of_Step;
+    if (again->Count != count || !Same_Start(again->Header) ||
+        again->Last_Block != Last_Block_Of(PCD_Download_Buffer, count))
+        return Download_Out_Of_Step;
     return std::nullopt;
+}
+
+std::optional<QDateTime> Record_Date_Time(int32_t date, int32_t time) {
+    if (date < 0 || time < 0) return std::nullopt;
+    const QDate day(2000 + date % 100, date / 100 % 100, date / 10000);
+    const QTime clock(time / 10000, time / 100 % 100, time % 100);
+    if (!day.isValid() || !clock.isValid()) return std::nullopt;
+    return QDateTime(day, clock, Qt::UTC);
+}
+
+// The end-of-cycle record: its data the end date (DDMMYY), its next value \ 100 the end time.
+constexpr int32_t kEnd_Record_Type = 2;
+
+// Whether the record's dates show it one cycle: it holds an end-of-cycle record, and none lies
+// before the start its header gives (values 3 and 4). A record the controller is writing over the
+// last one shows the last cycle's end under the new header, or no end yet; dates that are no date
+// show nothing.
+bool Dates_Show_One_Cycle(std::span<const int32_t> values) {
+    if (values.size() <= 4) return false;
+    const auto start = Record_Date_Time(values[3], values[4]);
+    if (!start) return false;
+    bool ended = false;
+    for (size_t i = kPCD_Header_Values; i < values.size(); i += static_cast<size_t>(PCD_Record_Values(values[i]))) {
+        if (values[i] % 100 != kEnd_Record_Type || i + 1 >= values.size()) continue;
+        const auto end = Record_Date_Time(values[i] / 100, values[i + 1] / 100);
+        if (!end || *end < *start) return false;
+        ended = true;
+    }
+    return ended;
+}
+
+PCD_Record_Header Buffer_Header() {
+    PCD_Record_Header header;
+    std::copy_n(PCD_Download_Buffer.begin(), std::min<size_t>(PCD_Download_Buffer.size(), PCD_Record_Header::kValues),
+                header.Values.begin());
+    return header;
+}
+
+// A record whose dates do not show it one cycle is stored only once a second download reads it
+// the same whole: a record the controller is writing changes as it goes on, a clock set back
+// during the cycle does not.
+bool Dates_Hold(int16_t machine) {
+    if (Dates_Show_One_Cycle(PCD_Download_Buffer)) {
+        unproven_reads.erase(machine);
+        return true;
+    }
+    const QString what = Sterilizers[machine].Name + QStringLiteral(": the record of ") + Buffer_Header().Start_Text();
+    std::vector<int32_t>& kept = unproven_reads[machine];
+    if (kept != PCD_Download_Buffer) {
+        kept = PCD_Download_Buffer;
+        TraceLog(what + QStringLiteral(" has no end, or one before its start: not stored, read again at the next poll"));
+        return false;
+    }
+    unproven_reads.erase(machine);
+    TraceLog_Always(what + QStringLiteral(" has no end, or one before its start, and read the same twice: stored as "
+                                          "it reads"));
+    return true;
 }
 
 // Only the live code read in this poll vouches for a record at once; a record that names another
@@ -150,6 +236,26 @@ std::optional<PCD_Record_Header> Read_PCD_Record_Header() {
     return header;
 }
 
+std::optional<PCD_Record_Ends> Read_PCD_Record_Ends() {
+    const auto header = Read_PCD_Record_Header();
+    if (!header) return std::nullopt;
+    const auto count = Read_Count_Register();
+    if (!count) return std::nullopt;
+    auto last = Read_Last_Block(*count);
+    if (!last) return std::nullopt;
+    return PCD_Record_Ends{*header, *count, std::move(*last)};
+}
+
+std::optional<int32_t> Read_PCD_Record_Count_Twice(const PCD_Record_Header& header) {
+    const auto count = Read_PCD_Record_Count();
+    if (!count) return std::nullopt;
+    auto last = Read_Last_Block(*count);
+    if (!last) return std::nullopt;
+    const auto again = Read_PCD_Record_Ends();
+    if (!again || *again != PCD_Record_Ends{header, *count, std::move(*last)}) return std::nullopt;
+    return count;
+}
+
 int Download_PCD_Cycle(int16_t machine, const PCD_Download_Request& request) {
     if (machine < 1 || machine > Sterilizer_Count || machine > kMax_Machines) return Download_Failed;
     PCD_Link_Params.Station = Sterilizers[machine].Station_Address;
@@ -159,7 +265,13 @@ int Download_PCD_Cycle(int16_t machine, const PCD_Download_Request& request) {
     const auto count = Read_Count_Register();
     if (!count) return Download_Link_Fault;
     if (!Is_Record_Count(*count)) return Download_Failed;
-    if (*count == 0) return Pcd_Line_In_Step_Since(mark) ? Download_Nothing_Stored : Download_Out_Of_Step;
+    if (*count == 0) {
+        // An empty store is acknowledged unstored: it must read empty twice, under the same header.
+        const auto again = Read_PCD_Record_Ends();
+        if (!again) return Download_Link_Fault;
+        if (again->Count != 0 || (request.Header && again->Header != *request.Header)) return Download_Out_Of_Step;
+        return Pcd_Line_In_Step_Since(mark) ? Download_Nothing_Stored : Download_Out_Of_Step;
+    }
     {
         auto window = Open_Download_Progress(345, PCD_Record_Blocks(*count));
         if (!Read_PCD_Record(*count, window.get())) return Download_Link_Fault;
@@ -175,6 +287,7 @@ int Download_PCD_Cycle(int16_t machine, const PCD_Download_Request& request) {
     if (const auto torn = Check_Not_Rewritten(*count, request)) return *torn;
     if (!Pcd_Line_In_Step_Since(mark) || !Record_Agrees(request)) return Download_Out_Of_Step;
     if (request.Stored && *request.Stored == PCD_Download_Buffer) return Download_Already_Stored;
+    if (!Dates_Hold(machine)) return Download_Out_Of_Step;
 
     auto window = Open_Download_Progress(346, 1);
     const int result = Save_PCD_Cycle(request.Code, request.Cycle_Ok);
@@ -186,3 +299,5 @@ int Download_PCD_Cycle(int16_t machine, bool cycle_ok) {
     if (machine < 1 || machine > Sterilizer_Count || machine > kMax_Machines) return Download_Failed;
     return Download_PCD_Cycle(machine, {cycle_ok, Sterilizers[machine].Codice_Commessa, nullptr});
 }
+
+void Reset_PCD_Downloads() { unproven_reads.clear(); }

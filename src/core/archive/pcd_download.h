@@ -47,6 +47,26 @@ struct PCD_Record_Header {
 // PCD_Channel; nothing when the read fails.
 std::optional<PCD_Record_Header> Read_PCD_Record_Header();
 
+// The parts of the controller's record that show a rewrite under way: its header, its count
+// (R2050) and its last data block.
+struct PCD_Record_Ends {
+    PCD_Record_Header Header;
+    int32_t Count = 0;
+    std::vector<int32_t> Last_Block;
+    bool operator==(const PCD_Record_Ends&) const = default;
+};
+
+// With the station packed into PCD_Channel: the record's header, then its count, then its last
+// block as that count gives it (none for a count that is 0 or no valid record); nothing when a
+// read fails.
+std::optional<PCD_Record_Ends> Read_PCD_Record_Ends();
+
+// A record given up unread (it holds no work-order code) rests on two reads as a download does:
+// with the station packed, its count, last block and header again, after `header` was read. The
+// count when both reads agree; nothing when a read failed, the count is no valid record, or the
+// two reads differ (the controller may be writing its next record: read again at the next poll).
+std::optional<int32_t> Read_PCD_Record_Count_Twice(const PCD_Record_Header& header);
+
 // What a download is to store and check against.
 struct PCD_Download_Request {
     bool Cycle_Ok = true;  // the controller reported the cycle finished OK
@@ -62,19 +82,26 @@ struct PCD_Download_Request {
 
 // Downloads the last cycle of sterilizer `machine` (1-based) into the file of `request.Code`.
 // Returns a Download_Result: Download_Stored when the section was appended; Download_Nothing_Stored
-// when R2050 is 0; Download_Already_Stored when the record is `request.Stored` or the file already
-// holds it; Download_Link_Fault when a driver read failed; Download_Out_Of_Step, with nothing
-// written, when the line was out of step during the reads or the record disagrees with what the
-// live poll showed (the result of its end-of-cycle record is not the one reported, or its
-// work-order code is not `request.Code`, or that is empty); Download_Failed when the count is no
-// valid record (below 0 or beyond the most a record holds), or the section was not appended (the
-// operator has been told).
+// when R2050 reads 0 twice (with the header, when given, the same); Download_Already_Stored when
+// the record is `request.Stored` or the file already holds it; Download_Link_Fault when a driver
+// read failed; Download_Out_Of_Step, with nothing written, when the line was out of step during the
+// reads or the record disagrees with what the live poll showed (the result of its end-of-cycle
+// record is not the one reported, or its work-order code is not `request.Code`, or that is empty);
+// Download_Failed when the count is no valid record (below 0 or beyond the most a record holds),
+// or the section was not appended (the operator has been told).
 // A record whose code is not the machine's live Codice_Commessa, or read while that is blank, is
 // read whole twice and stored only when both reads agree. A record the controller rewrote while it
-// was read is never stored: its header (values 0 to 7) and count must be the same before the first
-// block (`request.Header`, when given, too) and after the last, else Download_Out_Of_Step. Shows
-// no message of its own.
+// was read is never stored: its header (values 0 to 7; `request.Header` too, when given), count
+// and last block must read the same after the last block as before, else Download_Out_Of_Step. A
+// record whose dates do not show it one cycle (no end-of-cycle record with a date and time, or one
+// before the header's start: most likely a new header over the last cycle's samples) gives
+// Download_Out_Of_Step with its values kept, and is stored as it reads only when a later call
+// reads it the same whole (a controller clock set back during the cycle). Shows no message of its
+// own.
 int Download_PCD_Cycle(int16_t machine, const PCD_Download_Request& request);
 
 // The same, into the file of the machine's Codice_Commessa, with no record stored before.
 int Download_PCD_Cycle(int16_t machine, bool cycle_ok);
+
+// No record kept from an earlier download, as at program start.
+void Reset_PCD_Downloads();

@@ -1,5 +1,6 @@
 #include "core/links/link_state.h"
 
+#include "core/archive/pcd_download.h"
 #include "core/links/live_values.h"
 #include "core/links/pcd_channel.h"
 #include "core/links/pcd_handshake.h"
@@ -29,5 +30,6 @@ void Reset_Link_State() {
     PCD_Download_Buffer.clear();
     Reset_PCD_Channel();
     Reset_PCD_Handshakes();
+    Reset_PCD_Downloads();
     Reset_Panel_Words();
 }

@@ -426,7 +426,8 @@ bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok, bool fla
         if (now < *flag_state.Blank_Wait_Until) return true;
     }
     if (code.isEmpty()) {
-        const auto count = Read_In_Step(machine, [] { return Read_PCD_Record_Count(); });
+        // Given up unread only on two reads that agree: a header may be half written.
+        const auto count = Read_In_Step(machine, [&] { return Read_PCD_Record_Count_Twice(*header); });
         if (!count) {
             keep_request();
             Starved(machine);

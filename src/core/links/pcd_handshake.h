@@ -21,7 +21,7 @@ inline constexpr qint64 kPCD_Stale_Bound_Ms = 600'000;
 // whatever the live code shows. A record that holds no code (and some values) is a cycle run
 // without a work order: one notice names the machine and the live code, the cycle is not
 // archived, its flag is reset and the serving ends (the later events wait for the next turn); the
-// record's header read tells it, with no whole read.
+// record's header, count and last block, read twice alike, tell it, with no whole read.
 //
 // Each machine's last acknowledged record (its header, how its cycle ended, how far its reset got,
 // its count and a digest of its values where it was read whole, whether its flag was read clear

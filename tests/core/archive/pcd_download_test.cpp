@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
+#include <iterator>
 
 #include "core/archive/download_result.h"
 #include "core/archive/pcd_download.h"
@@ -61,10 +63,17 @@ void Store(Download_Plant& plant, std::vector<int32_t> values) {
     Sterilizers[kPcd_Sterilizer].Codice_Commessa = QStringLiteral("ZZ42");
 }
 
+// The end-of-cycle record: ended 15 March 2024 at 12:00:00, OK or failed.
+std::vector<int32_t> End_Values(bool ok = true, int32_t date = 150324, int32_t time = 120000) {
+    return {date * 100 + 2, time * 100, ok ? 0 : 100};
+}
+
+// `count` values: the header, samples, and from 16 values on the end-of-cycle record last.
 std::vector<int32_t> Steady_Record(int count, const char* code = "ZZ 42") {
     std::vector<int32_t> values = Header_Values(3, code);
     while (static_cast<int>(values.size()) < count) values.push_back(1341030501);
     values.resize(static_cast<size_t>(count));
+    if (count >= 16) std::ranges::copy(End_Values(), values.end() - 3);
     return values;
 }
 
@@ -97,6 +106,9 @@ TEST(PCD_Download, trace_records_are_written_by_their_type_with_the_workstation_
                                      10003507, 12305, 0, 0, 0});
         Store(plant, values);
 
+        // Its end is dated no date: stored once read the same again.
+        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Out_Of_Step);
+        EXPECT_TRUE(plant.Archive_Files().isEmpty());
         EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), 0);
 
         QStringList expected = Header_Lines(QStringLiteral("3 - Rubber 121"), QStringLiteral("121.5 \u00B0C"));
@@ -138,6 +150,8 @@ TEST(PCD_Download, header_fields_follow_the_configured_programs_and_the_values_a
         Download_Plant plant;
         Download_Operator operator_;
         Store(plant, c.values);
+        // No end-of-cycle record: stored once read the same again.
+        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Out_Of_Step) << c.what;
         EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), 0) << c.what;
         EXPECT_EQ(plant.Plain_Lines("ZZ42.VRK"), c.lines) << c.what;
     }
@@ -147,7 +161,9 @@ TEST(PCD_Download, a_negative_configured_temperature_and_a_failed_cycle_are_writ
     Download_Plant plant;
     Download_Operator operator_;
     Sterilizers[kPcd_Sterilizer].Cycles[3].Sterilizing_Temperature = -1;
-    Store(plant, Header_Values());
+    std::vector<int32_t> values = Header_Values();
+    std::ranges::copy(End_Values(false), std::back_inserter(values));
+    Store(plant, values);
     EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, false), 0);
     const QStringList lines = plant.Plain_Lines("ZZ42.VRK");
     EXPECT_EQ(lines.value(8), "Sterilizing result: 0 - Cycle FAILED");
@@ -163,16 +179,23 @@ TEST(PCD_Download, reads_full_data_blocks_and_a_last_shorter_one) {
         {96, {"DB4100+96"}},
         {97, {"DB4100+96", "DB4101+1"}},
         {500, {"DB4100+96", "DB4101+96", "DB4102+96", "DB4103+96", "DB4104+96", "DB4105+20"}},
+        {3030, {}},
     };
     for (const Case& c : cases) {
         Download_Plant plant;
         Download_Operator operator_;
         Store(plant, Steady_Record(c.values));
         EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), 0) << c.values;
-        // After the last block the header and the count again: a record rewritten meanwhile shows.
-        EXPECT_EQ(plant.saia.Reads, (QStringList{"R2050+1"} + c.block_reads + QStringList{"DB4100+8", "R2050+1"}))
+        QStringList block_reads = c.block_reads;
+        if (block_reads.isEmpty())
+            for (int b = 0; b * 96 < c.values; ++b)
+                block_reads << QStringLiteral("DB%1+%2").arg(4100 + b).arg(std::min(96, c.values - b * 96));
+        // After the last block the header, the count and the last block again: a record rewritten
+        // meanwhile shows.
+        EXPECT_EQ(plant.saia.Reads,
+                  (QStringList{"R2050+1"} + block_reads + QStringList{"DB4100+8", "R2050+1", block_reads.last()}))
             << c.values;
-        const int blocks = static_cast<int>(c.block_reads.size());
+        const int blocks = static_cast<int>(block_reads.size());
         EXPECT_EQ(operator_.Windows(), (QStringList{Get_Text(345) + QStringLiteral(" %1/%1").arg(blocks),
                                                     Get_Text(346) + " 1/1"}))
             << c.values;
@@ -185,7 +208,8 @@ TEST(PCD_Download, an_empty_record_is_done_without_a_window_or_a_file) {
     Download_Operator operator_;
     Sterilizers[kPcd_Sterilizer].Codice_Commessa = QStringLiteral("ZZ42");
     EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Nothing_Stored);
-    EXPECT_EQ(plant.saia.Reads, QStringList{"R2050+1"});
+    // Read empty twice, the header between.
+    EXPECT_EQ(plant.saia.Reads, (QStringList{"R2050+1", "DB4100+8", "R2050+1"}));
     EXPECT_TRUE(operator_.Windows().isEmpty());
     EXPECT_TRUE(plant.Archive_Files().isEmpty());
 }
@@ -233,10 +257,14 @@ TEST(PCD_Download, a_block_delivering_fewer_values_leaves_zeros_not_the_block_be
     Download_Operator operator_;
     Store(plant, Steady_Record(192));
     plant.saia.Short_Blocks[4101] = 10;
-    EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), 0);
+    // Its end lost with the values the block left out: stored once read the same again.
+    EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Out_Of_Step);
     ASSERT_EQ(PCD_Download_Buffer.size(), 192u);
     EXPECT_EQ(PCD_Download_Buffer[96 + 9], 1341030501);
     EXPECT_EQ(PCD_Download_Buffer[96 + 10], 0);
+    EXPECT_EQ(PCD_Download_Buffer[191], 0);
+    EXPECT_TRUE(plant.Archive_Files().isEmpty());
+    EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), 0);
     EXPECT_EQ(PCD_Download_Buffer[191], 0);
 }
 
@@ -253,6 +281,8 @@ TEST(PCD_Download, a_record_missing_values_it_needs_asks_to_save_again_until_the
             .Expect_Question(question, false)
             .Expect_Message(Get_Text(247), Icon_Exclamation);
         Store(plant, values);
+        // No end that holds a date: asked about once read the same again.
+        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Out_Of_Step);
         EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), 1);
         EXPECT_TRUE(plant.Archive_Files().isEmpty());
         EXPECT_FALSE(operator_.Any_Window_Open());
@@ -274,8 +304,8 @@ namespace {
 
 // A record that ends with the end-of-cycle record: OK (0) or failed (1) in its third value.
 std::vector<int32_t> Ended_Record(const char* code, bool ok) {
-    std::vector<int32_t> values = Steady_Record(40, code);
-    values.insert(values.end(), {13002, 142000, ok ? 0 : 100});
+    std::vector<int32_t> values = Steady_Record(43, code);
+    values.back() = ok ? 0 : 100;
     return values;
 }
 
@@ -350,6 +380,87 @@ TEST(PCD_Download, the_record_last_stored_from_the_machine_read_again_is_not_wri
 
     plant.Pcd().Poke({kPCD_First_Data_Block, 4}, 101500);  // the next cycle's record
     EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, {true, "ZZ42", &stored}), Download_Stored);
+}
+
+TEST(PCD_Download, a_record_whose_dates_do_not_show_one_cycle_is_stored_only_once_read_the_same_again) {
+    struct Case {
+        const char* what;
+        int32_t start_date, start_time, end_date, end_time;
+        bool at_once;
+    } cases[] = {
+        {"ended after it started", 150324, 93015, 150324, 120000, true},
+        {"ended as it started", 150324, 93015, 150324, 93015, true},
+        {"ended after midnight", 150324, 235000, 160324, 2000, true},
+        {"ended an hour before it started", 150324, 93015, 150324, 83015, false},
+        {"ended the day before", 150324, 93015, 140324, 235959, false},
+        {"ended on no date", 150324, 93015, 0, 120000, false},
+        {"started on no date", 0, 93015, 150324, 120000, false},
+    };
+    for (const Case& c : cases) {
+        Download_Plant plant;
+        Download_Operator operator_;
+        std::vector<int32_t> values = Steady_Record(200);
+        values[3] = c.start_date;
+        values[4] = c.start_time;
+        std::ranges::copy(End_Values(true, c.end_date, c.end_time), values.end() - 3);
+        Store(plant, values);
+        if (!c.at_once) {
+            EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Out_Of_Step) << c.what;
+            EXPECT_TRUE(plant.Archive_Files().isEmpty()) << c.what;
+        }
+        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Stored) << c.what;
+        EXPECT_EQ(PCD_Download_Buffer, values) << c.what;
+        EXPECT_EQ(plant.Plain_Lines("ZZ42.VRK").count("[050-Cycle Data]"), 1) << c.what;
+    }
+}
+
+TEST(PCD_Download, a_record_read_otherwise_each_time_is_never_stored_as_it_reads) {
+    Download_Plant plant;
+    Download_Operator operator_;
+    // A new header over the last cycle's samples and end, then more of the new record written.
+    std::vector<int32_t> values = Steady_Record(300);
+    std::ranges::copy(End_Values(true, 150324, 91000), values.end() - 3);
+    values[4] = 103015;
+    Store(plant, values);
+    EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Out_Of_Step);
+    std::fill(values.begin() + 13, values.begin() + 150, 1201000501);
+    Store(plant, values);
+    EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Out_Of_Step);
+    EXPECT_TRUE(plant.Archive_Files().isEmpty());
+    // The record whole: stored at once.
+    std::fill(values.begin() + 150, values.end(), 1201000501);
+    std::ranges::copy(End_Values(true, 150324, 110000), values.end() - 3);
+    Store(plant, values);
+    EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Stored);
+    EXPECT_EQ(PCD_Download_Buffer, values);
+}
+
+TEST(PCD_Download, a_last_block_that_reads_otherwise_after_the_last_block_stores_nothing) {
+    Download_Plant plant;
+    Download_Operator operator_;
+    Store(plant, Steady_Record(250));
+    // The first read of one value of the last block comes otherwise than the read after.
+    plant.Pcd().Faults().Add_Corruption({{kPCD_First_Data_Block + 2, 30}, 1201000501});
+    EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Out_Of_Step);
+    EXPECT_TRUE(plant.Archive_Files().isEmpty());
+    EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Stored);
+    EXPECT_EQ(PCD_Download_Buffer, Steady_Record(250));
+}
+
+TEST(PCD_Download, an_empty_store_written_while_it_is_read_is_not_taken_for_empty) {
+    for (const bool header_known : {false, true}) {
+        Download_Plant plant;
+        Download_Operator operator_;
+        Store(plant, {});
+        const PCD_Record_Header empty_header;
+        PCD_Download_Request request{true, "ZZ42"};
+        if (header_known) request.Header = &empty_header;
+        // The controller writes its record, count first, right after the count was read empty.
+        plant.Pcd().Rewrite_Record(Steady_Record(200), Pcd_Sterilizer_Model::Rewrite_Order::Header_Last, 1, 1000);
+        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, request), Download_Out_Of_Step) << header_known;
+        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, {true, "ZZ42"}), Download_Stored) << header_known;
+        EXPECT_EQ(PCD_Download_Buffer, Steady_Record(200)) << header_known;
+    }
 }
 
 }  // namespace pcd_download_test

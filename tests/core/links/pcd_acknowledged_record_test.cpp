@@ -23,6 +23,9 @@
 #include "core/settings/settings.h"
 #include "platform/link_errors.h"
 #include "platform/saia_driver.h"
+#include "core/archive/pcd_section.h"
+#include "core/links/link_state.h"
+#include "sim/pcd_cycle_record.h"
 #include "sim/pcd_sterilizer_model.h"
 #include "support/links/handshake_support.h"
 
@@ -50,8 +53,16 @@ struct Station_Fixture {
         Set_PCD_Code(plant, "S1", "AB0001");
         plant.Poke("S1", "DB4100:3", 150324);
         plant.Poke("S1", "DB4100:4", 93015);
+        Set_End(150324, 120000);
         Put_Archive_File(plant, "AB0001.VRK", "");
         first_record = Station().Cycle_Store();
+    }
+    // The date and time in the record's end-of-cycle record (its last three values).
+    void Set_End(int32_t date, int32_t time) {
+        std::vector<int32_t> values = Station().Cycle_Store();
+        values[values.size() - 3] = date * 100 + 2;
+        values[values.size() - 2] = time * 100;
+        Station().Set_Cycle_Store(values);
     }
     // One poll, a few seconds after the last as the scheduler makes them; what the main window
     // and the viewers saw meanwhile.
@@ -193,6 +204,37 @@ std::vector<int32_t> Steady_Record(const std::vector<int32_t>& like, int32_t tim
     values.insert(values.end(), like.end() - 3, like.end());  // the end-of-cycle record
     return values;
 }
+
+// The PCD line at 9,600 baud on the plant's clock: each exchange moves it on by the time its
+// request and reply take on the line (10 bits a byte) and 10 ms of turn-around, so that a
+// controller writing at its own pace meets the program's reads as on a real line.
+class Paced_Line final : public Saia_Transport {
+public:
+    explicit Paced_Line(Link_Plant& plant) : plant_(plant) { Set_Saia_Transport(this); }
+    ~Paced_Line() override { Set_Saia_Transport(&plant_.saia); }
+    int32_t Open_Port(int32_t port, int32_t baud) override { return plant_.saia.Open_Port(port, baud); }
+    void Close_Port(int32_t port) override { plant_.saia.Close_Port(port); }
+    int32_t Read(int32_t port, int32_t station, Pcd_Space space, int32_t address, int32_t count,
+                 std::vector<int32_t>& values) override {
+        return Paced([&] { return plant_.saia.Read(port, station, space, address, count, values); });
+    }
+    int32_t Write_Flags(int32_t port, int32_t station, int32_t first, const std::vector<int32_t>& values) override {
+        return Paced([&] { return plant_.saia.Write_Flags(port, station, first, values); });
+    }
+    uint64_t Out_Of_Step_Count(int32_t port) const override { return plant_.saia.Out_Of_Step_Count(port); }
+    void Await_Quiet(int32_t port) override { plant_.saia.Await_Quiet(port); }
+
+private:
+    template <typename Exchange>
+    int32_t Paced(Exchange exchange) {
+        const qsizetype before = plant_.saia.Line().Sent.size() + plant_.saia.Line().Received.size();
+        const int32_t result = exchange();
+        const qsizetype bytes = plant_.saia.Line().Sent.size() + plant_.saia.Line().Received.size() - before;
+        plant_.Step(static_cast<double>(bytes) * 10.0 / 9600.0 + 0.010);
+        return result;
+    }
+    Link_Plant& plant_;
+};
 
 // Each section of the file as the record it came from: "old", "new", or "torn" when it mixes them.
 QStringList Section_Records(const QStringList& lines) {
@@ -566,6 +608,94 @@ TEST(PCDAcknowledgedRecord, a_next_record_under_the_same_header_is_stored_once_t
     EXPECT_TRUE(f.script.Done());
 }
 
+TEST(PCDAcknowledgedRecord, a_record_written_header_first_at_the_controllers_pace_is_stored_whole_at_a_later_poll) {
+    // The station writes each finished cycle's record from the program's first read of its flag:
+    // its header and count at once, the rest over a few seconds, more slowly than the line reads.
+    for (const double pace : {3.0, 12.0}) {
+        test_clock_ms = 0;
+        Start_Clocks();
+        Debug = false;
+        Link_Plant plant{{"[Machines Configuration]", "COM2,9600", "PCD One,1,5,1,F1"}};
+        plant.Open_Links();
+        Make_Archive(plant);
+        Scripted_Prompts script;
+        Watching_Prompts prompts{script, plant.window.log};
+        Recording_Cycle_Viewers viewers{plant.window.log};
+        Paced_Line line(plant);
+        auto& station = dynamic_cast<Pcd_Sterilizer_Model&>(plant.Machine("S1"));
+        station.Set_Record_Pace(pace);
+        const auto Raised = [&] { return Peek(plant, "S1", "F902") + Peek(plant, "S1", "F903") > 0; };
+
+        std::vector<Sterilizer_Cycle> cycles;
+        int polls_meeting_a_record_half_written = 0;
+        for (int poll = 0; poll < 400; ++poll) {
+            test_clock_ms += 4'000;
+            plant.Step(4);
+            if (station.Finished_Cycles() > static_cast<int>(cycles.size())) cycles.push_back(station.Last_Cycle());
+            if (cycles.size() >= 3 && !Raised() && !station.Rewriting()) break;
+            plant.Poke("S1", "F901", 0);  // the work order's acceptance is not what this is about
+            const int files = static_cast<int>(Archive_Files(plant).size());
+            Poll_PCD_Sterilizer(1);
+            if (station.Rewriting()) {
+                // Nothing stored, nothing reset: the record is read again at the next poll.
+                ++polls_meeting_a_record_half_written;
+                EXPECT_TRUE(Raised()) << pace << " poll " << poll;
+                EXPECT_EQ(static_cast<int>(Archive_Files(plant).size()), files) << pace << " poll " << poll;
+            }
+        }
+        ASSERT_EQ(cycles.size(), 3u) << pace;
+        EXPECT_GE(polls_meeting_a_record_half_written, 3) << pace;
+        EXPECT_FALSE(Raised()) << pace;
+        // Each cycle's file holds one section: that cycle's whole record.
+        EXPECT_EQ(Archive_Files(plant).size(), cycles.size()) << pace;
+        for (const Sterilizer_Cycle& cycle : cycles) {
+            PCD_Download_Buffer = Pcd_Cycle_Record(cycle, station.Factory_Number(), station.Station());
+            QString failure;
+            const auto block = PCD_Cycle_Section(cycle.Ok, failure);
+            ASSERT_TRUE(block) << pace;
+            const QStringList lines = Archive_Lines(plant, cycle.Order.Code + ".VRK");
+            EXPECT_EQ(Section_Count(lines, 50), 1) << pace << " " << cycle.Order.Code.toStdString();
+            EXPECT_EQ(lines.mid(0, block->Lines.size()).join('\n').toStdString(), block->Lines.join('\n').toStdString())
+                << pace << " " << cycle.Order.Code.toStdString();
+        }
+        EXPECT_TRUE(script.Done()) << pace;
+    }
+}
+
+TEST(PCDAcknowledgedRecord, a_record_whose_end_lies_before_its_start_is_stored_as_it_reads_after_two_equal_reads) {
+    // The controller's clock was set back during the cycle: its end reads an hour before its start.
+    Station_Fixture f;
+    f.Set_End(150324, 83015);
+    const std::vector<int32_t> record = f.Station().Cycle_Store();
+    EXPECT_TRUE(f.Poll_Reads_Record());
+    EXPECT_EQ(f.Flag(902), 1);
+    EXPECT_EQ(f.Sections(), 0);
+    EXPECT_TRUE(f.Poll_Reads_Record());
+    EXPECT_EQ(f.Flag(902), 0);
+    ASSERT_EQ(f.Sections(), 1);
+    EXPECT_TRUE(Archive_Lines(f.plant, "AB0001.VRK").contains("02 083015"));
+    EXPECT_EQ(PCD_Download_Buffer, record);
+
+    // Two reads that differ are no proof: the next cycle's record, its end still the last one's,
+    // then its own end written, but before its start.
+    f.Poll();
+    std::vector<int32_t> next = f.Next_Record();
+    next[next.size() - 2] = 93000 * 100;
+    f.Station().Set_Cycle_Store(next);
+    f.plant.Poke("S1", "F902", 1);
+    EXPECT_TRUE(f.Poll_Reads_Record());
+    next[next.size() - 2] = 103000 * 100;
+    f.Station().Set_Cycle_Store(next);
+    EXPECT_TRUE(f.Poll_Reads_Record());
+    EXPECT_EQ(f.Flag(902), 1);
+    EXPECT_EQ(f.Sections(), 1);
+    EXPECT_TRUE(f.Poll_Reads_Record());
+    EXPECT_EQ(f.Flag(902), 0);
+    EXPECT_EQ(f.Sections(), 2);
+    EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
+    EXPECT_TRUE(f.script.Done());
+}
+
 // Each finished flag has its own window, wait and pace: F903 read raised beside F902 keeps no
 // window of F902's open, and a wait of F902 never delays F903's new record.
 TEST(PCDAcknowledgedRecord, each_finished_flag_waits_and_is_proved_on_its_own) {
@@ -740,6 +870,58 @@ TEST(PCDAcknowledgedRecord, a_memory_of_an_earlier_version_still_names_its_recor
     for (int poll = 0; poll < 4; ++poll) EXPECT_FALSE(f.Poll_Reads_Record());
     EXPECT_EQ(f.Flag(902), 1);
     EXPECT_EQ(f.Sections(), 1);
+}
+
+TEST(PCDAcknowledgedRecord, a_record_met_half_written_is_not_given_up_as_empty_or_without_a_work_order) {
+    using Order = Pcd_Sterilizer_Model::Rewrite_Order;
+    struct Road {
+        const char* what;
+        bool last_without_code;  // the record dealt with before held no work-order code
+        bool emptied;            // the controller empties its store as it begins the next record
+        Order order;
+        int values_per_request;
+        // The writing begins at one of the poll's requests up to this one: from its header read
+        // on (the fourth request), or its count read on, the record reads as one being written.
+        int last_request;
+    };
+    // The controller writes its next record while the poll reads what gives a cycle up: a header
+    // whose code is not written yet, or an empty store whose count comes last.
+    const Road roads[] = {
+        {"a header written a few values at a time over one without a code", true, false, Order::Header_First, 5, 4},
+        {"a record written over an empty store, its header last", false, true, Order::Header_Last, 1000, 10},
+    };
+    for (const Road& road : roads) {
+        for (int after_requests = 0; after_requests < road.last_request; ++after_requests) {
+            const std::string what = std::string(road.what) + ", from request " + std::to_string(after_requests + 1);
+            Station_Fixture f;
+            if (road.last_without_code) {
+                for (int value = 5; value <= 7; ++value) f.plant.Poke("S1", QStringLiteral("DB4100:%1").arg(value), 0);
+                f.Poll();  // nothing known yet of the machine: a record without a code waits once
+                test_clock_ms += 60'000;
+            }
+            f.Poll();
+            ASSERT_EQ(f.Flag(902), 0) << what;
+            f.Poll();
+            Reset_Operator_Notices();
+            const int sections = f.Sections();
+            if (road.emptied) f.Station().Set_Cycle_Store({});
+
+            // The next cycle, under work order AB0001, finished: its record is being written.
+            f.Station().Rewrite_Record(f.Next_Record(), road.order, after_requests, road.values_per_request);
+            f.plant.Poke("S1", "F902", 1);
+            for (int poll = 0; poll < 6 && f.Flag(902) == 1; ++poll) {
+                f.Poll();
+                // Reset only once that cycle is stored.
+                if (f.Flag(902) == 0) EXPECT_EQ(f.Sections(), sections + 1) << what;
+            }
+            EXPECT_EQ(f.Flag(902), 0) << what;
+            const QStringList lines = Archive_Lines(f.plant, "AB0001.VRK");
+            EXPECT_EQ(Section_Count(lines, 50), sections + 1) << what;
+            EXPECT_EQ(lines.filter(Get_Text(350) + ": 103015").size(), 1) << what;
+            EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << what;
+            EXPECT_TRUE(f.script.Done()) << what;
+        }
+    }
 }
 
 }  // namespace pcd_acknowledged_record_test

@@ -154,7 +154,7 @@ TEST(PCDCycleRecord, a_record_met_again_is_a_repeat_until_its_flag_is_seen_clear
     EXPECT_EQ(Section_Count(Archive_Lines(f.plant, "AB0001.VRK"), 50), 1);
 
     // The controller writes its new record: the next try stores it and acknowledges it.
-    f.plant.Poke("S1", "DB4100:4", 101500);
+    Set_PCD_Record_Times(f.plant, "S1", 101500, 103000);
     test_clock_ms += 60'000;
     f.Poll();
     EXPECT_EQ(f.Flag(902), 0);

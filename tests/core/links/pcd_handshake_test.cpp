@@ -149,10 +149,17 @@ TEST(PCDHandshake, a_record_without_a_work_order_code_is_given_up_with_one_notic
         EXPECT_TRUE(f.Trace().contains(notice)) << live.data();
         EXPECT_EQ(f.Flag(902), 0) << live.data();
         EXPECT_EQ(f.Flag(904), 1) << live.data();  // the later events wait for the next turn
-        // The header told it: no block of the record beyond it was read.
-        int block_reads = 0;
-        for (const Sbus_Request& r : PCD_Requests_Since(f.plant, from)) block_reads += r.Command == Sbus_Read_Data_Block;
-        EXPECT_EQ(block_reads, 1) << live.data();
+        // The header told it, read twice alike with the count and the last block: the record was
+        // not read whole.
+        const int32_t last_block = 4100 + (Peek(f.plant, "S1", "R2050") - 1) / 96;
+        ASSERT_GT(last_block, 4100) << live.data();
+        QStringList block_reads;
+        for (const Sbus_Request& r : PCD_Requests_Since(f.plant, from))
+            if (r.Command == Sbus_Read_Data_Block) block_reads << QStringLiteral("DB%1").arg(r.Address);
+        const QString last = QStringLiteral("DB%1").arg(last_block);
+        EXPECT_EQ(block_reads.count("DB4100"), 2) << live.data();
+        EXPECT_GE(block_reads.count(last), 2) << live.data();
+        EXPECT_EQ(block_reads.count("DB4100") + block_reads.count(last), block_reads.size()) << live.data();
         EXPECT_EQ(Archive_Lines(f.plant, "K124.VRK"), QStringList{}) << live.data();
 
         f.script.Expect_Message(Work_Order_Notice(344, QString(live), "PCD One"), Icon_Information);

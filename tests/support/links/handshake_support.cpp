@@ -165,6 +165,12 @@ void Set_PCD_Record_Result(Link_Plant& plant, const QString& id, bool ok) {
     plant.Poke(id, QStringLiteral("DB%1:%2").arg(4100 + last / 96).arg(last % 96), ok ? 0 : 100);
 }
 
+void Set_PCD_Record_Times(Link_Plant& plant, const QString& id, int32_t start, int32_t end) {
+    plant.Poke(id, QStringLiteral("DB4100:4"), start);
+    const int end_time = Peek(plant, id, QStringLiteral("R2050")) - 2;
+    plant.Poke(id, QStringLiteral("DB%1:%2").arg(4100 + end_time / 96).arg(end_time % 96), end * 100);
+}
+
 void Set_Panel_Code(Link_Plant& plant, const QString& id, const QByteArray& code) {
     for (int w = 0; w < 6; ++w) {
         const auto low = 2 * w < code.size() ? static_cast<uint8_t>(code[2 * w]) : 0;

@@ -99,6 +99,9 @@ std::vector<Sbus_Request> PCD_Requests_Since(Link_Plant& plant, qsizetype from);
 bool Reads_PCD_Record(const std::vector<Sbus_Request>& requests);
 // The result a PCD sterilizer's cycle record holds: the last value of its end-of-cycle record.
 void Set_PCD_Record_Result(Link_Plant& plant, const QString& id, bool ok);
+// The start time (hhmmss) in a PCD sterilizer's record header and the end time in its end-of-cycle
+// record, as a controller writes them for its next cycle.
+void Set_PCD_Record_Times(Link_Plant& plant, const QString& id, int32_t start, int32_t end);
 void Set_Panel_Code(Link_Plant& plant, const QString& id, const QByteArray& code);
 
 // Word or flag of a machine's memory ("0:952", "F902", "3269").
