@@ -211,7 +211,7 @@ TEST_F(Smb_Share, a_share_refused_or_unreachable_is_waited_for_quietly_then_name
                 QStringList shown;
             } no;
             Set_Prompts(&no);
-            EXPECT_EQ(Download_QD_Cycle(1, 57, base_name, &hooks), Download_Nothing_Stored) << c.name;
+            EXPECT_EQ(Download_QD_Cycle(1, 57, base_name, &hooks), Download_Given_Up) << c.name;
             Set_Prompts(&prompts);
             ASSERT_EQ(no.shown.size(), 1) << c.name;
             EXPECT_TRUE(no.shown[0].startsWith(question_start)) << no.shown[0].toStdString();

@@ -39,10 +39,6 @@ constexpr int kSamples_Per_Repaint = 100;
 constexpr int kProgress_Icon = 3;
 constexpr int kProgress_Min_Width = 6000;
 
-// A machine may count a cycle before its report is on the share, or whole: a report that cannot be
-// read yet is read again at later polls for this long before the operator is asked.
-constexpr qint64 kReport_Wait_Ms = 120'000;
-
 Settable_Clock retry_clock;
 
 // By machine: the cycle whose report could not be read yet, since when, and whether the operator
@@ -79,6 +75,7 @@ struct Unread {
     QString What;   // the report, sample file or share named
     QString Error;
     bool Share = false;  // the share itself was not reached
+    bool Left_Over = false;  // a whole report, left from before: it may be stored as it is
 };
 
 // One import: the progress window it keeps open and the failure exit.
@@ -125,8 +122,9 @@ private:
     // The report of this cycle is missing while the machine's last finished cycle's report is on
     // the share: the operator is told once, as the machine's later cycles wait for this one.
     void Tell_Missing_Report(const QString& share_path, const QString& error);
-    // The files cannot be read into a cycle yet: wait quietly, then ask once.
-    int16_t Not_Yet_Readable(const Unread& unread);
+    // The files cannot be read into the new cycle yet: wait quietly, then ask. Nothing: the
+    // operator chose to store the report read as it is.
+    std::optional<int16_t> Not_Yet_Readable(const Unread& unread, const QD_Cycle_Identity* read = nullptr);
 
     const int16_t index_;
     const Sterilizer_Record& machine_;
@@ -243,7 +241,7 @@ void Import::Tell_Missing_Report(const QString& share_path, const QString& error
                   Icon_Exclamation);
 }
 
-int16_t Import::Not_Yet_Readable(const Unread& unread) {
+std::optional<int16_t> Import::Not_Yet_Readable(const Unread& unread, const QD_Cycle_Identity* read) {
     progress_.reset();
     const qint64 now = retry_clock.Now_Ms();
     auto [found, fresh] = report_waits.try_emplace(index_, Report_Wait{cycle_, now, false});
@@ -255,17 +253,41 @@ int16_t Import::Not_Yet_Readable(const Unread& unread) {
                           QStringLiteral("' (") + unread.Error + u')';
     if (fresh) TraceLog(trace + QStringLiteral(" cannot be read yet; read again quietly at the next polls"));
     Report_Wait& wait = found->second;
-    if (now - wait.Since_Ms < kReport_Wait_Ms || wait.Asked || Link_Faults_Quiet()) return Download_Out_Of_Step;
+    if (now - wait.Since_Ms < kQD_Report_Wait_Ms || wait.Asked || Link_Faults_Quiet()) return Download_Out_Of_Step;
+    // The cycle stored already under this number, still there after the wait: offered again.
+    if (unread.Look == QD_Report_Look::Held && read && hooks_ && hooks_->Offered_After_Wait &&
+        hooks_->Offered_After_Wait(*read)) {
+        report_waits.erase(index_);
+        TraceLog_Always(machine_.Name + QStringLiteral(": cycle %1: its report is still that of the cycle stored "
+                                                       "already under this number, two minutes on: that cycle "
+                                                       "offered again; acknowledged, not stored again")
+                                            .arg(cycle_));
+        return Download_Already_Stored;
+    }
     wait.Asked = true;
     const QString question = Get_Text(unread.Share ? 685.5 : 684.5)
                                  .arg(machine_.Name, QString::number(cycle_), unread.What, unread.Error);
-    if (Ask_Yes_No(question, Icon_Exclamation, false)) {
-        TraceLog_Always(trace + QStringLiteral(": the operator waits for it; read again silently at each poll"));
-        return Download_Out_Of_Step;
+    const QString store_question =
+        unread.Left_Over && read
+            ? Get_Text(697).arg(machine_.Name, QString::number(cycle_), unread.What, QD_Start_Text(*read))
+            : QString();
+    switch (Ask_QD_Wait_Question(question, store_question)) {
+        case QD_Wait_Answer::Wait_On:
+            // Waited for quietly again, and asked again at the end.
+            wait = Report_Wait{cycle_, now, false};
+            if (hooks_) hooks_->Waited_On_By_Operator = true;
+            TraceLog_Always(trace + QStringLiteral(": the operator waits for it; read again quietly, and asked again "
+                                                   "in two minutes"));
+            return Download_Out_Of_Step;
+        case QD_Wait_Answer::Store_As_It_Is:
+            report_waits.erase(index_);
+            TraceLog_Always(trace + QStringLiteral(": stored as it is, by the operator's choice"));
+            return std::nullopt;
+        case QD_Wait_Answer::Give_Up: break;
     }
     report_waits.erase(index_);
     if (hooks_) hooks_->Given_Up_By_Operator = true;
-    return Download_Nothing_Stored;
+    return Download_Given_Up;
 }
 
 QD_Report_Seen Import::Look() {
@@ -316,7 +338,7 @@ int16_t Import::Run(QString& file_base_name) {
     const QString report_url = local_report.value_or(*share_report);
     const QString samples_url = local_samples.value_or(*share_samples);
     // Nothing is kept of reports not readable yet: the whole ones are copied once they parse.
-    if (const auto unread = Read_Files(report_url, samples_url, true)) return Not_Yet_Readable(*unread);
+    if (const auto unread = Read_Files(report_url, samples_url, true)) return *Not_Yet_Readable(*unread);
 
     if (!waited_for) Open_Progress(kHeader_Steps);
     Step(3);
@@ -340,7 +362,16 @@ int16_t Import::Run(QString& file_base_name) {
             progress_.reset();
             return Download_Already_Stored;
         }
-        return Not_Yet_Readable(Unread{QD_Report_Look::Held, *share_report, Get_Text(686.5).arg(*held)});
+        const auto waited =
+            Not_Yet_Readable(Unread{QD_Report_Look::Held, *share_report, Get_Text(686.5).arg(*held)}, &identity);
+        if (waited == Download_Already_Stored) file_base_name = base_name_;
+        return waited.value_or(Download_Out_Of_Step);
+    }
+    // A report left from before under the number of the new cycle: waited for as a late one.
+    if (hooks_ && hooks_->Left_From_Before && hooks_->Left_From_Before(identity)) {
+        Unread left{QD_Report_Look::Readable, *share_report, Get_Text(697.5).arg(QD_Start_Text(identity))};
+        left.Left_Over = true;
+        if (const auto waited = Not_Yet_Readable(left, &identity)) return *waited;
     }
     report_waits.erase(index_);
     if (hooks_ && hooks_->Before_Store) hooks_->Before_Store(identity);
@@ -379,6 +410,23 @@ QD_Report_Seen Look_At_QD_Report(int16_t Machine, int32_t Cycle_Number) {
 }
 
 void Set_QD_Import_Clock(qint64 (*now_ms)()) { retry_clock.Set(now_ms); }
+qint64 QD_Import_Clock_Ms() { return retry_clock.Now_Ms(); }
+
+QD_Wait_Answer Ask_QD_Wait_Question(const QString& question, const QString& store_question) {
+    if (!store_question.isEmpty() && Ask_Yes_No(store_question, Icon_Question, false))
+        return QD_Wait_Answer::Store_As_It_Is;
+    return Ask_Yes_No(question, Icon_Exclamation, false) ? QD_Wait_Answer::Wait_On : QD_Wait_Answer::Give_Up;
+}
+
+QString QD_Start_Text(const QD_Cycle_Identity& cycle) {
+    const QString date = cycle.Start_Date.trimmed();
+    const QString time = cycle.Start_Time.trimmed();
+    const auto pairs = [](const QString& text, QChar separator) {
+        if (text.size() != 6) return text;
+        return text.left(2) + separator + text.mid(2, 2) + separator + text.mid(4, 2);
+    };
+    return pairs(date, u'/') + u' ' + pairs(time, u':');
+}
 
 void Reset_QD_Imports() {
     report_waits.clear();
