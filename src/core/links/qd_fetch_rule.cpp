@@ -317,9 +317,10 @@ void Idle_Look(int16_t machine, Machine_State& s, int32_t finished) {
     const qint64 now = QD_Import_Clock_Ms();
     if (note.Last_Look_Ms && now - *note.Last_Look_Ms < kIdle_Look_Ms) return;
     const int32_t cycle = Next(finished);
-    const QD_Report_Seen seen = Look(machine, cycle);
-    if (seen.Look == QD_Report_Look::Share_Unreachable || seen.Look == QD_Report_Look::Unreadable) return;
     note.Last_Look_Ms = now;
+    const QD_Report_Seen seen = Look(machine, cycle);
+    // A share that does not answer, or a report that cannot be read, changes nothing known.
+    if (seen.Look == QD_Report_Look::Share_Unreachable || seen.Look == QD_Report_Look::Unreadable) return;
     if (seen.Look != QD_Report_Look::Readable && seen.Look != QD_Report_Look::Held) {
         note = Idle_Note{-1, {}, {}, 0, now, {}};
         return;
