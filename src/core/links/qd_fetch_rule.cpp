@@ -431,6 +431,9 @@ bool QD_Offered_Again_Now(int16_t machine, const QD_Cycle_Identity& read) {
 bool QD_Offered_Again_After_Wait(int16_t machine, const QD_Cycle_Identity& read) {
     Machine_State& s = states[machine];
     const auto newest = s.Read_Back ? s.Read_Back : Last_Recorded_QD_Cycle(machine);
+    // 3268 below the newest cycle dealt with: the counter went back, and a late report of its new
+    // cycle may still replace the old one (the operator is asked).
+    if (newest && !At_Or_Below(*newest, s.Finished)) return false;
     const auto recorded = Recorded_QD_Cycle(machine, read.Cycle);
     // With the memory lost, the archive or UNSAVED holding the cycle is the record.
     const bool offered = recorded ? Is_Recorded_QD_Cycle(machine, read) && newest && At_Or_Below(read.Cycle, *newest)

@@ -43,11 +43,12 @@ std::map<int16_t, int32_t> waiting_told;
 void Tell_Waiting_Behind(int16_t machine, int32_t cycle, int32_t finished) {
     if (const auto told = waiting_told.find(machine); told != waiting_told.end() && told->second == cycle) return;
     waiting_told[machine] = cycle;
+    if (cycle == finished) return;
     QList<int32_t> behind;
     for (int32_t later = (cycle + 1) % 65536; behind.size() < 1000 && later != (finished + 1) % 65536;
          later = (later + 1) % 65536)
         behind.append(later);
-    if (cycle == finished || behind.size() >= 1000) return;
+    if (behind.size() >= 1000) return;  // 3268 went back below it: nothing counted waits behind it
     Tell_Operator(Get_Text(698).arg(Sterilizers[machine].Name, QD_Cycle_Numbers_Text(behind), QString::number(cycle)),
                   Icon_Exclamation);
 }
@@ -104,6 +105,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
         given_up_unacknowledged.erase(given_up);
         if (again) {
             const bool acknowledged_now = Acknowledge_QD_Cycle(machine, cycle) == 0;
+            if (acknowledged_now) Note_QD_Cycle_Written(machine, cycle);
             if (acknowledged_now) Record_Given_Up(handing, true);
             else given_up_unacknowledged[machine] = cycle;
             return;

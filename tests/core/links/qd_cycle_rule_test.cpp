@@ -342,29 +342,36 @@ TEST(QDCycleRule, a_3269_fallen_back_offers_the_stored_cycles_again_and_they_are
     }
 }
 
-TEST(QDCycleRule, both_counters_reset_unseen_with_the_report_two_seconds_late_store_the_new_cycle) {
-    QD_Fixture f;
-    const Test_Clocks clocks;
-    f.Count_From(0);
-    f.Run_Until(2);
-    ASSERT_TRUE(Poll_Until_Acknowledged(f, 2, 3));
-    f.Poll();
-    const QByteArray earlier = f.plant.dir.Read("archive/" + f.Cycle_File(1));
-    Restart_Program();
-    f.Count_From(0);
-    f.Machine().Publish_Reports_Late(2);
-    Count_Next(f, 1);
-    for (int second = 0; second < 2; ++second) {
-        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << second;
-        EXPECT_EQ(f.Register(3269), 0);
-        f.plant.Step(1);
-        now_ms += 1000;
+TEST(QDCycleRule, both_counters_reset_unseen_with_the_report_late_store_the_new_cycle) {
+    for (const int late : {2, 150}) {
+        QD_Fixture f;
+        const Test_Clocks clocks;
+        f.Count_From(0);
+        f.Run_Until(2);
+        ASSERT_TRUE(Poll_Until_Acknowledged(f, 2, 3));
+        f.Poll();
+        const QByteArray earlier = f.plant.dir.Read("archive/" + f.Cycle_File(1));
+        Restart_Program();
+        f.Count_From(0);
+        f.Machine().Publish_Reports_Late(late);
+        Count_Next(f, 1);
+        const QString question =
+            Wait_Question(1, f.plant.dir.Path(Report(1)), Get_Text(686.5).arg(f.plant.dir.Path("archive/" + f.Cycle_File(1))));
+        for (int second = 0; second < late; ++second) {
+            // 3268 went back below the cycles dealt with: the old report is not taken for one offered
+            // again when the wait ends; the operator is asked, and waits on.
+            if (now_ms == 120'000) f.script.Expect_Question(question, true, Icon_Exclamation);
+            f.Poll();
+            EXPECT_EQ(f.Register(3269), 0) << late << " " << second;
+            f.plant.Step(1);
+            now_ms += 1000;
+        }
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << late;
+        EXPECT_EQ(f.Register(3269), 1) << late;
+        EXPECT_EQ(f.plant.dir.Read("archive/ZZ045600001~1.QD"), earlier) << late;
+        EXPECT_NE(f.plant.dir.Read("archive/" + f.Cycle_File(1)), earlier) << late;
+        EXPECT_TRUE(f.script.Done()) << late;
     }
-    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
-    EXPECT_EQ(f.Register(3269), 1);
-    EXPECT_EQ(f.plant.dir.Read("archive/ZZ045600001~1.QD"), earlier);
-    EXPECT_NE(f.plant.dir.Read("archive/" + f.Cycle_File(1)), earlier);
-    EXPECT_TRUE(f.script.Done());
 }
 
 TEST(QDCycleRule, yes_to_a_wait_waits_again_names_the_cycles_behind_once_and_the_request_is_served) {
