@@ -158,12 +158,14 @@ void QD_Sterilizer_Model::On_Finished(bool ok) {
     End_Sterilizer_Cycle(running_, ok, Clock_Time());
     last_cycle_ = std::move(running_);
     running_ = Sterilizer_Cycle{};
-    const auto number = static_cast<uint16_t>(Register(kQD_Finished_Register) + 1);
+    const uint16_t counted = late_counts_.empty() ? Register(kQD_Finished_Register) : late_counts_.back().Number;
+    const auto number = static_cast<uint16_t>(counted + 1);
     QD_Sim_Cycle reported = Reported_Cycle(last_cycle_, Factory_Number(), number, Program_Name());
     // The cycle is announced once its reports are there for the host to fetch, unless told otherwise.
     if (report_delay_ > 0) late_reports_.push_back({Clock_Time().addSecs(report_delay_), std::move(reported)});
     else Write_Reports(reported);
-    Register(kQD_Finished_Register) = number;
+    if (count_delay_ > 0) late_counts_.push_back({Clock_Time().addSecs(count_delay_), number});
+    else Register(kQD_Finished_Register) = number;
 }
 
 void QD_Sterilizer_Model::Write_Reports(const QD_Sim_Cycle& cycle) {
@@ -185,6 +187,10 @@ void QD_Sterilizer_Model::On_Second() {
     while (!late_reports_.empty() && late_reports_.front().Due <= Clock_Time()) {
         Write_Reports(late_reports_.front().Cycle);
         late_reports_.erase(late_reports_.begin());
+    }
+    while (!late_counts_.empty() && late_counts_.front().Due <= Clock_Time()) {
+        Register(kQD_Finished_Register) = late_counts_.front().Number;
+        late_counts_.erase(late_counts_.begin());
     }
     const bool running = State() == Cycle_State::Running;
     const Sterilizer_Live live = Sterilizer_At(Fraction(), running, Order().Fails, QD_Sim_Program_Temperature(Order().Program));

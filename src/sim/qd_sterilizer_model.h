@@ -50,6 +50,8 @@ public:
     // A machine that counts a cycle before its reports are on the share: they come `seconds` later
     // (until then the share holds nothing, or an earlier cycle's reports, under the number).
     void Publish_Reports_Late(int seconds) { report_delay_ = seconds; }
+    // A machine that writes a cycle's reports first and counts it in 3268 `seconds` later.
+    void Count_Late(int seconds) { count_delay_ = seconds; }
     // The next `count` writes of 3269 are answered as done and lost, as by a controller restarting.
     void Lose_Acknowledgements(int count) { lost_acknowledgements_ = count; }
 
@@ -86,6 +88,12 @@ private:
     Sterilizer_Cycle last_cycle_;
     int report_delay_ = 0;
     int lost_acknowledgements_ = 0;
+    int count_delay_ = 0;
+    struct Late_Count {
+        QDateTime Due;
+        uint16_t Number = 0;
+    };
+    std::vector<Late_Count> late_counts_;
     struct Late_Reports {
         QDateTime Due;
         QD_Sim_Cycle Cycle;

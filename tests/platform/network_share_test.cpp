@@ -213,7 +213,7 @@ TEST_F(Smb_Share, a_share_refused_or_unreachable_is_waited_for_quietly_then_name
             Set_Prompts(&no);
             // Asked and answered at once; the No counts at the next import of the cycle.
             EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step) << c.name;
-            EXPECT_EQ(Download_QD_Cycle(1, 57, base_name, &hooks), Download_Nothing_Stored) << c.name;
+            EXPECT_EQ(Download_QD_Cycle(1, 57, base_name, &hooks), Download_Given_Up) << c.name;
             Set_Prompts(&prompts);
             ASSERT_EQ(no.shown.size(), 1) << c.name;
             EXPECT_TRUE(no.shown[0].startsWith(question_start)) << no.shown[0].toStdString();

@@ -174,7 +174,7 @@ TEST(QD_Import, every_failure_shows_its_message_and_leaves_the_earlier_file_inta
                                     Icon_Exclamation);
             EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step) << c.name;  // asked, answered No
             QD_Import_Hooks hooks;
-            EXPECT_EQ(Download_QD_Cycle(1, 57, base_name, &hooks), Download_Nothing_Stored) << c.name;
+            EXPECT_EQ(Download_QD_Cycle(1, 57, base_name, &hooks), Download_Given_Up) << c.name;
             EXPECT_TRUE(hooks.Given_Up_By_Operator) << c.name;
             EXPECT_TRUE(Files_Under(plant.app.Path("QD")).isEmpty()) << c.name;  // nothing cut is copied
         }
@@ -207,13 +207,18 @@ TEST(QD_Import, a_file_missing_on_the_share_is_waited_for_quietly_then_asked_abo
         EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step);
         prompts.Answer_Open_Question(question, wait ? 0 : 1);
         QD_Import_Hooks hooks;
-        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name, &hooks), wait ? Download_Out_Of_Step : Download_Nothing_Stored);
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name, &hooks), wait ? Download_Out_Of_Step : Download_Given_Up);
         EXPECT_EQ(hooks.Given_Up_By_Operator, !wait);
         EXPECT_EQ(plant.Cycle_Bytes(), kEarlier_File);
         if (!wait) continue;
-        // Waited for: quiet again for two minutes from the answer taken, and stored once the file is there.
-        now_ms = 4 * kTwo_Minutes_Ms - 1;
+        // Waited for: quiet for two minutes from the answer taken, then asked again; stored once the file is there.
+        now_ms = 5 * kTwo_Minutes_Ms - 1;
         EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step);
+        EXPECT_TRUE(prompts.Done());
+        prompts.Expect_Question(Wait_Question(plant, "share/AI57.XML", "No such file or directory"), true, Icon_Exclamation);
+        now_ms = 5 * kTwo_Minutes_Ms;
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step);
+        EXPECT_TRUE(prompts.Done());
         plant.Share("AI57.XML", QD_Plant::Fixture("AI57.XML"));
         EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Stored);
         EXPECT_EQ(Joined(plant.Cycle_Lines()), Joined(Golden_Cycle_57()));
@@ -648,7 +653,7 @@ TEST(QD_Import, a_report_still_cut_after_two_minutes_is_reported_and_a_new_cycle
         plant.reader.Parse(Cut_Report_57(), plant.Local_Copy("Report57.XML"), ignored, error);
         prompts.Expect_Question(Wait_Question(plant, "share/Report57.XML", error), false, Icon_Exclamation);
         EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step);  // asked, answered No
-        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Nothing_Stored);
+        EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Given_Up);
         EXPECT_TRUE(prompts.Done());
     }
     EXPECT_TRUE(Files_Under(plant.app.Path("Commesse")).isEmpty());

@@ -13,4 +13,6 @@ enum Download_Result : int {
     Download_Already_Stored = 4,  // identical to the cycle last stored from this machine under its
                                   // code: nothing written again, only the acknowledgement repeats
     Download_Nothing_Stored = 5,  // the machine's store was empty: nothing written, nothing printed
+    Download_Given_Up = 6,        // the operator gave the cycle up in a question that named it:
+                                  // nothing written, nothing printed
 };

@@ -41,10 +41,6 @@ constexpr int kSamples_Per_Repaint = 100;
 constexpr int kProgress_Icon = 3;
 constexpr int kProgress_Min_Width = 6000;
 
-// A machine may count a cycle before its report is on the share, or whole: a report that cannot be
-// read yet is read again at later polls for this long before the operator is asked.
-constexpr qint64 kReport_Wait_Ms = 120'000;
-
 Settable_Clock retry_clock;
 
 // By machine: the cycle whose report could not be read yet, since when, and whether the operator
@@ -62,6 +58,7 @@ std::map<int16_t, int32_t> missing_reports_told;
 QString Wait_Topic(int32_t cycle) { return QStringLiteral("report of cycle %1").arg(cycle); }
 constexpr int kWait_Choice = 0;
 constexpr int kGive_Up_Choice = 1;
+constexpr int kStore_Choice = 2;
 
 // The machine's report is read, or its cycle given up: nothing waits for it, nor for an answer on it.
 void Forget_Report_Wait(int16_t index) {
@@ -94,6 +91,7 @@ struct Unread {
     QString What;   // the report, sample file or share named
     QString Error;
     bool Share = false;  // the share itself was not reached
+    bool Left_Over = false;  // a whole report, left from before: it may be stored as it is
 };
 
 // One import: the progress window it keeps open and the failure exit.
@@ -140,8 +138,13 @@ private:
     // The report of this cycle is missing while the machine's last finished cycle's report is on
     // the share: the operator is told once, as the machine's later cycles wait for this one.
     void Tell_Missing_Report(const QString& share_path, const QString& error);
-    // The files cannot be read into a cycle yet: wait quietly, then ask once.
-    int16_t Not_Yet_Readable(const Unread& unread);
+    // The question about a report left from before, which names it and the cycle it holds.
+    QString Left_Over_Question(const Unread& unread, const QD_Cycle_Identity& held) const {
+        return Get_Text(697).arg(machine_.Name, QString::number(cycle_), unread.What, QD_Start_Text(held));
+    }
+    // The files cannot be read into the new cycle yet: wait quietly, then ask. Nothing: the
+    // operator chose to store the report read as it is.
+    std::optional<int16_t> Not_Yet_Readable(const Unread& unread, const QD_Cycle_Identity* read = nullptr);
 
     const int16_t index_;
     const Sterilizer_Record& machine_;
@@ -258,7 +261,7 @@ void Import::Tell_Missing_Report(const QString& share_path, const QString& error
                   Icon_Exclamation);
 }
 
-int16_t Import::Not_Yet_Readable(const Unread& unread) {
+std::optional<int16_t> Import::Not_Yet_Readable(const Unread& unread, const QD_Cycle_Identity* read) {
     progress_.reset();
     const qint64 now = retry_clock.Now_Ms();
     auto [found, fresh] = report_waits.try_emplace(index_, Report_Wait{cycle_, now, false});
@@ -274,22 +277,48 @@ int16_t Import::Not_Yet_Readable(const Unread& unread) {
     // The answer counts only now, at this poll, with the report still not readable.
     if (const auto answer = Take_Machine_Answer(QD_Question_Machine(index_), Wait_Topic(cycle_))) {
         if (answer->Choice == kWait_Choice) {
-            TraceLog_Always(trace + QStringLiteral(": the operator waits for it; read again quietly, asked again after "
-                                                   "the next wait"));
+            // Waited for quietly again, and asked again at the end.
             wait = Report_Wait{cycle_, now, false};
+            if (hooks_) hooks_->Waited_On_By_Operator = true;
+            TraceLog_Always(trace + QStringLiteral(": the operator waits for it; read again quietly, and asked again "
+                                                   "in two minutes"));
             return Download_Out_Of_Step;
         }
         if (answer->Choice == kGive_Up_Choice) {
             Forget_Report_Wait(index_);
             if (hooks_) hooks_->Given_Up_By_Operator = true;
-            return Download_Nothing_Stored;
+            return Download_Given_Up;
         }
-        wait.Asked = false;  // left unanswered: asked again
+        // Only the report the question named may be stored as it is.
+        if (answer->Choice == kStore_Choice && unread.Left_Over && read &&
+            answer->Text == Left_Over_Question(unread, *read)) {
+            Forget_Report_Wait(index_);
+            TraceLog_Always(trace + QStringLiteral(": stored as it is, by the operator's choice"));
+            return std::nullopt;
+        }
+        wait.Asked = false;  // left unanswered, or its report changed meanwhile: asked again
     }
-    if (now - wait.Since_Ms < kReport_Wait_Ms || wait.Asked || Link_Faults_Quiet()) return Download_Out_Of_Step;
+    if (now - wait.Since_Ms < kQD_Report_Wait_Ms || wait.Asked || Link_Faults_Quiet()) return Download_Out_Of_Step;
+    // The cycle stored already under this number, still there after the wait: offered again.
+    if (unread.Look == QD_Report_Look::Held && read && hooks_ && hooks_->Offered_After_Wait &&
+        hooks_->Offered_After_Wait(*read)) {
+        Forget_Report_Wait(index_);
+        TraceLog_Always(machine_.Name + QStringLiteral(": cycle %1: its report is still that of the cycle stored "
+                                                       "already under this number, two minutes on: that cycle "
+                                                       "offered again; acknowledged, not stored again")
+                                            .arg(cycle_));
+        return Download_Already_Stored;
+    }
+    // The question does not hold the polls: this machine waits for the answer, the others go on.
+    if (unread.Left_Over && read) {
+        wait.Asked = Ask_Machine_Question({QD_Question_Machine(index_), Wait_Topic(cycle_),
+                                           Left_Over_Question(unread, *read),
+                                           {Get_Text(703), Get_Text(703.5), Get_Text(704)}, Icon_Question,
+                                           kWait_Choice});
+        return Download_Out_Of_Step;
+    }
     const QString question = Get_Text(unread.Share ? 685.5 : 684.5)
                                  .arg(machine_.Name, QString::number(cycle_), unread.What, unread.Error);
-    // The question does not hold the polls: this machine waits for the answer, the others go on.
     wait.Asked = Ask_Machine_Question(
         {QD_Question_Machine(index_), Wait_Topic(cycle_), question, Yes_No_Choices(), Icon_Exclamation, kWait_Choice});
     return Download_Out_Of_Step;
@@ -343,7 +372,7 @@ int16_t Import::Run(QString& file_base_name) {
     const QString report_url = local_report.value_or(*share_report);
     const QString samples_url = local_samples.value_or(*share_samples);
     // Nothing is kept of reports not readable yet: the whole ones are copied once they parse.
-    if (const auto unread = Read_Files(report_url, samples_url, true)) return Not_Yet_Readable(*unread);
+    if (const auto unread = Read_Files(report_url, samples_url, true)) return *Not_Yet_Readable(*unread);
 
     if (!waited_for) Open_Progress(kHeader_Steps);
     Step(3);
@@ -367,7 +396,16 @@ int16_t Import::Run(QString& file_base_name) {
             progress_.reset();
             return Download_Already_Stored;
         }
-        return Not_Yet_Readable(Unread{QD_Report_Look::Held, *share_report, Get_Text(686.5).arg(*held)});
+        const auto waited =
+            Not_Yet_Readable(Unread{QD_Report_Look::Held, *share_report, Get_Text(686.5).arg(*held)}, &identity);
+        if (waited == Download_Already_Stored) file_base_name = base_name_;
+        return waited.value_or(Download_Out_Of_Step);
+    }
+    // A report left from before under the number of the new cycle: waited for as a late one.
+    if (hooks_ && hooks_->Left_From_Before && hooks_->Left_From_Before(identity)) {
+        Unread left{QD_Report_Look::Readable, *share_report, Get_Text(697.5).arg(QD_Start_Text(identity))};
+        left.Left_Over = true;
+        if (const auto waited = Not_Yet_Readable(left, &identity)) return *waited;
     }
     Forget_Report_Wait(index_);
     if (hooks_ && hooks_->Before_Store) hooks_->Before_Store(identity);
@@ -411,6 +449,17 @@ QString QD_Question_Machine(int16_t Machine) {
 }
 
 void Set_QD_Import_Clock(qint64 (*now_ms)()) { retry_clock.Set(now_ms); }
+qint64 QD_Import_Clock_Ms() { return retry_clock.Now_Ms(); }
+
+QString QD_Start_Text(const QD_Cycle_Identity& cycle) {
+    const QString date = cycle.Start_Date.trimmed();
+    const QString time = cycle.Start_Time.trimmed();
+    const auto pairs = [](const QString& text, QChar separator) {
+        if (text.size() != 6) return text;
+        return text.left(2) + separator + text.mid(2, 2) + separator + text.mid(4, 2);
+    };
+    return pairs(date, u'/') + u' ' + pairs(time, u':');
+}
 
 void Reset_QD_Imports() {
     report_waits.clear();

@@ -21,10 +21,18 @@ struct QD_Import_Hooks {
     // because its acknowledgement was lost (only acknowledged), rather than an old report left on
     // the share under the number of a new cycle (waited for). Unset: never.
     std::function<bool(const QD_Cycle_Identity&)> Offered_Again;
+    // Whether a held cycle whose report still stands when the wait for a new one ends is the cycle
+    // offered again (only acknowledged, nothing asked). Unset: never, the operator is asked.
+    std::function<bool(const QD_Cycle_Identity&)> Offered_After_Wait;
+    // Whether a report held nowhere is one left on the share from before, not the new cycle's:
+    // waited for as a late report, then asked about. Unset: never.
+    std::function<bool(const QD_Cycle_Identity&)> Left_From_Before;
     // Called once the cycle is known new, before it is first written anywhere.
     std::function<void(const QD_Cycle_Identity&)> Before_Store;
     // Set by the import: the operator gave the cycle up after the wait for its report.
     bool Given_Up_By_Operator = false;
+    // Set by the import: the operator chose to wait on for the cycle's report.
+    bool Waited_On_By_Operator = false;
     // The cycle read (an empty base name: none was).
     QD_Cycle_Identity Read;
 };
@@ -41,8 +49,10 @@ struct QD_Import_Hooks {
 // question names the report (or the share) and what No does; it does not hold the polls
 // (machine_questions.h) and its answer is taken by a later import of the cycle whose report is
 // still not readable: Yes waits two minutes more before asking again, No gives the cycle up
-// (Download_Nothing_Stored, `Given_Up_By_Operator` set). A report read meanwhile is stored whatever
-// the answer. While link faults are quiet nothing is asked and the wait goes on. A missing report while the report of the machine's last
+// (Download_Given_Up, `Given_Up_By_Operator` set). A report left from before (`hooks`) is asked
+// about with a third choice, to store it as it is. A report read meanwhile is stored whatever the
+// answer. A held report that `hooks` take for the cycle offered again ends its wait acknowledged
+// only, with no question. While link faults are quiet nothing is asked and the wait goes on. A missing report while the report of the machine's last
 // finished cycle is there is told to the operator once (Tell_Operator).
 //
 // Every other result comes after one message with the critical icon and leaves `File_Base_Name`
@@ -76,6 +86,13 @@ QString QD_Question_Machine(int16_t Machine);
 // The clock of the wait for readable reports, in milliseconds; a test moves it by hand. Null: the
 // steady clock.
 void Set_QD_Import_Clock(qint64 (*now_ms)());
+qint64 QD_Import_Clock_Ms();
+
+// How long a report that cannot be read yet, or is not the new cycle's yet, is waited for quietly.
+inline constexpr qint64 kQD_Report_Wait_Ms = 120'000;
+
+// "DD/MM/YY hh:mm:ss" of a report's start date (DDMMYY) and time (hhmmss), as the report gives them.
+QString QD_Start_Text(const QD_Cycle_Identity& cycle);
 
 // No report is waited for and no missing report has been told, as at program start.
 void Reset_QD_Imports();

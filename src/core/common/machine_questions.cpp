@@ -32,7 +32,7 @@ QString Choice_Label(const Machine_Question& question, int choice) {
 
 }  // namespace
 
-QStringList Yes_No_Choices() { return {Get_Text(697), Get_Text(697.5)}; }
+QStringList Yes_No_Choices() { return {Get_Text(702), Get_Text(702.5)}; }
 
 void Prompts::Open_Machine_Question(int id, const Machine_Question& question) {
     const qsizetype count = question.Choices.size();

@@ -86,6 +86,8 @@ std::optional<Hand_Over_End> Stored_End(const Handing_Machine& machine, int resu
             // Acknowledged with nothing stored anywhere: on record whatever Debug says.
             TraceLog_Always(Offered_Trace(machine) + QStringLiteral("the machine's store is empty; acknowledged, stored nowhere"));
             return Hand_Over_End::Given_Up;
+        // The give-up is put on record by Record_Given_Up, once the machine has been told.
+        case Download_Given_Up: return Hand_Over_End::Given_Up_For_Good;
         default: return std::nullopt;
     }
 }

@@ -57,6 +57,8 @@ QString Offered_Cycle(const QString& code, int event);
 // - Stored in the archive: Archived. Already stored, or the store empty: Given_Up (an empty store
 //   is written to QUENVAR.LOG whatever Debug says); an operator's own request that meets a cycle
 //   stored already is told so in one notice.
+// - Given up by the operator in the download's own question: Given_Up_For_Good, put on record by
+//   Record_Given_Up alone.
 // - Out of step: Kept_Offered, nothing asked: the next poll starts again.
 // Every question asked meanwhile names the machine and Cycle_Line (Ask_About_Cycle).
 // - Failed, or a link fault: Text 245 & " " & Text 244 is asked, and Yes downloads again. After No,

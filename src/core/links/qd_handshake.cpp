@@ -6,6 +6,7 @@
 #include "core/archive/archive_paths.h"
 #include "core/archive/qd_import.h"
 #include "core/common/machine_questions.h"
+#include "core/common/operator_notices.h"
 #include "core/common/prompts.h"
 #include "core/common/trace_log.h"
 #include "core/common/texts.h"
@@ -35,6 +36,23 @@ int32_t Counter(std::span<const int16_t> registers, int number) {
 std::map<int16_t, int32_t> given_up_unacknowledged;
 // By machine: the last cycle whose request the operator agreed to, while it waits to be stored.
 std::map<int16_t, int32_t> requests_agreed;
+
+// By machine: the cycle whose waiting cycles the operator was told about.
+std::map<int16_t, int32_t> waiting_told;
+
+// The operator chose to wait on for `cycle`'s report: the cycles counted after it are named once.
+void Tell_Waiting_Behind(int16_t machine, int32_t cycle, int32_t finished) {
+    if (const auto told = waiting_told.find(machine); told != waiting_told.end() && told->second == cycle) return;
+    waiting_told[machine] = cycle;
+    if (cycle == finished) return;
+    QList<int32_t> behind;
+    for (int32_t later = (cycle + 1) % 65536; behind.size() < 1000 && later != (finished + 1) % 65536;
+         later = (later + 1) % 65536)
+        behind.append(later);
+    if (behind.size() >= 1000) return;  // 3268 went back below it: nothing counted waits behind it
+    Tell_Operator(Get_Text(698).arg(Sterilizers[machine].Name, QD_Cycle_Numbers_Text(behind), QString::number(cycle)),
+                  Icon_Exclamation);
+}
 
 const QString kRequest_Topic = QStringLiteral("request for the last cycle");
 
@@ -82,6 +100,7 @@ int Acknowledge_QD_Cycle(int16_t machine, int32_t cycle) {
 void Reset_QD_Handshakes() {
     given_up_unacknowledged.clear();
     requests_agreed.clear();
+    waiting_told.clear();
 }
 
 void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
@@ -111,6 +130,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
         given_up_unacknowledged.erase(given_up);
         if (again) {
             const bool acknowledged_now = Acknowledge_QD_Cycle(machine, cycle) == 0;
+            if (acknowledged_now) Note_QD_Cycle_Written(machine, cycle);
             if (acknowledged_now) Record_Given_Up(handing, true);
             else given_up_unacknowledged[machine] = cycle;
             return;
@@ -129,8 +149,16 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     QD_Import_Hooks hooks;
     // The operator's request for the cycle stored last meets it stored already, and is told so.
     hooks.Offered_Again = [machine, requested](const QD_Cycle_Identity& read) {
-        return requested ? Is_QD_Cycle_Stored_Last(machine, read) : Is_QD_Cycle_Offered_Again(machine, read);
+        return requested ? Is_QD_Cycle_Stored_Last(machine, read) : QD_Offered_Again_Now(machine, read);
     };
+    if (!requested) {
+        hooks.Offered_After_Wait = [machine](const QD_Cycle_Identity& read) {
+            return QD_Offered_Again_After_Wait(machine, read);
+        };
+        hooks.Left_From_Before = [machine](const QD_Cycle_Identity& read) {
+            return QD_Report_Left_From_Before(machine, read);
+        };
+    }
     hooks.Before_Store = [machine](const QD_Cycle_Identity& read) { Remember_QD_Storing(machine, read); };
     const Hand_Over_End end = Hand_Over_Finished_Cycle(
         handing, [&] { return Download_QD_Cycle(machine, cycle, file_base_name, &hooks); });
@@ -138,11 +166,19 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
         // Stored nowhere: 3269 stays as it is, so the machine offers the cycle again.
         s.Download_Ok_Request = requested;
         if (requested) requests_agreed[machine] = cycle;
+        if (hooks.Waited_On_By_Operator) Tell_Waiting_Behind(machine, cycle, finished);
         return;
     }
-    if (!hooks.Read.Base_Name.isEmpty() && !hooks.Given_Up_By_Operator) Remember_QD_Stored_Start(machine, hooks.Read);
+    // What became of each number is recorded before 3269 is written past it.
+    const bool given_up = end == Hand_Over_End::Given_Up_For_Good || hooks.Given_Up_By_Operator;
+    QList<QD_Recorded_Cycle> dealt_with;
+    for (const int32_t passed : fetch.Passed_Over) dealt_with.append({passed, {}, {}, QD_Cycle_End::Given_Up});
+    dealt_with.append({cycle, hooks.Read.Start_Date, hooks.Read.Start_Time,
+                       given_up ? QD_Cycle_End::Given_Up : QD_Cycle_End::Stored});
+    Record_QD_Cycles(machine, dealt_with);
     // A cycle given up is acknowledged all the same: the machine and the host both pass over it.
     const bool acknowledged_now = Acknowledge_QD_Cycle(machine, cycle) == 0;
+    if (acknowledged_now) Note_QD_Cycle_Written(machine, cycle);
     if (end == Hand_Over_End::Given_Up_For_Good || hooks.Given_Up_By_Operator) Record_Given_Up(handing, acknowledged_now);
     if (hooks.Given_Up_By_Operator && !acknowledged_now) given_up_unacknowledged[machine] = cycle;
     if (!fetch.Passed_Over.isEmpty())

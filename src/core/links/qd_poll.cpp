@@ -114,5 +114,7 @@ void Poll_QD_Sterilizer(int16_t machine) {
     Notify_Machine_Views(Machine_Family::Sterilizers, machine, Sterilizers[machine].Name);
     // The counters of a failed read are no counters: a pending request waits for a good poll,
     // rather than fetching cycle 0 and writing 0 over the machine's acknowledgement.
-    if (Sterilizers[machine].Handshake_Enabled && read.Registers_Read) Serve_QD_Handshake(machine, read.Registers);
+    if (!Sterilizers[machine].Handshake_Enabled) return;
+    if (read.Registers_Read) Serve_QD_Handshake(machine, read.Registers);
+    else Note_QD_Registers_Unread(machine);
 }

@@ -25,93 +25,11 @@
 #include "support/read_only_folders.h"
 #include "platform/xml_document.h"
 #include "sim/qd_sterilizer_model.h"
+#include "core/links/qd_fixture.h"
 
 namespace qd_handshake_test {
 
-namespace {
-
-constexpr int16_t kQD = 1;
-
-qint64 test_clock_ms = 0;
-qint64 Test_Clock() { return test_clock_ms; }
-
-// A network-attached sterilizer (factory number 0456) whose share is a folder of this computer:
-// at the end of each cycle it leaves the cycle's reports there and counts the cycle in 3268. Every
-// fifth cycle fails.
-struct QD_Fixture {
-    QD_Fixture() {
-        QDir().mkpath(plant.dir.Path("share"));
-        QDir().mkpath(plant.dir.Path("qd"));
-        Set_Xml_Reader(&reader);
-        test_clock_ms = 0;
-        Set_Hand_Over_Clock(Test_Clock);
-    }
-    std::string Poll() {
-        plant.window.log.clear();
-        Poll_QD_Sterilizer(kQD);
-        Show_Operator_Notices();  // as the polling step does at its end
-        QStringList seen;
-        for (const QString& line : plant.window.log)
-            if (!line.startsWith("lamp") && !line.startsWith("picture") && !line.startsWith("views")) seen << line;
-        return Seen(seen);
-    }
-    int32_t Register(int number) { return Peek(plant, "S1", QString::number(number)); }
-    // Runs the machine until its counter 3268 reads `finished`, through a wrap.
-    void Run_Until(int finished) {
-        for (int second = 0; Register(3268) != finished; second += 10) {
-            ASSERT_LT(second, 100'000) << "3268 never reached " << finished;
-            plant.Step(10);
-        }
-    }
-    // Both counters at `counted`, as a machine left by a plant run before.
-    void Count_From(int counted) {
-        plant.Poke("S1", "3268", counted);
-        plant.Poke("S1", "3269", counted);
-    }
-    // Runs the machine until it has finished `cycles` cycles; the host has dealt with `acknowledged`.
-    void Run_To(int cycles, int acknowledged) {
-        while (Register(3268) < cycles) plant.Step(10);
-        plant.Poke("S1", "3269", acknowledged);
-    }
-    QString Cycle_File(int cycle) const { return QStringLiteral("ZZ0456%1.QD").arg(cycle, 5, 10, QChar(u'0')); }
-    QD_Sterilizer_Model& Machine() { return *plant.plant.Find_QD("127.0.0.2"); }
-    // What QUENVAR.LOG holds, one text.
-    QString Log() const {
-        QStringList lines;
-        QString error;
-        Read_Text_Lines(plant.dir.Path("QUENVAR.LOG"), lines, error);
-        return lines.join(u'\n');
-    }
-    // A restart of the program: only its files are left.
-    static void Restart() {
-        Reset_QD_Imports();
-        Reset_QD_Polls();
-        Reset_Hand_Overs();
-        Reset_Machine_Memory();
-    }
-    // The viewer stays open after printing, so the next printing closes it first.
-    QStringList Printed(int cycle, bool first = true) const {
-        return (first ? QStringList{} : QStringList{"unload Graph"}) +
-               QStringList{"load Graph file " + plant.dir.Path("archive/" + Cycle_File(cycle)), "print Graph",
-                           "print events Graph"};
-    }
-
-    Link_Plant plant{{"[Machines Configuration]", "COM1,9600", "QD One,3,127.0.0.2,1,0456,QD",
-                      "[QD Archive Directory]", "<app>/qd", "[QD Shared Folder]", "<app>/share"}};
-    bool ready = (plant.Open_Links(), Make_Archive(plant), true);
-    Pugi_Xml_Reader reader;
-    Scripted_Prompts script;
-    Watching_Prompts prompts{script, plant.window.log};
-    Recording_Cycle_Viewers viewers{plant.window.log};
-};
-
-// The questions about a cycle of QD One name the machine and the cycle's number.
-QString Acknowledge_Question(int cycle = 10) {
-    return About_QD_Cycle(Get_Text(384.5).replace("%s", "3269"), "QD One", cycle);
-}
-QString Retry_Question(int cycle = 10) { return About_QD_Cycle(Get_Text(245) + " " + Get_Text(244), "QD One", cycle); }
-
-}  // namespace
+using namespace qd_fixture;
 
 TEST(QDHandshake, counters_12_and_9_fetch_cycles_10_11_and_12_over_three_polls) {
     QD_Fixture f;
@@ -132,9 +50,6 @@ TEST(QDHandshake, counters_12_and_9_fetch_cycles_10_11_and_12_over_three_polls) 
     EXPECT_TRUE(Archive_Lines(f.plant, f.Cycle_File(11)).contains(Get_Text(132) + ": " + "ZZ045600011"));
 }
 
-QString Request_Question(const QString& cycle, const QString& passed_over) {
-    return Get_Text(649).arg("QD One", cycle, passed_over);
-}
 
 TEST(QDHandshake, a_request_names_the_pending_cycles_it_passes_over_and_yes_records_them_given_up) {
     for (const bool yes : {true, false}) {
@@ -466,25 +381,6 @@ TEST(QDHandshake, a_later_cycle_of_the_same_number_keeps_the_earlier_file_found_
                                   f.plant.dir.Path("archive/" + kept_aside)}));
 }
 
-namespace {
-
-qint64 now_ms = 0;
-qint64 Test_Now() { return now_ms; }
-
-// The import's and the hand-over's clocks, moved by hand from 0 on.
-struct Test_Clocks {
-    Test_Clocks() {
-        now_ms = 0;
-        Set_QD_Import_Clock(Test_Now);
-        Set_Hand_Over_Clock(Test_Now);
-    }
-    ~Test_Clocks() {
-        Set_QD_Import_Clock(nullptr);
-        Set_Hand_Over_Clock(nullptr);
-    }
-};
-
-}  // namespace
 
 TEST(QDHandshake, a_request_agreed_to_whose_report_is_late_is_not_asked_again) {
     QD_Fixture f;
@@ -536,9 +432,6 @@ TEST(QDHandshake, a_report_cut_when_3268_rises_is_read_again_silently_and_stored
     EXPECT_EQ(f.Poll(), Seen(QStringList{}));
 }
 
-QString Wait_Question(int cycle, const QString& what, const QString& error) {
-    return Get_Text(684.5).arg("QD One", QString::number(cycle), what, error);
-}
 
 TEST(QDHandshake, a_report_still_cut_after_two_minutes_asks_once_naming_it_and_no_gives_the_cycle_up) {
     for (const bool wait : {true, false}) {
@@ -628,14 +521,15 @@ TEST(QDHandshake, after_a_counter_restart_the_new_reports_are_fetched_and_the_nu
         int runs;             // cycles it finishes before the program polls it
         int first_fetched;
         int removed;              // a report taken off the share before the program polls: none when 0
-        const char* passed_over;  // what QUENVAR.LOG records
+        QStringList passed_over;  // what QUENVAR.LOG records, one line for each run
     } cases[] = {
         // Just below a high 3269: not 546 cycles ahead across the wrap.
-        {"restart below a high 3269", 65000, 0, 3, 1, 0, "cycle 0 passed over (no report on the share)"},
+        {"restart below a high 3269", 65000, 0, 3, 1, 0, {"cycle 0 passed over (no report on the share)"}},
         // After commissioning cycles: 3268 stays below 3269 for a while.
-        {"restart after commissioning", 5, 0, 2, 1, 0, "cycle 0 passed over (no report on the share)"},
+        {"restart after commissioning", 5, 0, 2, 1, 0, {"cycle 0 passed over (no report on the share)"}},
         // A report missing among new ones: passed over on the way, the new ones below it fetched.
-        {"a report missing among new ones", 900, 0, 4, 1, 2, "cycles 0 and 2 passed over (no report on the share)"},
+        {"a report missing among new ones", 900, 0, 4, 1, 2,
+         {"cycle 0 passed over (no report on the share)", "cycle 2 passed over (no report on the share)"}},
     };
     for (const Case& c : cases) {
         QD_Fixture f;
@@ -653,7 +547,8 @@ TEST(QDHandshake, after_a_counter_restart_the_new_reports_are_fetched_and_the_nu
         EXPECT_EQ(f.Poll(), Seen(QStringList{})) << c.name;
         EXPECT_EQ(Seen(Archive_Files(f.plant)), Seen(expected)) << c.name;
         EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << c.name;
-        EXPECT_EQ(f.Log().count(c.passed_over), 1) << c.name << f.Log().toStdString();
+        for (const QString& line : c.passed_over) EXPECT_EQ(f.Log().count(line), 1) << c.name << f.Log().toStdString();
+        EXPECT_EQ(f.Log().count("passed over"), c.passed_over.size()) << c.name;
     }
 }
 
@@ -717,7 +612,7 @@ TEST(QDHandshake, a_3268_set_back_behind_3269_across_the_wrap_fetches_nothing_th
     EXPECT_TRUE(QFileInfo::exists(f.plant.dir.Path("archive/ZZ045665535~1.QD")));
 }
 
-TEST(QDHandshake, reports_that_cannot_tell_old_from_new_give_one_notice_and_the_request_decides) {
+TEST(QDHandshake, reports_dated_before_the_cycles_stored_are_new_when_the_record_holds_other_cycles_there) {
     QD_Fixture f;
     f.Count_From(5);
     f.Run_Until(7);
@@ -725,7 +620,7 @@ TEST(QDHandshake, reports_that_cannot_tell_old_from_new_give_one_notice_and_the_
     f.Poll();
     ASSERT_EQ(f.Register(3269), 7);
     // The machine's counter restarts at 0 with its clock set back: its new reports are dated before
-    // the cycles stored.
+    // the cycles stored. What tells them new is the record of the cycles dealt with, not their dates.
     f.plant.Poke("S1", "3268", 0);
     for (const int cycle : {1, 2, 3}) {
         const QString name = QStringLiteral("share/Report%1.XML").arg(cycle);
@@ -736,23 +631,15 @@ TEST(QDHandshake, reports_that_cannot_tell_old_from_new_give_one_notice_and_the_
         report.replace(date + 17, 4, "2001");  // dd/MM/yyyy
         f.plant.dir.Write(name, report);
     }
-    const QString notice = Get_Text(648).arg("QD One", "3", "7", "1 and 2");
-    // One notice, after the poll that met the restart; nothing more while the operator decides.
-    f.script.Expect_Message(notice, Icon_Exclamation);
-    for (int poll = 0; poll < 3; ++poll)
-        EXPECT_EQ(f.Poll(), Seen(poll == 0 ? QStringList{"notices: " + notice.section("\r\n", 0, 0)} : QStringList{}))
-            << poll;
-    EXPECT_EQ(f.script.Notice_Window_Texts(), QList<QStringList>{QStringList{notice}});
-    EXPECT_EQ(f.Register(3269), 7);
-
-    Sterilizers[kQD].Download_Ok_Request = true;
-    // Answered at once; the answer counts at the next poll.
-    f.script.Expect_Question(Request_Question("3", "1 and 2"), true, Icon_Question);
-    f.Poll();
-    EXPECT_EQ(f.Register(3269), 7);
-    f.Poll();
-    EXPECT_EQ(f.Register(3269), 3);
-    EXPECT_TRUE(f.Log().contains("QD One: cycles 1 and 2 given up by the operator's request for the last cycle, 3"));
+    for (const int cycle : {1, 2, 3}) {
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << cycle;
+        EXPECT_EQ(f.Register(3269), cycle);
+    }
+    EXPECT_EQ(f.Poll(), Seen(QStringList{}));
+    EXPECT_EQ(Seen(Archive_Files(f.plant)),
+              Seen({f.Cycle_File(1), f.Cycle_File(2), f.Cycle_File(3), f.Cycle_File(6), f.Cycle_File(7)}));
+    EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
+    EXPECT_TRUE(f.script.Done());
 }
 
 TEST(QDHandshake, a_cycle_given_up_after_the_wait_whose_3269_write_failed_is_only_acknowledged_when_offered_again) {
@@ -796,19 +683,23 @@ TEST(QDHandshake, a_missing_report_while_a_later_one_is_there_is_told_once_even_
     }
     EXPECT_TRUE(f.Log().contains(notice.section("\r\n", 0, 0)));
     const QString question = Wait_Question(10, share_report, "No such file or directory");
-    f.script.Expect_Question(question, true, Icon_Exclamation);
+    const QString behind = Get_Text(698).arg("QD One", "11", "10");
+    f.script.Expect_Question(question, true, Icon_Exclamation).Expect_Message(behind, Icon_Exclamation);
     now_ms = 120'000;
     EXPECT_EQ(f.Poll(), Seen({"timer off", "open question: " + question, "timer on"}));
-    // Yes, taken at the next poll, waits two minutes more from there, quietly; then asks again.
+    // Yes, taken at the next poll, waits two minutes more from there, quietly, and names the
+    // cycles waiting behind once; then asks again.
     for (const qint64 at : {183'000, 240'000, 302'999}) {
         now_ms = at;
-        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << at;
+        EXPECT_EQ(f.Poll(), Seen(at == 183'000 ? QStringList{"timer off", "timer on", "notices: " + behind}
+                                               : QStringList{"timer off", "timer on"}))
+            << at;
     }
     f.script.Expect_Machine_Question(question, Icon_Exclamation);
     now_ms = 303'000;
     EXPECT_EQ(f.Poll(), Seen({"timer off", "open question: " + question, "timer on"}));
     EXPECT_TRUE(f.script.Done());
-    EXPECT_EQ(f.script.Notice_Window_Texts(), QList<QStringList>{QStringList{notice}});
+    EXPECT_EQ(f.script.Notice_Window_Texts(), (QList<QStringList>{QStringList{notice}, QStringList{behind}}));
     EXPECT_EQ(f.Register(3269), 9);
     EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
 }
