@@ -212,11 +212,11 @@ TEST(QD_Import, a_file_missing_on_the_share_is_waited_for_quietly_then_asked_abo
         EXPECT_EQ(plant.Cycle_Bytes(), kEarlier_File);
         if (!wait) continue;
         // Waited for: quiet for two minutes from the answer taken, then asked again; stored once the file is there.
-        now_ms = 5 * kTwo_Minutes_Ms - 1;
+        now_ms = 4 * kTwo_Minutes_Ms - 1;
         EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step);
         EXPECT_TRUE(prompts.Done());
         prompts.Expect_Question(Wait_Question(plant, "share/AI57.XML", "No such file or directory"), true, Icon_Exclamation);
-        now_ms = 5 * kTwo_Minutes_Ms;
+        now_ms = 4 * kTwo_Minutes_Ms;
         EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step);
         EXPECT_TRUE(prompts.Done());
         plant.Share("AI57.XML", QD_Plant::Fixture("AI57.XML"));

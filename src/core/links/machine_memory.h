@@ -12,7 +12,9 @@ inline constexpr char kMachine_Memory_File[] = "HANDSHAKES.DAT";
 // The file is read within these bounds: a larger file, or one with a longer line, is not read at
 // all (nothing is known, as with a damaged file) and the next fact recorded replaces it.
 inline constexpr qint64 kMachine_Memory_Most_Bytes = 1 << 20;
-inline constexpr qsizetype kMachine_Memory_Most_Line_Bytes = 4096;
+// A line holds one fact: the longest is a network-attached machine's record of its last 1000 cycle
+// numbers, about 22 bytes each.
+inline constexpr qsizetype kMachine_Memory_Most_Line_Bytes = 64 * 1024;
 
 // The fact `name` of the machine `machine` ("" when none was recorded). `machine` is a key that
 // names the machine by its family, number and link address, so that a machine moved to another

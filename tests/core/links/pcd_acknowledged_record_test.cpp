@@ -897,7 +897,7 @@ TEST(PCDAcknowledgedRecord, a_record_met_half_written_is_not_given_up_as_empty_o
             if (road.last_without_code) {
                 for (int value = 5; value <= 7; ++value) f.plant.Poke("S1", QStringLiteral("DB4100:%1").arg(value), 0);
                 f.Poll();  // nothing known yet of the machine: a record without a code waits once
-                test_clock_ms += 60'000;
+                test_clock_ms += kPCD_Stale_Bound_Ms;
             }
             f.Poll();
             ASSERT_EQ(f.Flag(902), 0) << what;

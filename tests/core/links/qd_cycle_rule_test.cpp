@@ -158,10 +158,13 @@ TEST(QDCycleRule, a_report_still_left_from_before_when_the_wait_ends_is_stored_w
         const QByteArray time = left.mid(left.indexOf("<StartTime>") + 11, 8);
         const QString started = QString::fromLatin1(date.left(6) + date.right(2) + " " + time);
         const QString store = Get_Text(697).arg("QD One", "1", share_report, started);
-        const QString wait = Wait_Question(1, share_report, Get_Text(697.5).arg(started));
-        f.script.Expect_Question(store, choice == Choice::Store, Icon_Question);
-        if (choice != Choice::Store) f.script.Expect_Question(wait, choice == Choice::Wait, Icon_Exclamation);
+        const QStringList choices{Get_Text(703), Get_Text(703.5), Get_Text(704)};
+        // Asked without holding the polls; the answer counts at the machine's next poll.
+        f.script.Expect_Machine_Question(store, Icon_Question, choices);
         now_ms += 1000;
+        f.Poll();
+        EXPECT_EQ(f.Register(3269), 0);
+        f.script.Answer_Open_Question(store, choice == Choice::Store ? 2 : choice == Choice::Wait ? 0 : 1);
         f.Poll();
         EXPECT_TRUE(f.script.Done());
         switch (choice) {
@@ -176,8 +179,10 @@ TEST(QDCycleRule, a_report_still_left_from_before_when_the_wait_ends_is_stored_w
                 now_ms += 60'000;
                 EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
                 // The question returns at the end of the next quiet wait.
-                f.script.Expect_Question(store, false, Icon_Question).Expect_Question(wait, false, Icon_Exclamation);
+                f.script.Expect_Machine_Question(store, Icon_Question, choices);
                 now_ms += 60'000;
+                f.Poll();
+                f.script.Answer_Open_Question(store, 1);
                 f.Poll();
                 EXPECT_TRUE(f.script.Done());
                 [[fallthrough]];
@@ -361,6 +366,9 @@ TEST(QDCycleRule, both_counters_reset_unseen_with_the_report_late_store_the_new_
             // 3268 went back below the cycles dealt with: the old report is not taken for one offered
             // again when the wait ends; the operator is asked, and waits on.
             if (now_ms == 120'000) f.script.Expect_Question(question, true, Icon_Exclamation);
+            // The Yes counts at the next poll, which names a cycle counted meanwhile as waiting behind.
+            if (now_ms == 121'000 && f.Register(3268) == 2)
+                f.script.Expect_Message(Get_Text(698).arg("QD One", "2", "1"), Icon_Exclamation);
             f.Poll();
             EXPECT_EQ(f.Register(3269), 0) << late << " " << second;
             f.plant.Step(1);
@@ -387,22 +395,29 @@ TEST(QDCycleRule, yes_to_a_wait_waits_again_names_the_cycles_behind_once_and_the
         f.Poll();
         const QString question = Wait_Question(10, share_report, "No such file or directory");
         const QString behind = Get_Text(698).arg("QD One", "11 and 12", "10");
-        f.script.Expect_Question(question, true, Icon_Exclamation).Expect_Message(behind, Icon_Exclamation);
+        f.script.Expect_Question(question, true, Icon_Exclamation);
         now_ms = 120'000;
         f.Poll();
         EXPECT_TRUE(f.script.Done()) << request;
+        // The Yes counts at the next poll: the wait starts again from there, the cycles behind named once.
+        f.script.Expect_Message(behind, Icon_Exclamation);
         now_ms = 200'000;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on", "notices: " + behind}));
+        now_ms = 260'000;
         EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
         if (request) {
             Sterilizers[kQD].Download_Ok_Request = true;
             f.script.Expect_Question(Request_Question("12", "10 and 11"), true, Icon_Question);
+            f.Poll();
             f.Poll();
             EXPECT_EQ(f.Register(3269), 12);
             EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(12)});
         } else {
             // The question returns at the end of the next wait; No gives up only cycle 10.
             f.script.Expect_Question(question, false, Icon_Exclamation);
-            now_ms = 240'000;
+            now_ms = 320'000;
+            f.Poll();
+            EXPECT_EQ(f.Register(3269), 9);
             f.Poll();
             EXPECT_EQ(f.Register(3269), 10);
             EXPECT_TRUE(Poll_Until_Acknowledged(f, 12, 3));
@@ -428,6 +443,7 @@ TEST(QDCycleRule, a_restart_met_while_the_share_is_away_asks_only_about_cycles_t
             now_ms += 120'000;
             f.Poll();
             EXPECT_TRUE(f.script.Done()) << acknowledged << cycle;
+            f.Poll();  // the No counts at the machine's next poll
             EXPECT_EQ(f.Register(3269), cycle) << acknowledged;
             EXPECT_EQ(f.Log().count(QStringLiteral("QD One: cycle 'cycle %1': given up for good by the operator; "
                                                    "acknowledged to the machine, stored nowhere").arg(cycle)),
