@@ -6,6 +6,7 @@
 // again opens nothing. Its poll decides again from what it reads before acting on the answer,
 // which may come long after the question was asked.
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -22,7 +23,19 @@ struct Machine_Question {
     QStringList Choices;
     int Icon = Icon_Question;
     int Default_Choice = 0;
+    // What the text states, as values a reader can check against what the machine did (keys below);
+    // not shown.
+    QMap<QString, QString> Fields;
 };
+
+// Keys of Machine_Question::Fields. Numbers are decimal, lists joined by ",".
+inline constexpr char kField_Cycles[] = "cycles";              // every cycle number the text names
+inline constexpr char kField_Gives_Up[] = "gives_up";          // the numbers a "give up" answer gives up
+inline constexpr char kField_Report_Start[] = "report_start";  // the report's start, "DDMMYY hhmmss"
+inline constexpr char kField_First_Seen_Ms[] = "first_seen_ms";  // steady clock of the first look that saw it
+inline constexpr char kField_May_Be_Left[] = "may_be_left";    // "1": the report may be left from before
+inline constexpr char kField_Not_Readable[] = "not_readable";  // "1": the report (or share) could not be read
+inline constexpr char kField_Counted_Before[] = "counted_before";  // "1": counted before the counter went back
 
 // The choice of a question left unanswered when the program ended: nothing is done on it.
 inline constexpr int kNot_Answered = -1;
