@@ -80,7 +80,8 @@ std::optional<Hand_Over_End> Stored_End(const Handing_Machine& machine, int resu
     switch (result) {
         case Download_Stored: return Hand_Over_End::Archived;
         case Download_Already_Stored:
-            TraceLog(Offered_Trace(machine) + QStringLiteral("stored already; only its acknowledgement is repeated"));
+            if (machine.Acknowledges_Stored_Already)
+                TraceLog(Offered_Trace(machine) + QStringLiteral("stored already; only its acknowledgement is repeated"));
             return Hand_Over_End::Given_Up;
         case Download_Nothing_Stored:
             // Acknowledged with nothing stored anywhere: on record whatever Debug says.

@@ -47,6 +47,8 @@ struct Handing_Machine {
     // What the questions about the cycle name beside the machine: Work_Order_Line of its code, or
     // Cycle_Number_Line of a network-attached sterilizer's cycle.
     QString Cycle_Line = {};
+    // Whether a cycle found stored already is acknowledged; else the caller waits and says why.
+    bool Acknowledges_Stored_Already = true;
 };
 
 // What tells a cycle offered under `code` by the event `event` (a flag or word number) from the next.

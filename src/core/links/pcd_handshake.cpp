@@ -441,6 +441,7 @@ bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok, bool fla
 
     Handing_Machine handing{Machine_Family::Sterilizers, machine, s.Name, Offered_Cycle(code, flag), reads_known};
     handing.Operator_Request = operator_asked;
+    handing.Acknowledges_Stored_Already = !(flag_only && !named && !bound_reached);
     handing.Cycle_Line = Work_Order_Line(code);
     int result = -1;
     // A record met while the flag waited may be the controller's next one being written.
@@ -465,7 +466,7 @@ bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok, bool fla
             Not_Starved(machine);
         return true;
     }
-    if (flag_only && !named && !bound_reached && result == Download_Already_Stored) {
+    if (!handing.Acknowledges_Stored_Already && result == Download_Already_Stored) {
         // In the archive, but not this machine's last record as far as the memory knows (nothing
         // recorded, unreadable, another record): the flag may offer a cycle not yet written.
         Wait_Bound_Reached(machine, flag, *header, QStringLiteral("stored already, not recorded as acknowledged"));

@@ -2,6 +2,8 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -54,13 +56,34 @@ TEST(Texts, a_number_outside_the_table_gives_an_empty_text) {
     EXPECT_TRUE(Get_Text(-3).isEmpty());
 }
 
+TEST(Texts, every_row_has_a_number_of_the_table_s_form_and_an_identifier_of_its_own) {
+    QFile table(QStringLiteral(":/texts.tsv"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    static const QRegularExpression form(QStringLiteral(R"(^\d+(\.5)?$)"));
+    QMap<int, QString> rows;  // identifier in the first language -> number
+    const QList<QByteArray> lines = table.readAll().split('\n');
+    for (qsizetype row = 1; row < lines.size(); ++row) {
+        const QString number = QString::fromUtf8(lines[row].split('\t').first()).trimmed();
+        if (number.isEmpty()) continue;
+        EXPECT_TRUE(form.match(number).hasMatch()) << "row " << row + 1 << ": " << number.toStdString();
+        const int id = Text_Identifier(number.toDouble(), 0);
+        EXPECT_FALSE(rows.contains(id)) << number.toStdString() << " and " << rows.value(id).toStdString()
+                                        << " share one identifier";
+        rows.insert(id, number);
+    }
+    EXPECT_GT(rows.size(), 1000);
+}
+
 namespace {
 
-// Every text number written in the program's sources: the literal first argument of the text
-// lookups and of the helpers that look a text up by its number.
+// Every text number written in the program's sources: the first argument of the text lookups and
+// of the helpers that look a text up by its number, written there or kept in a constant of the
+// same file, and every constant named as a text's number (k..._Text).
 QSet<QString> Text_Numbers_In_Sources() {
     static const QRegularExpression call(QStringLiteral(
-        R"(\b(?:Get_Text|Get_Text_In|Label|Labelled|Open_Download_Progress|Show_Work_Order_Notice)\(\s*(\d+(?:\.5)?)\s*[,)])"));
+        R"(\b(?:Get_Text|Get_Text_In|Label|Labelled|Open_Download_Progress|Show_Work_Order_Notice)\(\s*(\d+(?:\.\d+)?|k\w+)\s*[,)])"));
+    static const QRegularExpression constant(
+        QStringLiteral(R"(\bconstexpr\s+(?:double|float|int)\s+(k\w+)\s*=\s*(\d+(?:\.\d+)?)\s*;)"));
     QSet<QString> numbers;
     QDirIterator files(QStringLiteral(VORANDEL_TEST_DATA "/../../src"), {"*.cpp", "*.h"}, QDir::Files,
                        QDirIterator::Subdirectories);
@@ -68,7 +91,17 @@ QSet<QString> Text_Numbers_In_Sources() {
         QFile file(files.next());
         if (!file.open(QIODevice::ReadOnly)) continue;
         const QString source = QString::fromUtf8(file.readAll());
-        for (const QRegularExpressionMatch& match : call.globalMatch(source)) numbers.insert(match.captured(1));
+        QHash<QString, QString> constants;
+        for (const QRegularExpressionMatch& match : constant.globalMatch(source)) {
+            const QString name = match.captured(1);
+            constants.insert(name, match.captured(2));
+            if (name.endsWith(QLatin1String("_Text"))) numbers.insert(match.captured(2));
+        }
+        for (const QRegularExpressionMatch& match : call.globalMatch(source)) {
+            const QString argument = match.captured(1);
+            if (argument.front().isDigit()) numbers.insert(argument);
+            else if (constants.contains(argument)) numbers.insert(constants.value(argument));
+        }
     }
     return numbers;
 }
@@ -78,12 +111,17 @@ QSet<QString> Text_Numbers_In_Sources() {
 TEST(Texts, every_text_number_the_program_uses_is_a_real_text_in_all_five_languages) {
     const QSet<QString> numbers = Text_Numbers_In_Sources();
     ASSERT_GT(numbers.size(), 50);  // the scan found the sources
-    for (const QString& number : numbers)
+    ASSERT_TRUE(numbers.contains(QStringLiteral("689.5")));  // and the numbers kept in constants
+    static const QRegularExpression form(QStringLiteral(R"(^\d+(\.5)?$)"));
+    for (const QString& number : numbers) {
+        // Any other fraction looks up the n.5 text: another text's.
+        EXPECT_TRUE(form.match(number).hasMatch()) << number.toStdString() << " is neither whole nor n.5";
         for (int language = 0; language < kLanguage_Count; ++language) {
             const QString text = Get_Text_In(number.toDouble(), language);
             EXPECT_NE(text, QStringLiteral(".")) << number.toStdString() << " in language " << language;
             EXPECT_FALSE(text.isEmpty()) << number.toStdString() << " in language " << language;
         }
+    }
 }
 
 TEST(Texts, every_event_text_of_the_tables_is_a_real_text_in_all_five_languages) {

@@ -735,7 +735,7 @@ TEST(PCDAcknowledgedRecord, each_finished_flag_waits_and_is_proved_on_its_own) {
 
 // HANDSHAKES.DAT lost, damaged, too large or not writable at a restart inside a stale wait: the
 // raised flag over the record the archive holds is never acknowledged at once. What cannot be read
-// or written is told once (a missing or damaged file is no fault to tell), the next write replaces
+// or written is told once (a missing file is no fault to tell), the next write replaces
 // what could not be read, and the bound ends the wait: never read clear as far as anybody knows,
 // the record is reset again.
 TEST(PCDAcknowledgedRecord, a_memory_lost_or_unreadable_never_acknowledges_a_flag_raised_inside_a_wait) {
@@ -755,7 +755,7 @@ TEST(PCDAcknowledgedRecord, a_memory_lost_or_unreadable_never_acknowledges_a_fla
              ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
              file.write("S1@5\tPCD acknowledged record\t1 2 3;stored\r\n\x01\x02 garbage\r\n");
          },
-         {}},
+         {691.5}},
         {"an older copy, naming the cycle before",
          [](const QString& path) {
              QFile file(path);
@@ -773,20 +773,20 @@ TEST(PCDAcknowledgedRecord, a_memory_lost_or_unreadable_never_acknowledges_a_fla
              ASSERT_TRUE(file.open(QIODevice::Append));
              file.write(QByteArray(kMachine_Memory_Most_Bytes, '\n'));
          },
-         {694.6}},
+         {692.5}},
         {"a line longer than its bound",
          [](const QString& path) {
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::Append));
              file.write(QByteArray(kMachine_Memory_Most_Line_Bytes + 1, 'x') + "\r\n");
          },
-         {694.6}},
+         {691.5}},
         {"a folder at its name",
          [](const QString& path) {
              QFile::remove(path);
              ASSERT_TRUE(QDir().mkpath(path + "/inside"));
          },
-         {694.6, 694.7}},
+         {691.5, 693.5}},
         {"a link to another installation's empty memory",
          [&elsewhere](const QString& path) {
              QFile::remove(path);
@@ -795,7 +795,7 @@ TEST(PCDAcknowledgedRecord, a_memory_lost_or_unreadable_never_acknowledges_a_fla
              other.close();
              ASSERT_TRUE(QFile::link(elsewhere, path));
          },
-         {694.7}},
+         {693.5}},
     };
     // The start of a notice, before the reason it names.
     const auto Start_Of = [](double text, const QString& path) {
@@ -803,6 +803,7 @@ TEST(PCDAcknowledgedRecord, a_memory_lost_or_unreadable_never_acknowledges_a_fla
     };
     for (const Road& road : roads) {
         Station_Fixture f;
+        Debug = true;  // the log says what is acknowledged
         f.Poll();
         f.Poll();  // read clear: a flag raised again is the controller's next cycle
         ASSERT_EQ(f.Flag(902), 0) << road.what;
@@ -819,16 +820,20 @@ TEST(PCDAcknowledgedRecord, a_memory_lost_or_unreadable_never_acknowledges_a_fla
         EXPECT_EQ(f.Flag(902), 1) << road.what;
         EXPECT_EQ(f.Sections(), 1) << road.what;
         QStringList expected;
-        if (road.told.contains(694.6)) expected << Start_Of(694.6, path);
+        for (const double text : road.told)
+            if (text != 693.5) expected << Start_Of(text, path);
         QStringList notices = Pending_Operator_Notices();
         EXPECT_EQ(notices.size(), expected.size()) << road.what << " " << notices.join(" | ").toStdString();
+        // Nothing is acknowledged before the bound, and the log does not say it is.
+        EXPECT_FALSE(f.Trace().contains("only its acknowledgement is repeated")) << road.what;
 
         // The bound: nobody knows the flag was read clear since the record's reset.
         test_clock_ms = raised_at + kPCD_Stale_Bound_Ms + 3'000;
         f.Poll();
         EXPECT_EQ(f.Flag(902), 0) << road.what;
         EXPECT_EQ(f.Sections(), 1) << road.what;
-        if (road.told.contains(694.7)) expected << Start_Of(694.7, path);
+        EXPECT_TRUE(f.Trace().contains("only its acknowledgement is repeated")) << road.what;
+        if (road.told.contains(693.5)) expected << Start_Of(693.5, path);
         else
             EXPECT_LT(QFileInfo(path).size(), kMachine_Memory_Most_Line_Bytes) << road.what;  // what this run knows
 
