@@ -89,6 +89,13 @@ TEST(Archive_Gen_Tool, refuses_a_folder_that_holds_settings_or_cycle_files_unles
             continue;
         }
         EXPECT_EQ(run.Exit, 0) << c.name << run.Err.toStdString();
+        // No count into a pipe; the end line names the files, the bytes and the time taken.
+        EXPECT_TRUE(run.Err.isEmpty()) << c.name << run.Err.toStdString();
+        static const QRegularExpression end_line(
+            QStringLiteral(R"(^\S.*: (\d+) sterilizer and (\d+) washer files, [1-9]\d* bytes in \d+\.\d s\n)"));
+        const QRegularExpressionMatch end = end_line.match(run.Out);
+        ASSERT_TRUE(end.hasMatch()) << c.name << run.Out.toStdString();
+        EXPECT_EQ(end.captured(1).toInt() + end.captured(2).toInt(), 2) << c.name;
         EXPECT_TRUE(dir.Read(QStringLiteral("QUENVAR.INI")).contains("[Machines Configuration]")) << c.name;
         if (c.cycle_file) { EXPECT_EQ(dir.Read(QLatin1String(c.cycle_file)), "kept") << c.name; }
     }

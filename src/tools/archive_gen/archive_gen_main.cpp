@@ -1,7 +1,8 @@
 // vorandel-archive-gen: writes a plant's settings and a generated cycle archive into a folder, or
 // (--plant) the earlier cycles of an installation's own machines into its archive. Every cycle names
-// "GENERATED" as its operator's first name. Exit 0 written (or --help), 1 refused or failed, 2 bad
-// options.
+// "GENERATED" as its operator's first name. At a terminal it counts the files on stderr as it goes;
+// it ends with the files, the bytes and the time taken on stdout. Exit 0 written (or --help), 1
+// refused or failed, 2 bad options.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 
 #include "tools/archive_gen/archive_generator.h"
 #include "tools/common/tool_options.h"
+#include "tools/common/tool_progress.h"
 
 namespace {
 constexpr char kTool[] = "vorandel-archive-gen";
@@ -76,15 +78,23 @@ int main(int argc, char* argv[]) {
                              parser.value(until));
         options.Until = QDateTime(*date, QTime(0, 0));
     }
+    // A run of thousands of files takes minutes: at a terminal it counts them as it goes.
+    Terminal_Progress progress(kTool);
+    options.File_Written = [&](const Generated_Archive& so_far) {
+        progress.Count(so_far.Sterilizer_Files + so_far.Washer_Files, options.Plant ? 0 : options.Files,
+                       QStringLiteral("files written"));
+    };
     Generated_Archive archive;
     QString error;
-    if (!Generate_Archive(options, archive, error)) {
+    const bool generated = Generate_Archive(options, archive, error);
+    const QString elapsed = progress.Finish();
+    if (!generated) {
         Tool_Refusal(kTool, error);
         return 1;
     }
-    std::printf("%s: %lld sterilizer and %lld washer files, %lld bytes\n", archive.Archive_Dir.toUtf8().constData(),
+    std::printf("%s: %lld sterilizer and %lld washer files, %lld bytes %s\n", archive.Archive_Dir.toUtf8().constData(),
                 static_cast<long long>(archive.Sterilizer_Files), static_cast<long long>(archive.Washer_Files),
-                static_cast<long long>(archive.Bytes));
+                static_cast<long long>(archive.Bytes), elapsed.toUtf8().constData());
     for (auto machine = archive.Machine_Cycles.cbegin(); machine != archive.Machine_Cycles.cend(); ++machine)
         std::printf("  %s: %lld cycles\n", machine.key().toUtf8().constData(), static_cast<long long>(machine.value()));
     return 0;

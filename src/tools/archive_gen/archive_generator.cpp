@@ -483,6 +483,7 @@ bool Generator::Run(Generated_Archive& archive, QString& error) {
         }
         if (!Write_Blocks(Folder_Of(i) + u'/' + name, blocks, archive.Bytes, error)) return false;
         ++(kind == Kind::Washer ? archive.Washer_Files : archive.Sterilizer_Files);
+        if (options_.File_Written) options_.File_Written(archive);
     }
     Reset_Scrambler();
     return true;
@@ -565,6 +566,7 @@ bool Generator::Run_Plant(Generated_Archive& archive, QString& error) {
                 }
                 if (!Write_Blocks(archive.Archive_Dir + u'/' + file, blocks, archive.Bytes, error)) return false;
                 ++(washer ? archive.Washer_Files : archive.Sterilizer_Files);
+                if (options_.File_Written) options_.File_Written(archive);
                 ++archive.Machine_Cycles[name];
                 start = plan.Start.addSecs(plan.Seconds + 60 * Pick(5, 40));
             }

@@ -20,6 +20,15 @@
 #include <QMap>
 #include <QString>
 #include <cstdint>
+#include <functional>
+
+struct Generated_Archive {
+    QString Archive_Dir;
+    int64_t Sterilizer_Files = 0;  // ".VRK" and ".QD"
+    int64_t Washer_Files = 0;      // ".LAV"
+    int64_t Bytes = 0;
+    QMap<QString, int64_t> Machine_Cycles;  // cycles written by machine name
+};
 
 struct Archive_Generator_Options {
     QString App_Dir;       // receives QUENVAR.INI and the folder archive/
@@ -34,14 +43,8 @@ struct Archive_Generator_Options {
     int Days = 3;
     QDateTime Until;
     bool Force = false;  // write over settings and beside cycle files that are there
-};
-
-struct Generated_Archive {
-    QString Archive_Dir;
-    int64_t Sterilizer_Files = 0;  // ".VRK" and ".QD"
-    int64_t Washer_Files = 0;      // ".LAV"
-    int64_t Bytes = 0;
-    QMap<QString, int64_t> Machine_Cycles;  // cycles written by machine name
+    // Called after each file written, with what is written so far (a tool shows its progress).
+    std::function<void(const Generated_Archive&)> File_Written;
 };
 
 // false with `error` set when a file cannot be written, the settings do not load, or the folder is
