@@ -32,7 +32,8 @@ namespace {
 
 const QString kLine_End = QStringLiteral("\r\n");
 
-// One synced append; a failure leaves the file as it was, and removes it when this append made it.
+// One synced append; a failure cuts the file back as Append_To_File does, and removes it when this
+// append made it.
 bool Append_Bytes(const QString& path, const QByteArray& bytes, QString& error, Dropped_End drop = {}) {
     // A link to nothing counts as there: the failed append must not remove what stood at the name.
     const bool existed = QFileInfo::exists(path) || QFileInfo(path).isSymLink();

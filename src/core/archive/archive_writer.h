@@ -36,10 +36,12 @@ Archive_Block Section_Block(int number, const QStringList& lines);
 QByteArray Encode_Blocks(const QList<Archive_Block>& blocks);
 
 // One synced append of the blocks to the file at `path` (created when missing, never through a
-// link); a failure leaves the file as it was, and no file when the append would have made it. A
-// copy of the same cycle that a stop cut short at the file's end (at least its section line,
-// factory number, address, start date and start time, and nothing after it) is taken off first, so
-// that the file holds the cycle once, whole. false with `error` set.
+// link). A copy of the same cycle that a stop cut short at the file's end (at least its section
+// line, factory number, address, start date and start time, and nothing after it) is taken off
+// first, so that the file holds the cycle once, whole. A failure cuts the file back to its length
+// before the append, that cut-short copy staying off (the blocks hold the whole cycle), and leaves
+// no file when the append made it; only when the cut back fails, or other software wrote to the
+// file meanwhile, is the file left longer, and `error` says so. false with `error` set.
 bool Append_Blocks(const QString& path, const QList<Archive_Block>& blocks, QString& error);
 
 // A ".VRK" file whose code does not begin with "ZZ": other software creates it, and a download
@@ -67,7 +69,7 @@ bool Must_Exist_Before_Append(Archive_Kind kind, const QString& code);
 // "'<path>': <reason>". Each question names the machine and the cycle asked about (Ask_About_Cycle).
 // Yes tries everything again; No gives Download_Failed, after Text 247 unless a
 // Refused_Download_Keeper took the download (it tells what became of the cycle). A failed write
-// leaves the file as it was. A file replaced whole is stored once it is renamed into place: a failed
+// leaves the file as Append_Blocks or Replace_File_Whole says. A file replaced whole is stored once it is renamed into place: a failed
 // sync of its folder after that is written to the trace log, not reported as failed.
 int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_Block>& blocks);
 
