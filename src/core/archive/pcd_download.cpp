@@ -286,7 +286,6 @@ int Download_PCD_Cycle(int16_t machine, const PCD_Download_Request& request) {
     }
     if (const auto torn = Check_Not_Rewritten(*count, request)) return *torn;
     if (!Pcd_Line_In_Step_Since(mark) || !Record_Agrees(request)) return Download_Out_Of_Step;
-    if (request.Stored && *request.Stored == PCD_Download_Buffer) return Download_Already_Stored;
     if (!Dates_Hold(machine)) return Download_Out_Of_Step;
 
     auto window = Open_Download_Progress(346, 1);

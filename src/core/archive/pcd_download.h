@@ -71,8 +71,6 @@ std::optional<int32_t> Read_PCD_Record_Count_Twice(const PCD_Record_Header& head
 struct PCD_Download_Request {
     bool Cycle_Ok = true;  // the controller reported the cycle finished OK
     QString Code;          // the work order whose file takes the cycle
-    // The record last stored from this machine: read again identical, it is not written again.
-    const std::vector<int32_t>* Stored = nullptr;
     // The record's header as read before the download, when it was.
     const PCD_Record_Header* Header = nullptr;
     // The controller may be writing its next record over this one (it was found stale): the
@@ -83,7 +81,7 @@ struct PCD_Download_Request {
 // Downloads the last cycle of sterilizer `machine` (1-based) into the file of `request.Code`.
 // Returns a Download_Result: Download_Stored when the section was appended; Download_Nothing_Stored
 // when R2050 reads 0 twice (with the header, when given, the same); Download_Already_Stored when
-// the record is `request.Stored` or the file already holds it; Download_Link_Fault when a driver
+// the file already holds the record; Download_Link_Fault when a driver
 // read failed; Download_Out_Of_Step, with nothing written, when the line was out of step during the
 // reads or the record disagrees with what the live poll showed (the result of its end-of-cycle
 // record is not the one reported, or its work-order code is not `request.Code`, or that is empty);

@@ -356,30 +356,15 @@ TEST(PCD_Download, a_record_naming_another_work_order_is_stored_under_it_only_wh
         Sterilizers[kPcd_Sterilizer].Codice_Commessa = QString::fromLatin1(live);
         // One value of the first read comes wrong, as a damaged line delivers it.
         plant.Pcd().Faults().Add_Corruption({{kPCD_First_Data_Block, 20}, 7});
-        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, {true, "ZZ43", nullptr}), Download_Out_Of_Step) << live;
+        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, {true, "ZZ43"}), Download_Out_Of_Step) << live;
         EXPECT_TRUE(plant.Archive_Files().isEmpty()) << live;
 
-        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, {true, "ZZ43", nullptr}), Download_Stored) << live;
+        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, {true, "ZZ43"}), Download_Stored) << live;
         EXPECT_EQ(plant.Archive_Files(), QStringList{"ZZ43.VRK"}) << live;
         EXPECT_EQ(plant.Plain_Lines("ZZ43.VRK").count("[050-Cycle Data]"), 1) << live;
         // A work order the record does not name takes nothing.
-        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, {true, "ZZ44", nullptr}), Download_Out_Of_Step) << live;
+        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, {true, "ZZ44"}), Download_Out_Of_Step) << live;
     }
-}
-
-TEST(PCD_Download, the_record_last_stored_from_the_machine_read_again_is_not_written_again) {
-    Download_Plant plant;
-    Download_Operator operator_;
-    Store(plant, Ended_Record("ZZ 42", true));
-    ASSERT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Stored);
-    const std::vector<int32_t> stored = PCD_Download_Buffer;
-    // Another machine's cycle has replaced the file since: it stays.
-    ASSERT_TRUE(QFile::remove(plant.dir.Path("Commesse/ZZ42.VRK")));
-    EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, {true, "ZZ42", &stored}), Download_Already_Stored);
-    EXPECT_TRUE(plant.Archive_Files().isEmpty());
-
-    plant.Pcd().Poke({kPCD_First_Data_Block, 4}, 101500);  // the next cycle's record
-    EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, {true, "ZZ42", &stored}), Download_Stored);
 }
 
 TEST(PCD_Download, a_record_whose_dates_do_not_show_one_cycle_is_stored_only_once_read_the_same_again) {
