@@ -190,16 +190,19 @@ Memory_Read Read_Memory(const QString& path) {
     return read;
 }
 
-// One notice for every machine whose memory is lost, each by its name in the settings.
+// One notice for every machine whose memory is lost, each by its name in the settings; one the
+// settings no longer hold needs nobody to act.
 void Tell_Lost_Machines(const std::map<QString, QString>& lost) {
     const std::map<QString, QString> configured = Configured_Machines();
     QStringList machines;
     QStringList reasons;
     for (const auto& [machine, why] : lost) {
         const auto named = configured.find(machine);
-        machines << (named != configured.end() && !named->second.isEmpty() ? named->second : machine);
+        if (named == configured.end()) continue;
+        machines << (named->second.isEmpty() ? machine : named->second);
         if (!reasons.contains(why)) reasons << why;
     }
+    if (machines.isEmpty()) return;
     Tell_Once(unreadable_told,
               Get_Text(kMachine_Unreadable_Text).arg(Native_Memory_Path(), machines.join(QStringLiteral(", ")),
                                                      reasons.join(QStringLiteral("; "))));

@@ -198,8 +198,13 @@ TEST(Machine_Memory, a_machine_no_longer_configured_is_dropped_at_the_next_write
 
     Configure_Plant(1);                   // the network-attached sterilizer is taken out of the settings
     Washers[1].IP_Address = QStringLiteral("127.0.0.9");  // the washer moved to another address
+    // A damaged line of the machine taken out costs nothing anybody must act on: not told.
+    app.Write(QLatin1String(kMachine_Memory_File),
+              app.Read(QLatin1String(kMachine_Memory_File)) + "S2@127.0.0.2\tdamaged\r\n");
     Reset_Machine_Memory();
-    EXPECT_EQ(Fact(kQD, "record"), QStringLiteral("Q"));  // nothing written yet
+    Reset_Operator_Notices();
+    EXPECT_EQ(Fact(kWasher, "record"), QStringLiteral("W"));  // nothing written yet
+    EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
     ASSERT_TRUE(Remember_Machine_Fact(kPCD, QStringLiteral("reset"), QStringLiteral("begun")));
     const QByteArray file = app.Read(QLatin1String(kMachine_Memory_File));
     EXPECT_FALSE(file.contains("S2@")) << file.toStdString();
