@@ -169,10 +169,11 @@ struct Reset_Written {
 Reset_Written Acknowledge(int16_t machine, int16_t flag) {
     Flag_State& flag_state = Flag_Of(State_Of(machine), flag);
     PCD_Flag_Record& record = *flag_state.Record;
-    const QString before = record.Phase;
     record.Phase = QLatin1String(kPCD_Phase_Reset_Begun);
     if (!Write_Record(machine, flag) && flag_state.Disk_Says_Handled) {
-        record.Phase = before;
+        // Tried again at the next poll, as a reset never begun.
+        record.Phase = QLatin1String(kPCD_Phase_Handled);
+        flag_state.Reset_Never_Begun = true;
         TraceLog(Sterilizers[machine].Name + QStringLiteral(": F%1 not reset: the memory could not record that its "
                                                             "reset begins").arg(flag));
         return {};
@@ -214,7 +215,7 @@ void Name_Record_Being_Stored(int16_t machine, int16_t flag) {
         flag_state.Record->Digest == digest)
         return;
     flag_state.Record = PCD_Flag_Record{header, QString(), QLatin1String(kPCD_Phase_Storing), count, digest, false,
-                                        Next_Order(state), std::nullopt};
+                                        Next_Order(state), PCD_Record_Marks::Of(PCD_Download_Buffer)};
     flag_state.Reset_Never_Begun = false;
     Write_Record(machine, flag);
 }

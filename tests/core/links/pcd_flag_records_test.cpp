@@ -200,6 +200,31 @@ TEST(PCDFlagRecords, an_earlier_versions_record_is_read_as_its_flags_and_then_re
     EXPECT_EQ(f.Flag(902), 1);
 }
 
+// The disk says the record was handled with no byte of its reset sent; while "reset begun" cannot
+// be put on disk over it, no reset is sent: after a restart, "handled" would take a later offer
+// for this one.
+TEST(PCDFlagRecords, no_reset_is_sent_while_its_beginning_cannot_be_recorded_over_a_handled_record) {
+    Station_Fixture f;
+    {
+        Stop_At_Reset stop(f.plant, Link_Error_Not_Sent);
+        f.Poll();
+    }
+    ASSERT_EQ(f.Flag(902), 1);
+    const QString path = f.plant.dir.Path(QLatin1String(kMachine_Memory_File));
+    ASSERT_TRUE(f.plant.dir.Read(QLatin1String(kMachine_Memory_File)).contains(";handled;"));
+    ASSERT_TRUE(QFile::rename(path, path + ".kept"));
+    ASSERT_TRUE(QDir().mkpath(path + "/inside"));
+    for (int poll = 0; poll < 3; ++poll) f.Poll();
+    EXPECT_EQ(f.Flag(902), 1);
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    ASSERT_TRUE(QFile::rename(path + ".kept", path));
+    f.Poll();
+    EXPECT_EQ(f.Flag(902), 0);
+    EXPECT_EQ(f.Sections(), 1);
+    EXPECT_TRUE(f.plant.dir.Read(QLatin1String(kMachine_Memory_File)).contains(";reset answered;"));
+    EXPECT_TRUE(f.script.Done());
+}
+
 // A lost reset of F901 brings no second WORK ORDER ACCEPTED box for the same work order.
 TEST(PCDFlagRecords, a_work_order_accepted_is_shown_once) {
     Station_Fixture f;
