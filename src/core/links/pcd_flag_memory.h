@@ -47,7 +47,8 @@ struct PCD_Flag_Record {
     QString Digest;      // of its values, when it was read whole
     bool Clear_Seen = false;  // its flag read clear since its reset
     int64_t Order = 0;        // the later of the machine's two records has the higher number
-    std::optional<PCD_Record_Marks> Marks;  // when it was read whole
+    // The last record read whole from the machine when this one was handled: itself when it was.
+    std::optional<PCD_Record_Marks> Marks;
 
     bool Has(const char* phase) const { return Phase == QLatin1String(phase); }
 };

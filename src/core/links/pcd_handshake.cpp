@@ -230,6 +230,9 @@ Reset_Written Handled(int16_t machine, int16_t flag, const PCD_Record_Header& he
         record.Count = static_cast<int32_t>(PCD_Download_Buffer.size());
         record.Digest = PCD_Values_Digest(PCD_Download_Buffer);
         record.Marks = PCD_Record_Marks::Of(PCD_Download_Buffer);
+    } else if (const PCD_Record_Marks* previous = Previous_Record(state)) {
+        // Not read whole: the last record that was stays the one a rewrite is told by.
+        record.Marks = *previous;
     }
     Flag_State& flag_state = Flag_Of(state, flag);
     flag_state.Record = record;

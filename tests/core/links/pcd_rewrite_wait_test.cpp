@@ -3,6 +3,7 @@
 // whole reads a minute apart agree. Through the simulated station and the real poll, on fake clocks.
 
 #include "core/archive/pcd_download.h"
+#include "core/links/pcd_flag_memory.h"
 #include "pcd_station_fixture.h"
 
 namespace pcd_rewrite_wait_test {
@@ -166,6 +167,44 @@ TEST(PCDRewriteWait, a_record_whose_end_lies_before_its_start_is_stored_after_a_
         EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << changes;
         EXPECT_TRUE(f.script.Done()) << changes;
     }
+}
+
+// What a record read whole leaves of itself tells whether it still stands in a record read later:
+// its end record value for value at the same place, or its values at every place of the later
+// record's last block.
+TEST(PCDRewriteWait, the_previous_record_stands_by_its_end_or_by_the_last_block_of_the_later_one) {
+    Station_Fixture f;
+    const std::vector<int32_t> previous = Steady_Record(f.first_record, 93015, 300, 1210);  // 316 values
+    const PCD_Record_Marks marks = PCD_Record_Marks::Of(previous);
+    ASSERT_EQ(marks.End_Place, 313);
+    const auto With_Header = [&](std::vector<int32_t> values) {
+        values[4] = 103015;
+        return values;
+    };
+    const std::vector<int32_t> next = Steady_Record(f.first_record, 103015, 270, 1340);  // 286 values
+    std::vector<int32_t> longer = With_Header(previous);
+    longer.resize(340, 1);  // its end still where it was, more values after it
+    std::vector<int32_t> shorter = With_Header(previous);
+    shorter.resize(250);  // no end; its last block the previous one's values
+    std::vector<int32_t> shorter_touched = shorter;
+    shorter_touched[249] = 7;
+    std::vector<int32_t> moved_end = With_Header(previous);
+    moved_end.insert(moved_end.begin() + 20, 5);
+    struct Case {
+        const char* what;
+        std::vector<int32_t> values;
+        bool stands;
+    };
+    const Case cases[] = {
+        {"a new header over the whole previous record", With_Header(previous), true},
+        {"longer, the previous end at its place", longer, true},
+        {"shorter, the last block still the previous one's", shorter, true},
+        {"shorter, one value of the last block new", shorter_touched, false},
+        {"the previous end one place on, the last block shifted", moved_end, false},
+        {"the next record whole", next, false},
+        {"empty", {}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(marks.Stands_In(c.values), c.stands) << c.what;
 }
 
 }  // namespace pcd_rewrite_wait_test
