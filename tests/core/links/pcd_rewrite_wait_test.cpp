@@ -6,6 +6,8 @@
 #include "core/links/pcd_flag_memory.h"
 #include "pcd_station_fixture.h"
 
+#include <random>
+
 namespace pcd_rewrite_wait_test {
 
 using namespace pcd_station_fixture;
@@ -104,6 +106,41 @@ TEST(PCDRewriteWait, a_record_written_header_first_with_pauses_is_stored_once_wh
                 << what << " " << Pending_Operator_Notices().join(" | ").toStdString();
             EXPECT_TRUE(p.script.Done()) << what;
         }
+    }
+}
+
+// Random roads: the controller writes each record header first in one to four pieces, pausing
+// from one second to two minutes between them; the program restarts while cycles run, and resets
+// are lost or their answers late. Whatever the road, each cycle is stored once whole, none is left
+// raised, and no record is told as half written.
+TEST(PCDRewriteWait, random_rewrites_restarts_and_lost_resets_store_each_cycle_once_whole) {
+    const double pauses[] = {1, 3, 7, 30, 61, 100};
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        std::mt19937 random(seed);
+        const auto Chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
+        const std::string what = "seed " + std::to_string(seed);
+        Running_Plant p;
+        while (p.cycles.empty() || p.Raised()) p.Poll();
+        bool running_seen = false;
+        for (int poll = 0; poll < 3'000; ++poll) {
+            if (p.cycles.size() >= 5 && !p.Raised() && !p.Station().Rewriting()) break;
+            const bool running = p.Station().State() == Cycle_State::Running;
+            if (running && !running_seen) {
+                // A new cycle: how its record will be written, and what befalls the program.
+                p.Station().Set_Record_Pause(pauses[random() % std::size(pauses)], 1 + static_cast<int>(random() % 4));
+                if (Chance(30)) Restart_Program();
+                if (Chance(25)) p.Station().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 1, true);
+                else if (Chance(25)) p.Station().Faults().Add_Call_Fault(Call_Fault_Kind::Late, 1, true);
+            }
+            running_seen = running;
+            p.Poll();
+        }
+        EXPECT_GE(p.cycles.size(), 5u) << what;
+        EXPECT_FALSE(p.Raised()) << what;
+        p.Expect_Each_Cycle_Stored_Once_Whole(what);
+        const QString half_written = Get_Text(692).section(QStringLiteral("%3"), 1);
+        for (const QString& notice : Pending_Operator_Notices()) EXPECT_FALSE(notice.contains(half_written)) << what;
+        EXPECT_TRUE(p.script.Done()) << what;
     }
 }
 
