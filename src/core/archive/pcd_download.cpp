@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <algorithm>
 #include <array>
-#include <map>
 #include <span>
 
 #include "core/archive/download_progress.h"
@@ -117,7 +116,7 @@ std::optional<QDateTime> Record_Date_Time(int32_t date, int32_t time) {
 // The end-of-cycle record: its data the end date (DDMMYY), its next value \ 100 the end time.
 constexpr int32_t kEnd_Record_Type = 2;
 
-// The places of the record's trace records of `type`, walking them from the header on.
+// Visits the place of each of the record's trace records, walking them from the header on.
 template <typename Visit>
 void For_Each_Record(std::span<const int32_t> values, Visit visit) {
     for (size_t i = kPCD_Header_Values; i < values.size(); i += static_cast<size_t>(PCD_Record_Values(values[i])))

@@ -1,7 +1,7 @@
 #include "core/links/pcd_rewrite_wait.h"
 
+#include <algorithm>
 #include <map>
-#include <optional>
 
 #include "core/common/operator_notices.h"
 #include "core/common/prompts.h"
