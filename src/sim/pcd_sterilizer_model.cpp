@@ -153,7 +153,9 @@ Sim_Answer Pcd_Sterilizer_Model::Answer(const Sbus_Request& request) {
             if (pending_record_ && first <= 903 && first + request.Count > 902 && (Flag(902) || Flag(903))) {
                 std::vector<int32_t> values = std::move(*pending_record_);
                 pending_record_.reset();
-                Rewrite_Record_Over(std::move(values), record_pace_, std::max(1, static_cast<int>(std::lround(2 * record_pace_))));
+                const int chunks =
+                    record_pieces_ > 0 ? record_pieces_ : std::max(1, static_cast<int>(std::lround(2 * record_pace_)));
+                Rewrite_Record_Over(std::move(values), record_pace_, chunks);
             }
             return answer;
         case Sbus_Write_Flags:
@@ -256,12 +258,18 @@ void Pcd_Sterilizer_Model::On_Accepted() {
 void Pcd_Sterilizer_Model::On_Finished(bool ok) {
     Flag(ok ? 902 : 903) = 1;
     End_Sterilizer_Cycle(running_, ok, Clock_Time());
-    if (record_pace_ > 0) {
-        last_cycle_ = running_;
-        pending_record_ = Pcd_Cycle_Record(last_cycle_, Factory_Number(), station_);
-    } else {
-        Store_Cycle(running_);
+    last_cycle_ = running_;
+    std::vector<int32_t> record = Pcd_Cycle_Record(last_cycle_, Factory_Number(), station_);
+    if (keeps_tail_ && !store_.empty()) {
+        const size_t tail = (store_.size() - 1) / kPcd_Block_Values * kPcd_Block_Values;
+        std::vector<int32_t> kept = store_;
+        std::copy_n(record.begin(), std::min(record.size(), tail), kept.begin());
+        record = std::move(kept);
     }
+    if (record_pace_ > 0)
+        pending_record_ = std::move(record);
+    else
+        Set_Cycle_Store(std::move(record));
     running_ = Sterilizer_Cycle{};
 }
 

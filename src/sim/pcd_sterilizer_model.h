@@ -60,7 +60,20 @@ public:
     // From now on each finished cycle's record is written so, header first, from the host's first
     // read of the finished flag, over `seconds` in chunks of about half a second; 0 (the default)
     // writes it whole as the cycle ends.
-    void Set_Record_Pace(double seconds) { record_pace_ = std::max(seconds, 0.0); }
+    void Set_Record_Pace(double seconds) {
+        record_pace_ = std::max(seconds, 0.0);
+        record_pieces_ = 0;
+    }
+    // From now on each finished cycle's record is written header first from the host's first read
+    // of the finished flag: the header and the count at once, then the trace records in `pieces`
+    // parts, each `pause` seconds after the one before.
+    void Set_Record_Pause(double pause, int pieces) {
+        record_pieces_ = std::max(pieces, 1);
+        record_pace_ = std::max(pause, 0.0) * record_pieces_;
+    }
+    // From now on each finished cycle's record is written only up to the last data block of the one
+    // before, which keeps that record's values and count: the previous record's tail stands in it.
+    void Set_Record_Keeps_Tail(bool keeps) { keeps_tail_ = keeps; }
 
     std::optional<Sim_Address> Parse_Address(const QString& text) const override;
     std::optional<int32_t> Peek(const Sim_Address& where) const override;
@@ -108,6 +121,8 @@ private:
     Sterilizer_Cycle last_cycle_;
     std::optional<Rewrite> rewrite_;
     double record_pace_ = 0;
+    int record_pieces_ = 0;  // 0: chunks of about half a second
+    bool keeps_tail_ = false;
     // A finished cycle's record not yet begun: its flag has not been read raised.
     std::optional<std::vector<int32_t>> pending_record_;
 };

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <algorithm>
 #include <array>
-#include <map>
 #include <span>
 
 #include "core/archive/download_progress.h"
@@ -63,10 +62,6 @@ bool Record_Agrees(const PCD_Download_Request& request) {
     return !code || *code == request.Code;
 }
 
-// Records whose dates did not show one cycle, by machine, as last read: one read the same again
-// is stored as it reads.
-std::map<int16_t, std::vector<int32_t>> unproven_reads;
-
 // The last block of a record of `count` values as read into `values`.
 std::vector<int32_t> Last_Block_Of(std::span<const int32_t> values, int32_t count) {
     if (count <= 0) return {};
@@ -121,22 +116,11 @@ std::optional<QDateTime> Record_Date_Time(int32_t date, int32_t time) {
 // The end-of-cycle record: its data the end date (DDMMYY), its next value \ 100 the end time.
 constexpr int32_t kEnd_Record_Type = 2;
 
-// Whether the record's dates show it one cycle: it holds an end-of-cycle record, and none lies
-// before the start its header gives (values 3 and 4). A record the controller is writing over the
-// last one shows the last cycle's end under the new header, or no end yet; dates that are no date
-// show nothing.
-bool Dates_Show_One_Cycle(std::span<const int32_t> values) {
-    if (values.size() <= 4) return false;
-    const auto start = Record_Date_Time(values[3], values[4]);
-    if (!start) return false;
-    bool ended = false;
-    for (size_t i = kPCD_Header_Values; i < values.size(); i += static_cast<size_t>(PCD_Record_Values(values[i]))) {
-        if (values[i] % 100 != kEnd_Record_Type || i + 1 >= values.size()) continue;
-        const auto end = Record_Date_Time(values[i] / 100, values[i + 1] / 100);
-        if (!end || *end < *start) return false;
-        ended = true;
-    }
-    return ended;
+// Visits the place of each of the record's trace records, walking them from the header on.
+template <typename Visit>
+void For_Each_Record(std::span<const int32_t> values, Visit visit) {
+    for (size_t i = kPCD_Header_Values; i < values.size(); i += static_cast<size_t>(PCD_Record_Values(values[i])))
+        visit(i);
 }
 
 PCD_Record_Header Buffer_Header() {
@@ -146,25 +130,15 @@ PCD_Record_Header Buffer_Header() {
     return header;
 }
 
-// A record whose dates do not show it one cycle is stored only once a second download reads it
-// the same whole: a record the controller is writing changes as it goes on, a clock set back
-// during the cycle does not.
-bool Dates_Hold(int16_t machine) {
-    if (Dates_Show_One_Cycle(PCD_Download_Buffer)) {
-        unproven_reads.erase(machine);
-        return true;
-    }
-    const QString what = Sterilizers[machine].Name + QStringLiteral(": the record of ") + Buffer_Header().Start_Text();
-    std::vector<int32_t>& kept = unproven_reads[machine];
-    if (kept != PCD_Download_Buffer) {
-        kept = PCD_Download_Buffer;
-        TraceLog(what + QStringLiteral(" has no end, or one before its start: not stored, read again at the next poll"));
-        return false;
-    }
-    unproven_reads.erase(machine);
-    TraceLog_Always(what + QStringLiteral(" has no end, or one before its start, and read the same twice: stored as "
-                                          "it reads"));
-    return true;
+// A record whose dates do not show it one cycle is stored only on the caller's proof (it reads as
+// values read whole earlier) or the operator's word: a record the controller is writing changes as
+// it goes on, a clock set back during the cycle does not. Its end, and so the result it holds, may
+// still be the last cycle's: this is decided before the result is compared.
+bool Dates_Allow(const PCD_Download_Request& request) {
+    if (PCD_Dates_Show_One_Cycle(PCD_Download_Buffer) || request.Operator_Asked) return true;
+    if (request.Proven_As_It_Reads && *request.Proven_As_It_Reads == PCD_Download_Buffer) return true;
+    if (request.Dates_Unproven) *request.Dates_Unproven = true;
+    return false;
 }
 
 // Only the live code read in this poll vouches for a record at once; a record that names another
@@ -276,7 +250,7 @@ int Download_PCD_Cycle(int16_t machine, const PCD_Download_Request& request) {
         auto window = Open_Download_Progress(345, PCD_Record_Blocks(*count));
         if (!Read_PCD_Record(*count, window.get())) return Download_Link_Fault;
     }
-    if (request.Read_Twice || Needs_Second_Read(machine)) {
+    if (request.Read_Twice || request.Operator_Asked || Needs_Second_Read(machine)) {
         const std::vector<int32_t> first = PCD_Download_Buffer;
         const auto again = Read_Count_Register();
         if (!again) return Download_Link_Fault;
@@ -285,8 +259,19 @@ int Download_PCD_Cycle(int16_t machine, const PCD_Download_Request& request) {
         if (PCD_Download_Buffer != first) return Download_Out_Of_Step;
     }
     if (const auto torn = Check_Not_Rewritten(*count, request)) return *torn;
-    if (!Pcd_Line_In_Step_Since(mark) || !Record_Agrees(request)) return Download_Out_Of_Step;
-    if (!Dates_Hold(machine)) return Download_Out_Of_Step;
+    if (!Pcd_Line_In_Step_Since(mark)) return Download_Out_Of_Step;
+    const QString what = Sterilizers[machine].Name + QStringLiteral(": the record of ") + Buffer_Header().Start_Text();
+    if (!Dates_Allow(request)) {
+        TraceLog(what + QStringLiteral(" has no end, or one before its start: not stored"));
+        return Download_Out_Of_Step;
+    }
+    if (!Record_Agrees(request)) return Download_Out_Of_Step;
+    if (!PCD_Dates_Show_One_Cycle(PCD_Download_Buffer))
+        TraceLog_Always(what + (request.Operator_Asked
+                                    ? QStringLiteral(" has no end, or one before its start: stored as it reads, as "
+                                                     "the operator asked")
+                                    : QStringLiteral(" has no end, or one before its start, and read the same a "
+                                                     "minute apart: stored as it reads")));
 
     auto window = Open_Download_Progress(346, 1);
     const int result = Save_PCD_Cycle(request.Code, request.Cycle_Ok);
@@ -299,4 +284,26 @@ int Download_PCD_Cycle(int16_t machine, bool cycle_ok) {
     return Download_PCD_Cycle(machine, {cycle_ok, Sterilizers[machine].Codice_Commessa, nullptr});
 }
 
-void Reset_PCD_Downloads() { unproven_reads.clear(); }
+bool PCD_Dates_Show_One_Cycle(std::span<const int32_t> values) {
+    if (values.size() <= 4) return false;
+    const auto start = Record_Date_Time(values[3], values[4]);
+    if (!start) return false;
+    bool ended = false, before_start = false;
+    For_Each_Record(values, [&](size_t i) {
+        if (values[i] % 100 != kEnd_Record_Type || i + 1 >= values.size()) return;
+        const auto end = Record_Date_Time(values[i] / 100, values[i + 1] / 100);
+        if (!end || *end < *start) before_start = true;
+        ended = true;
+    });
+    return ended && !before_start;
+}
+
+std::optional<size_t> PCD_Last_End_Place(std::span<const int32_t> values) {
+    std::optional<size_t> place;
+    For_Each_Record(values, [&](size_t i) {
+        if (values[i] % 100 == kEnd_Record_Type && i + 1 < values.size()) place = i;
+    });
+    return place;
+}
+
+void Reset_PCD_Downloads() {}

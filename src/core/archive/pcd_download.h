@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 class Progress_Window;
@@ -76,7 +77,23 @@ struct PCD_Download_Request {
     // The controller may be writing its next record over this one (it was found stale): the
     // record is read whole twice and stored only when both reads agree.
     bool Read_Twice = false;
+    // A record whose dates do not show it one cycle is stored as it reads only when it reads as
+    // these values (read whole earlier, with the proof the caller asks for), or when the operator
+    // asked for it (then it is read whole twice, and stored when both reads agree).
+    const std::vector<int32_t>* Proven_As_It_Reads = nullptr;
+    bool Operator_Asked = false;
+    // Set when the download ended on such a record (its values left in PCD_Download_Buffer).
+    bool* Dates_Unproven = nullptr;
 };
+
+// Whether a record's dates show it one cycle: it holds an end-of-cycle record, and none lies
+// before the start its header gives (values 3 and 4). A record the controller is writing over the
+// last one shows the last cycle's end under the new header, or no end yet; dates that are no date
+// show nothing.
+bool PCD_Dates_Show_One_Cycle(std::span<const int32_t> values);
+
+// Where the last end-of-cycle record of `values` lies, if it holds one.
+std::optional<size_t> PCD_Last_End_Place(std::span<const int32_t> values);
 
 // Downloads the last cycle of sterilizer `machine` (1-based) into the file of `request.Code`.
 // Returns a Download_Result: Download_Stored when the section was appended; Download_Nothing_Stored
@@ -91,15 +108,13 @@ struct PCD_Download_Request {
 // read whole twice and stored only when both reads agree. A record the controller rewrote while it
 // was read is never stored: its header (values 0 to 7; `request.Header` too, when given), count
 // and last block must read the same after the last block as before, else Download_Out_Of_Step. A
-// record whose dates do not show it one cycle (no end-of-cycle record with a date and time, or one
-// before the header's start: most likely a new header over the last cycle's samples) gives
-// Download_Out_Of_Step with its values kept, and is stored as it reads only when a later call
-// reads it the same whole (a controller clock set back during the cycle). Shows no message of its
-// own.
+// record whose dates do not show it one cycle gives Download_Out_Of_Step with its values kept
+// (and `Dates_Unproven` set), unless it reads as `Proven_As_It_Reads` or the operator asked:
+// then it is stored as it reads (logged). Shows no message of its own.
 int Download_PCD_Cycle(int16_t machine, const PCD_Download_Request& request);
 
 // The same, into the file of the machine's Codice_Commessa, with no record stored before.
 int Download_PCD_Cycle(int16_t machine, bool cycle_ok);
 
-// No record kept from an earlier download, as at program start.
+// Nothing kept from an earlier download, as at program start.
 void Reset_PCD_Downloads();

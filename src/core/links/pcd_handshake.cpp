@@ -1,7 +1,7 @@
 #include "core/links/pcd_handshake.h"
 
-#include <QCryptographicHash>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <vector>
@@ -20,6 +20,8 @@
 #include "core/links/link_state.h"
 #include "core/links/machine_memory.h"
 #include "core/links/pcd_channel.h"
+#include "core/links/pcd_flag_memory.h"
+#include "core/links/pcd_rewrite_wait.h"
 #include "core/links/polling_window.h"
 #include "core/links/repeat_window.h"
 #include "core/settings/machine_tables.h"
@@ -38,16 +40,6 @@ constexpr double kStarved_Text = 690;
 constexpr double kStale_Text = 694;
 constexpr double kNo_Work_Order_Text = 694.5;
 
-// The fact kept across restarts: the record last acknowledged (or being stored), how its cycle
-// ended, how far its acknowledgement got, its flag, what it was read as (its count, -1 unknown, and
-// a digest of its values when it was read whole) and whether its flag was read clear since.
-constexpr char kAcknowledged_Fact[] = "PCD acknowledged record";
-constexpr char kPhase_Storing[] = "being stored";     // named before its store began; not acknowledged
-constexpr char kPhase_Handled[] = "handled";          // dealt with; its reset not yet sent
-constexpr char kPhase_Reset_Begun[] = "reset begun";  // the reset is being written
-constexpr char kPhase_Answered[] = "reset answered";
-constexpr char kPhase_Unanswered[] = "reset not answered";
-
 // How a finished cycle the controller was told about ended.
 constexpr char kEnd_Stored[] = "stored";
 constexpr char kEnd_Stored_Already[] = "stored already";
@@ -56,60 +48,25 @@ constexpr char kEnd_Given_Up[] = "given up";
 constexpr char kEnd_Empty[] = "empty store";
 constexpr char kEnd_No_Code[] = "no work-order code";
 
-struct Acknowledged_Record {
-    PCD_Record_Header Header;
-    QString End;
-    QString Phase;
-    int16_t Flag = 0;
-    int32_t Count = -1;
-    QString Digest;
-    bool Clear_Seen = false;
-
-    QString Memory_Text() const {
-        return QStringList{Header.Memory_Text(), End,     Phase, QString::number(Flag), QString::number(Count),
-                           Digest,               Clear_Seen ? QStringLiteral("1") : QStringLiteral("0")}
-            .join(u';');
-    }
-    // Also the shorter text of earlier versions, which kept neither the count nor the digest.
-    static std::optional<Acknowledged_Record> From_Memory_Text(const QString& text) {
-        const QStringList fields = text.split(u';');
-        if (fields.size() != 4 && fields.size() != 7) return std::nullopt;
-        const auto header = PCD_Record_Header::From_Memory_Text(fields[0]);
-        if (!header) return std::nullopt;
-        Acknowledged_Record record{*header, fields[1], fields[2], static_cast<int16_t>(fields[3].toInt()), -1, {}, false};
-        if (fields.size() == 7) {
-            bool ok = false;
-            record.Count = fields[4].toInt(&ok);
-            if (!ok) record.Count = -1;
-            record.Digest = fields[5];
-            record.Clear_Seen = fields[6] == u'1';
-        }
-        return record;
-    }
-};
-
-// What tells two reads of a whole record apart.
-QString Digest_Of(const std::vector<int32_t>& values) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const int32_t value : values) {
-        const auto bits = static_cast<uint32_t>(value);
-        const char bytes[4] = {static_cast<char>(bits >> 24), static_cast<char>(bits >> 16),
-                               static_cast<char>(bits >> 8), static_cast<char>(bits)};
-        hash.addData(QByteArrayView(bytes, 4));
-    }
-    return QString::fromLatin1(hash.result().toHex().left(32));
-}
-
 // The buffer holds the whole record whose header it starts with.
 bool Buffer_Holds(const PCD_Record_Header& header) {
     return PCD_Download_Buffer.size() >= static_cast<size_t>(PCD_Record_Header::kValues) &&
            std::equal(header.Values.begin(), header.Values.end(), PCD_Download_Buffer.begin());
 }
 
-// One finished flag's wait over a record it was raised over with no proof that it is the offer
-// already dealt with: the record is not acknowledged; its header is read again at the stale pace,
-// and once the flag has stayed raised over it for the bound the record is read whole and decided.
+// What is known of one finished flag: the record it was last handled for, and its wait over a
+// record it was raised over with no proof that it is the offer already dealt with (the record is
+// not acknowledged; its header is read again at the stale pace, and once the flag has stayed
+// raised over it for the bound the record is read whole and decided).
 struct Flag_State {
+    std::optional<PCD_Flag_Record> Record;
+    // Recalled dealt with but its reset never sent: the controller cannot have gone on, until
+    // its flag is seen clear.
+    bool Reset_Never_Begun = false;
+    // The last write of its record that reached the disk said "handled".
+    bool Disk_Says_Handled = false;
+    // Read clear in step by this run since its last reset, whatever is recorded.
+    bool Clear_Seen_This_Run = false;
     Repeat_Window Window;  // closed at each start: a restart may hide a cycle
     std::optional<PCD_Record_Header> Stale_Over;
     qint64 Stale_Since = 0;  // the first raised read over that record, or the last decision
@@ -123,20 +80,21 @@ struct Flag_State {
 struct PCD_Machine_State {
     bool Wants_Clear = true;  // a clear reading of the finished flags would tell something
     bool Recalled = false;
-    std::optional<Acknowledged_Record> Acknowledged;
-    // Recalled dealt with but its reset never sent: the controller cannot have gone on, until
-    // its flag is seen clear.
-    bool Reset_Never_Begun = false;
-    Flag_State Ok_Flag;      // F902
-    Flag_State Failed_Flag;  // F903
+    std::array<Flag_State, 2> Flags;  // F902, F903
     int Starved_Polls = 0;
+    // The work order whose acceptance was shown: a reset of F901 that did not take shows nothing again.
+    QString Accepted_Shown;
 };
 std::map<int16_t, PCD_Machine_State> machines;
 
 Settable_Clock retry_clock;
 
 Flag_State& Flag_Of(PCD_Machine_State& state, int16_t flag) {
-    return flag == kHandshake_Flag_Finished_Failed ? state.Failed_Flag : state.Ok_Flag;
+    return state.Flags[static_cast<size_t>(PCD_Flag_Slot(flag))];
+}
+
+int16_t Other_Flag(int16_t flag) {
+    return flag == kHandshake_Flag_Finished_Ok ? kHandshake_Flag_Finished_Failed : kHandshake_Flag_Finished_Ok;
 }
 
 QString Memory_Key(int16_t machine) {
@@ -147,38 +105,93 @@ PCD_Machine_State& State_Of(int16_t machine) {
     PCD_Machine_State& state = machines[machine];
     if (state.Recalled) return state;
     state.Recalled = true;
-    state.Acknowledged =
-        Acknowledged_Record::From_Memory_Text(Recall_Machine_Fact(Memory_Key(machine), QLatin1String(kAcknowledged_Fact)));
-    state.Reset_Never_Begun = state.Acknowledged && state.Acknowledged->Phase == QLatin1String(kPhase_Handled);
+    const auto records = Recall_PCD_Flag_Records(Memory_Key(machine));
+    for (size_t slot = 0; slot < records.size(); ++slot) {
+        Flag_State& flag_state = state.Flags[slot];
+        flag_state.Record = records[slot];
+        flag_state.Reset_Never_Begun = flag_state.Record && flag_state.Record->Has(kPCD_Phase_Handled);
+        flag_state.Disk_Says_Handled = flag_state.Reset_Never_Begun;
+    }
     return state;
 }
 
-// Put on disk before the program acts on it, so that a restart finds it.
-void Record_Phase(int16_t machine, const char* phase) {
-    PCD_Machine_State& state = State_Of(machine);
-    Acknowledged_Record& record = *state.Acknowledged;
-    record.Phase = QLatin1String(phase);
-    Remember_Machine_Fact(Memory_Key(machine), QLatin1String(kAcknowledged_Fact), record.Memory_Text());
+bool Nothing_Recorded(const PCD_Machine_State& state) { return !state.Flags[0].Record && !state.Flags[1].Record; }
+
+// The record handled last under either flag gets the next number.
+int64_t Next_Order(const PCD_Machine_State& state) {
+    int64_t order = 0;
+    for (const Flag_State& flag_state : state.Flags)
+        if (flag_state.Record) order = std::max(order, flag_state.Record->Order);
+    return order + 1;
 }
 
-// Tells the controller that the record's cycle is dealt with; true when it answered. A reset of
-// which no byte left leaves the record handled, as before it was begun.
-bool Acknowledge(int16_t machine, int16_t flag) {
-    PCD_Machine_State& state = State_Of(machine);
-    Flag_State& flag_state = Flag_Of(state, flag);
-    Record_Phase(machine, kPhase_Reset_Begun);
-    state.Reset_Never_Begun = false;
+// The last record read whole from the machine under either flag: the controller keeps one record.
+const PCD_Record_Marks* Previous_Record(const PCD_Machine_State& state) {
+    const PCD_Flag_Record* latest = nullptr;
+    for (const Flag_State& flag_state : state.Flags)
+        if (flag_state.Record && flag_state.Record->Marks && (!latest || flag_state.Record->Order > latest->Order))
+            latest = &*flag_state.Record;
+    return latest ? &*latest->Marks : nullptr;
+}
+
+// The record either flag was handled for that has `header`: the flag's own first, unless it is
+// only being stored (the archive then tells whether it is); the other flag's in any phase.
+const PCD_Flag_Record* Naming(PCD_Machine_State& state, int16_t flag, const PCD_Record_Header& header) {
+    const auto& own = Flag_Of(state, flag).Record;
+    if (own && own->Header == header && !own->Has(kPCD_Phase_Storing)) return &*own;
+    const auto& other = Flag_Of(state, Other_Flag(flag)).Record;
+    if (other && other->Header == header) return &*other;
+    return nullptr;
+}
+
+// Puts the flag's record on disk, before the program acts on it, so that a restart finds it.
+bool Write_Record(int16_t machine, int16_t flag) {
+    Flag_State& flag_state = Flag_Of(State_Of(machine), flag);
+    const bool written = Remember_PCD_Flag_Record(Memory_Key(machine), flag, *flag_state.Record);
+    if (written) flag_state.Disk_Says_Handled = flag_state.Record->Has(kPCD_Phase_Handled);
+    return written;
+}
+
+void Record_Phase(int16_t machine, int16_t flag, const char* phase) {
+    Flag_Of(State_Of(machine), flag).Record->Phase = QLatin1String(phase);
+    Write_Record(machine, flag);
+}
+
+struct Reset_Written {
+    bool Sent = false;
+    bool Answered = false;
+};
+
+// Tells the controller that the flag's record's cycle is dealt with. The record and "reset begun"
+// go to disk in one write first; when that write fails over a disk that says "handled", no reset is
+// sent: after a restart, "handled" would take a later offer for this one. A reset of which no byte
+// left leaves the record handled, as before it was begun.
+Reset_Written Acknowledge(int16_t machine, int16_t flag) {
+    Flag_State& flag_state = Flag_Of(State_Of(machine), flag);
+    PCD_Flag_Record& record = *flag_state.Record;
+    record.Phase = QLatin1String(kPCD_Phase_Reset_Begun);
+    if (!Write_Record(machine, flag) && flag_state.Disk_Says_Handled) {
+        // Tried again at the next poll, as a reset never begun.
+        record.Phase = QLatin1String(kPCD_Phase_Handled);
+        flag_state.Reset_Never_Begun = true;
+        TraceLog(Sterilizers[machine].Name + QStringLiteral(": F%1 not reset: the memory could not record that its "
+                                                            "reset begins").arg(flag));
+        return {};
+    }
+    flag_state.Reset_Never_Begun = false;
+    flag_state.Clear_Seen_This_Run = false;
     flag_state.Window.Reset_Begun(retry_clock.Now_Ms());
     switch (Write_PCD_Reset(flag, machine)) {
-        case PCD_Reset_Outcome::Answered: Record_Phase(machine, kPhase_Answered); return true;
-        case PCD_Reset_Outcome::Not_Answered: Record_Phase(machine, kPhase_Unanswered); break;
+        case PCD_Reset_Outcome::Answered: Record_Phase(machine, flag, kPCD_Phase_Answered); return {true, true};
+        case PCD_Reset_Outcome::Not_Answered: Record_Phase(machine, flag, kPCD_Phase_Unanswered); break;
         case PCD_Reset_Outcome::Not_Sent:
-            Record_Phase(machine, kPhase_Handled);
-            state.Reset_Never_Begun = true;
-            break;
+            Record_Phase(machine, flag, kPCD_Phase_Handled);
+            flag_state.Reset_Never_Begun = true;
+            flag_state.Window.Reset_Not_Answered();
+            return {};
     }
     flag_state.Window.Reset_Not_Answered();
-    return false;
+    return {true, false};
 }
 
 // No wait of the flag over a stale or blank record any more.
@@ -195,29 +208,36 @@ void Name_Record_Being_Stored(int16_t machine, int16_t flag) {
     PCD_Record_Header header;
     std::copy_n(PCD_Download_Buffer.begin(), PCD_Record_Header::kValues, header.Values.begin());
     PCD_Machine_State& state = State_Of(machine);
+    Flag_State& flag_state = Flag_Of(state, flag);
     const int32_t count = static_cast<int32_t>(PCD_Download_Buffer.size());
-    const QString digest = Digest_Of(PCD_Download_Buffer);
-    if (state.Acknowledged && state.Acknowledged->Phase == QLatin1String(kPhase_Storing) &&
-        state.Acknowledged->Header == header && state.Acknowledged->Digest == digest && state.Acknowledged->Flag == flag)
+    const QString digest = PCD_Values_Digest(PCD_Download_Buffer);
+    if (flag_state.Record && flag_state.Record->Has(kPCD_Phase_Storing) && flag_state.Record->Header == header &&
+        flag_state.Record->Digest == digest)
         return;
-    state.Acknowledged = Acknowledged_Record{header, QString(), {}, flag, count, digest, false};
-    state.Reset_Never_Begun = false;
-    Record_Phase(machine, kPhase_Storing);
+    flag_state.Record = PCD_Flag_Record{header, QString(), QLatin1String(kPCD_Phase_Storing), count, digest, false,
+                                        Next_Order(state), PCD_Record_Marks::Of(PCD_Download_Buffer)};
+    flag_state.Reset_Never_Begun = false;
+    Write_Record(machine, flag);
 }
 
 // The record's cycle is dealt with (`end`): on record first, with what it was read as
 // (`count` when known and the record was not read whole), then acknowledged.
-bool Handled(int16_t machine, int16_t flag, const PCD_Record_Header& header, const char* end, int32_t count = -1,
-             bool read_whole = false) {
+Reset_Written Handled(int16_t machine, int16_t flag, const PCD_Record_Header& header, const char* end,
+                      int32_t count = -1, bool read_whole = false) {
     PCD_Machine_State& state = State_Of(machine);
-    Acknowledged_Record record{header, QLatin1String(end), {}, flag, count, {}, false};
+    PCD_Flag_Record record{header, QLatin1String(end), {}, count, {}, false, Next_Order(state), std::nullopt};
     if (read_whole && Buffer_Holds(header)) {
         record.Count = static_cast<int32_t>(PCD_Download_Buffer.size());
-        record.Digest = Digest_Of(PCD_Download_Buffer);
+        record.Digest = PCD_Values_Digest(PCD_Download_Buffer);
+        record.Marks = PCD_Record_Marks::Of(PCD_Download_Buffer);
+    } else if (const PCD_Record_Marks* previous = Previous_Record(state)) {
+        // Not read whole: the last record that was stays the one a rewrite is told by.
+        record.Marks = *previous;
     }
-    state.Acknowledged = record;
-    End_Waits(Flag_Of(state, flag));
-    Record_Phase(machine, kPhase_Handled);
+    Flag_State& flag_state = Flag_Of(state, flag);
+    flag_state.Record = record;
+    End_Waits(flag_state);
+    PCD_Rewrite_Ended(machine);
     return Acknowledge(machine, flag);
 }
 
@@ -243,36 +263,52 @@ auto Read_In_Step(int16_t machine, Read read) -> decltype(read()) {
     return value;
 }
 
+// The accepted or refused notice, then the flag's reset. An accepted work order is shown once: a
+// reset of F901 that did not take brings no second box for it.
 void Serve_Notice(int16_t machine, int16_t flag, double title) {
     const Polling_Timer_Pause pause;
     Reset_PCD_Flag(flag, machine);
-    Show_Work_Order_Notice(title, Sterilizers[machine].Codice_Commessa, Sterilizers[machine].Name);
+    const Sterilizer_Record& s = Sterilizers[machine];
+    if (flag == kHandshake_Flag_Accepted) {
+        QString& shown = State_Of(machine).Accepted_Shown;
+        if (!s.Codice_Commessa.isEmpty() && shown == s.Codice_Commessa) {
+            TraceLog(s.Name + QStringLiteral(": F901 raised again for work order '%1', shown already: only its reset "
+                                             "is repeated")
+                                  .arg(s.Codice_Commessa));
+            return;
+        }
+        shown = s.Codice_Commessa;
+    }
+    Show_Work_Order_Notice(title, s.Codice_Commessa, s.Name);
 }
 
-// The acknowledged record's reset written again: its flag still offers that record.
-void Acknowledge_Again(int16_t machine, int16_t flag, const QString& why) {
+// The flag's own record's reset written again: its flag still offers that record, whatever record
+// now stands. `always`: logged whatever Debug says.
+void Acknowledge_Again(int16_t machine, int16_t flag, const QString& why, bool always = false) {
     PCD_Machine_State& state = State_Of(machine);
-    const Acknowledged_Record record = *state.Acknowledged;
+    const PCD_Flag_Record record = *Flag_Of(state, flag).Record;
     const Sterilizer_Record& s = Sterilizers[machine];
     const Handing_Machine handing{Machine_Family::Sterilizers, machine, s.Name,
                                   Offered_Cycle(record.Header.Code(), flag)};
-    TraceLog(s.Name + QStringLiteral(": cycle of ") + record.Header.Start_Text() + QStringLiteral(" (") + record.End +
-             QStringLiteral(") offered again: ") + why + QStringLiteral("; only its acknowledgement is repeated"));
     End_Waits(Flag_Of(state, flag));
     const Polling_Timer_Pause pause;
-    const bool answered = Acknowledge(machine, flag);
-    if (record.End == QLatin1String(kEnd_Given_Up)) Record_Given_Up(handing, answered);
+    const Reset_Written reset = Acknowledge(machine, flag);
+    const QString line = s.Name + QStringLiteral(": F%1, cycle of ").arg(flag) + record.Header.Start_Text() +
+                         QStringLiteral(" (") + record.End + QStringLiteral(") offered again: ") + why +
+                         QStringLiteral("; only its acknowledgement is repeated");
+    if (reset.Sent) always ? TraceLog_Always(line) : TraceLog(line);
+    if (record.End == QLatin1String(kEnd_Given_Up)) Record_Given_Up(handing, reset.Answered);
     Not_Starved(machine);
 }
 
-// The flag raised again over the record last acknowledged: the same offer while its reset is not
-// known to have taken (every poll since it was begun read the flag raised, in step and soon, or
-// told nothing after a reset without an answer, or a stop came before any byte of it left).
-bool Repeated(int16_t machine, int16_t flag) {
-    PCD_Machine_State& state = State_Of(machine);
-    // Another finished flag over the same record is another cycle's.
-    if (state.Acknowledged->Flag != flag) return false;
-    if (!state.Reset_Never_Begun && !Flag_Of(state, flag).Window.Is_Repeat(retry_clock.Now_Ms())) return false;
+// The flag raised again over its own record: the same offer while its reset is not known to have
+// taken (every poll since it was begun read the flag raised, in step and soon, or told nothing
+// after a reset without an answer, or a stop came before any byte of it left).
+bool Repeated(int16_t machine, int16_t flag, const PCD_Record_Header& header) {
+    Flag_State& flag_state = Flag_Of(State_Of(machine), flag);
+    if (!flag_state.Record || flag_state.Record->Header != header || flag_state.Record->Has(kPCD_Phase_Storing))
+        return false;
+    if (!flag_state.Reset_Never_Begun && !flag_state.Window.Is_Repeat(retry_clock.Now_Ms())) return false;
     Acknowledge_Again(machine, flag, QStringLiteral("its reset did not take"));
     return true;
 }
@@ -301,58 +337,74 @@ bool Wait_Bound_Reached(int16_t machine, int16_t flag, const PCD_Record_Header& 
     return false;
 }
 
-// Whether the record reads as it was recorded when it was handled: its count, and its values
-// whole where they were kept; nothing when a read failed or the line went out of step.
-std::optional<bool> Reads_As_Recorded(int16_t machine, const Acknowledged_Record& record) {
+// How a record reads against what was recorded of it: its count, and its values whole. A record
+// that holds values and of which no digest was kept is unproven: its header alone proves nothing.
+enum class Reading { Same, Otherwise, Unproven, Not_Read };
+
+Reading Reads_As_Recorded(int16_t machine, const PCD_Flag_Record& record) {
     const auto count = Read_In_Step(machine, [] { return Read_PCD_Record_Count(); });
-    if (!count) return std::nullopt;
-    if (record.Count >= 0 && *count != record.Count) return false;
-    if (record.Digest.isEmpty() || *count == 0) return true;
+    if (!count) return Reading::Not_Read;
+    if (record.Count >= 0 && *count != record.Count) return Reading::Otherwise;
+    if (*count == 0 && record.Count == 0) return Reading::Same;
+    if (record.Digest.isEmpty()) return Reading::Unproven;
     const auto read = Read_In_Step(machine, [&]() -> std::optional<bool> {
         if (!Read_PCD_Record(*count, nullptr)) return std::nullopt;
         return true;
     });
-    if (!read) return std::nullopt;
-    return Digest_Of(PCD_Download_Buffer) == record.Digest;
+    if (!read) return Reading::Not_Read;
+    return PCD_Values_Digest(PCD_Download_Buffer) == record.Digest ? Reading::Same : Reading::Otherwise;
 }
 
-enum class Stale_End { Waiting, Acknowledged, Different_Record };
-
-// The flag raised over the record last acknowledged, with no proof that it is that offer repeated:
-// a cycle of the controller whose record it has not written yet, or one nobody can tell. Decided
-// from the record itself once the flag has stayed raised over it for the bound.
-Stale_End Stale(int16_t machine, int16_t flag) {
-    PCD_Machine_State& state = State_Of(machine);
-    Flag_State& flag_state = Flag_Of(state, flag);
-    const Acknowledged_Record record = *state.Acknowledged;
-    if (!Wait_Bound_Reached(machine, flag, record.Header, QStringLiteral("dealt with already")))
-        return Stale_End::Waiting;
-    const auto same = Reads_As_Recorded(machine, record);
+// The flag has stayed raised for the bound over a record that is one a flag was handled for
+// (read the same, or stored already as the archive says). Never read clear since its own reset,
+// the flag still offers its own cycle: reset again. Else it is left raised and told once.
+void Decide_At_Bound(int16_t machine, int16_t flag, const PCD_Record_Header& header) {
+    Flag_State& flag_state = Flag_Of(State_Of(machine), flag);
+    const auto& own = flag_state.Record;
+    if (own && !own->Clear_Seen && !flag_state.Clear_Seen_This_Run && !own->Has(kPCD_Phase_Storing)) {
+        Acknowledge_Again(machine, flag,
+                          QStringLiteral("raised ten minutes, not read clear since its reset: a repeat of its own "
+                                         "cycle"),
+                          true);
+        return;
+    }
     const qint64 now = retry_clock.Now_Ms();
-    if (!same) {
-        flag_state.Next_Read_At = now + kStale_Retry_Ms;
-        return Stale_End::Waiting;
-    }
-    const QString& name = Sterilizers[machine].Name;
-    if (!*same) {
-        TraceLog(name + QStringLiteral(": the record started ") + record.Header.Start_Text() +
-                 QStringLiteral(" reads otherwise than the one dealt with: a new cycle, downloaded"));
-        return Stale_End::Different_Record;
-    }
-    // Never read clear since its reset (a reset lost, a stop in the store or the reset, a memory
-    // lost): the flag still offers that record.
-    if (flag == record.Flag && !record.Clear_Seen) {
-        Acknowledge_Again(machine, flag, QStringLiteral("raised ten minutes over a record that reads the same, its "
-                                                        "flag not read clear since its reset"));
-        return Stale_End::Acknowledged;
-    }
     if (!flag_state.Stale_Told) {
         flag_state.Stale_Told = true;
-        Tell_Operator(Get_Text(kStale_Text).arg(name, record.Header.Start_Text()), Icon_Exclamation);
+        Tell_Operator(Get_Text(kStale_Text).arg(Sterilizers[machine].Name, QStringLiteral("F%1").arg(flag),
+                                                header.Start_Text()),
+                      Icon_Exclamation);
     }
+    flag_state.Stale_Over = header;
     flag_state.Stale_Since = now;
     Pace(flag_state, now);
-    return Stale_End::Waiting;
+}
+
+enum class Stale_End { Waiting, Decided, Different_Record };
+
+// The flag raised over a record a flag was handled for, with no proof that it is its own offer
+// repeated: a cycle of the controller whose record it has not written yet, or one nobody can tell.
+// Decided from the record itself once the flag has stayed raised over it for the bound; a record
+// that reads otherwise, or that no digest proves, is downloaded (the archive tells whether it is
+// stored already).
+Stale_End Stale(int16_t machine, int16_t flag, const PCD_Record_Header& header, const PCD_Flag_Record& naming) {
+    Flag_State& flag_state = Flag_Of(State_Of(machine), flag);
+    if (!Wait_Bound_Reached(machine, flag, header, QStringLiteral("dealt with already")))
+        return Stale_End::Waiting;
+    const Reading reading = Reads_As_Recorded(machine, naming);
+    if (reading == Reading::Not_Read) {
+        flag_state.Next_Read_At = retry_clock.Now_Ms() + kStale_Retry_Ms;
+        return Stale_End::Waiting;
+    }
+    if (reading != Reading::Same) {
+        TraceLog(Sterilizers[machine].Name + QStringLiteral(": the record started ") + header.Start_Text() +
+                 (reading == Reading::Otherwise
+                      ? QStringLiteral(" reads otherwise than the one dealt with: a new cycle, downloaded")
+                      : QStringLiteral(" was dealt with unread: downloaded, the archive tells whether it is stored")));
+        return Stale_End::Different_Record;
+    }
+    Decide_At_Bound(machine, flag, header);
+    return Stale_End::Decided;
 }
 
 // A record that holds no work-order code is a cycle run without a work order, whatever the live
@@ -362,7 +414,7 @@ void No_Work_Order(int16_t machine, int16_t flag, const PCD_Record_Header& heade
     Not_Starved(machine);
     Tell_Operator(Get_Text(kNo_Work_Order_Text).arg(s.Name, s.Codice_Commessa), Icon_Exclamation);
     const Polling_Timer_Pause pause;
-    if (!Handled(machine, flag, header, kEnd_No_Code, count))
+    if (!Handled(machine, flag, header, kEnd_No_Code, count).Answered)
         TraceLog_Always(s.Name + QStringLiteral(": the acknowledgement of the cycle without a work order failed; "
                                                 "it is tried again while the flag stays raised"));
 }
@@ -395,19 +447,33 @@ bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok, bool fla
     const bool flag_only = flag_raised && !operator_asked;
     const qint64 now = retry_clock.Now_Ms();
     if (flag_only && flag_state.Next_Read_At && now < *flag_state.Next_Read_At) return true;
+    // A record that does not show one cycle waits for its next whole read: its ends only meanwhile.
+    if (flag_only && PCD_Rewrite_Waits(machine, now)) {
+        const auto ends = Read_In_Step(machine, [] { return Read_PCD_Record_Ends(); });
+        if (!ends) {
+            Starved(machine);
+            return true;
+        }
+        if (PCD_Rewrite_Ends_Unchanged(machine, *ends)) {
+            Not_Starved(machine);
+            return true;
+        }
+    }
     const auto header = Read_In_Step(machine, [] { return Read_PCD_Record_Header(); });
     if (!header) {
         keep_request();
         Starved(machine);
         return true;
     }
-    // Whether the memory names this record as the machine's last: only then is the archive's copy
-    // of it proof that this flag offers it again.
-    const bool named = state.Acknowledged && state.Acknowledged->Header == *header;
+    // A record that either flag was handled for: only its read at the bound tells whether this
+    // flag offers it, or the archive's copy of it where nothing else proves it.
+    const PCD_Flag_Record* naming = Naming(state, flag, *header);
+    const bool own_being_stored = flag_state.Record && flag_state.Record->Header == *header && !naming;
     bool bound_reached = false;
-    if (flag_only && named && state.Acknowledged->Phase != QLatin1String(kPhase_Storing)) {
-        if (Repeated(machine, flag)) return true;
-        if (Stale(machine, flag) != Stale_End::Different_Record) return true;
+    if (flag_only && naming) {
+        if (Repeated(machine, flag, *header)) return true;
+        if (Stale(machine, flag, *header, *naming) != Stale_End::Different_Record) return true;
+        bound_reached = true;
     } else if (flag_only && flag_state.Stale_Over == *header) {
         // Found in the archive, named nowhere: after the bound its copy there is the proof.
         bound_reached = Wait_Bound_Reached(machine, flag, *header, QStringLiteral("stored already"));
@@ -416,7 +482,7 @@ bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok, bool fla
     const QString code = header->Code();
     // Nothing recorded of this machine: a blank record may be one given up before the restart
     // whose flag rose again before the controller wrote its next record.
-    if (flag_only && !state.Acknowledged && code.isEmpty()) {
+    if (flag_only && Nothing_Recorded(state) && code.isEmpty()) {
         if (!flag_state.Blank_Wait_Until) {
             flag_state.Blank_Wait_Until = now + kStale_Bound_Ms;
             TraceLog(s.Name + QStringLiteral(": finished flag raised over a record without a work-order code and "
@@ -441,23 +507,36 @@ bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok, bool fla
 
     Handing_Machine handing{Machine_Family::Sterilizers, machine, s.Name, Offered_Cycle(code, flag), reads_known};
     handing.Operator_Request = operator_asked;
-    handing.Acknowledges_Stored_Already = !(flag_only && !named && !bound_reached);
+    // Only where the record stored already is reset below does the log say its acknowledgement is repeated.
+    handing.Acknowledges_Stored_Already =
+        !flag_only || (!naming && (bound_reached ? !flag_state.Clear_Seen_This_Run : own_being_stored));
     handing.Cycle_Line = Work_Order_Line(code);
     int result = -1;
-    // A record met while the flag waited may be the controller's next one being written.
-    const bool read_twice = flag_state.Stale_Over.has_value();
+    bool dates_unproven = false;
+    // A record met while the flag waited, or after one that did not show one cycle, may be the
+    // controller's next one being written.
+    const bool read_twice = flag_state.Stale_Over.has_value() || PCD_Rewrite_Under_Way(machine);
     const Polling_Timer_Pause pause;
     const Store_Intent_Scope intent([machine, flag] { Name_Record_Being_Stored(machine, flag); });
     const Hand_Over_End end = Hand_Over_Finished_Cycle(handing, [&] {
         PCD_Download_Request request{cycle_ok, code};
         request.Header = &*header;
         request.Read_Twice = read_twice;
+        request.Proven_As_It_Reads = PCD_Rewrite_Proof(machine, now);
+        request.Operator_Asked = operator_asked;
+        request.Dates_Unproven = &dates_unproven;
         result = Download_PCD_Cycle(machine, request);
         return result;
     });
     if (end == Hand_Over_End::Kept_Offered) {
         // Stored nowhere: the flag stays raised, or the operator's request stays pending.
         keep_request();
+        if (dates_unproven) {
+            // Its wait is no poll without a trustworthy download.
+            PCD_Rewrite_Met(machine, flag, Previous_Record(state), now);
+            Not_Starved(machine);
+            return true;
+        }
         // A record the controller may be writing is read again at the stale pace.
         if (flag_state.Stale_Over) flag_state.Next_Read_At = now + kStale_Retry_Ms;
         if (result == Download_Out_Of_Step)
@@ -466,11 +545,24 @@ bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok, bool fla
             Not_Starved(machine);
         return true;
     }
-    if (!handing.Acknowledges_Stored_Already && result == Download_Already_Stored) {
-        // In the archive, but not this machine's last record as far as the memory knows (nothing
-        // recorded, unreadable, another record): the flag may offer a cycle not yet written.
-        Wait_Bound_Reached(machine, flag, *header, QStringLiteral("stored already, not recorded as acknowledged"));
-        return true;
+    if (flag_only && result == Download_Already_Stored) {
+        if (naming) {
+            // Read at the bound with nothing that proves it otherwise: the record a flag was handled for.
+            Decide_At_Bound(machine, flag, *header);
+            return true;
+        }
+        if (!bound_reached && !own_being_stored) {
+            // In the archive, but named by neither flag's record (nothing recorded, unreadable,
+            // another record): the flag may offer a cycle not yet written.
+            Wait_Bound_Reached(machine, flag, *header,
+                               QStringLiteral("stored already, not recorded as acknowledged"));
+            return true;
+        }
+        if (bound_reached && flag_state.Clear_Seen_This_Run) {
+            // This run saw the flag clear since its last reset: a cycle not yet written.
+            Decide_At_Bound(machine, flag, *header);
+            return true;
+        }
     }
     const QString live = s.Codice_Commessa;
     if (!code.isEmpty() && code != live)
@@ -480,9 +572,9 @@ bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok, bool fla
     // Stored, given up or stored already, the cycle is dealt with: the controller may go on. Only a
     // cycle archived now prints: a file of the work order would show an earlier cycle as this one.
     const bool read_whole = result != Download_Link_Fault && result != Download_Out_Of_Step;
-    const bool reset = Handled(machine, flag, *header, End_Of(end, result),
-                               result == Download_Nothing_Stored ? 0 : -1, read_whole);
-    if (end == Hand_Over_End::Given_Up_For_Good) Record_Given_Up(handing, reset);
+    const Reset_Written reset = Handled(machine, flag, *header, End_Of(end, result),
+                                        result == Download_Nothing_Stored ? 0 : -1, read_whole);
+    if (end == Hand_Over_End::Given_Up_For_Good) Record_Given_Up(handing, reset.Answered);
     if (end == Hand_Over_End::Archived) Auto_Print_PCD_Cycle(code);
     Not_Starved(machine);
     return true;
@@ -491,16 +583,15 @@ bool Serve_Finished_Cycle(int16_t machine, int16_t flag, bool cycle_ok, bool fla
 // The poll read `flag` clear on a line in step: nothing is offered by it, and a record it was
 // reset for has been seen taken.
 void Flag_Seen_Clear(int16_t machine, int16_t flag) {
-    PCD_Machine_State& state = State_Of(machine);
-    Flag_State& flag_state = Flag_Of(state, flag);
+    Flag_State& flag_state = Flag_Of(State_Of(machine), flag);
     flag_state.Window.Broken();
     End_Waits(flag_state);
-    if (!state.Acknowledged || state.Acknowledged->Flag != flag) return;
-    state.Reset_Never_Begun = false;
-    Acknowledged_Record& record = *state.Acknowledged;
-    if (record.Clear_Seen || record.Phase == QLatin1String(kPhase_Storing)) return;
-    record.Clear_Seen = true;
-    Remember_Machine_Fact(Memory_Key(machine), QLatin1String(kAcknowledged_Fact), record.Memory_Text());
+    flag_state.Clear_Seen_This_Run = true;
+    flag_state.Reset_Never_Begun = false;
+    auto& record = flag_state.Record;
+    if (!record || record->Clear_Seen || record->Has(kPCD_Phase_Storing)) return;
+    record->Clear_Seen = true;
+    Write_Record(machine, flag);
 }
 
 }  // namespace
@@ -537,9 +628,7 @@ void Serve_PCD_Handshake(int16_t machine, const PCD_Handshake_Flags& flags, PCD_
 }
 
 void PCD_Flags_Not_Read(int16_t machine) {
-    PCD_Machine_State& state = State_Of(machine);
-    state.Ok_Flag.Window.Unknown_Read();
-    state.Failed_Flag.Window.Unknown_Read();
+    for (Flag_State& flag_state : State_Of(machine).Flags) flag_state.Window.Unknown_Read();
 }
 
 bool PCD_Wants_Clear_Flags(int16_t machine) {
@@ -551,5 +640,6 @@ void Set_PCD_Handshake_Clock(qint64 (*now_ms)()) { retry_clock.Set(now_ms); }
 
 void Reset_PCD_Handshakes() {
     machines.clear();
+    Reset_PCD_Rewrite_Waits();
     retry_clock.Set(nullptr);
 }

@@ -23,25 +23,30 @@ inline constexpr qint64 kPCD_Stale_Bound_Ms = 600'000;
 // archived, its flag is reset and the serving ends (the later events wait for the next turn); the
 // record's header, count and last block, read twice alike, tell it, with no whole read.
 //
-// Each machine's last acknowledged record (its header, how its cycle ended, how far its reset got,
-// its count and a digest of its values where it was read whole, whether its flag was read clear
-// since its reset) is kept across restarts, put on disk before the reset is begun; a record about
-// to be stored is named there before its store begins. Each finished flag has its own repeat
-// window, wait and pace. A flag raised again over the acknowledged record is a repeat, only
+// Each finished flag's last handled record (its header, how its cycle ended, how far its reset
+// got, its count, a digest and marks of its values where it was read whole, whether its flag was
+// read clear since its reset) is kept across restarts, one record per flag: handling one flag's
+// cycle never erases the other's. The record and "reset begun" go to disk in one write before the
+// reset; a record about to be stored is named there before its store begins. A record either flag's
+// memory names is named for both. A flag raised again over its own record is a repeat, only
 // acknowledged again, while every poll since the reset was begun read it raised on a line in step,
 // none far apart and no restart between; a read that told nothing keeps that proof after a reset
 // without an answer, or between two raised reads after the reset. A stop before any byte of the
-// reset left (it stays "handled") is a repeat after the restart too. Otherwise the record is stale:
-// not acknowledged, its header read again at most once a minute. It ends when the record changes
-// (the next cycle, downloaded with two whole reads that agree), when the operator asks for the
-// download, or ten minutes after the first raised read over it: the record is then read whole and
-// compared with what was recorded of it. A different record is a new cycle, downloaded; the same
-// record is acknowledged again when its flag was not read clear since its reset, else left raised
-// with one notice that the controller has not written its next record. A flag raised over a record
-// the archive holds but the memory does not name waits the same way, and is acknowledged after the
-// ten minutes. With nothing recorded, a record without a code waits as long once before it is given
-// up. Five polls in a row whose finished flag was not confirmed, or whose download ended out of
-// step, bring one notice naming the machine.
+// reset left (it stays "handled") is a repeat after the restart too. Otherwise a flag raised over
+// a named record is stale: not acknowledged, its header read again at most once a minute. It ends
+// when the record changes (the next cycle, downloaded), when the operator asks for the download,
+// or ten minutes after the first raised read over it: the record is then read whole and compared
+// with what was recorded of it; one kept without a digest is downloaded, and the archive tells
+// whether it is stored already. A different record is a new cycle, downloaded. The same record:
+// a flag never read clear since its own reset still offers its own cycle, whatever record stands,
+// and is reset again (logged); any other flag is left raised with one notice naming the flag and
+// the record. A flag raised over a record the archive holds but neither memory names waits the
+// same way, and is acknowledged after the ten minutes unless this run read it clear since its last
+// reset (then told). With nothing recorded for either flag, a record without a code waits as long
+// once before it is given up. A record whose dates do not show one cycle waits as
+// pcd_rewrite_wait.h tells. Five polls in a row whose finished flag was not confirmed, or whose
+// download ended out of step, bring one notice naming the machine. An accepted work order is shown
+// once: F901 raised again for it is only reset again.
 void Serve_PCD_Handshake(int16_t machine, const PCD_Handshake_Flags& flags, PCD_Flag_Evidence evidence);
 
 // The poll of `machine` could not read its flags, or its registers, on a line in step: a flag

@@ -45,6 +45,15 @@ std::vector<int32_t> Header_Values(int32_t program = 3, const char* code_text = 
     return values;
 }
 
+// A record whose dates do not show one cycle is stored as it reads only on the caller's proof:
+// read again as the values an earlier read left.
+int Download_As_Read_Before(bool cycle_ok = true) {
+    const std::vector<int32_t> before = PCD_Download_Buffer;
+    PCD_Download_Request request{cycle_ok, Sterilizers[kPcd_Sterilizer].Codice_Commessa};
+    request.Proven_As_It_Reads = &before;
+    return Download_PCD_Cycle(kPcd_Sterilizer, request);
+}
+
 QStringList Header_Lines(const QString& cycle_line = "3 - Rubber 121", const QString& temperature = "121.5 \u00B0C") {
     return {"[050-Cycle Data]",
             "Factory type number: F001",
@@ -106,10 +115,11 @@ TEST(PCD_Download, trace_records_are_written_by_their_type_with_the_workstation_
                                      10003507, 12305, 0, 0, 0});
         Store(plant, values);
 
-        // Its end is dated no date: stored once read the same again.
+        // Its end is dated no date: stored once read the same again, and then only on proof.
+        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Out_Of_Step);
         EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Out_Of_Step);
         EXPECT_TRUE(plant.Archive_Files().isEmpty());
-        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), 0);
+        EXPECT_EQ(Download_As_Read_Before(), 0);
 
         QStringList expected = Header_Lines(QStringLiteral("3 - Rubber 121"), QStringLiteral("121.5 \u00B0C"));
         expected << "01 134.1 02.05" << "01 120.5 -00.10" << "12 012345" << "06 000999" << "06 3" << "06 12"
@@ -152,7 +162,7 @@ TEST(PCD_Download, header_fields_follow_the_configured_programs_and_the_values_a
         Store(plant, c.values);
         // No end-of-cycle record: stored once read the same again.
         EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Out_Of_Step) << c.what;
-        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), 0) << c.what;
+        EXPECT_EQ(Download_As_Read_Before(), 0) << c.what;
         EXPECT_EQ(plant.Plain_Lines("ZZ42.VRK"), c.lines) << c.what;
     }
 }
@@ -264,7 +274,7 @@ TEST(PCD_Download, a_block_delivering_fewer_values_leaves_zeros_not_the_block_be
     EXPECT_EQ(PCD_Download_Buffer[96 + 10], 0);
     EXPECT_EQ(PCD_Download_Buffer[191], 0);
     EXPECT_TRUE(plant.Archive_Files().isEmpty());
-    EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), 0);
+    EXPECT_EQ(Download_As_Read_Before(), 0);
     EXPECT_EQ(PCD_Download_Buffer[191], 0);
 }
 
@@ -283,7 +293,7 @@ TEST(PCD_Download, a_record_missing_values_it_needs_asks_to_save_again_until_the
         Store(plant, values);
         // No end that holds a date: asked about once read the same again.
         EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Out_Of_Step);
-        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), 1);
+        EXPECT_EQ(Download_As_Read_Before(), 1);
         EXPECT_TRUE(plant.Archive_Files().isEmpty());
         EXPECT_FALSE(operator_.Any_Window_Open());
     }
@@ -393,7 +403,8 @@ TEST(PCD_Download, a_record_whose_dates_do_not_show_one_cycle_is_stored_only_onc
             EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Out_Of_Step) << c.what;
             EXPECT_TRUE(plant.Archive_Files().isEmpty()) << c.what;
         }
-        EXPECT_EQ(Download_PCD_Cycle(kPcd_Sterilizer, true), Download_Stored) << c.what;
+        EXPECT_EQ(c.at_once ? Download_PCD_Cycle(kPcd_Sterilizer, true) : Download_As_Read_Before(), Download_Stored)
+            << c.what;
         EXPECT_EQ(PCD_Download_Buffer, values) << c.what;
         EXPECT_EQ(plant.Plain_Lines("ZZ42.VRK").count("[050-Cycle Data]"), 1) << c.what;
     }

@@ -2,266 +2,11 @@
 // reset repeated while the polls since prove it the same offer, otherwise left raised and told
 // once, across restarts too; and a record the controller rewrites while it is read is never stored.
 
-#include <gtest/gtest.h>
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <functional>
-#include <memory>
-
-#include "core/common/operator_notices.h"
-#include "core/common/prompts.h"
-#include "core/common/text_file.h"
-#include "core/common/texts.h"
-#include "core/links/hand_over.h"
-#include "core/links/machine_memory.h"
-#include "core/links/pcd_handshake.h"
-#include "core/links/pcd_poll.h"
-#include "core/settings/machine_tables.h"
-#include "core/settings/settings.h"
-#include "platform/link_errors.h"
-#include "platform/saia_driver.h"
-#include "core/archive/pcd_section.h"
-#include "core/links/link_state.h"
-#include "sim/pcd_cycle_record.h"
-#include "sim/pcd_sterilizer_model.h"
-#include "support/links/handshake_support.h"
+#include "pcd_station_fixture.h"
 
 namespace pcd_acknowledged_record_test {
 
-namespace {
-
-qint64 test_clock_ms = 0;
-qint64 Test_Clock() { return test_clock_ms; }
-
-void Start_Clocks() {
-    Set_Hand_Over_Clock(Test_Clock);
-    Set_PCD_Handshake_Clock(Test_Clock);
-}
-
-// PCD One (station 5) has ended its first cycle OK under work order AB0001, started 15 March 2024
-// at 09:30:15: F902 is raised.
-struct Station_Fixture {
-    Station_Fixture() {
-        test_clock_ms = 0;
-        Start_Clocks();
-        Debug = false;
-        plant.Step(111);
-        plant.Poke("S1", "F901", 0);
-        Set_PCD_Code(plant, "S1", "AB0001");
-        plant.Poke("S1", "DB4100:3", 150324);
-        plant.Poke("S1", "DB4100:4", 93015);
-        Set_End(150324, 120000);
-        Put_Archive_File(plant, "AB0001.VRK", "");
-        first_record = Station().Cycle_Store();
-    }
-    // The date and time in the record's end-of-cycle record (its last three values).
-    void Set_End(int32_t date, int32_t time) {
-        std::vector<int32_t> values = Station().Cycle_Store();
-        values[values.size() - 3] = date * 100 + 2;
-        values[values.size() - 2] = time * 100;
-        Station().Set_Cycle_Store(values);
-    }
-    // One poll, a few seconds after the last as the scheduler makes them; what the main window
-    // and the viewers saw meanwhile.
-    std::string Poll() {
-        test_clock_ms += 3'000;
-        plant.window.log.clear();
-        Poll_PCD_Sterilizer(1);
-        QStringList seen;
-        for (const QString& line : plant.window.log)
-            if (!line.startsWith("lamp") && !line.startsWith("picture") && !line.startsWith("views")) seen << line;
-        return Seen(seen);
-    }
-    // Whether a poll downloads (reads the record's count).
-    bool Poll_Reads_Record() {
-        const qsizetype from = plant.saia.Line().Sent.size();
-        Poll();
-        return Reads_PCD_Record(PCD_Requests_Since(plant, from));
-    }
-    // The program stops (killed or closed) and starts again on the same folder: what it knows of
-    // the machine is what HANDSHAKES.DAT holds.
-    void Restart() {
-        Reset_PCD_Handshakes();
-        Reset_Hand_Overs();
-        Reset_Machine_Memory();
-        Start_Clocks();
-        test_clock_ms += 20'000;
-    }
-    // The line answers nothing for a few polls.
-    void Line_Down(int polls) {
-        Station().Faults().Add_Call_Fault(Call_Fault_Kind::Fail, 0);
-        for (int poll = 0; poll < polls; ++poll) Poll();
-        Station().Faults().Clear();
-    }
-    int32_t Flag(int flag) { return Peek(plant, "S1", QStringLiteral("F%1").arg(flag)); }
-    // QUENVAR.LOG as it stands.
-    QString Trace() const {
-        QStringList lines;
-        QString error;
-        Read_Text_Lines(plant.dir.Path("QUENVAR.LOG"), lines, error);
-        return lines.join(u'\n');
-    }
-    int Sections() { return Section_Count(Archive_Lines(plant, "AB0001.VRK"), 50); }
-    Pcd_Sterilizer_Model& Station() { return dynamic_cast<Pcd_Sterilizer_Model&>(plant.Machine("S1")); }
-    // The record of the controller's next cycle: the first one's, started an hour later.
-    std::vector<int32_t> Next_Record() const {
-        std::vector<int32_t> values = first_record;
-        values[4] = 103015;
-        return values;
-    }
-
-    Link_Plant plant{{"[Machines Configuration]", "COM2,9600", "PCD One,1,5,1,F1"}};
-    bool ready = (plant.Open_Links(), Make_Archive(plant), true);
-    Scripted_Prompts script;
-    Watching_Prompts prompts{script, plant.window.log};
-    Recording_Cycle_Viewers viewers{plant.window.log};
-    std::vector<int32_t> first_record;
-};
-
-// The line of a program stopped as it begins the reset of F902: HANDSHAKES.DAT as it is at that
-// moment, and the reset never sent.
-// `result`: what the reset's write gives: a time-out, as when a byte may have left, or nothing sent,
-// as a line that stops sends no further telegram.
-class Stop_At_Reset final : public Saia_Transport {
-public:
-    explicit Stop_At_Reset(Link_Plant& plant, int32_t result = Link_Error_Time_Out) : plant_(plant), result_(result) {
-        Set_Saia_Transport(this);
-    }
-    ~Stop_At_Reset() override { Set_Saia_Transport(&plant_.saia); }
-    int32_t Open_Port(int32_t port, int32_t baud) override { return plant_.saia.Open_Port(port, baud); }
-    void Close_Port(int32_t port) override { plant_.saia.Close_Port(port); }
-    int32_t Read(int32_t port, int32_t station, Pcd_Space space, int32_t address, int32_t count,
-                 std::vector<int32_t>& values) override {
-        return plant_.saia.Read(port, station, space, address, count, values);
-    }
-    int32_t Write_Flags(int32_t port, int32_t station, int32_t first, const std::vector<int32_t>& values) override {
-        if (first != 902) return plant_.saia.Write_Flags(port, station, first, values);
-        memory = plant_.dir.Read(QLatin1String(kMachine_Memory_File));
-        return result_;
-    }
-    uint64_t Out_Of_Step_Count(int32_t port) const override { return plant_.saia.Out_Of_Step_Count(port); }
-    void Await_Quiet(int32_t port) override { plant_.saia.Await_Quiet(port); }
-    QByteArray memory;
-
-private:
-    Link_Plant& plant_;
-    int32_t result_;
-};
-
-// The operator's side of a program stopped once a download's store has ended: HANDSHAKES.DAT as it
-// is when the store's progress window steps, before the poll goes on to acknowledge the cycle.
-class Memory_When_Stored final : public Prompts {
-public:
-    Memory_When_Stored(Link_Plant& plant, Prompts& inner) : plant_(plant), inner_(inner) { Set_Prompts(this); }
-    ~Memory_When_Stored() override { Set_Prompts(&inner_); }
-    void Show_Message(const QString& text, int icon) override { inner_.Show_Message(text, icon); }
-    bool Ask_Yes_No(const QString& text, int icon, bool default_no) override {
-        return inner_.Ask_Yes_No(text, icon, default_no);
-    }
-    void Show_Notices(const QStringList& texts, int icon) override { inner_.Show_Notices(texts, icon); }
-    std::unique_ptr<Progress_Window> Open_Progress(const QString& title, const QString& message, int steps, int icon,
-                                                   int min_width) override {
-        auto window = inner_.Open_Progress(title, message, steps, icon, min_width);
-        if (message != Get_Text(346)) return window;
-        return std::make_unique<Watched_Window>(std::move(window), [this] {
-            if (memory.isEmpty()) memory = plant_.dir.Read(QLatin1String(kMachine_Memory_File));
-        });
-    }
-    QByteArray memory;
-
-private:
-    class Watched_Window final : public Progress_Window {
-    public:
-        Watched_Window(std::unique_ptr<Progress_Window> inner, std::function<void()> on_step)
-            : inner_(std::move(inner)), on_step_(std::move(on_step)) {}
-        void Step() override {
-            on_step_();
-            if (inner_) inner_->Step();
-        }
-        void Set_Percent(int percent) override {
-            if (inner_) inner_->Set_Percent(percent);
-        }
-
-    private:
-        std::unique_ptr<Progress_Window> inner_;
-        std::function<void()> on_step_;
-    };
-    Link_Plant& plant_;
-    Prompts& inner_;
-};
-
-QString Stale_Notice(const QString& start) { return Get_Text(694).arg("PCD One", start); }
-
-// A record of `samples` samples at `tenths` tenths of a degree and 1 bar, started at `time`, with
-// the header and end of the station's own record.
-std::vector<int32_t> Steady_Record(const std::vector<int32_t>& like, int32_t time, int samples, int32_t tenths) {
-    std::vector<int32_t> values(like.begin(), like.begin() + 13);
-    values[4] = time;
-    for (int n = 0; n < samples; ++n) values.push_back((tenths * 10'000 + 200) * 100 + 1);
-    values.insert(values.end(), like.end() - 3, like.end());  // the end-of-cycle record
-    return values;
-}
-
-// The PCD line at 9,600 baud on the plant's clock: each exchange moves it on by the time its
-// request and reply take on the line (10 bits a byte) and 10 ms of turn-around, so that a
-// controller writing at its own pace meets the program's reads as on a real line.
-class Paced_Line final : public Saia_Transport {
-public:
-    explicit Paced_Line(Link_Plant& plant) : plant_(plant) { Set_Saia_Transport(this); }
-    ~Paced_Line() override { Set_Saia_Transport(&plant_.saia); }
-    int32_t Open_Port(int32_t port, int32_t baud) override { return plant_.saia.Open_Port(port, baud); }
-    void Close_Port(int32_t port) override { plant_.saia.Close_Port(port); }
-    int32_t Read(int32_t port, int32_t station, Pcd_Space space, int32_t address, int32_t count,
-                 std::vector<int32_t>& values) override {
-        return Paced([&] { return plant_.saia.Read(port, station, space, address, count, values); });
-    }
-    int32_t Write_Flags(int32_t port, int32_t station, int32_t first, const std::vector<int32_t>& values) override {
-        return Paced([&] { return plant_.saia.Write_Flags(port, station, first, values); });
-    }
-    uint64_t Out_Of_Step_Count(int32_t port) const override { return plant_.saia.Out_Of_Step_Count(port); }
-    void Await_Quiet(int32_t port) override { plant_.saia.Await_Quiet(port); }
-
-private:
-    template <typename Exchange>
-    int32_t Paced(Exchange exchange) {
-        const qsizetype before = plant_.saia.Line().Sent.size() + plant_.saia.Line().Received.size();
-        const int32_t result = exchange();
-        const qsizetype bytes = plant_.saia.Line().Sent.size() + plant_.saia.Line().Received.size() - before;
-        plant_.Step(static_cast<double>(bytes) * 10.0 / 9600.0 + 0.010);
-        return result;
-    }
-    Link_Plant& plant_;
-};
-
-// Each section of the file as the record it came from: "old", "new", or "torn" when it mixes them.
-QStringList Section_Records(const QStringList& lines) {
-    QStringList records;
-    int old_samples = 0, new_samples = 0;
-    QString time;
-    const auto close = [&] {
-        if (time.isEmpty()) return;
-        const bool is_old = time.endsWith("093015") && old_samples == 300 && new_samples == 0;
-        const bool is_new = time.endsWith("103015") && new_samples == 270 && old_samples == 0;
-        records << (is_old ? "old" : is_new ? "new" : "torn");
-    };
-    for (const QString& line : lines) {
-        if (line.startsWith("[050-")) {
-            close();
-            old_samples = new_samples = 0;
-            time.clear();
-        }
-        if (line.startsWith(Get_Text(350) + ": ")) time = line;
-        old_samples += line.startsWith("01 121.0 ");
-        new_samples += line.startsWith("01 134.0 ");
-    }
-    close();
-    return records;
-}
-
-}  // namespace
+using namespace pcd_station_fixture;
 
 TEST(PCDAcknowledgedRecord, a_reset_that_did_not_take_is_repeated_without_a_download_or_a_word) {
     for (const int lost : {1, 3}) {
@@ -317,7 +62,7 @@ TEST(PCDAcknowledgedRecord, a_stop_between_the_store_and_its_memory_write_is_onl
 // record is left raised and told once; never read clear since (a kill, a stop, a lost line), its
 // flag still offers it and is reset.
 TEST(PCDAcknowledgedRecord, a_flag_raised_again_without_proof_of_a_repeat_waits_then_the_whole_record_decides) {
-    enum class Outcome { Repeat_At_Once, Reset_At_Bound, Told_At_Bound };
+    enum class Outcome { Repeat_At_Once, Reset_At_Bound, Told_At_Bound, Stored_At_Bound };
     struct Road {
         const char* what;
         std::function<void(Station_Fixture&)> to_raise_again;
@@ -406,7 +151,7 @@ TEST(PCDAcknowledgedRecord, a_flag_raised_again_without_proof_of_a_repeat_waits_
              f.Poll();
              f.plant.Poke("S1", "F902", 1);
          },
-         first, Outcome::Told_At_Bound},
+         first, Outcome::Stored_At_Bound},
     };
     for (const Road& road : roads) {
         Station_Fixture f;
@@ -432,6 +177,13 @@ TEST(PCDAcknowledgedRecord, a_flag_raised_again_without_proof_of_a_repeat_waits_
         EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << road.what;
         test_clock_ms = raised_at + kPCD_Stale_Bound_Ms + 1'000;
         EXPECT_TRUE(f.Poll_Reads_Record()) << road.what;
+        if (road.outcome == Outcome::Stored_At_Bound) {
+            // Given up unread, nothing proves it the record dealt with: the archive does not hold it.
+            EXPECT_EQ(f.Flag(902), 0) << road.what;
+            EXPECT_EQ(f.Sections(), sections + 1) << road.what;
+            EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << road.what;
+            continue;
+        }
         EXPECT_EQ(f.Sections(), sections) << road.what;
         if (road.outcome == Outcome::Reset_At_Bound) {
             EXPECT_EQ(f.Flag(902), 0) << road.what;
@@ -662,40 +414,6 @@ TEST(PCDAcknowledgedRecord, a_record_written_header_first_at_the_controllers_pac
     }
 }
 
-TEST(PCDAcknowledgedRecord, a_record_whose_end_lies_before_its_start_is_stored_as_it_reads_after_two_equal_reads) {
-    // The controller's clock was set back during the cycle: its end reads an hour before its start.
-    Station_Fixture f;
-    f.Set_End(150324, 83015);
-    const std::vector<int32_t> record = f.Station().Cycle_Store();
-    EXPECT_TRUE(f.Poll_Reads_Record());
-    EXPECT_EQ(f.Flag(902), 1);
-    EXPECT_EQ(f.Sections(), 0);
-    EXPECT_TRUE(f.Poll_Reads_Record());
-    EXPECT_EQ(f.Flag(902), 0);
-    ASSERT_EQ(f.Sections(), 1);
-    EXPECT_TRUE(Archive_Lines(f.plant, "AB0001.VRK").contains("02 083015"));
-    EXPECT_EQ(PCD_Download_Buffer, record);
-
-    // Two reads that differ are no proof: the next cycle's record, its end still the last one's,
-    // then its own end written, but before its start.
-    f.Poll();
-    std::vector<int32_t> next = f.Next_Record();
-    next[next.size() - 2] = 93000 * 100;
-    f.Station().Set_Cycle_Store(next);
-    f.plant.Poke("S1", "F902", 1);
-    EXPECT_TRUE(f.Poll_Reads_Record());
-    next[next.size() - 2] = 103000 * 100;
-    f.Station().Set_Cycle_Store(next);
-    EXPECT_TRUE(f.Poll_Reads_Record());
-    EXPECT_EQ(f.Flag(902), 1);
-    EXPECT_EQ(f.Sections(), 1);
-    EXPECT_TRUE(f.Poll_Reads_Record());
-    EXPECT_EQ(f.Flag(902), 0);
-    EXPECT_EQ(f.Sections(), 2);
-    EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
-    EXPECT_TRUE(f.script.Done());
-}
-
 // Each finished flag has its own window, wait and pace: F903 read raised beside F902 keeps no
 // window of F902's open, and a wait of F902 never delays F903's new record.
 TEST(PCDAcknowledgedRecord, each_finished_flag_waits_and_is_proved_on_its_own) {
@@ -866,8 +584,8 @@ TEST(PCDAcknowledgedRecord, a_memory_of_an_earlier_version_still_names_its_recor
     QList<QByteArray> lines = f.plant.dir.Read(name).split('\n');
     for (QByteArray& line : lines) {
         const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() == 3 && fields[1] == "PCD acknowledged record")
-            line = fields[0] + '\t' + fields[1] + '\t' + fields[2].split(';').mid(0, 4).join(';') + '\r';
+        if (fields.size() == 3 && fields[1] == "PCD F902 record")
+            line = fields[0] + "\tPCD acknowledged record\t" + fields[2].split(';').mid(0, 3).join(';') + ";902\r";
     }
     f.plant.dir.Write(name, lines.join('\n'));
     f.Restart();
