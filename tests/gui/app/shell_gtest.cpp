@@ -1182,6 +1182,14 @@ private:
     std::string why_not_;
 };
 
+// The lock file as the program leaves it: every account that runs the program may write it.
+bool Make_Lock_File_For_Every_Account(const QString& lock) {
+    QFile made(lock);
+    return made.open(QIODevice::WriteOnly) &&
+           made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                               QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
+}
+
 }  // namespace
 
 // Every account that runs the program may write the lock file. Another account that names its own
@@ -1204,10 +1212,7 @@ TEST(InstanceLink, another_account_that_rewrites_the_lock_never_receives_a_comma
             ASSERT_TRUE(running->Started());
             ASSERT_TRUE(running->Wait_Instance_Socket());
         } else {
-            QFile made(lock);
-            ASSERT_TRUE(made.open(QIODevice::WriteOnly));
-            made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
+            ASSERT_TRUE(Make_Lock_File_For_Every_Account(lock));
         }
         // Lines that name this user and the later copy's session, and the other account's socket:
         // beside a running copy with no process (as such lines skipped the check of who listens),
@@ -1249,12 +1254,7 @@ TEST(InstanceLink, a_lock_held_by_another_accounts_process_is_told_by_its_proces
     const QString folder = Plain_Installation(dir);
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
     const QString lock = folder + u'/' + QLatin1String(kInstance_Lock_File);
-    {
-        QFile made(lock);
-        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
-        made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                            QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
-    }
+    ASSERT_TRUE(Make_Lock_File_For_Every_Account(lock));
     Other_Account other(
         lock,
         [](qint64 pid, const QByteArray&) {
