@@ -9,9 +9,9 @@
 // whole command line over (the running copy comes to the front and opens the named files) only
 // to a socket that a process of this user that holds the folder's lock listens on (found through
 // the system's view of that process, wherever its runtime folder is), checked again on the
-// connection at every hand-over, and only when that copy
-// shows its window in the same desktop session; otherwise it refuses to start and says why. A
-// message larger than kMax_Hand_Over_Bytes is dropped unread. An installation folder on a
+// connection at every hand-over, and only when that copy shows its window in the same desktop
+// session; otherwise it refuses to start and says why. A message larger than
+// kMax_Hand_Over_Bytes is dropped unread. An installation folder on a
 // read-only file system takes no lock: such a copy writes and polls nothing.
 
 #include <QLocalServer>
