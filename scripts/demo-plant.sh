@@ -37,7 +37,7 @@ prepare_demo_plant() {
   sed "s#@DEMO_DIR@#$dir#g" demo/INSTALLATION.INI.in > "$dir/INSTALLATION.INI"
   if [ -n "$new" ]; then
     echo "demo: the archive starts with $earlier_days days of earlier cycles:"
-    "$tools_dir/vorandel-archive-gen" "$dir" --plant --force --days "$earlier_days"
+    run_tied "$tools_dir/vorandel-archive-gen" "$dir" --plant --force --days "$earlier_days"
   fi
 
   first_order=1
@@ -53,7 +53,9 @@ prepare_demo_plant() {
   # The program started from DIR finds the plant there too.
   export VORANDEL_LINK_SOCKET_DIR="$sockets"
 
-  "$tools_dir/vorandel-work-orders" "$dir" --orders 300 --first-work-order "$first_order" | tail -n 1
+  run_tied "$tools_dir/vorandel-work-orders" "$dir" --orders 300 --first-work-order "$first_order" \
+    >"$dir/vorandel-work-orders.log"
+  tail -n 1 "$dir/vorandel-work-orders.log"
 }
 
 # demo_statistics DIR: a statistics run of each family over DIR's archive with no criteria, as the
@@ -264,16 +266,22 @@ session_leader() {
   wait "$!"
 }
 
-# run_in_session COMMAND [ARGUMENTS...]: runs COMMAND in a session of its own, tied to the script,
-# and waits for it; every way out of the script ends everything COMMAND started (a build of a
-# minute goes no further).
-run_in_session() {
-  start_tied setsid bash -c "$(declare -f session_leader); session_leader \"\$@\"" session-leader "$@"
+# run_tied COMMAND [ARGUMENTS...]: runs COMMAND tied to the script (start_tied) and waits for it: a
+# script killed meanwhile leaves it no time to go on writing in the demo folder, or holding its lock.
+run_tied() {
+  start_tied "$@"
   local pid=$started_pid status=0
   wait "$pid" || status=$?
   # Ended: its number may soon be another process's.
   unset 'started_pids[-1]'
   return "$status"
+}
+
+# run_in_session COMMAND [ARGUMENTS...]: runs COMMAND in a session of its own, tied to the script,
+# and waits for it; every way out of the script ends everything COMMAND started (a build of a
+# minute goes no further).
+run_in_session() {
+  run_tied setsid bash -c "$(declare -f session_leader); session_leader \"\$@\"" session-leader "$@"
 }
 
 # Every way out of the script (its end, an error, Ctrl-C, a kill or a closed terminal) stops what it

@@ -234,9 +234,12 @@ TEST(QD_Import, a_hostile_serial_names_no_file) {
                                              QByteArray("<Serial>") + serial + "</Serial>"));
         plant.Share("AI57.XML", QD_Plant::Fixture("AI57.XML"));
         Scripted_Prompts prompts;
-        prompts.Expect_Message("Bad file name or number", Icon_Critical);
+        // The message names the file the serial would make.
+        prompts.Expect_Message_Starting("'" + Commesse_Directory + "/ZZ", Icon_Critical);
         QString base_name = "unchanged";
         EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), 1) << serial;
+        ASSERT_FALSE(prompts.Log().isEmpty()) << serial;
+        EXPECT_TRUE(prompts.Log().last().endsWith("00057.QD': Bad file name or number")) << prompts.Log().last().toStdString();
         EXPECT_EQ(base_name, QStringLiteral("unchanged"));
         EXPECT_EQ(plant.Cycle_Bytes(), kEarlier_File);
         EXPECT_EQ(Files_Under(plant.app.Path("")),
@@ -537,9 +540,9 @@ TEST(QD_Import, report_copies_that_cannot_be_kept_leave_the_cycle_file_to_unsave
         ASSERT_FALSE(prompts.log.isEmpty()) << c.name;
         EXPECT_EQ(prompts.log.last(), last) << c.name;
         if (!c.no_archive_folder) {
-            EXPECT_TRUE(prompts.log.first().startsWith("question[2]: " + Get_Text(293) + " '" +
-                                                       plant.app.Path("share/Report57.XML")))
-                << c.name;
+            EXPECT_TRUE(prompts.log.first().startsWith(
+                "question[2]: " + Get_Text(293).arg(plant.app.Path("share/Report57.XML"), plant.app.Path("QD/F123/Report57.XML"))))
+                << c.name << prompts.log.first().toStdString();
         }
 
         // Given up, the operator finds the whole cycle in UNSAVED.

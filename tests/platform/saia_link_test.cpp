@@ -546,18 +546,26 @@ TEST_F(Scripted_Pty, a_line_that_never_goes_quiet_fails_each_call_while_it_goes_
     for (const Case& c : cases) {
         std::atomic<bool> stop{false};
         std::atomic<bool> gave_up{false};
-        int requests = 0;  // seen by the far end while it floods
+        QByteArray sent;  // what the calls put on the line, as the far end reads it
+        const auto take_sent = [&] {
+            char chunk[512];
+            for (ssize_t n; (n = read(far_, chunk, sizeof(chunk))) > 0;) sent.append(chunk, n);
+        };
         std::thread flood([&] {
-            Sbus_Deframer deframer;
             const auto give_up = Clock::now() + std::chrono::seconds(30);
             while (!stop) {
                 if (Clock::now() >= give_up) {
                     gave_up = true;
                     return;
                 }
-                char chunk[512];
-                if (const ssize_t n = read(far_, chunk, sizeof(chunk)); n > 0) deframer.Append(QByteArrayView(chunk, n));
-                while (const auto telegram = deframer.Next(-1)) requests += Sbus_Parse_Request(telegram->Payload) ? 1 : 0;
+                take_sent();
+                // The flood answers the first request: that call meets it once its request is out,
+                // however late the call starts.
+                if (sent.isEmpty()) {
+                    pollfd request{far_, POLLIN, 0};
+                    poll(&request, 1, 10);
+                    continue;
+                }
                 // As fast as the line takes it: there is always more to read.
                 pollfd entry{far_, POLLOUT, 0};
                 if (poll(&entry, 1, 1) > 0 && write(far_, c.burst.constData(), static_cast<size_t>(c.burst.size())) < 0) {
@@ -566,7 +574,7 @@ TEST_F(Scripted_Pty, a_line_that_never_goes_quiet_fails_each_call_while_it_goes_
             }
         });
         std::array<int32_t, 2> area{0x55, 0x55};
-        // The first call meets the flood; the second owes a drain that never ends.
+        // The first call's request meets the flood; the second owes a drain that never ends.
         const int32_t first = PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 2, area);
         const int32_t second = PcdRdRTC(PCD_Channel, kPcd_Type_Register, 900, 2, area);
         stop = true;
@@ -574,6 +582,19 @@ TEST_F(Scripted_Pty, a_line_that_never_goes_quiet_fails_each_call_while_it_goes_
         EXPECT_FALSE(gave_up) << c.what << ": the calls waited for the flood to end";
         EXPECT_EQ(first, Link_Error_Time_Out) << c.what;
         EXPECT_EQ(second, Link_Error_Time_Out) << c.what;
+        // The line keeps its order: a mark written after the calls reaches the far end after all
+        // they wrote, however late the system passes it on.
+        const QByteArray mark = "(after the calls)";
+        ASSERT_EQ(write(near_, mark.constData(), static_cast<size_t>(mark.size())), mark.size());
+        for (const auto until = Clock::now() + std::chrono::seconds(30); !sent.contains(mark) && Clock::now() < until;) {
+            pollfd entry{far_, POLLIN, 0};
+            if (poll(&entry, 1, 100) > 0) take_sent();
+        }
+        ASSERT_TRUE(sent.contains(mark)) << c.what;
+        Sbus_Deframer deframer;
+        deframer.Append(QByteArrayView(sent).first(sent.indexOf(mark)));
+        int requests = 0;
+        while (const auto telegram = deframer.Next(-1)) requests += Sbus_Parse_Request(telegram->Payload) ? 1 : 0;
         // The second call owed a drain that never ended: it put no request into the flood.
         EXPECT_EQ(requests, 1) << c.what;
         EXPECT_EQ(area, (std::array<int32_t, 2>{0x55, 0x55})) << c.what;

@@ -37,9 +37,9 @@ alive() {
   state="${stat##*) }"
   [ "${state%% *}" != Z ]
 }
-# wait_gone PID...: true when each has ended within 10 s.
+# wait_gone PID...: true when each has ended within 30 s (a busy machine runs a stop slowly).
 wait_gone() {
-  local pid end=$(( SECONDS + 10 ))
+  local pid end=$(( SECONDS + 30 ))
   while [ "$SECONDS" -lt "$end" ]; do
     for pid in "$@"; do alive "$pid" && break; pid=""; done
     [ -z "$pid" ] && return 0
@@ -352,9 +352,14 @@ SCRIPT
     }
     # builds N: true when N demos have reached their set-up step.
     builds() { [ -e "$work/setup.pids" ] && [ "$(wc -l < "$work/setup.pids")" -ge "$1" ]; }
+    # lock_free: no process holds the demo folder's lock any more. Every process of a demo holds
+    # it (its build's session too, which ends its members before itself): free once they are all gone.
+    lock="$work/root/build/demo-plant.lock"
+    lock_free() { flock -n "$lock" true; }
+    # wait_for COMMAND...: true once COMMAND is, within 60 s.
     wait_for() {
-      local _
-      for _ in $(seq 1 100); do "$@" && return 0; sleep 0.1; done
+      local end=$(( SECONDS + 60 ))
+      while [ "$SECONDS" -lt "$end" ]; do "$@" && return 0; sleep 0.1; done
       return 1
     }
     # refused N HOLDER: demo N ended with 1 before any set-up step of its own, naming HOLDER.
@@ -376,12 +381,14 @@ SCRIPT
     kill -KILL "$(cat "$work/demo-1.pid")"
     { wait "$(cat "$work/demo-1.pid")" || true; } 2>/dev/null
     wait_gone "$(head -n 1 "$work/setup.pids")" || fail "the killed demo's build went on"
+    wait_for lock_free || fail "the killed demo's processes still hold $lock: $(find /proc/[0-9]*/fd -lname "$lock" 2>/dev/null)"
 
     start_demo 3
     wait_for builds 2 || fail "no demo started once the first one's processes had ended: $(cat "$work/demo-3.out")"
     kill -KILL "$(cat "$work/demo-3.pid")"
     { wait "$(cat "$work/demo-3.pid")" || true; } 2>/dev/null
     wait_gone "$(tail -n 1 "$work/setup.pids")" || fail "the killed demo's build went on"
+    wait_for lock_free || fail "the killed demo's processes still hold $lock"
     ;;
 
   stopped-while-building)

@@ -47,13 +47,12 @@ if [ ! -d "$login" ]; then
 fi
 if [ -n "$program" ]; then
   # The program reads its settings from its own folder; without them it waits on its box: its
-  # instance socket (in the user's own private folder, whatever the runtime folder) shows that it
-  # got that far.
+  # instance socket (in its own runtime folder, made by nobody else) shows that it got that far.
   mkdir -p "$work/program"
   cp "$program" "$work/program/vorandel"
   digest="$(printf '%s' "$(realpath "$work/program")" | sha256sum | cut -c1-16)"
   socket="vorandel-$(id -u)-$digest.sock"
-  sockets=("$login/$socket" "/tmp/vorandel-$(id -u)/$socket")
+  sockets=("$login/$socket" "$own/$socket")
   made() { [ -S "${sockets[0]}" ] || [ -S "${sockets[1]}" ]; }
   # Started by env itself, not through a function: a function in the background runs in a subshell
   # of its own, and $! would be that subshell, not the program the cleanup must end.

@@ -10,6 +10,7 @@
 
 #include "core/common/code_page.h"
 #include "core/common/formats.h"
+#include "core/common/text_file.h"
 #include "core/settings/settings.h"
 
 QString Archive_Extension(Archive_Kind kind) {
@@ -29,6 +30,19 @@ bool Is_Plain_Base_Name(const QString& name) {
         if (u < 32 || u == 127 || u == u'/' || u == u'\\' || u == u':') return false;
     }
     return true;
+}
+
+QString Refused_Name_Failure(const QString& folder, const QString& name) {
+    QString shown;
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 32 || u == 127)
+            shown += QStringLiteral("\\x") + QString::number(int{u}, 16).rightJustified(2, u'0').toUpper();
+        else
+            shown += c;
+    }
+    const QString path = folder.endsWith(u'/') ? folder + shown : folder + u'/' + shown;
+    return Failure_Naming(path, QLatin1String(kBad_File_Name));
 }
 
 std::optional<QString> Path_In_Folder(const QString& folder, const QString& name) {

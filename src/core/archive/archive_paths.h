@@ -24,6 +24,10 @@ bool Is_Plain_Base_Name(const QString& name);
 // What a refused name reports, as a file name the platform cannot open would.
 inline constexpr char kBad_File_Name[] = "Bad file name or number";
 
+// A refused name told as a failure naming it: "'<folder>/<name>': " & kBad_File_Name, each control
+// character of the name shown as "\x" and two hex digits, so that the name is seen as it is.
+QString Refused_Name_Failure(const QString& folder, const QString& name);
+
 // `folder` joined with `name` by "/"; nothing when the folder is empty or the name fails
 // Is_Plain_Base_Name. The one place where a path is built from outside text.
 std::optional<QString> Path_In_Folder(const QString& folder, const QString& name);

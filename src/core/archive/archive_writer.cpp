@@ -346,7 +346,7 @@ int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_
     for (;;) {
         const auto path = Archive_File_Path(kind, code);
         if (!path) {
-            if (Ask_Save_Again(QLatin1String(kBad_File_Name))) continue;
+            if (Ask_Save_Again(Refused_Name_Failure(Commesse_Directory, code + Archive_Extension(kind)))) continue;
             return Give_Up();
         }
         QString target = *path;
@@ -372,13 +372,16 @@ int Append_Download(Archive_Kind kind, const QString& code, const QList<Archive_
         if (written) {
             if (replace) Stored_No_Work_Order_Cycles().insert(Cycle_Fingerprint(kind, code, identity));
             // Stored all the same; the folder's entry may not survive a power cut.
-            if (!error.isEmpty()) TraceLog_Always(error);
+            if (!error.isEmpty())
+                TraceLog_Always(QStringLiteral("'%1' stored; its folder's entry may not survive a power cut: %2").arg(target, error));
             return Download_Stored;
         }
+        // The question names the file that refused, or the folder missing for it.
         if (!QFileInfo(QFileInfo(target).absolutePath()).isDir()) error = Missing_Folder_Text(target);
-        // What stands at the name is refused: the question names it.
         else if (const QString refused = replace ? Whole_File_Refusal(target) : Append_Refusal(target); !refused.isEmpty())
             error = Failure_Naming(target, refused);
+        else
+            error = Failure_Naming(target, error);
         if (!Ask_Save_Again(error)) return Give_Up();
     }
 }

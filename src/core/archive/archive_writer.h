@@ -64,9 +64,11 @@ bool Must_Exist_Before_Append(Archive_Kind kind, const QString& code);
 // A ".VRK" file whose code does not begin with "ZZ" is created by other software and must exist:
 // it is looked for ignoring case, and while it is missing the operator is asked Text 246 & ": '" &
 // path & "'" & CR LF & Text 244; the append then extends the file that was found. A refused code
-// and a failed write ask Text 351 & ": " & the failure & CR LF & Text 244; what stands at the name
-// and is refused (a link, a pipe, a device, a folder; also for a file that must exist) is named as
-// "'<path>': <reason>". Each question names the machine and the cycle asked about (Ask_About_Cycle).
+// and a failed write ask Text 351 & ": " & the failure & CR LF & Text 244, the failure naming the
+// file as "'<path>': <reason>" (a refused code by Refused_Name_Failure, a missing folder by
+// Missing_Folder_Text); what stands at the name and is refused (a link, a pipe, a device, a folder;
+// also for a file that must exist) is the reason. Each question names the machine and the cycle
+// asked about (Ask_About_Cycle).
 // Yes tries everything again; No gives Download_Failed, after Text 247 unless a
 // Refused_Download_Keeper took the download (it tells what became of the cycle). A failed write
 // leaves the file as Append_Blocks or Replace_File_Whole says. A file replaced whole is stored once it is renamed into place: a failed

@@ -104,8 +104,9 @@ public:
     QD_Report_Seen Look();
 
 private:
+    // Told with the machine and the cycle it is about.
     int16_t Fail(const QString& message) {
-        Show_Message(message, Icon_Critical);
+        Show_Message(Cycle_Question(message), Icon_Critical);
         progress_.reset();
         return Download_Failed;
     }
@@ -210,8 +211,9 @@ void Import::Keep_Copy(const QString& share_path, const std::optional<QString>& 
     while (copies_refused.isEmpty()) {
         QString error;
         if (Keep_Local_Copy(*local_path, bytes, error)) return;
-        const QString question = Get_Text(293) + QStringLiteral(" '") + share_path + QStringLiteral("' (") + error +
-                                 QStringLiteral("). ") + Get_Text(244);
+        // Names the copy that refused as well as the share's file.
+        const QString question =
+            Get_Text(293).arg(share_path, *local_path) + QStringLiteral(" (") + error + QStringLiteral("). ") + Get_Text(244);
         if (!Ask_About_Cycle(question, Icon_Exclamation)) copies_refused = Get_Text(245);
     }
 }
@@ -363,8 +365,9 @@ int16_t Import::Run(QString& file_base_name) {
     const auto share_samples = QD_Share_File(share_folder, sample_name);
     const std::optional<QString> local_report = machine_folder ? Path_In_Folder(*machine_folder, report_name) : std::nullopt;
     const std::optional<QString> local_samples = machine_folder ? Path_In_Folder(*machine_folder, sample_name) : std::nullopt;
-    if (!share_report || !share_samples || (machine_folder && (!local_report || !local_samples)))
-        return Fail(QLatin1String(kBad_File_Name));
+    if (!share_report || !share_samples) return Fail(Refused_Name_Failure(share_folder, share_report ? sample_name : report_name));
+    if (machine_folder && (!local_report || !local_samples))
+        return Fail(Refused_Name_Failure(*machine_folder, local_report ? sample_name : report_name));
     share_report_ = *share_report;
     share_samples_ = *share_samples;
 
@@ -413,7 +416,7 @@ int16_t Import::Run(QString& file_base_name) {
     // The serial of the report names the file: it must name one directly in the archive folder.
     // Without its report copies a cycle is not archived: it goes where the archive's refusals go.
     const auto cycle_file = Archive_File_Path(Archive_Kind::QD_Cycle, base_name_);
-    if (!cycle_file) error = QLatin1String(kBad_File_Name);
+    if (!cycle_file) error = Refused_Name_Failure(Commesse_Directory, base_name_ + Archive_Extension(Archive_Kind::QD_Cycle));
     else if (!copies_refused.isEmpty()) error = copies_refused;
     bool stored_before = false;
     const bool refused = !cycle_file || !copies_refused.isEmpty();

@@ -140,7 +140,11 @@ int Open_Regular(const QString& path, File_Use use, QString& error) {
             }
         }
         const Naming naming = How_Named(name, fd);
-        if (naming == Naming::Alone) return fd;
+        if (naming == Naming::Alone) {
+            // The missing file made here, or a name that changed before: no failure to tell.
+            error.clear();
+            return fd;
+        }
         ::close(fd);
         if (naming == Naming::Other_Names) {
             error = Other_Names_Text();

@@ -22,7 +22,7 @@ enum class File_Use {
 };
 
 // The descriptor of the regular file at `path` (close-on-exec, blocking except for Read; the caller
-// closes it), or -1 with `error` set: "Not a regular file", or the system's reason. A read follows
+// closes it) with `error` left empty, or -1 with `error` set: "Not a regular file", or the system's reason. A read follows
 // links to what they name; a write never does: a link at the name (even one to a regular file, even
 // one to nothing) is "Not a regular file", and a file that has other names too (hard links) is
 // refused with Other_Names_Text(), as what is written to it would be written under each of them.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocalSocket>
+#include <QSet>
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
@@ -14,8 +15,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <array>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -34,8 +37,15 @@ constexpr int kHolder_Lines_Wait_Ms = 2000;
 
 QString Reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// The most of a command line a notice shows.
+constexpr qsizetype kMost_Command_Chars = 200;
+
+// What the system shows of a process: "process <pid> (user <name>, command '<command line>')", as
+// far as it lets this account read them; "process <pid>" alone for a process it does not show.
+QString Process_Text(qint64 pid);
+
 QString Running_Copy(qint64 pid) {
-    return pid > 0 ? QStringLiteral("another copy (process %1)").arg(pid) : QStringLiteral("another copy");
+    return pid > 0 ? QStringLiteral("another copy, ") + Process_Text(pid) : QStringLiteral("another copy");
 }
 
 // Whether the lock on `fd` is held by another open of the file.
@@ -86,6 +96,75 @@ qint64 Process_Owner(qint64 pid) {
     return pid > 0 && ::stat(process.constData(), &status) == 0 ? qint64(status.st_uid) : -1;
 }
 
+QString Process_Text(qint64 pid) {
+    const QString process = QStringLiteral("process %1").arg(pid);
+    const qint64 owner = Process_Owner(pid);
+    if (owner < 0) return process;
+    QString user = QString::number(owner);
+    std::array<char, 4096> buffer{};
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(static_cast<uid_t>(owner), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        user = QString::fromLocal8Bit(found->pw_name);
+    const QByteArray folder = "/proc/" + QByteArray::number(pid);
+    QByteArray command = System_File(folder + "/cmdline");
+    command.replace('\0', ' ');
+    if (command.trimmed().isEmpty()) command = System_File(folder + "/comm");
+    // One line: the arguments' own line ends and tabs become blanks.
+    QString shown = QString::fromLocal8Bit(command).simplified();
+    if (shown.size() > kMost_Command_Chars) shown = shown.left(kMost_Command_Chars) + QStringLiteral("...");
+    if (shown.isEmpty()) return process + QStringLiteral(" (user %1)").arg(user);
+    return process + QStringLiteral(" (user %1, command '%2')").arg(user, shown);
+}
+
+// The process that the system shows holding the write lock on the file at `lock_path`, of `user`
+// alone when it is not -1; 0 when it shows none to this account (another account's processes
+// are shown to root alone).
+qint64 Lock_Holder(const QString& lock_path, qint64 user = -1) {
+    struct stat lock {};
+    if (::lstat(Native_Path(lock_path).constData(), &lock) != 0 || !S_ISREG(lock.st_mode)) return 0;
+    DIR* listing = ::opendir("/proc");
+    if (!listing) return 0;
+    qint64 holder = 0;
+    while (const dirent* entry = holder ? nullptr : ::readdir(listing)) {
+        bool number = false;
+        const qint64 pid = QByteArray(entry->d_name).toLongLong(&number);
+        if (number && pid > 0 && (user < 0 || Process_Owner(pid) == user) && Holds_Lock(pid, lock.st_dev, lock.st_ino))
+            holder = pid;
+    }
+    ::closedir(listing);
+    return holder;
+}
+
+// The paths of the sockets that process `pid` listens on under the file name `name`, as the system
+// shows them of the user's own processes.
+QStringList Listening_Sockets(qint64 pid, const QString& name) {
+    const QByteArray process = "/proc/" + QByteArray::number(pid);
+    QSet<QByteArray> held;
+    if (DIR* listing = ::opendir((process + "/fd").constData())) {
+        while (const dirent* entry = ::readdir(listing)) {
+            char target[64] = {};
+            const ssize_t length = ::readlink((process + "/fd/" + entry->d_name).constData(), target, sizeof target - 1);
+            const QByteArray link(target, std::max<ssize_t>(length, 0));
+            if (link.startsWith("socket:[") && link.endsWith(']')) held.insert(link.mid(8, link.size() - 9));
+        }
+        ::closedir(listing);
+    }
+    QStringList paths;
+    if (held.isEmpty()) return paths;
+    QFile table(QString::fromLatin1(process + "/net/unix"));
+    if (!table.open(QIODevice::ReadOnly)) return paths;
+    // "Num RefCount Protocol Flags Type St Inode Path"; a listening socket has the accepting flag.
+    constexpr quint32 kAccepting = 0x10000;
+    for (QByteArray line = table.readLine(); !line.isEmpty(); line = table.readLine()) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 8 || !held.contains(fields[6]) || (fields[3].toUInt(nullptr, 16) & kAccepting) == 0) continue;
+        const QString path = QFile::decodeName(fields.mid(7).join(' '));
+        if (path.startsWith(u'/') && QFileInfo(path).fileName() == name) paths << path;
+    }
+    return paths;
+}
+
 bool Send_Hand_Over(QLocalSocket& socket, const QStringList& arguments, int timeout_ms) {
     socket.write(Encode_Hand_Over(arguments));
     if (!socket.waitForBytesWritten(timeout_ms)) return false;
@@ -129,17 +208,27 @@ QString Desktop_Session() {
 }
 
 QString Second_Instance_Notice(const QString& app_dir, qint64 running_pid, Hand_Over_Result result) {
-    if (result == Hand_Over_Result::No_Copy_Named)
-        return QStringLiteral("vorandel: the lock %1 of %2 is held by a process that names no running copy of the "
-                              "program; this one does not start (one copy per installation folder) until that "
-                              "process lets the lock go")
-            .arg(QDir(app_dir).filePath(QLatin1String(kInstance_Lock_File)), app_dir);
+    const QString lock = QDir(app_dir).filePath(QLatin1String(kInstance_Lock_File));
+    if (result == Hand_Over_Result::No_Copy_Named) {
+        const qint64 holder = Lock_Holder(lock);
+        const QString who = holder > 0 ? Process_Text(holder) + QStringLiteral(", which")
+                                       : QStringLiteral("a process that the system does not show to this account and that");
+        return QStringLiteral("vorandel: the lock %1 of %2 is held by %3 names no running copy of the program; this "
+                              "one does not start (one copy per installation folder) until that process lets the "
+                              "lock go")
+            .arg(lock, app_dir, who);
+    }
+    // Only its lock file's lines say that another account's process is a copy of the program.
+    if (result == Hand_Over_Result::Other_User)
+        return QStringLiteral("vorandel: the lock %1 of %2 is held by another account's %3, a copy of the program as "
+                              "the lock file says; this one does not start (one copy per installation folder)")
+            .arg(lock, app_dir, Process_Text(running_pid));
     const QString runs = QStringLiteral("vorandel: %1 already runs on %2; ").arg(Running_Copy(running_pid), app_dir);
     QString why;
     switch (result) {
         case Hand_Over_Result::Handed_Over:
             return runs + QStringLiteral("this one ends and has handed its command line over to it");
-        case Hand_Over_Result::Other_User: why = QStringLiteral("that copy is another user's"); break;
+        case Hand_Over_Result::Other_User: break;
         case Hand_Over_Result::Other_Session:
             why = QStringLiteral("that copy shows its window in another desktop session, or in none");
             break;
@@ -161,7 +250,8 @@ Instance_Link::Instance_Link(const QString& app_dir, QObject* parent, const std:
     const QString key = canonical.isEmpty() ? folder : canonical;
     const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     socket_name_ = QStringLiteral("vorandel-%1-%2.sock").arg(::geteuid()).arg(QString::fromLatin1(digest));
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    // Bound at its own name in a private folder (no access option: Qt would bind it elsewhere and
+    // rename it, and the system would show the other name to a later copy looking for it).
     server_.setMaxPendingConnections(4);
     connect(&server_, &QLocalServer::newConnection, this, &Instance_Link::Accept);
 }
@@ -171,8 +261,8 @@ Instance_Link::~Instance_Link() {
 }
 
 QString Instance_Link::Socket_Path() const {
-    const QStringList folders = Own_Socket_Folders();
-    return folders.isEmpty() ? QString() : folders.first() + u'/' + socket_name_;
+    const QString folder = Own_Socket_Folder();
+    return folder.isEmpty() ? QString() : folder + u'/' + socket_name_;
 }
 
 Instance_Role Instance_Link::Become_First() {
@@ -280,9 +370,15 @@ bool Instance_Link::Read_Holder() {
 }
 
 qint64 Instance_Link::Connect_To_Running_Copy(QLocalSocket& socket, int timeout_ms) const {
-    for (const QString& folder : Own_Socket_Folders()) {
+    // The process of this user that holds the lock: the one its lines name when the system confirms
+    // it, else the one the system shows.
+    const qint64 me = ::geteuid();
+    const qint64 holder = Process_Owner(claimed_.Pid) == me && Holds_The_Lock(claimed_.Pid)
+                              ? claimed_.Pid
+                              : Lock_Holder(lock_path_, me);
+    for (const QString& path : holder > 0 ? Listening_Sockets(holder, socket_name_) : QStringList{}) {
         socket.abort();
-        socket.connectToServer(folder + u'/' + socket_name_);
+        socket.connectToServer(path);
         if (!socket.waitForConnected(timeout_ms)) continue;
         // Only this user's process that holds the folder's lock is the running copy.
         struct ucred peer {};

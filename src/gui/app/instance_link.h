@@ -7,10 +7,11 @@
 // session its window shows in), but every account that runs the program may write that file: its
 // lines are what the holder says of itself, never where a command line goes. A later copy hands its
 // whole command line over (the running copy comes to the front and opens the named files) only
-// to a socket in this user's own private folders (Own_Socket_Folders) whose listener is a process
-// of this user that holds the folder's lock, checked on every hand-over, and only when that copy
-// shows its window in the same desktop session; otherwise it refuses to start and says why. A
-// message larger than kMax_Hand_Over_Bytes is dropped unread. An installation folder on a
+// to a socket that a process of this user that holds the folder's lock listens on (found through
+// the system's view of that process, wherever its runtime folder is), checked again on the
+// connection at every hand-over, and only when that copy shows its window in the same desktop
+// session; otherwise it refuses to start and says why. A message larger than
+// kMax_Hand_Over_Bytes is dropped unread. An installation folder on a
 // read-only file system takes no lock: such a copy writes and polls nothing.
 
 #include <QLocalServer>
@@ -45,8 +46,10 @@ enum class Hand_Over_Result {
 // when it shows them in none (no display, the offscreen platform).
 QString Desktop_Session();
 
-// What a later copy says on ending: the folder it would have run on, the running copy by its
-// process id, and what became of its command line.
+// What a later copy says on ending: the folder it would have run on, what holds its lock (the
+// running copy `running_pid`; for No_Copy_Named the process the system shows holding it) by its
+// process id, user and command line as far as the system shows them, and what became of its
+// command line.
 QString Second_Instance_Notice(const QString& app_dir, qint64 running_pid, Hand_Over_Result result);
 
 // What a copy on a read-only installation folder says on starting: nothing is polled.
@@ -83,8 +86,7 @@ public:
     // own folders; waits at most `timeout_ms` for its receipt. False when no such copy answered.
     bool Hand_Over(const QStringList& arguments, int timeout_ms = 3000);
 
-    // Where this copy listens: the socket's name in the first of Own_Socket_Folders() ("" when
-    // there is none).
+    // Where this copy listens: the socket's name in Own_Socket_Folder() ("" when there is none).
     QString Socket_Path() const;
     QString Lock_Path() const { return lock_path_; }
 
@@ -102,7 +104,7 @@ private:
     void Accept();
     bool Read_Holder();
     // The process id of this user's copy that holds the lock, with `socket` connected to it; 0
-    // when none answers on this user's sockets.
+    // when no process of this user holds it or answers on the socket it listens on.
     qint64 Connect_To_Running_Copy(class QLocalSocket& socket, int timeout_ms) const;
     // Why no copy of this user answered, from what the lock's lines say and the system confirms.
     Hand_Over_Result Unreached_Holder() const;

@@ -27,15 +27,14 @@ void Use_Own_Runtime_Folder() {
     qputenv("XDG_RUNTIME_DIR", path);
 }
 
-QStringList Own_Socket_Folders() {
+QString Own_Socket_Folder() {
+    if (const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"); Is_Private_Folder(runtime)) return QFile::decodeName(runtime);
     const QByteArray uid = QByteArray::number(::geteuid());
-    QStringList folders;
     const QByteArray login_folder = "/run/user/" + uid;
-    if (Is_Private_Folder(login_folder)) folders << QFile::decodeName(login_folder);
+    if (Is_Private_Folder(login_folder)) return QFile::decodeName(login_folder);
     // Made by this user alone (mkdir never follows a link at the name); one made by anyone else
     // is not private to this user and is passed over.
     const QByteArray own = "/tmp/vorandel-" + uid;
     ::mkdir(own.constData(), 0700);
-    if (Is_Private_Folder(own)) folders << QFile::decodeName(own);
-    return folders;
+    return Is_Private_Folder(own) ? QFile::decodeName(own) : QString();
 }

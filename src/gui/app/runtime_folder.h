@@ -14,10 +14,10 @@ void Use_Own_Runtime_Folder();
 // Whether `path` is a folder (not a link to one) of this user that nobody else may enter.
 bool Is_Private_Folder(const QByteArray& path);
 
-// The folders where this user's copies of the program listen for a later copy's command line, the
-// one a copy listens in first: the login manager's runtime folder of this user when there is one,
-// and a folder named after the user's id in the system's temporary folder (made private when
-// missing). Only private folders of this user are named. Taken from the user's id alone, never
-// from the environment or a file, so that every copy of this user finds the others, however
-// started, and no other account can put a socket where they look.
-QStringList Own_Socket_Folders();
+// The folder where this copy listens for a later copy's command line: its private runtime folder
+// (XDG_RUNTIME_DIR, else the login manager's runtime folder of this user), or, without one, a
+// folder named after the user's id in the system's temporary folder, made private when missing.
+// Only a private folder of this user is named; "" when none can be had. A later copy finds the
+// socket through the process that holds the folder's lock, not through this name, so that copies
+// started with different runtime folders still meet.
+QString Own_Socket_Folder();

@@ -271,6 +271,9 @@ TEST(Archive_Writer, a_file_without_work_order_that_cannot_be_replaced_keeps_its
             QFile::setPermissions(archive.File(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             Acting_Prompts operator_(std::deque<Acting_Prompts::Answer>{{false}});
             EXPECT_EQ(Append_Download(kind, code, Cycle_Started_At("12:02:11")), Download_Failed) << name.toStdString();
+            // The question names the file that could not be replaced.
+            ASSERT_FALSE(operator_.log.isEmpty());
+            EXPECT_EQ(operator_.log[0], "question[1]: " + Save_Question("'" + archive.File(name) + "': Permission denied"));
         }
         EXPECT_EQ(archive.app.Read("Commesse/" + name), before) << name.toStdString();
         EXPECT_EQ(archive.Files(), QStringList{name});
@@ -282,12 +285,17 @@ TEST(Archive_Writer, hostile_codes_touch_nothing_and_end_with_the_not_saved_noti
     archive.app.Write("x.VRK", "outside\r\n");
     archive.app.Write("Commesse/AB12.VRK", "work order\r\n");
     const auto before = Snapshot(archive.app.Path(""));
-    const QString hostile[] = {"../x", "a/b", "", "C:x", QString::fromUtf16(u"AB12\0", 5), "ZZ/../../x", "MM/../x", "AB\x1f"};
-    for (const QString& code : hostile) {
+    // Each refused name is shown as it is, a control character by its code.
+    const std::pair<QString, QString> hostile[] = {
+        {"../x", "../x"},       {"a/b", "a/b"},         {"", ""},
+        {"C:x", "C:x"},         {QString::fromUtf16(u"AB12\0", 5), "AB12\\x00"},
+        {"ZZ/../../x", "ZZ/../../x"}, {"MM/../x", "MM/../x"}, {"AB\x1f", "AB\\x1F"}};
+    for (const auto& [code, shown] : hostile) {
         for (Archive_Kind kind : {Archive_Kind::Sterilizer_Work_Order, Archive_Kind::Washer_Work_Order}) {
+            const QString refused = Save_Question("'" + archive.File(shown + Archive_Extension(kind)) + "': Bad file name or number");
             Scripted_Prompts operator_;
-            operator_.Expect_Question(Save_Question("Bad file name or number"), true, Icon_Critical)
-                .Expect_Question(Save_Question("Bad file name or number"), false, Icon_Critical)
+            operator_.Expect_Question(refused, true, Icon_Critical)
+                .Expect_Question(refused, false, Icon_Critical)
                 .Expect_Message(Get_Text(247), Icon_Exclamation);
             EXPECT_EQ(Append_Download(kind, code, Panel_Download()), 1) << code.toStdString();
         }
@@ -716,7 +724,10 @@ TEST(Archive_Writer, a_file_without_work_order_renamed_into_place_is_stored_thou
     EXPECT_EQ(stored, Download_Stored);
     EXPECT_EQ(archive.app.Read("Commesse/ZZ0042.VRK"), Encode_Blocks(later));
     EXPECT_TRUE(operator_.Done());
-    EXPECT_TRUE(archive.app.Read("QUENVAR.LOG").contains(QFile::encodeName(Commesse_Directory)));
+    // The line on record names the file stored and the folder whose sync failed.
+    const QByteArray log = archive.app.Read("QUENVAR.LOG");
+    EXPECT_TRUE(log.contains(QFile::encodeName("'" + archive.File("ZZ0042.VRK") + "' stored")) && log.contains(QFile::encodeName("'" + Commesse_Directory + "': ")))
+        << log.toStdString();
 }
 
 

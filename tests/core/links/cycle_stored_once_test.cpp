@@ -146,6 +146,23 @@ TEST(CycleStoredOnce, resets_lost_every_second_time_leave_each_cycle_archived_an
     }
 }
 
+TEST(CycleStoredOnce, cycles_stored_into_new_files_put_no_failure_on_record) {
+    // A washer's work orders each make their file; a code without work order replaces its file whole.
+    const std::pair<const Machine_Kind*, QByteArray> cases[] = {{&kWasher, {}}, {&kWasher, "MM0042"}, {&kPanel, "ZZ0042"}};
+    for (const auto& [k, code] : cases) {
+        Plant_Fixture f(*k);
+        Debug = false;  // only what must be on record is written
+        f.Run(490, 5, code);
+        const int cycles = f.Machine().Finished_Cycles();
+        EXPECT_GE(cycles, 3) << k->Id << code.constData();
+        EXPECT_EQ(f.prints, cycles) << k->Id << code.constData();
+        EXPECT_EQ(f.Finished_Flag(), 0) << k->Id << code.constData();
+        // Nothing failed: nothing is on record.
+        EXPECT_TRUE(f.Trace().isEmpty()) << k->Id << code.constData() << ": " << f.Trace().toStdString();
+        EXPECT_TRUE(f.script.Done()) << k->Id << code.constData();
+    }
+}
+
 TEST(CycleStoredOnce, a_washer_cycle_offered_again_after_a_restart_in_another_language_is_only_reset) {
     // Italian and English, both ways; English and Hungarian (letters the code page lacks); French.
     const std::pair<uint8_t, uint8_t> switches[] = {{0, 1}, {1, 0}, {1, 3}, {3, 1}, {2, 1}};
@@ -339,7 +356,10 @@ TEST(CycleStoredOnce, a_folder_at_the_cycles_unsaved_name_keeps_it_offered_witho
     f.plant.Poke("W1", "0:951", 0);
     f.Set_Code("K123");
     QDir().mkpath(f.plant.dir.Path("UNSAVED/K123.LAV"));
-    const QString refused = About_Cycle(Get_Text(351) + ": Permission denied\r\n" + Get_Text(244), "Washer One", "K123");
+    // The question names the file the archive refused, its machine and its cycle.
+    const QString refused = About_Cycle(Get_Text(351) + ": '" + f.plant.dir.Path("archive/K123.LAV") +
+                                            "': Permission denied\r\n" + Get_Text(244),
+                                        "Washer One", "K123");
     f.script.Expect_Question(refused, false, Icon_Critical)
         .Expect_Question(Download_Retry_Question("Washer One", "K123"), false, Icon_Exclamation)
         .Expect_Message_Starting(Get_Text(644), Icon_Critical);
@@ -372,7 +392,9 @@ TEST(CycleStoredOnce, a_work_order_file_that_takes_appends_in_a_folder_refusing_
     f.Set_Code("K123");
     Put_Archive_File(f.plant, "K123.VRK", "");
     QDir().mkpath(f.plant.dir.Path("UNSAVED"));
-    const QString refused = About_Cycle(Get_Text(351) + ": Permission denied\r\n" + Get_Text(244), "Panel One", "K123");
+    const QString refused = About_Cycle(Get_Text(351) + ": '" + f.plant.dir.Path("archive/K123.VRK") +
+                                            "': Permission denied\r\n" + Get_Text(244),
+                                        "Panel One", "K123");
     f.script.Expect_Question(refused, false, Icon_Critical)
         .Expect_Question(Download_Retry_Question("Panel One", "K123"), false, Icon_Exclamation)
         .Expect_Message_Starting(Get_Text(644), Icon_Critical);

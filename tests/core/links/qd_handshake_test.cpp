@@ -136,7 +136,8 @@ TEST(QDHandshake, a_failed_fetch_is_retried_on_yes_and_on_no_kept_in_unsaved_and
         QD_Archive_Directory = f.plant.dir.Path("missing");
         const QString kept = f.plant.dir.Path("UNSAVED/" + f.Cycle_File(10));
         const QString notice = Get_Text(643) + ": '" + kept + "'";
-        f.script.Expect_Message(Get_Text(512.5).replace("%s", QD_Archive_Directory), Icon_Critical)
+        const QString missing = About_QD_Cycle(Get_Text(512.5).replace("%s", QD_Archive_Directory), "QD One", 10);
+        f.script.Expect_Message(missing, Icon_Critical)
             .Expect_Question(Retry_Question(), retry, Icon_Exclamation);
         if (!retry) f.script.Expect_Message(notice, Icon_Exclamation);
         f.prompts.during_box = [&](const QString& text) {
@@ -146,7 +147,7 @@ TEST(QDHandshake, a_failed_fetch_is_retried_on_yes_and_on_no_kept_in_unsaved_and
         const QStringList printed = {"load Graph file " + f.plant.dir.Path("archive/" + f.Cycle_File(10)),
                                      "print 240mm/h Graph"};
         const QStringList expected = QStringList{"timer off",
-                                                 "message: " + Get_Text(512.5).replace("%s", QD_Archive_Directory),
+                                                 "message: " + missing.section("\r\n", 0, 0),
                                                  "question: " + Retry_Question()} +
                                      (retry ? printed : QStringList{}) + QStringList{"timer on"} +
                                      (retry ? QStringList{} : QStringList{"notices: " + notice});
@@ -218,7 +219,8 @@ TEST(QDHandshake, a_cycle_file_the_archive_refuses_is_kept_in_unsaved_before_326
     const QString kept = f.plant.dir.Path("UNSAVED/" + f.Cycle_File(10));
     const QString notice = Get_Text(643) + ": '" + kept + "'";
     // The import's own message: the file the archive refused, and the system's error.
-    f.script.Expect_Message("'" + f.plant.dir.Path("archive/" + f.Cycle_File(10)) + "': Permission denied", Icon_Critical)
+    f.script.Expect_Message(About_QD_Cycle("'" + f.plant.dir.Path("archive/" + f.Cycle_File(10)) + "': Permission denied", "QD One", 10),
+                            Icon_Critical)
         .Expect_Question(Retry_Question(), false, Icon_Exclamation)
         .Expect_Message(notice, Icon_Exclamation);
     f.prompts.during_box = [&](const QString& text) {
@@ -235,6 +237,23 @@ TEST(QDHandshake, a_cycle_file_the_archive_refuses_is_kept_in_unsaved_before_326
     EXPECT_TRUE(Viewer_Data_Text(false, kept).contains(Get_Text(132) + ": ZZ045600010"));
 }
 
+TEST(QDHandshake, a_serial_that_names_no_file_is_told_once_naming_the_file_the_machine_and_the_cycle) {
+    QD_Fixture f;
+    f.Run_To(10, 9);
+    QByteArray report = f.plant.dir.Read("share/Report10.XML");
+    const qsizetype from = report.indexOf("<Serial>") + 8;
+    const qsizetype to = report.indexOf("</Serial>");
+    ASSERT_TRUE(from >= 8 && to > from) << report.left(300).toStdString();
+    f.plant.dir.Write("share/Report10.XML", report.replace(from, to - from, "a/b"));
+    const QString refused = "'" + f.plant.dir.Path("archive/ZZ0a/b00010.QD") + "': Bad file name or number";
+    f.script.Expect_Message(About_QD_Cycle(refused, "QD One", 10), Icon_Critical)
+        .Expect_Question(Retry_Question(), false, Icon_Exclamation)
+        .Expect_Message_Starting(Get_Text(643), Icon_Exclamation);
+    f.Poll();
+    EXPECT_TRUE(f.script.Done());
+    EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+}
+
 TEST(QDHandshake, a_cycle_neither_folder_takes_is_not_acknowledged_until_writes_work_again) {
     QD_Fixture f;
     f.Run_To(10, 9);
@@ -242,7 +261,8 @@ TEST(QDHandshake, a_cycle_neither_folder_takes_is_not_acknowledged_until_writes_
     QDir().mkpath(f.plant.dir.Path("UNSAVED"));
     const QString notice_start =
         Get_Text(644) + ": '" + f.plant.dir.Path("UNSAVED/" + f.Cycle_File(10)) + "': Permission denied\r\n";
-    f.script.Expect_Message("'" + f.plant.dir.Path("archive/" + f.Cycle_File(10)) + "': Permission denied", Icon_Critical)
+    f.script.Expect_Message(About_QD_Cycle("'" + f.plant.dir.Path("archive/" + f.Cycle_File(10)) + "': Permission denied", "QD One", 10),
+                            Icon_Critical)
         .Expect_Question(Retry_Question(), false, Icon_Exclamation)
         .Expect_Message(notice_start + Get_Text(644.5), Icon_Critical);
     {
@@ -299,12 +319,13 @@ TEST(QDHandshake, report_copies_that_cannot_be_written_leave_the_cycle_offered_u
         Auto_Print_Steril_Graph = 1;
         QDir().mkpath(f.plant.dir.Path("qd/0456"));
         QDir().mkpath(f.plant.dir.Path("UNSAVED"));
+        // The question names the copy that refused, beside the share's report, its machine and its cycle.
         const QString copy_question =
-            About_QD_Cycle(Get_Text(293) + " '" + f.plant.dir.Path("share/Report10.XML") + "' (" +
-                               (c.disk_full ? "File too large" : "Permission denied") + "). " + Get_Text(244),
+            About_QD_Cycle(Get_Text(293).arg(f.plant.dir.Path("share/Report10.XML"), f.plant.dir.Path("qd/0456/Report10.XML")) +
+                               " (" + (c.disk_full ? "File too large" : "Permission denied") + "). " + Get_Text(244),
                            "QD One", 10);
         f.script.Expect_Question(copy_question, false, Icon_Exclamation)
-            .Expect_Message(Get_Text(245), Icon_Critical)
+            .Expect_Message(About_QD_Cycle(Get_Text(245), "QD One", 10), Icon_Critical)
             .Expect_Question(Retry_Question(), false, Icon_Exclamation);
         // The notice goes to QUENVAR.LOG whatever Debug says: on a full disk the log says it failed.
         if (c.disk_full)

@@ -117,8 +117,10 @@ QString Save_Question(const QString& failure) { return Get_Text(351) + ": " + fa
 
 // The questions of a hand-over name the machine and the cycle's work order.
 QString Name_Of(const Machine_Kind& k) { return k.Settings.last().section(u',', 0, 0); }
-QString Save_Question(const Machine_Kind& k, const QString& failure, const QString& code = kCode) {
-    return About_Cycle(Save_Question(failure), Name_Of(k), code);
+// The question names the archive file of the code that refused, the machine and the cycle.
+QString Save_Question(const Finished_Cycle& f, const QString& failure, const QString& code = kCode) {
+    return About_Cycle(Save_Question("'" + f.plant.dir.Path("archive/" + code + f.k.Extension) + "': " + failure),
+                       Name_Of(f.k), code);
 }
 QString Retry_Question(const Machine_Kind& k, const QString& code = kCode) {
     return Download_Retry_Question(Name_Of(k), code);
@@ -155,7 +157,7 @@ TEST(UnsavedCycle, a_cycle_a_read_only_archive_refuses_is_kept_in_unsaved_before
         if (c.work_order_file) Put_Archive_File(f.plant, kCode + k.Extension, "");
         if (!c.earlier_unsaved.isEmpty()) f.plant.dir.Write("UNSAVED/" + kCode + k.Extension, c.earlier_unsaved);
         const QString notice = Saved_Notice(f.Unsaved_File());
-        f.script.Expect_Question(Save_Question(k, "Permission denied"), false, Icon_Critical)
+        f.script.Expect_Question(Save_Question(f, "Permission denied"), false, Icon_Critical)
             .Expect_Question(Retry_Question(k), false, Icon_Exclamation)
             .Expect_Message(notice, Icon_Exclamation);
         f.prompts.during_box = [&](const QString& text) {
@@ -165,7 +167,7 @@ TEST(UnsavedCycle, a_cycle_a_read_only_archive_refuses_is_kept_in_unsaved_before
             EXPECT_EQ(f.Finished_Flag(), 0) << k.Id;
         };
         // No printing: the work order's file holds earlier cycles only, never this one.
-        const QStringList expected{"timer off", "question: " + Save_Question(k, "Permission denied"),
+        const QStringList expected{"timer off", "question: " + Save_Question(f, "Permission denied"),
                                    "question: " + Retry_Question(k), "timer on", "notices: " + notice};
         {
             Read_Only_Folders read_only({f.plant.dir.Path("archive")});
@@ -214,13 +216,13 @@ TEST(UnsavedCycle, a_cycle_neither_folder_takes_stays_offered_without_boxes_unti
         Put_Archive_File(f.plant, kCode + k.Extension, "");
         QDir().mkpath(f.Unsaved_Folder());
         const QString notice = Get_Text(644) + ": '" + f.Unsaved_File() + "': Permission denied";
-        f.script.Expect_Question(Save_Question(k, "Permission denied"), false, Icon_Critical)
+        f.script.Expect_Question(Save_Question(f, "Permission denied"), false, Icon_Critical)
             .Expect_Question(Retry_Question(k), false, Icon_Exclamation)
             .Expect_Message(notice + "\r\n" + Get_Text(644.5), Icon_Critical);
         const int32_t offered = c.requested ? 0 : 1;
         {
             Read_Only_Folders read_only({f.plant.dir.Path("archive"), f.Unsaved_Folder()});
-            EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + Save_Question(k, "Permission denied"),
+            EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + Save_Question(f, "Permission denied"),
                                       "question: " + Retry_Question(k), "timer on", "notices: " + notice}))
                 << k.Id;
             EXPECT_TRUE(f.Last_Trace_Line().contains("left offered by the machine")) << f.Last_Trace_Line().toStdString();
@@ -266,7 +268,7 @@ TEST(UnsavedCycle, a_cycle_a_silent_try_keeps_in_unsaved_is_told_once_after_the_
         const QString refused =
             Get_Text(644) + ": '" + f.Unsaved_File() + "': Permission denied\r\n" + Get_Text(644.5);
         const QString kept = Saved_Notice(f.Unsaved_File());
-        f.script.Expect_Question(Save_Question(*k, "Permission denied"), false, Icon_Critical)
+        f.script.Expect_Question(Save_Question(f, "Permission denied"), false, Icon_Critical)
             .Expect_Question(Retry_Question(*k), false, Icon_Exclamation)
             .Expect_Message(refused, Icon_Critical)
             .Expect_Message(kept, Icon_Exclamation);
@@ -304,7 +306,7 @@ TEST(UnsavedCycle, a_full_disk_is_named_in_the_notice_and_the_cycle_stays_offere
     Debug = false;  // the trace log would meet the same limit
     const QString full = QString::fromLocal8Bit(std::strerror(EFBIG));
     const QString notice = Get_Text(644) + ": '" + f.Unsaved_File() + "': " + full + "\r\n" + Get_Text(644.5);
-    f.script.Expect_Question(Save_Question(kWasher, full), false, Icon_Critical)
+    f.script.Expect_Question(Save_Question(f, full), false, Icon_Critical)
         .Expect_Question(Retry_Question(kWasher), false, Icon_Exclamation)
         .Expect_Message(notice, Icon_Critical);
     {
@@ -352,7 +354,7 @@ TEST(UnsavedCycle, a_code_that_cannot_be_a_file_name_is_kept_under_a_name_made_f
         Set_Panel_Code(f.plant, "W1", c.code);
         Set_Stored_Washer_Code(f.plant, c.code);
         const QString kept = f.plant.dir.Path("UNSAVED/" + c.kept_name);
-        f.script.Expect_Question(Save_Question(kWasher, c.failure, From_Ansi(c.code)), false, Icon_Critical)
+        f.script.Expect_Question(Save_Question(f, c.failure, From_Ansi(c.code)), false, Icon_Critical)
             .Expect_Question(Retry_Question(kWasher, From_Ansi(c.code)), false, Icon_Exclamation)
             .Expect_Message(Saved_Notice(kept), Icon_Exclamation);
         {
@@ -380,7 +382,8 @@ TEST(UnsavedCycle, a_code_too_long_for_a_file_name_is_kept_under_a_cut_name_that
     const QByteArray codes[2] = {QByteArray(150, 'W') + '/' + QByteArray(149, '1'),
                                  QByteArray(150, 'W') + '/' + QByteArray(149, '2')};
     for (int i = 0; i < 2; ++i) {
-        script.Expect_Question(Save_Question(kBad_File_Name), false, Icon_Critical)
+        script.Expect_Question(Save_Question("'" + app.Path("archive/") + From_Ansi(codes[i]) + ".LAV': " + kBad_File_Name),
+                               false, Icon_Critical)
             .Expect_Message_Starting(Get_Text(643), Icon_Exclamation);
         Refused_Download_Keeper keeper;
         EXPECT_EQ(Append_Download(Archive_Kind::Washer_Work_Order, From_Ansi(codes[i]), {block}), 1);

@@ -553,9 +553,8 @@ public:
     // True once the program holds its instance socket: it reads its settings next, before it lets
     // any event in.
     bool Wait_Instance_Socket() {
-        // Where this user's copies listen, whatever their runtime folder; a socket left by a killed
-        // copy is there too, but takes no connection.
-        const QString socket = Instance_Link(folder_).Socket_Path();
+        // The copy listens in its own runtime folder, under the folder's socket name.
+        const QString socket = runtime_.path() + u'/' + QFileInfo(Instance_Link(folder_).Socket_Path()).fileName();
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 60000 && process_.state() == QProcess::Running) {
@@ -799,7 +798,7 @@ TEST(InstanceLink, a_later_copy_without_a_desktop_session_refuses_naming_the_fol
     EXPECT_TRUE(said.contains(Second_Instance_Notice(folder + u'/', running.Pid(), Hand_Over_Result::No_Display)))
         << said.toStdString();
     EXPECT_TRUE(said.contains(folder)) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("(process %1)").arg(running.Pid()))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("another copy, process %1 (user ").arg(running.Pid()))) << said.toStdString();
     EXPECT_EQ(running.Wait_End(0), -1) << "the running copy ended";
 }
 
@@ -982,9 +981,15 @@ TEST(InstanceLink, a_lock_held_by_a_process_that_names_no_copy_is_told_and_no_co
     }
     other_process.kill();
     other_process.waitForFinished();
+    // The refusal says what holds the lock, as far as the system shows it: here this process.
+    Foreign_Lock lock(dir.Path(kInstance_Lock_File), "");
+    ASSERT_TRUE(lock.held);
     const QString notice = Second_Instance_Notice(dir.Path(""), 0, Hand_Over_Result::No_Copy_Named);
     EXPECT_TRUE(notice.contains(QDir(dir.Path("")).filePath(kInstance_Lock_File))) << notice.toStdString();
     EXPECT_TRUE(notice.contains(QStringLiteral("names no running copy"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("process %1 (user ").arg(QCoreApplication::applicationPid())) &&
+                notice.contains(QStringLiteral("command '") + QCoreApplication::arguments().first()))
+        << notice.toStdString();
 }
 
 // The lock file is writable by every account: its lines may have been rewritten by anyone. The
@@ -1177,6 +1182,14 @@ private:
     std::string why_not_;
 };
 
+// The lock file as the program leaves it: every account that runs the program may write it.
+bool Make_Lock_File_For_Every_Account(const QString& lock) {
+    QFile made(lock);
+    return made.open(QIODevice::WriteOnly) &&
+           made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                               QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
+}
+
 }  // namespace
 
 // Every account that runs the program may write the lock file. Another account that names its own
@@ -1199,10 +1212,7 @@ TEST(InstanceLink, another_account_that_rewrites_the_lock_never_receives_a_comma
             ASSERT_TRUE(running->Started());
             ASSERT_TRUE(running->Wait_Instance_Socket());
         } else {
-            QFile made(lock);
-            ASSERT_TRUE(made.open(QIODevice::WriteOnly));
-            made.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
+            ASSERT_TRUE(Make_Lock_File_For_Every_Account(lock));
         }
         // Lines that name this user and the later copy's session, and the other account's socket:
         // beside a running copy with no process (as such lines skipped the check of who listens),
@@ -1219,15 +1229,51 @@ TEST(InstanceLink, another_account_that_rewrites_the_lock_never_receives_a_comma
 
         QString said;
         EXPECT_EQ(Run_Later_Instance(folder, {"\"/arch/ab 1.VRK\""}, &said), 1) << what << said.toStdString();
+        // Told while the other account's process still holds what it held.
+        const QString refused = Second_Instance_Notice(folder + u'/', 0, Hand_Over_Result::No_Copy_Named);
+        const qint64 other_pid = other.Pid();
         EXPECT_EQ(other.Connections(), 0) << what;
         if (copy_runs) {
-            EXPECT_TRUE(said.contains(QStringLiteral("(process %1)").arg(running->Pid()))) << what << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("another copy, process %1 (user ").arg(running->Pid())))
+                << what << said.toStdString();
             EXPECT_EQ(running->Wait_End(0), -1) << what << ": the running copy ended";
         } else {
-            EXPECT_TRUE(said.contains(Second_Instance_Notice(folder + u'/', 0, Hand_Over_Result::No_Copy_Named)))
+            EXPECT_TRUE(said.contains(refused)) << what << said.toStdString();
+            // The process that holds the lock, by its id and account, not "another copy".
+            EXPECT_TRUE(said.contains(QStringLiteral("process %1 (user %2").arg(other_pid).arg(Other_Account::kUid)))
                 << what << said.toStdString();
+            EXPECT_FALSE(said.contains(QStringLiteral("another copy"))) << what << said.toStdString();
         }
     }
+}
+
+// Another account's copy holds the lock, its lines naming it truly: the refusal names that process
+// and its account, and says that only its lock file calls it a copy of the program.
+TEST(InstanceLink, a_lock_held_by_another_accounts_process_is_told_by_its_process_and_account) {
+    Temp_App_Dir dir;
+    const QString folder = Plain_Installation(dir);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    const QString lock = folder + u'/' + QLatin1String(kInstance_Lock_File);
+    ASSERT_TRUE(Make_Lock_File_For_Every_Account(lock));
+    Other_Account other(
+        lock,
+        [](qint64 pid, const QByteArray&) {
+            return "pid=" + QByteArray::number(pid) + "\nuser=" + QByteArray::number(Other_Account::kUid) +
+                   "\nsession=\n";
+        },
+        true);
+    if (!other.Ready()) GTEST_SKIP() << other.Why_Not();
+    QString said;
+    EXPECT_EQ(Run_Later_Instance(folder, {"/arch/x.VRK"}, &said), 1) << said.toStdString();
+    const QString expected = Second_Instance_Notice(folder + u'/', other.Pid(), Hand_Over_Result::Other_User);
+    const qint64 other_pid = other.Pid();
+    EXPECT_EQ(other.Connections(), 0);
+    EXPECT_TRUE(said.contains(expected)) << said.toStdString() << "\n" << expected.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("another account's process %1 (user %2, command '")
+                                  .arg(other_pid)
+                                  .arg(Other_Account::kUid)))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(lock)) << said.toStdString();
 }
 
 TEST(ToolbarPictures, each_button_shows_its_own_picture_and_the_button_without_a_command_a_plain_divider) {
