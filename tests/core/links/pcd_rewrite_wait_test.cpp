@@ -22,8 +22,8 @@ void Restart_Program() {
     Start_Clocks();
 }
 
-// The plant with PCD One running cycles of 100 s (every fifth fails), polled every four seconds
-// on a line paced by the plant's clock.
+// The plant with PCD One running cycles of 100 s (every fifth fails), polled every few seconds on
+// a line paced by the plant's clock.
 struct Running_Plant {
     Running_Plant() {
         test_clock_ms = 0;
@@ -32,10 +32,10 @@ struct Running_Plant {
     }
     Pcd_Sterilizer_Model& Station() { return dynamic_cast<Pcd_Sterilizer_Model&>(plant.Machine("S1")); }
     bool Raised() { return Peek(plant, "S1", "F902") + Peek(plant, "S1", "F903") > 0; }
-    // One poll four seconds after the last; the cycles finished meanwhile are noted.
-    void Poll() {
-        test_clock_ms += 4'000;
-        plant.Step(4);
+    // One poll `seconds` after the last; the cycles finished meanwhile are noted.
+    void Poll(int seconds = 4) {
+        test_clock_ms += 1'000 * seconds;
+        plant.Step(seconds);
         if (Station().Finished_Cycles() > static_cast<int>(cycles.size())) cycles.push_back(Station().Last_Cycle());
         plant.Poke("S1", "F901", 0);  // the work order's acceptance is not what this is about
         Poll_PCD_Sterilizer(1);
@@ -70,12 +70,18 @@ struct Running_Plant {
 // The controller writes each record header first: the new header and count, then its trace
 // records in two pieces, pausing between them. Six cycles, the fifth failed: each rewrite follows
 // an OK cycle's record or the failed one's, with or without a restart of the program while the
-// cycle runs. Nothing is stored or reset while the previous record stands in the record, and
-// nothing is told.
+// cycle runs, polled four seconds or one second apart. Nothing is stored or reset while the
+// previous record stands in the record, and nothing is told.
 TEST(PCDRewriteWait, a_record_written_header_first_with_pauses_is_stored_once_whole) {
+    struct Road {
+        int poll_seconds;
+        bool restarts;
+    };
     for (const double pause : {2.0, 5.0, 60.0, 90.0}) {
-        for (const bool restarts : {false, true}) {
-            const std::string what = "pause " + std::to_string(static_cast<int>(pause)) + (restarts ? ", restarts" : "");
+        for (const Road road : {Road{4, false}, Road{4, true}, Road{1, false}}) {
+            const bool restarts = road.restarts;
+            const std::string what = "pause " + std::to_string(static_cast<int>(pause)) + (restarts ? ", restarts" : "") +
+                                     ", polls " + std::to_string(road.poll_seconds) + " s apart";
             Running_Plant p;
             // The first cycle's record is written whole: nothing was read of the machine before it.
             while (p.cycles.empty() || p.Raised()) p.Poll();
@@ -83,7 +89,7 @@ TEST(PCDRewriteWait, a_record_written_header_first_with_pauses_is_stored_once_wh
             p.Station().Set_Record_Pause(pause, 2);
             int polls_meeting_a_rewrite = 0;
             bool restarted_in_this_cycle = false;
-            for (int poll = 0; poll < 2'000; ++poll) {
+            for (int poll = 0; poll < 8'000; ++poll) {
                 if (p.cycles.size() >= 6 && !p.Raised() && !p.Station().Rewriting()) break;
                 if (restarts && p.Station().State() == Cycle_State::Running && !restarted_in_this_cycle) {
                     Restart_Program();
@@ -91,7 +97,7 @@ TEST(PCDRewriteWait, a_record_written_header_first_with_pauses_is_stored_once_wh
                 }
                 if (p.Station().State() != Cycle_State::Running) restarted_in_this_cycle = false;
                 const auto files = Archive_Files(p.plant);
-                p.Poll();
+                p.Poll(road.poll_seconds);
                 if (p.Station().Rewriting()) {
                     ++polls_meeting_a_rewrite;
                     EXPECT_TRUE(p.Raised()) << what << " poll " << poll;
