@@ -306,4 +306,3 @@ std::optional<size_t> PCD_Last_End_Place(std::span<const int32_t> values) {
     return place;
 }
 
-void Reset_PCD_Downloads() {}

@@ -116,5 +116,3 @@ int Download_PCD_Cycle(int16_t machine, const PCD_Download_Request& request);
 // The same, into the file of the machine's Codice_Commessa, with no record stored before.
 int Download_PCD_Cycle(int16_t machine, bool cycle_ok);
 
-// Nothing kept from an earlier download, as at program start.
-void Reset_PCD_Downloads();

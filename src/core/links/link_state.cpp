@@ -30,6 +30,5 @@ void Reset_Link_State() {
     PCD_Download_Buffer.clear();
     Reset_PCD_Channel();
     Reset_PCD_Handshakes();
-    Reset_PCD_Downloads();
     Reset_Panel_Words();
 }
