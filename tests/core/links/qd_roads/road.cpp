@@ -132,7 +132,7 @@ Road::Road(const Road_Config& config, Road_Director director, uint64_t seed)
         if (delay >= 0) q.Answer_At = Machine(0).Second() + delay;
         q.Choice = choice < 0 || choice >= choices ? std::min(1, choices - 1) : choice;
     };
-    r.oracle = std::make_unique<Road_Oracle>(views, r.person, Road_Checks::From_Environment());
+    r.oracle = std::make_unique<Road_Oracle>(views, r.person, Road_Checks::From_Environment(), config.Turn_Seconds);
     Answer_Policy = [this](int& delay, int& choice, int choices) {
         delay = static_cast<int>(random_() % 300);
         choice = static_cast<int>(random_() % static_cast<uint64_t>(std::max(choices, 1)));

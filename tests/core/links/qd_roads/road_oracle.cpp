@@ -17,6 +17,7 @@ constexpr int64_t kReport_Wait_S = 120;
 constexpr int kCounting_Distance = 1000;
 // A cycle whose report stood readable this long at the end of a quiet settling time is held.
 constexpr int64_t kSettled_S = 900;
+constexpr int64_t kTen_Minutes_S = 600;
 
 int Ahead(int high, int low) { return ((high - low) % 65536 + 65536) % 65536; }
 bool At_Or_Below(int number, int high) { return Ahead(high, number) <= kCounting_Distance; }
@@ -98,6 +99,37 @@ void Road_Oracle::Share(size_t machine, bool up, int64_t at) {
     if (up) state_[machine].share_back = at;
 }
 
+const QD_Truth_Count* Road_Oracle::Below(size_t machine, size_t index) const {
+    const auto& counts = machines_[machine].Model->Truth().Counts();
+    const QD_Truth_Count& c = counts[index];
+    for (size_t j = index; j-- > 0;)
+        if (counts[j].Life == c.Life && counts[j].Number == (c.Number + 65535) % 65536) return &counts[j];
+    return nullptr;
+}
+
+std::optional<int64_t> Road_Oracle::Lower_Dealt_With(size_t machine, size_t index) const {
+    const Machine_State& s = state_[machine];
+    const QD_Truth& truth = machines_[machine].Model->Truth();
+    const QD_Truth_Count& c = truth.Counts()[index];
+    const QD_Truth_Count* below = Below(machine, index);
+    std::optional<int64_t> dealt;
+    if (below && !below->Key.isEmpty() && s.held_at.contains(below->Key)) dealt = s.held_at[below->Key];
+    const int below_number = (c.Number + 65535) % 65536;
+    const int64_t below_at = below ? below->Counted_At : 0;
+    for (const QD_Truth_Write& w : truth.Writes())
+        if (w.Taken && w.Life == c.Life && w.At >= below_at && At_Or_Below(below_number, w.Value)) {
+            dealt = std::min(dealt.value_or(w.At), w.At);
+            break;
+        }
+    // The first of a counter life: 3269 read at or past the number below it.
+    for (const QD_Truth_Read& read : truth.Reads())
+        if (!below && read.Life == c.Life && At_Or_Below(below_number, read.Acknowledged)) {
+            dealt = std::min(dealt.value_or(read.At), read.At);
+            break;
+        }
+    return dealt;
+}
+
 int Road_Oracle::Polls_After(size_t machine, int64_t at) const {
     const auto& polls = state_[machine].polls;
     return static_cast<int>(polls.end() - std::upper_bound(polls.begin(), polls.end(), at));
@@ -171,7 +203,8 @@ void Road_Oracle::Scan_Held(size_t machine, int64_t at, QStringList& new_keys) {
             s.files[path] = file;
             if (file.Key.isEmpty()) continue;
             ++s.held_count[file.Key];
-            if (!s.held_at.contains(file.Key)) {
+            const bool first_held = !s.held_at.contains(file.Key);
+            if (first_held) {
                 s.held_at[file.Key] = at;
                 new_keys << file.Key;
             }
@@ -188,7 +221,7 @@ void Road_Oracle::Scan_Held(size_t machine, int64_t at, QStringList& new_keys) {
                 continue;
             }
             for (const QD_Truth_Count& newer : counts)
-                if (newer.Number == real->Number && newer.Life > real->Life && newer.Counted_At <= at &&
+                if (first_held && newer.Number == real->Number && newer.Life > real->Life && newer.Counted_At <= at &&
                     !newer.Key.isEmpty() && !s.held_at.contains(newer.Key) && !s.store_as_is.contains(newer.Number) &&
                     Known_To_Program(machine, newer))
                     Flag(machine, "not-what-it-is", file.Key,
@@ -303,27 +336,9 @@ void Road_Oracle::Check_Fetch(size_t machine, int64_t at) {
         const auto since = Readable_Since(machine, c, at);
         if (!since) continue;
         // Every lower number dealt with: the one below stored, or 3269 written with it.
-        const QD_Truth_Count* below = nullptr;
-        for (size_t j = i; j-- > 0;)
-            if (counts[j].Life == c.Life && counts[j].Number == (c.Number + 65535) % 65536) {
-                below = &counts[j];
-                break;
-            }
-        std::optional<int64_t> dealt;
-        if (below && !below->Key.isEmpty() && s.held_at.contains(below->Key)) dealt = s.held_at[below->Key];
-        const int below_number = (c.Number + 65535) % 65536;
+        const QD_Truth_Count* below = Below(machine, i);
         const int64_t below_at = below ? below->Counted_At : 0;
-        for (const QD_Truth_Write& w : truth.Writes())
-            if (w.Taken && w.Life == c.Life && w.At >= below_at && At_Or_Below(below_number, w.Value)) {
-                dealt = std::min(dealt.value_or(w.At), w.At);
-                break;
-            }
-        // The first of a counter life: 3269 read at or past the number below it.
-        for (const QD_Truth_Read& read : truth.Reads())
-            if (!below && read.Life == c.Life && At_Or_Below(below_number, read.Acknowledged)) {
-                dealt = std::min(dealt.value_or(read.At), read.At);
-                break;
-            }
+        const std::optional<int64_t> dealt = Lower_Dealt_With(machine, i);
         if (!dealt) continue;
         int64_t from = std::max({*since, *dealt, c.Counted_At, run_start_, s.link_back, s.share_back, questions_closed});
         // A report that stood before its count, or one the program met first after a stop, may be
@@ -448,9 +463,17 @@ void Road_Oracle::At_End(int64_t at, int64_t settled_from) {
     for (size_t m = 0; m < machines_.size(); ++m) {
         QStringList new_keys;
         Scan_Held(m, at, new_keys);
-        for (const QD_Truth_Count& c : machines_[m].Model->Truth().Counts()) {
+        const auto& counts = machines_[m].Model->Truth().Counts();
+        for (size_t i = 0; i < counts.size(); ++i) {
+            const QD_Truth_Count& c = counts[i];
             if (c.Key.isEmpty() || c.Counted_At > at - kSettled_S || !Known_To_Program(m, c)) continue;
-            if (!Readable_Throughout(m, c, std::max(at - kSettled_S, settled_from), at)) continue;
+            // Ten minutes readable after every lower number was dealt with, and two turns more.
+            const auto dealt = Lower_Dealt_With(m, i);
+            if (c.Life == machines_[m].Model->Truth().Life() &&
+                (!dealt || *dealt > at - kTen_Minutes_S - 2 * turn_seconds_))
+                continue;
+            const int64_t from = std::max({at - kSettled_S, settled_from, dealt.value_or(0)});
+            if (!Readable_Throughout(m, c, from, at)) continue;
             if (Given_Up_Named(m, c.Number, at)) continue;
             const int held = state_[m].held_count.value(c.Key);
             if (held != 1)

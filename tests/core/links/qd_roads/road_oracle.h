@@ -36,8 +36,10 @@ struct Road_Machine_View {
 
 class Road_Oracle {
 public:
-    Road_Oracle(std::vector<Road_Machine_View> machines, const Road_Operator& person, Road_Checks checks)
-        : machines_(std::move(machines)), person_(person), checks_(checks), state_(machines_.size()) {}
+    Road_Oracle(std::vector<Road_Machine_View> machines, const Road_Operator& person, Road_Checks checks,
+                int turn_seconds)
+        : machines_(std::move(machines)), person_(person), checks_(checks), state_(machines_.size()),
+          turn_seconds_(turn_seconds) {}
 
     // The road's conditions, as they change: the program running (a run starts with its memory or
     // without it), a machine's link or share answering.
@@ -93,6 +95,11 @@ private:
     std::optional<int64_t> Readable_Since(size_t machine, const QD_Truth_Count& count, int64_t at) const;
     bool Given_Up_Named(size_t machine, int number, int64_t by) const;
     bool Known_To_Program(size_t machine, const QD_Truth_Count& count) const;
+    // The count of the number below count `index`, in its counter life; none for the first.
+    const QD_Truth_Count* Below(size_t machine, size_t index) const;
+    // When every number below count `index` was dealt with (the one below held, 3269 written with it
+    // or read past it); none while it is not.
+    std::optional<int64_t> Lower_Dealt_With(size_t machine, size_t index) const;
     // Polls of `machine` that began after `at`.
     int Polls_After(size_t machine, int64_t at) const;
 
@@ -100,6 +107,7 @@ private:
     const Road_Operator& person_;
     Road_Checks checks_;
     std::vector<Machine_State> state_;
+    int turn_seconds_ = 0;
     bool running_ = false;
     int64_t run_start_ = 0;
     bool memory_lost_ = true;
