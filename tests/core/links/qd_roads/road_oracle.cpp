@@ -391,6 +391,19 @@ void Road_Oracle::Check_Questions(size_t machine, int64_t at) {
                     if (!named.contains(n))
                         Flag(machine, "question-false", cause,
                              QStringLiteral("a question's answer gives up cycle %1 it does not name: %2").arg(n).arg(q.Question.Text));
+                if (f.value(kField_Not_Readable) == QLatin1String("1") && !named.isEmpty()) {
+                    const auto& counts = truth.Counts();
+                    for (const QD_Truth_Count& c : counts)
+                        if (c.Number == named.first() && c.Life == truth.Life() && state_[machine].share_up &&
+                            Readable_Since(machine, c, q.Opened_At) &&
+                            *Readable_Since(machine, c, q.Opened_At) + kReport_Wait_S < q.Opened_At)
+                            Flag(machine, "question-false", cause,
+                                 QStringLiteral("a question says the report of cycle %1 cannot be read; it stood "
+                                                "readable since %2: %3")
+                                     .arg(c.Number)
+                                     .arg(*Readable_Since(machine, c, q.Opened_At))
+                                     .arg(q.Question.Text));
+                }
                 if (f.contains(kField_Report_Start) && !named.isEmpty()) {
                     const auto& states = truth.Files();
                     const auto file = states.find(view.Model->Report_Name(named.first()));
@@ -406,8 +419,9 @@ void Road_Oracle::Check_Questions(size_t machine, int64_t at) {
                 }
             }
         }
-        // A question closes itself within two turns of its cause ending: its cycle stored.
-        if (q.Closed_At) continue;
+        // A question about a report closes itself within two turns of its cause ending: its cycle
+        // stored. (The request's question stands for the request, not for a report.)
+        if (q.Closed_At || q.Question.Topic.startsWith(QLatin1String("request"))) continue;
         const QList<int> named = q.Question.Fields.contains(kField_Cycles)
                                      ? Numbers_In(q.Question.Fields.value(kField_Cycles))
                                      : Numbers_In_Text(q.Question.Topic);
@@ -462,6 +476,18 @@ void Road_Oracle::Box_Held_The_Polls(size_t machine, const QString& text) {
 }
 
 void Road_Oracle::At_End(int64_t at, int64_t settled_from) {
+    // What a person must act on is shown once (again at most daily while it lasts).
+    QMap<QString, QList<int64_t>> shown;
+    for (const QString& notice : person_.notices) shown[notice.section(u' ', 1)].append(notice.section(u' ', 0, 0).toLongLong());
+    for (auto it = shown.begin(); it != shown.end(); ++it)
+        for (qsizetype i = 2; i < it->size(); ++i)
+            if ((*it)[i] - (*it)[i - 2] < 3600)
+                for (size_t m = 0; m < machines_.size(); ++m)
+                    if (it.key().contains(machines_[m].Name)) {
+                        Flag(m, "notice-again", it.key(),
+                             QStringLiteral("a notice shown %1 times, three within an hour: %2").arg(it->size()).arg(it.key()));
+                        break;
+                    }
     for (size_t m = 0; m < machines_.size(); ++m) {
         QStringList new_keys;
         Scan_Held(m, at, new_keys);
