@@ -182,6 +182,15 @@ bool Road_Oracle::Given_Up_Named(size_t machine, int number, int64_t by) const {
 void Road_Oracle::Scan_Held(size_t machine, int64_t at, QStringList& new_keys) {
     Machine_State& s = state_[machine];
     const QString prefix = QStringLiteral("ZZ") + machines_[machine].Factory;
+    // A file gone holds nothing any more.
+    for (auto it = s.files.begin(); it != s.files.end();) {
+        if (QFileInfo::exists(it->first)) {
+            ++it;
+            continue;
+        }
+        if (!it->second.Key.isEmpty()) --s.held_count[it->second.Key];
+        it = s.files.erase(it);
+    }
     for (const QString& folder : {Commesse_Directory, Unsaved_Folder()}) {
         const QDir dir(folder);
         for (const QString& name : dir.entryList({prefix + QStringLiteral("*")}, QDir::Files)) {
