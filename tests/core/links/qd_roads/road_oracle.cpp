@@ -251,6 +251,7 @@ void Road_Oracle::Check_Writes(size_t machine, bool requested) {
         if (!s.first_read) {
             s.first_read = read.At;
             s.first_acknowledged = read.Acknowledged;
+            s.first_finished = read.Finished;
             s.first_life = read.Life;
         }
         // The program read the counter gone back: a new counter life numbers its cycles anew.
@@ -387,9 +388,13 @@ void Road_Oracle::Check_Questions(size_t machine, int64_t at) {
                 const QList<int> named = Numbers_In(f.value(kField_Cycles));
                 const int life = truth.Life() - (f.value(kField_Counted_Before) == QLatin1String("1") ? 1 : 0);
                 for (const int n : named) {
-                    const bool counted = std::any_of(truth.Counts().begin(), truth.Counts().end(), [&](const auto& c) {
-                        return c.Number == n && c.Life >= life && c.Counted_At <= q.Opened_At;
-                    });
+                    // Counted since the truth began, or before it, at or below what the first read found.
+                    const Machine_State& s = state_[machine];
+                    const bool counted =
+                        std::any_of(truth.Counts().begin(), truth.Counts().end(), [&](const auto& c) {
+                            return c.Number == n && c.Life >= life && c.Counted_At <= q.Opened_At;
+                        }) ||
+                        (s.first_read && life <= s.first_life && At_Or_Below(n, s.first_finished));
                     if (!counted)
                         Flag(machine, "question-false", cause,
                              QStringLiteral("a question names cycle %1, not counted in that counter life: %2")
@@ -429,8 +434,8 @@ void Road_Oracle::Check_Questions(size_t machine, int64_t at) {
             }
         }
         // A question about a report closes itself within two turns of its cause ending: its cycle
-        // stored. (The request's question stands for the request, not for a report.)
-        if (q.Closed_At || q.Question.Topic.startsWith(QLatin1String("request"))) continue;
+        // stored. (The request's question stands for the request, the failed write's for the write.)
+        if (q.Closed_At || !q.Question.Topic.startsWith(QLatin1String("report"))) continue;
         const QList<int> named = q.Question.Fields.contains(kField_Cycles)
                                      ? Numbers_In(q.Question.Fields.value(kField_Cycles))
                                      : Numbers_In_Text(q.Question.Topic);
