@@ -471,13 +471,22 @@ void Road_Oracle::After_Poll(size_t machine, int64_t at, int poll_id, bool reque
     if (use.Reports.size() > 50)
         Flag(machine, "share-use", "reports",
              QStringLiteral("a poll opened %1 report files (poll %2 at %3)").arg(use.Reports.size()).arg(poll_id).arg(at));
+    // The sample file of the cycle stored, or of the one next in line that the poll tried to store
+    // (the number after 3269, or 3268 on the request).
+    const QD_Sterilizer_Model& model = *machines_[machine].Model;
     QStringList allowed;
-    for (const QD_Truth_Count& c : machines_[machine].Model->Truth().Counts())
-        if (new_keys.contains(c.Key)) allowed << machines_[machine].Model->Samples_Name(c.Number);
+    for (const QD_Truth_Count& c : model.Truth().Counts())
+        if (new_keys.contains(c.Key)) allowed << model.Samples_Name(c.Number);
+    for (const QD_Truth_Read& read : model.Truth().Reads())
+        if (read.Poll == poll_id) {
+            allowed << model.Samples_Name((read.Acknowledged + 1) % 65536);
+            if (requested) allowed << model.Samples_Name(read.Finished);
+        }
     for (const QString& name : use.Samples)
         if (!allowed.contains(name)) {
             Flag(machine, "share-use", "samples",
-                 QStringLiteral("a poll opened sample file %1 without storing its cycle (poll %2 at %3)")
+                 QStringLiteral("a poll opened sample file %1, neither of the cycle it stored nor of the next in "
+                                "line (poll %2 at %3)")
                      .arg(name)
                      .arg(poll_id)
                      .arg(at));
