@@ -65,6 +65,11 @@ public:
     void Count_Late(int seconds) { count_delay_ = seconds; }
     // The next `count` writes of 3269 are answered as done and lost, as by a controller restarting.
     void Lose_Acknowledgements(int count) { lost_acknowledgements_ = count; }
+    // The controller restarts: files and counts it had not written yet are lost with it.
+    void Drop_Pending() {
+        late_files_.clear();
+        late_counts_.clear();
+    }
     // Each cycle's plan, asked for as it ends (by its number); unset, the delays above.
     void Plan_Cycles(std::function<QD_Sim_Cycle_Plan(uint16_t number)> plan) { plan_ = std::move(plan); }
     // Called with each write of 3269 the host makes, before it takes effect (`taken` false) and

@@ -261,6 +261,7 @@ void Road::Lose_Next_Write(size_t m) {
 
 void Road::Empty_Share(size_t m) {
     Note(QStringLiteral("machine %1: its share emptied").arg(m));
+    Machine(m).Drop_Pending();
     QDir dir(impl_->machines[m].folder);
     for (const QString& name : dir.entryList(QDir::Files)) {
         dir.remove(name);

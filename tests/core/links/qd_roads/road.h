@@ -58,6 +58,7 @@ public:
     void Link_Up(size_t m);
     void Refuse_Writes(size_t m, int64_t seconds);
     void Lose_Next_Write(size_t m);
+    // The machine restarts and its share comes back empty.
     void Empty_Share(size_t m);
     void Snapshot_Share(size_t m);
     void Restore_Share(size_t m);
