@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/archive/qd_cycle_file.h"
 #include "core/common/code_page.h"
@@ -149,6 +150,12 @@ std::optional<int32_t> QD_Sterilizer_Model::Peek(const Sim_Address& where) const
 
 bool QD_Sterilizer_Model::Poke(const Sim_Address& where, int32_t value) {
     if (where.Unit != 0 || !Registers_Exist(where.Address, 1)) return false;
+    // Cycles ended and not counted yet are counted before the counter is set anew.
+    if (where.Address == kQD_Finished_Register)
+        for (const Late_Count& late : std::exchange(late_counts_, {})) {
+            Register(kQD_Finished_Register) = late.Number;
+            truth_.Count(late.Number, late.Key, Second());
+        }
     if (where.Address == kQD_Finished_Register || where.Address == kQD_Acknowledged_Register)
         truth_.Change(Second(), where.Address, Register(where.Address), static_cast<uint16_t>(value));
     Register(where.Address) = static_cast<uint16_t>(value);
