@@ -199,12 +199,13 @@ void QD_Sterilizer_Model::On_Finished(bool ok) {
         std::stable_sort(late_files_.begin(), late_files_.end(),
                          [](const Late_File& a, const Late_File& b) { return a.Due < b.Due; });
     }
+    // Files due now stand on the share before the count.
+    Publish_Due();
     if (plan.Count_Delay > 0) late_counts_.push_back({Clock_Time().addSecs(plan.Count_Delay), number, key});
     else {
         Register(kQD_Finished_Register) = number;
         truth_.Count(number, key, Second());
     }
-    Publish_Due();
 }
 
 void QD_Sterilizer_Model::Publish_Due() {
