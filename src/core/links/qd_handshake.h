@@ -2,9 +2,9 @@
 // The cycle hand-over of a network-attached sterilizer, served by its poll after a good register
 // read and before the connection closes: register 3268 counts the cycles the machine has
 // finished, 3269 the last one the host has dealt with. Each poll imports the cycle the fetch rule
-// names (qd_fetch_rule.h), acknowledges it by writing its number into 3269 once it is stored or
+// names (qd_decision.h), acknowledges it by writing its number into 3269 once it is stored or
 // given up, and prints it when the settings ask. What the program stored last, and whether 3269
-// was read back holding it, is kept across restarts (qd_cycle_memory.h).
+// was read back holding it, is kept across restarts (qd_cycle_state.h).
 
 #include <cstdint>
 #include <span>

@@ -11,7 +11,8 @@
 #include "core/links/link_state.h"
 #include "core/links/live_values.h"
 #include "core/links/polling_window.h"
-#include "core/links/qd_fetch_rule.h"
+#include "core/links/qd_cycle_state.h"
+#include "core/links/qd_decision.h"
 #include "core/links/qd_handshake.h"
 #include "platform/link_silence.h"
 #include "platform/modbus_master.h"
@@ -38,7 +39,6 @@ public:
 }  // namespace
 
 void Reset_QD_Polls() {
-    Reset_QD_Fetch_Rule();
     Reset_QD_Handshakes();
 }
 
@@ -116,5 +116,5 @@ void Poll_QD_Sterilizer(int16_t machine) {
     // rather than fetching cycle 0 and writing 0 over the machine's acknowledgement.
     if (!Sterilizers[machine].Handshake_Enabled) return;
     if (read.Registers_Read) Serve_QD_Handshake(machine, read.Registers);
-    else Note_QD_Registers_Unread(machine);
+    else QD_Note_Registers_Unread(QD_State(machine));
 }

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/links/qd_cycle_memory.h"
-#include "core/links/qd_fetch_rule.h"
+#include "core/links/qd_cycle_state.h"
+#include "core/links/qd_decision.h"
 #include "core/links/qd_fixture.h"
 
 namespace qd_cycle_rule_test {
@@ -509,23 +509,25 @@ TEST(QDCycleRule, the_record_of_numbers_keeps_the_last_1000_across_a_restart_and
     QD_Fixture f;
     QList<QD_Recorded_Cycle> cycles;
     for (int n = 0; n < kQD_Recorded_Cycles + 200; ++n)
-        cycles.append({(65400 + n) % 65536, QStringLiteral("0102%1").arg(n % 100, 2, 10, QChar(u'0')), "101010",
+        cycles.append({(65400 + n) % 65536, QD_Identity_Key(QStringLiteral("0102%1").arg(n % 100, 2, 10, QChar(u'0')), "101010"),
                        n % 3 == 0 ? QD_Cycle_End::Passed_Over : QD_Cycle_End::Stored});
-    Record_QD_Cycles(kQD, cycles);
+    QD_Record(QD_State(kQD), cycles);
     // The same cycle dealt with again stays where it was; another cycle under a number moves last.
-    Record_QD_Cycle(kQD, QD_Cycle_Identity{cycles[600].Cycle, "", cycles[600].Start_Date, "101010"},
-                    QD_Cycle_End::Stored);
-    EXPECT_EQ(Last_Recorded_QD_Cycle(kQD), cycles.last().Cycle);
-    Record_QD_Cycle(kQD, QD_Cycle_Identity{cycles[600].Cycle, "", "311299", "235959"}, QD_Cycle_End::Given_Up);
-    EXPECT_EQ(Last_Recorded_QD_Cycle(kQD), cycles[600].Cycle);
+    QD_Record(QD_State(kQD), {{cycles[600].Cycle, cycles[600].Key, QD_Cycle_End::Stored}});
+    EXPECT_EQ(QD_Last_Recorded(QD_State(kQD)), cycles.last().Cycle);
+    QD_Record(QD_State(kQD), {{cycles[600].Cycle, QD_Identity_Key("311299", "235959"), QD_Cycle_End::Given_Up}});
+    EXPECT_EQ(QD_Last_Recorded(QD_State(kQD)), cycles[600].Cycle);
+    ASSERT_TRUE(Save_QD_State(kQD));
     Restart_Program();
-    EXPECT_FALSE(Recorded_QD_Cycle(kQD, cycles[199].Cycle));
-    ASSERT_TRUE(Recorded_QD_Cycle(kQD, cycles[200].Cycle));
-    EXPECT_EQ(Recorded_QD_Cycle(kQD, cycles[200].Cycle)->End, QD_Cycle_End::Stored);
-    EXPECT_EQ(Recorded_QD_Cycle(kQD, cycles[201].Cycle)->End, QD_Cycle_End::Passed_Over);
-    EXPECT_TRUE(Is_Recorded_QD_Cycle(kQD, QD_Cycle_Identity{cycles.last().Cycle, "", cycles.last().Start_Date, "101010"}));
-    EXPECT_FALSE(Is_Recorded_QD_Cycle(kQD, QD_Cycle_Identity{cycles.last().Cycle, "", cycles.last().Start_Date, "101011"}));
-    EXPECT_EQ(Recorded_QD_Cycle(kQD, cycles[600].Cycle)->End, QD_Cycle_End::Given_Up);
+    const QD_Cycle_State& state = QD_State(kQD);
+    EXPECT_FALSE(QD_Recorded(state, cycles[199].Cycle));
+    ASSERT_TRUE(QD_Recorded(state, cycles[200].Cycle));
+    EXPECT_EQ(QD_Recorded(state, cycles[200].Cycle)->End, QD_Cycle_End::Stored);
+    EXPECT_EQ(QD_Recorded(state, cycles[201].Cycle)->End, QD_Cycle_End::Passed_Over);
+    const QString date = cycles.last().Key.left(6);
+    EXPECT_TRUE(QD_Is_Recorded(state, QD_Cycle_Identity{cycles.last().Cycle, "", date, "101010"}));
+    EXPECT_FALSE(QD_Is_Recorded(state, QD_Cycle_Identity{cycles.last().Cycle, "", date, "101011"}));
+    EXPECT_EQ(QD_Recorded(state, cycles[600].Cycle)->End, QD_Cycle_End::Given_Up);
     // Bounded: about 20 bytes a number.
     EXPECT_LT(QFileInfo(f.plant.dir.Path(kMachine_Memory_File)).size(), 30 * kQD_Recorded_Cycles);
 }

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "core/links/qd_fetch_rule.h"
+#include "core/links/qd_decision.h"
 
-namespace qd_fetch_rule_test {
+namespace qd_decision_test {
 
 namespace {
 
-TEST(QDFetchRule, cycle_numbers_are_named_in_runs_as_the_questions_and_the_log_name_them) {
+TEST(QDDecision, cycle_numbers_are_named_in_runs_as_the_questions_and_the_log_name_them) {
     const struct {
         QList<int32_t> numbers;
         const char* text;
@@ -23,4 +23,4 @@ TEST(QDFetchRule, cycle_numbers_are_named_in_runs_as_the_questions_and_the_log_n
 
 }  // namespace
 
-}  // namespace qd_fetch_rule_test
+}  // namespace qd_decision_test
