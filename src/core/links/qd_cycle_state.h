@@ -54,15 +54,6 @@ struct QD_Report_Note {
     std::optional<qint64> Counted_Ms;  // when 3268 was first read counting it, this run
 };
 
-// A wait for the report of one cycle: the late-report wait.
-struct QD_Report_Wait {
-    int32_t Cycle = -1;
-    qint64 Since_Ms = 0;       // the poll it started at (moved on by time the share did not answer)
-    std::optional<qint64> Share_Away_Since_Ms;
-    bool Asked = false;
-    bool Waited_On = false;    // the operator chose to wait on
-};
-
 // A search of the reports below 3268 after a restart, kept until 3268 or 3269 moves.
 struct QD_Restart_Scan {
     int32_t Finished = -1, Acknowledged = -1;

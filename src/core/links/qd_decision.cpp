@@ -1,5 +1,7 @@
 #include "core/links/qd_decision.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 
 #include "core/common/texts.h"
@@ -167,7 +169,10 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
         const QString from = QStringLiteral("; downloaded from cycle %1 on").arg(first);
         QList<QD_Recorded_Cycle> records;
         s().Passed_Over.clear();
-        for (const QList<int32_t>& run : Runs(scan.Missing)) {
+        // 0 is where a restarted counter starts, not a cycle: nothing is said of it.
+        QList<int32_t> missing = scan.Missing;
+        if (finished <= kQD_Max_Cycles_Ahead) missing.removeAll(0);
+        for (const QList<int32_t>& run : Runs(missing)) {
             Log(counters + QStringLiteral("; ") + Cycles_Text(run) + QStringLiteral(" passed over (no report on the share)") +
                 from);
             for (const int32_t number : run) {
@@ -175,7 +180,8 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
                 if (number > first) s().Passed_Over.append(number);
             }
         }
-        if (scan.Missing.isEmpty()) Log(counters + from);
+        if (missing.isEmpty()) Log(counters + from);
+        if (scan.Missing.contains(0) && !missing.contains(0)) records.append({0, {}, QD_Cycle_End::Passed_Over});
         QD_Record(s(), records);
     }
     return Fetch(first);
@@ -263,6 +269,7 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
             if (seen != Seen_As::Absent && seen != Seen_As::Old) {
                 // Fetched; the import waits for a report cut or a share away, and asks about it.
                 tell();
+                d_.Counted_Before = true;
                 return Fetch(cycle);
             }
             const bool old = seen == Seen_As::Old;
@@ -341,6 +348,10 @@ void Deciding::Note_Counters(bool gap) {
         st.Continuous = false;
         st.Proved_Up_To.reset();
     }
+    // The counter went back: what the looks saw belongs to the count before.
+    if (!gap && st.Finished >= 0 && QD_Ahead(st.Finished, finished) != 0 &&
+        QD_Ahead(st.Finished, finished) <= kQD_Max_Cycles_Ahead)
+        st.Notes.clear();
     const int32_t ahead = QD_Ahead(finished, acknowledged);
     const auto counted = st.Counted;
     const bool counted_pending =
@@ -468,11 +479,21 @@ bool QD_Offered_Again_After_Wait(QD_Cycle_State& s, const QD_Cycle_Identity& rea
     return offered;
 }
 
-bool QD_Report_Left_From_Before(const QD_Cycle_State& s, const QD_Cycle_Identity& read) {
+QD_Report_Standing QD_Standing_Of(const QD_Cycle_State& s, const QD_Cycle_Identity& read) {
     const QD_Report_Note* note = QD_Find_Note(s, read.Cycle);
-    return note && note->Present && !note->Proved_New && note->This_Run &&
-           note->Key == QD_Identity_Key(read.Start_Date, read.Start_Time) && note->Counted_Ms &&
-           note->Last_Before_Count_Ms - note->First_Seen_Ms >= kQD_Report_Wait_Ms;
+    const QString key = QD_Identity_Key(read.Start_Date, read.Start_Time);
+    if (!note || !note->Present || note->Key != key || note->Proved_New) return {};
+    QD_Report_Standing standing;
+    if (note->This_Run) {
+        standing.First_Seen_Ms = note->First_Seen_Ms;
+        if (note->Last_Before_Count_Ms - note->First_Seen_Ms >= kQD_Report_Wait_Ms) {
+            standing.Is = QD_Report_Standing::Left_From_Before;
+            return standing;
+        }
+    }
+    standing.Is = QD_Report_Standing::Unproved;
+    standing.First_Seen_Text = QDateTime::fromSecsSinceEpoch(note->First_Seen_Wall_S).toString(QStringLiteral("dd/MM/yy hh:mm:ss"));
+    return standing;
 }
 
 void QD_Note_Registers_Unread(QD_Cycle_State& state) { state.Seen = false; }

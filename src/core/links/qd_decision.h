@@ -53,6 +53,7 @@ struct QD_Decision {
     QD_Step_Kind Step = QD_Step_Kind::Nothing;
     int32_t Cycle = -1;          // the report to look at, or the cycle to fetch
     QList<int32_t> Passed_Over;  // the request acknowledges these without fetching them
+    bool Counted_Before = false; // the cycle fetched was counted before the counter went back
     QD_Cycle_State State;        // the state after the step
     QStringList Log_Lines;       // written to QUENVAR.LOG whatever the Debug setting says
     QStringList Trace_Lines;     // written while Debug is on
@@ -68,9 +69,11 @@ QD_Decision Decide_QD_Step(const QD_Cycle_State& state, const QD_Poll_Reading& r
 // (which proves the numbers up to 3268: `state` learns it).
 bool QD_Offered_Again_Now(const QD_Cycle_State& state, const QD_Cycle_Identity& read);
 bool QD_Offered_Again_After_Wait(QD_Cycle_State& state, const QD_Cycle_Identity& read);
-// A report held nowhere that stood on the share unchanged for two minutes while 3268 read below
-// its number, seen by two looks of this run: left from before, not the new cycle's.
-bool QD_Report_Left_From_Before(const QD_Cycle_State& state, const QD_Cycle_Identity& read);
+// Whether a readable report held nowhere is the new cycle's. Left from before: two looks of this
+// run, two minutes apart and before the count, saw it. New: a look while 3268 read at or above the
+// number below did not see it, or no look saw it before the count. Otherwise (seen before the count
+// by looks that cannot tell, such as those of an earlier run) it is unproved.
+QD_Report_Standing QD_Standing_Of(const QD_Cycle_State& state, const QD_Cycle_Identity& read);
 
 // The machine's counters could not be read: the next good read comes after a gap.
 void QD_Note_Registers_Unread(QD_Cycle_State& state);

@@ -103,7 +103,11 @@ QD_Decision Decide(int16_t machine, int32_t finished, int32_t acknowledged, bool
         reading.Looks.append(Look_For_Decision(machine, decision.Cycle));
         decision = Decide_QD_Step(state, reading);
     }
-    if (decision.Step == QD_Step_Kind::Look) return QD_Decision{QD_Step_Kind::Nothing, -1, {}, state, {}, {}, {}};
+    if (decision.Step == QD_Step_Kind::Look) {
+        QD_Decision nothing;
+        nothing.State = state;
+        return nothing;
+    }
     state = decision.State;
     Save_QD_State(machine);
     for (const QString& line : decision.Trace_Lines) TraceLog(line);
@@ -192,10 +196,10 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
         hooks.Offered_After_Wait = [&state](const QD_Cycle_Identity& read) {
             return QD_Offered_Again_After_Wait(state, read);
         };
-        hooks.Left_From_Before = [&state](const QD_Cycle_Identity& read) {
-            return QD_Report_Left_From_Before(state, read);
-        };
+        hooks.Standing = [&state](const QD_Cycle_Identity& read) { return QD_Standing_Of(state, read); };
     }
+    hooks.Wait = &state.Wait;
+    hooks.Counted_Before = fetch.Counted_Before;
     // Known before the cycle is first written anywhere: a stop after the store leaves it only to acknowledge.
     hooks.Before_Store = [machine, &state](const QD_Cycle_Identity& read) {
         state.Last_Stored = QD_Recorded_Cycle{read.Cycle, QD_Identity_Key(read.Start_Date, read.Start_Time),

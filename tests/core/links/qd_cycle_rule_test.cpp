@@ -427,7 +427,7 @@ TEST(QDCycleRule, yes_to_a_wait_waits_again_names_the_cycles_behind_once_and_the
     }
 }
 
-TEST(QDCycleRule, a_restart_met_while_the_share_is_away_asks_only_about_cycles_the_machine_counted) {
+TEST(QDCycleRule, a_restart_met_while_the_share_does_not_answer_gives_up_nothing_and_fetches_every_cycle_once_it_answers) {
     for (const int acknowledged : {5, 65000}) {
         QD_Fixture f;
         const Test_Clocks clocks;
@@ -435,23 +435,20 @@ TEST(QDCycleRule, a_restart_met_while_the_share_is_away_asks_only_about_cycles_t
         f.plant.Poke("S1", "3268", 0);
         f.Run_Until(2);
         QDir().rename(f.plant.dir.Path("share"), f.plant.dir.Path("share-away"));
-        for (const int cycle : {1, 2}) {
-            EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << acknowledged << cycle;
-            const QString question =
-                Get_Text(685.5).arg("QD One", QString::number(cycle), f.plant.dir.Path("share"), "No such file or directory");
-            f.script.Expect_Question(question, false, Icon_Exclamation);
-            now_ms += 120'000;
+        // No question and no number guessed: one notice names the machine's share and since when.
+        f.script.Expect_Message_Starting(Get_Text(685.7).arg("QD One", f.plant.dir.Path("share")).section("%3", 0, 0),
+                                         Icon_Exclamation);
+        for (int poll = 0; poll < 12; ++poll) {
             f.Poll();
-            EXPECT_TRUE(f.script.Done()) << acknowledged << cycle;
-            f.Poll();  // the No counts at the machine's next poll
-            EXPECT_EQ(f.Register(3269), cycle) << acknowledged;
-            EXPECT_EQ(f.Log().count(QStringLiteral("QD One: cycle 'cycle %1': given up for good by the operator; "
-                                                   "acknowledged to the machine, stored nowhere").arg(cycle)),
-                      1);
-            now_ms += 1000;
+            EXPECT_EQ(f.Register(3269), acknowledged) << acknowledged << " " << poll;
+            now_ms += 60'000;
         }
+        EXPECT_TRUE(f.script.Done()) << acknowledged;
+        QDir().rename(f.plant.dir.Path("share-away"), f.plant.dir.Path("share"));
+        EXPECT_TRUE(Poll_Until_Acknowledged(f, 2, 6)) << acknowledged;
         EXPECT_EQ(f.Poll(), Seen(QStringList{})) << acknowledged;
-        EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+        EXPECT_EQ(Archive_Files(f.plant), QStringList({f.Cycle_File(1), f.Cycle_File(2)})) << acknowledged;
+        EXPECT_FALSE(f.Log().contains("given up")) << acknowledged;
     }
 }
 

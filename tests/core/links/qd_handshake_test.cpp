@@ -524,12 +524,11 @@ TEST(QDHandshake, after_a_counter_restart_the_new_reports_are_fetched_and_the_nu
         QStringList passed_over;  // what QUENVAR.LOG records, one line for each run
     } cases[] = {
         // Just below a high 3269: not 546 cycles ahead across the wrap.
-        {"restart below a high 3269", 65000, 0, 3, 1, 0, {"cycle 0 passed over (no report on the share)"}},
+        {"restart below a high 3269", 65000, 0, 3, 1, 0, {}},
         // After commissioning cycles: 3268 stays below 3269 for a while.
-        {"restart after commissioning", 5, 0, 2, 1, 0, {"cycle 0 passed over (no report on the share)"}},
+        {"restart after commissioning", 5, 0, 2, 1, 0, {}},
         // A report missing among new ones: passed over on the way, the new ones below it fetched.
-        {"a report missing among new ones", 900, 0, 4, 1, 2,
-         {"cycle 0 passed over (no report on the share)", "cycle 2 passed over (no report on the share)"}},
+        {"a report missing among new ones", 900, 0, 4, 1, 2, {"cycle 2 passed over (no report on the share)"}},
     };
     for (const Case& c : cases) {
         QD_Fixture f;
@@ -723,7 +722,7 @@ TEST(QDHandshake, a_report_that_reaches_the_share_5_s_after_3268_rises_is_waited
     EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
 }
 
-TEST(QDHandshake, a_share_that_cannot_be_reached_is_waited_for_quietly_and_then_named_once) {
+TEST(QDHandshake, a_share_that_does_not_answer_is_waited_for_without_a_question_and_named_once_in_a_notice) {
     QD_Fixture f;
     const Test_Clocks clocks;
     f.Run_To(10, 9);
@@ -732,25 +731,25 @@ TEST(QDHandshake, a_share_that_cannot_be_reached_is_waited_for_quietly_and_then_
         now_ms = at;
         EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << at;
     }
-    const QString question =
-        Get_Text(685.5).arg("QD One", "10", f.plant.dir.Path("share"), "No such file or directory");
-    f.script.Expect_Machine_Question(question, Icon_Exclamation);
+    // Named once, with since when; nothing is offered to give up while it does not answer.
+    const QString told = Get_Text(685.7).arg("QD One", f.plant.dir.Path("share")).section("%3", 0, 0);
+    f.script.Expect_Message_Starting(told, Icon_Exclamation);
     now_ms = 120'000;
-    EXPECT_EQ(f.Poll(), Seen({"timer off", "open question: " + question, "timer on"}));
-    EXPECT_EQ(f.Register(3269), 9);
-    // The share comes back while the question stands open: the machine still waits for the answer.
+    f.Poll();
+    EXPECT_TRUE(f.script.Done());
+    for (const qint64 at : {300'000, 3'600'000}) {
+        now_ms = at;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << at;
+        EXPECT_EQ(f.Register(3269), 9);
+    }
+    // The share answers again: the report is read at once and stored.
     QDir().rename(f.plant.dir.Path("share-away"), f.plant.dir.Path("share"));
-    now_ms = 125'000;
-    EXPECT_EQ(f.Poll(), Seen(QStringList{}));
-    EXPECT_EQ(f.Register(3269), 9);
-    // Yes: the report is read at the next poll, and stored.
-    f.script.Answer_Open_Question(question, 0);
-    now_ms = 130'000;
+    now_ms = 3'601'000;
     EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
     EXPECT_EQ(f.Register(3269), 10);
     EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
     EXPECT_TRUE(f.script.Done());
-    EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
+    EXPECT_FALSE(f.Log().contains("given up"));
 }
 
 TEST(QDHandshake, while_its_question_stands_open_the_machine_keeps_its_request_and_asks_nothing_more) {
