@@ -76,6 +76,64 @@ bool Request_Agreed(int16_t machine, int32_t cycle, const QList<int32_t>& passed
     return false;
 }
 
+// Writes `cycle` into register 3269 of the connected machine, once; true when it took.
+bool Write_3269(int32_t cycle) {
+    const std::array<int16_t, 1> value{Unsigned_To_Register(cycle)};
+    std::array<uint8_t, 2> bytes{};
+    Registers_To_Bytes(value, bytes, 1);
+    return _mbusMaster_writeMultipleRegisters(Modbus_Protocol, kQD_Slave, kQD_Ack_Register, bytes, 1) == Link_Ok;
+}
+
+// Asked again after a No this long while the write still fails.
+constexpr qint64 kUnwritten_Asked_Again_Ms = 10 * 60 * 1000;
+
+QString Unwritten_Topic(int32_t cycle) { return QStringLiteral("acknowledgement of cycle %1").arg(cycle); }
+
+// The cycle's acknowledgement failed: the machine's question about it, which holds no poll. Yes goes
+// on trying without asking again; No asks again in ten minutes while the write still fails.
+void Ask_About_Unwritten(int16_t machine, QD_Cycle_State& state) {
+    const int32_t cycle = *state.Unwritten;
+    const QString who = QD_Question_Machine(machine);
+    const qint64 now = QD_Import_Clock_Ms();
+    if (const auto answer = Take_Machine_Answer(who, Unwritten_Topic(cycle))) {
+        state.Unwritten_Declined = answer->Choice != 0;
+        state.Unwritten_Asked_Ms = now;
+    }
+    if (state.Unwritten_Asked_Ms &&
+        (!state.Unwritten_Declined || now - *state.Unwritten_Asked_Ms < kUnwritten_Asked_Again_Ms))
+        return;
+    Machine_Question question{who, Unwritten_Topic(cycle),
+                              Get_Text(384.7).arg(Sterilizers[machine].Name, QString::number(cycle),
+                                                  QString::number(kQD_Ack_Register)),
+                              Yes_No_Choices(), Icon_Critical, 0, {}};
+    question.Fields[kField_Cycles] = QString::number(cycle);
+    if (Ask_Machine_Question(question)) {
+        state.Unwritten_Asked_Ms = now;
+        state.Unwritten_Declined = false;
+    }
+}
+
+// Writes `cycle` into 3269 after it was dealt with; a failed write is kept, tried again at each poll
+// and asked about. True when it took.
+bool Write_Acknowledgement(int16_t machine, QD_Cycle_State& state, int32_t cycle) {
+    if (Write_3269(cycle)) {
+        QD_Note_Written(state, cycle);
+        if (state.Unwritten) Drop_Machine_Question(QD_Question_Machine(machine), Unwritten_Topic(*state.Unwritten));
+        state.Unwritten.reset();
+        state.Unwritten_Asked_Ms.reset();
+        state.Unwritten_Declined = false;
+        return true;
+    }
+    if (state.Unwritten != cycle) {
+        if (state.Unwritten) Drop_Machine_Question(QD_Question_Machine(machine), Unwritten_Topic(*state.Unwritten));
+        state.Unwritten = cycle;
+        state.Unwritten_Asked_Ms.reset();
+        state.Unwritten_Declined = false;
+    }
+    Ask_About_Unwritten(machine, state);
+    return false;
+}
+
 // What the share holds under `cycle`, for the decision.
 QD_Look_Result Look_For_Decision(int16_t machine, int32_t cycle) {
     const QD_Report_Seen seen = Look_At_QD_Report(machine, cycle);
@@ -118,27 +176,6 @@ QD_Decision Decide(int16_t machine, int32_t finished, int32_t acknowledged, bool
 
 }  // namespace
 
-int Acknowledge_QD_Cycle(int16_t machine, int32_t cycle) {
-    const std::array<int16_t, 1> value{Unsigned_To_Register(cycle)};
-    std::array<uint8_t, 2> bytes{};
-    Registers_To_Bytes(value, bytes, 1);
-    int32_t error = _mbusMaster_writeMultipleRegisters(Modbus_Protocol, kQD_Slave, kQD_Ack_Register, bytes, 1);
-    const Asking_About_Cycle asking(Sterilizers[machine].Name, Cycle_Number_Line(cycle));
-    while (error != Link_Ok) {
-        const bool again =
-            Ask_About_Cycle(Get_Text(384.5).replace(QLatin1String("%s"), QString::number(kQD_Ack_Register)), Icon_Critical);
-        Lift_Link_Silences();  // the operator has seen the failure: what follows is a new attempt
-        if (!again) return 1;
-        // A connection the machine dropped (or one left in doubt by a late answer) carries nothing more.
-        const bool connection_lost =
-            error == Link_Error_Dropped || error == Link_Error_Time_Out || error == Link_Error_Not_Open;
-        error = connection_lost ? Connect_QD_Sterilizer(Sterilizers[machine]) : Link_Ok;
-        if (error == Link_Ok)
-            error = _mbusMaster_writeMultipleRegisters(Modbus_Protocol, kQD_Slave, kQD_Ack_Register, bytes, 1);
-    }
-    return 0;
-}
-
 void Reset_QD_Handshakes() { Reset_QD_States(); }
 
 void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
@@ -147,6 +184,18 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     const int32_t acknowledged = Counter(registers, kQD_Ack_Register);
     QD_Cycle_State& state = QD_State(machine);
     QD_Note_Acknowledged_Read(state, acknowledged);
+    // A cycle dealt with whose acknowledgement failed: its write is tried again, nothing fetched.
+    if (const auto unwritten = state.Unwritten) {
+        const Polling_Timer_Pause pause;
+        if (!Write_Acknowledgement(machine, state, *unwritten)) return;
+        if (state.Given_Up_Unacknowledged == *unwritten) {
+            state.Given_Up_Unacknowledged.reset();
+            Record_Given_Up({Machine_Family::Sterilizers, machine, s.Name, QStringLiteral("cycle %1").arg(*unwritten), true,
+                             false, Cycle_Number_Line(*unwritten)},
+                            true);
+        }
+        return;
+    }
     // While a question about this machine stands open its cycles wait for the answer in their place,
     // and its request with them: nothing is fetched or acknowledged.
     if (Machine_Question_Open(QD_Question_Machine(machine))) {
@@ -167,17 +216,6 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     // The cycle number tells one offered cycle from the next: a waiting one gives way to it.
     const Handing_Machine handing{Machine_Family::Sterilizers, machine, s.Name, QStringLiteral("cycle %1").arg(cycle),
                                   true, requested, Cycle_Number_Line(cycle)};
-    if (const auto given_up = state.Given_Up_Unacknowledged) {
-        const bool again = *given_up == cycle && !requested;
-        state.Given_Up_Unacknowledged.reset();
-        if (again) {
-            const bool acknowledged_now = Acknowledge_QD_Cycle(machine, cycle) == 0;
-            if (acknowledged_now) QD_Note_Written(state, cycle);
-            if (acknowledged_now) Record_Given_Up(handing, true);
-            else state.Given_Up_Unacknowledged = cycle;
-            return;
-        }
-    }
     // Asked once: a request agreed to that waits for its cycle's report is not asked again.
     const bool asked = requested && state.Request_Agreed == cycle;
     state.Request_Agreed.reset();
@@ -229,8 +267,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     QD_Record(state, dealt_with);
     Save_QD_State(machine);
     // A cycle given up is acknowledged all the same: the machine and the host both pass over it.
-    const bool acknowledged_now = Acknowledge_QD_Cycle(machine, cycle) == 0;
-    if (acknowledged_now) QD_Note_Written(state, cycle);
+    const bool acknowledged_now = Write_Acknowledgement(machine, state, cycle);
     if (end == Hand_Over_End::Given_Up_For_Good || hooks.Given_Up_By_Operator) Record_Given_Up(handing, acknowledged_now);
     if (hooks.Given_Up_By_Operator && !acknowledged_now) state.Given_Up_Unacknowledged = cycle;
     Save_QD_State(machine);

@@ -14,10 +14,9 @@
 // the cycles pending before it, which it passes over (recorded in QUENVAR.LOG).
 void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers);
 
-// Writes `cycle` into register 3269 of the connected machine `machine`, asking Text 384.5 after
-// each failed write; a retry after a lost connection connects again first. 0 = written, 1 = the
-// operator gave up.
-int Acknowledge_QD_Cycle(int16_t machine, int32_t cycle);
+// A cycle dealt with is acknowledged by writing its number into 3269. A failed write is tried again
+// at each poll of the machine, without fetching its cycle again, and asked about through the
+// machine's questions (Text 384.7), which hold no poll; it closes itself once a write takes.
 
 // No cycle given up waits for its acknowledgement, as at program start.
 void Reset_QD_Handshakes();

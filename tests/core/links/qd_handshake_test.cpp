@@ -159,30 +159,73 @@ TEST(QDHandshake, a_failed_fetch_is_retried_on_yes_and_on_no_kept_in_unsaved_and
     }
 }
 
-TEST(QDHandshake, a_failed_acknowledgement_is_asked_again_and_on_no_the_cycle_offered_again_is_only_acknowledged) {
-    for (const bool retry : {true, false}) {
+TEST(QDHandshake, a_failed_acknowledgement_holds_no_poll_is_tried_again_at_each_poll_and_asked_again_ten_minutes_after_no) {
+    for (const bool yes : {true, false}) {
         QD_Fixture f;
+        const Test_Clocks clocks;
         f.Run_To(10, 9);
         Auto_Print_Steril_Events = true;
         f.plant.Machine("S1").Faults().Refuse_Writes();
-        f.script.Expect_Question(Acknowledge_Question(), retry, Icon_Critical);
-        f.prompts.during_box = [&](const QString&) { f.plant.Machine("S1").Faults().Clear(); };
+        const QString question = Acknowledge_Question();
+        f.script.Expect_Machine_Question(question, Icon_Critical, Yes_No_Choices());
         const QStringList printed = {"load Graph file " + f.plant.dir.Path("archive/" + f.Cycle_File(10)),
                                      "print events Graph"};
-        const QStringList expected =
-            QStringList{"timer off", "question: " + Acknowledge_Question()} + printed + QStringList{"timer on"};
-        EXPECT_EQ(f.Poll(), Seen(expected)) << retry;
-        EXPECT_EQ(f.Register(3269), retry ? 10 : 9);
-
-        // Unacknowledged, the cycle comes again at the next poll: it is stored already, so it is only
-        // acknowledged, neither kept twice nor printed again.
-        f.prompts.during_box = nullptr;
-        const QStringList again = QStringList{"timer off", "timer on"};
-        EXPECT_EQ(f.Poll(), Seen(retry ? QStringList{} : again));
+        EXPECT_EQ(f.Poll(), Seen(QStringList{"timer off", "open question: " + question} + printed + QStringList{"timer on"}))
+            << yes;
+        EXPECT_EQ(f.Register(3269), 9);
+        // Only the write is tried again, at each poll: the cycle is neither fetched, kept twice nor printed again.
+        now_ms = 1000;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << yes;
+        f.script.Answer_Open_Question(question, yes ? 0 : 1);
+        now_ms = 2000;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << yes;
+        now_ms = 601'999;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << yes;
+        // After No it comes again ten minutes on while the write still fails; after Yes it does not.
+        if (!yes) f.script.Expect_Machine_Question(question, Icon_Critical);
+        now_ms = 602'000;
+        EXPECT_EQ(f.Poll(), Seen(yes ? QStringList{"timer off", "timer on"}
+                                     : QStringList{"timer off", "open question: " + question, "timer on"}))
+            << yes;
+        EXPECT_EQ(f.Register(3269), 9);
+        // A write that takes closes the question.
+        f.plant.Machine("S1").Faults().Clear();
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << yes;
         EXPECT_EQ(f.Register(3269), 10);
+        EXPECT_TRUE(f.script.Open_Questions().isEmpty()) << yes;
+        EXPECT_EQ(f.Poll(), Seen(QStringList{})) << yes;
         EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
         EXPECT_EQ(Section_Count(Archive_Lines(f.plant, f.Cycle_File(10)), 100), 1);
+        EXPECT_TRUE(f.script.Done()) << yes;
+        EXPECT_EQ(f.Log().count("Asked, its machine waits for the answer"), yes ? 1 : 2) << yes;
     }
+}
+
+TEST(QDHandshake, while_one_machine_cannot_be_acknowledged_another_is_served) {
+    Link_Plant plant{{"[Machines Configuration]", "COM1,9600", "QD One,3,127.0.0.2,1,0456,QD", "QD Two,3,127.0.0.3,1,0457,QD",
+                      "[QD Archive Directory]", "<app>/qd", "[QD Shared Folder]", "<app>/share"}};
+    plant.Open_Links();
+    Make_Archive(plant);
+    QDir().mkpath(plant.dir.Path("share"));
+    QDir().mkpath(plant.dir.Path("qd"));
+    Pugi_Xml_Reader reader;
+    Set_Xml_Reader(&reader);
+    Scripted_Prompts script;
+    // Both leave their reports in one folder here: their numbers lie apart.
+    for (const auto& [machine, counted] : {std::pair{"S1", 4}, std::pair{"S2", 100}}) {
+        plant.Poke(machine, "3268", counted);
+        plant.Poke(machine, "3269", counted);
+    }
+    while (Peek(plant, "S1", "3268") < 5 || Peek(plant, "S2", "3268") < 101) plant.Step(10);
+    plant.Machine("S1").Faults().Refuse_Writes();
+    script.Expect_Machine_Question(Get_Text(384.7).arg("QD One", "5", "3269"), Icon_Critical);
+    Poll_QD_Sterilizer(1);
+    Poll_QD_Sterilizer(2);
+    Poll_QD_Sterilizer(1);
+    EXPECT_EQ(Peek(plant, "S1", "3269"), 4);
+    EXPECT_EQ(Peek(plant, "S2", "3269"), 101);
+    EXPECT_TRUE(script.Done());
+    Set_Xml_Reader(nullptr);
 }
 
 TEST(QDHandshake, a_pending_request_waits_while_the_registers_cannot_be_read) {
@@ -205,9 +248,13 @@ TEST(QDHandshake, an_acknowledgement_retried_after_the_machine_dropped_the_conne
     QD_Fixture f;
     f.Run_To(10, 9);
     f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Drop, 2);  // the write of 3269
-    f.script.Expect_Question(Acknowledge_Question(), true, Icon_Critical);
-    EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + Acknowledge_Question(), "timer on"}));
+    f.script.Expect_Machine_Question(Acknowledge_Question(), Icon_Critical);
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "open question: " + Acknowledge_Question(), "timer on"}));
+    EXPECT_EQ(f.Register(3269), 9);
+    // The next poll connects again and only writes 3269.
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
     EXPECT_EQ(f.Register(3269), 10);
+    EXPECT_TRUE(f.script.Open_Questions().isEmpty());
     EXPECT_EQ(f.Poll(), Seen(QStringList{}));
 }
 
