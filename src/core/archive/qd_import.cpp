@@ -44,10 +44,14 @@ constexpr int kProgress_Min_Width = 6000;
 
 Settable_Clock retry_clock;
 
+constexpr char kSerial_Refused[] = "serial too long";
+
 // By machine: the waits of imports whose caller keeps none.
 std::map<int16_t, QD_Report_Wait> report_waits;
 // The share not answering is told again after this long.
 constexpr qint64 kShare_Told_Again_Ms = 24ll * 60 * 60 * 1000;
+// By machine: the cycle whose refused serial has been logged.
+std::map<int16_t, int32_t> serials_refused;
 // By machine: the cycle whose missing report has been told about.
 std::map<int16_t, int32_t> missing_reports_told;
 
@@ -131,6 +135,10 @@ private:
     // The machine's folder for the report copies, made when missing (asking again while the operator
     // wants). Nothing, with `refused` set to the message, when it cannot be had.
     std::optional<QString> Copies_Folder(QString& refused);
+    // Reads the report quietly into report_bytes_; what could not be read, if anything.
+    std::optional<Unread> Read_Report(const QString& path);
+    // A serial longer than a cycle's name takes is refused, with a log line, before anything is kept.
+    bool Serial_Refused();
     // Reads and parses both files quietly; what could not be read, if anything.
     std::optional<Unread> Read_Files(const QString& report_url, const QString& samples_url, bool tell_missing);
     // Keeps the local copy of a share file (an older copy of other bytes is kept aside), asking
@@ -181,6 +189,34 @@ std::optional<QString> Import::Copies_Folder(QString& refused) {
     return folder;
 }
 
+std::optional<Unread> Import::Read_Report(const QString& path) {
+    const QString share_folder = QD_Share_Folder(machine_.IP_Address);
+    {
+        const Quiet_Link_Faults quiet;
+        QString failure;
+        if (Connect_to_Network_Resource(share_folder, QD_Share_User, QD_Share_Password, &failure) != 0)
+            return Unread{QD_Report_Look::Unreadable, share_folder, failure, true};
+    }
+    QString error;
+    if (Read_Share_File(path, report_bytes_, error)) return std::nullopt;
+    if (!Is_UNC_Path(share_folder) && !QFileInfo(share_folder).isDir())
+        return Unread{QD_Report_Look::Unreadable, share_folder, error, true};
+    return Unread{Is_Absent_Error(error) ? QD_Report_Look::Absent : QD_Report_Look::Unreadable, path, error};
+}
+
+bool Import::Serial_Refused() {
+    if (report_.Serial.size() <= kQD_Most_Serial_Chars) return false;
+    if (const auto told = serials_refused.find(index_); told != serials_refused.end() && told->second == cycle_) return true;
+    serials_refused[index_] = cycle_;
+    TraceLog_Always(machine_.Name + QStringLiteral(": cycle %1: the serial of '%2' is %3 characters long, past the %4 "
+                                                   "a cycle's name takes: the report cannot be read")
+                                        .arg(cycle_)
+                                        .arg(share_report_)
+                                        .arg(report_.Serial.size())
+                                        .arg(kQD_Most_Serial_Chars));
+    return true;
+}
+
 std::optional<Unread> Import::Read_Files(const QString& report_url, const QString& samples_url, bool tell_missing) {
     const QString share_folder = QD_Share_Folder(machine_.IP_Address);
     {
@@ -220,6 +256,7 @@ void Import::Keep_Copy(const QString& share_path, const std::optional<QString>& 
 bool Import::Build_Blocks(QString& error) {
     if (!Read_QD_Report(report_document_, ReportData_Tag_Name, report_, error)) return false;
     Step(5);
+
     base_name_ = QD_File_Base_Name(report_.Serial, report_.Cycle_Number);
     const Archive_Block header = Section_Block(100, QD_Header_Lines(report_, machine_.IP_Address, base_name_));
     Step(3);
@@ -375,21 +412,24 @@ QD_Report_Seen Import::Look() {
     seen.Cycle.Cycle = cycle_;
     const QString share_folder = QD_Share_Folder(machine_.IP_Address);
     const auto share_report = QD_Share_File(share_folder, QD_XML_File_Name(cycle_, Report_Filename_Format));
-    const auto share_samples = QD_Share_File(share_folder, QD_XML_File_Name(cycle_, AI_Filename_Format));
-    if (!share_report || !share_samples) return seen;
+    if (!share_report) return seen;
     share_report_ = *share_report;
-    share_samples_ = *share_samples;
-    if (const auto unread = Read_Files(share_report_, share_samples_, false)) {
+    // The report alone tells the cycle: no sample file is opened to look.
+    if (const auto unread = Read_Report(share_report_)) {
         seen.Look = unread->Share ? QD_Report_Look::Share_Unreachable : unread->Look;
         return seen;
     }
     QString error;
-    if (!Build_Blocks(error)) {
+    if (!Active_Xml_Reader().Parse(report_bytes_, share_report_, report_document_, error) ||
+        !Read_QD_Report(report_document_, ReportData_Tag_Name, report_, error)) {
         seen.Look = QD_Report_Look::Cut;
         return seen;
     }
+    if (Serial_Refused()) return seen;
+    base_name_ = QD_File_Base_Name(report_.Serial, report_.Cycle_Number);
     seen.Cycle = QD_Cycle_Identity{cycle_, base_name_, report_.Start_Date, report_.Start_Time};
-    seen.Look = Find_Held_QD_Cycle(base_name_, blocks_) ? QD_Report_Look::Held : QD_Report_Look::Readable;
+    const QList<Archive_Block> header{Section_Block(100, QD_Header_Lines(report_, machine_.IP_Address, base_name_))};
+    seen.Look = Find_Held_QD_Report(base_name_, header) ? QD_Report_Look::Held : QD_Report_Look::Readable;
     return seen;
 }
 
@@ -419,6 +459,9 @@ int16_t Import::Run(QString& file_base_name) {
     const QString samples_url = local_samples.value_or(*share_samples);
     // Nothing is kept of reports not readable yet: the whole ones are copied once they parse.
     if (const auto unread = Read_Files(report_url, samples_url, true)) return *Not_Yet_Readable(*unread);
+    // Refused before anything is kept: a report that cannot be read.
+    if (QString ignored; Read_QD_Report(report_document_, ReportData_Tag_Name, report_, ignored) && Serial_Refused())
+        return *Not_Yet_Readable(Unread{QD_Report_Look::Unreadable, *share_report, QLatin1String(kSerial_Refused)});
 
     if (!waited_for) Open_Progress(kHeader_Steps);
     Step(3);
@@ -518,5 +561,6 @@ QString QD_Start_Text(const QD_Cycle_Identity& cycle) {
 void Reset_QD_Imports() {
     report_waits.clear();
     missing_reports_told.clear();
+    serials_refused.clear();
     retry_clock.Set(nullptr);
 }

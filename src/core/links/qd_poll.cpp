@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/archive/qd_import.h"
+#include "core/archive/qd_share.h"
 #include "core/common/formats.h"
 #include "core/common/prompts.h"
 #include "core/common/texts.h"
@@ -110,6 +111,7 @@ void Poll_QD_Sterilizer(int16_t machine) {
     const Link_Exchange_Scope exchange;
     const Poll_Silence_Scope silence;
     const Modbus_Connection_Scope connection;
+    const QD_Share_Session share;
     const QD_Live_Read read = Read_QD_Sterilizer(machine);
     Notify_Machine_Views(Machine_Family::Sterilizers, machine, Sterilizers[machine].Name);
     // The counters of a failed read are no counters: a pending request waits for a good poll,

@@ -482,8 +482,9 @@ TEST(QDCycleRule, a_poll_looks_at_no_more_than_50_reports_and_an_unreadable_one_
         parses << counting.parses;
         EXPECT_EQ(f.Register(3269), 3000);
     }
-    // Each look reads two documents: 50 looks at most; the unreadable report alone, again and again.
-    EXPECT_LE(parses[0], 2 * kQD_Most_Looks + 2);
+    // A look reads the report alone, never the sample file: under 50 looks, one left for the fetch;
+    // the unreadable report alone, again and again.
+    EXPECT_LE(parses[0], kQD_Most_Looks - 1);
     EXPECT_EQ(parses[2], 0);
     EXPECT_EQ(parses[3], 0);
     ASSERT_TRUE(QDir().rmdir(f.plant.dir.Path(Report(60))));
@@ -491,11 +492,38 @@ TEST(QDCycleRule, a_poll_looks_at_no_more_than_50_reports_and_an_unreadable_one_
     for (int poll = 0; poll < 4 && f.Register(3269) == 3000; ++poll) {
         counting.parses = 0;
         f.Poll();
-        EXPECT_LE(counting.parses, 2 * kQD_Most_Looks + 4) << poll;
+        EXPECT_LE(counting.parses, kQD_Most_Looks + 1) << poll;  // the cycle fetched: its report and sample file
     }
     EXPECT_EQ(f.Register(3269), 1);
     EXPECT_TRUE(f.script.Done());
     Set_Xml_Reader(&f.reader);
+}
+
+TEST(QDCycleRule, a_report_whose_serial_is_too_long_is_refused_before_anything_is_kept_and_waited_for_as_unreadable) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Run_To(10, 9);
+    QByteArray report = f.plant.dir.Read(Report(10));
+    const qsizetype serial = report.indexOf("<Serial>") + 8;
+    ASSERT_GE(serial, 8);
+    report.insert(serial, QByteArray(kQD_Most_Serial_Chars, '7'));
+    f.plant.dir.Write(Report(10), report);
+    for (const qint64 at : {0, 60'000}) {
+        now_ms = at;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << at;
+    }
+    EXPECT_EQ(f.Register(3269), 9);
+    EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+    EXPECT_TRUE(QDir(f.plant.dir.Path("qd/0456")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(f.Log().count("past the 100 a cycle's name takes: the report cannot be read"), 1);
+    // Then the late-report wait's question, which gives up cycle 10 on No.
+    f.script.Expect_Question(Wait_Question(10, f.plant.dir.Path(Report(10)), "serial too long"), false, Icon_Exclamation);
+    now_ms = 120'000;
+    f.Poll();
+    f.Poll();
+    EXPECT_EQ(f.Register(3269), 10);
+    EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+    EXPECT_TRUE(f.script.Done());
 }
 
 }  // namespace qd_cycle_rule_test
