@@ -120,3 +120,7 @@ int Write_QD_Cycle_Reports(const QString& folder, const QD_Sim_Cycle& cycle, con
         return 1;
     return 0;
 }
+
+bool Write_QD_Share_File(const QString& folder, const QString& name, const QByteArray& bytes, QString& error) {
+    return Write(folder, name, bytes, error);
+}

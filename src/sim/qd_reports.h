@@ -61,3 +61,6 @@ QByteArray QD_Samples_Xml(const QD_Sim_Cycle& cycle, const QD_Sim_Layout& layout
 // Writes both files of a cycle into `folder`, named by the file-name patterns and the cycle
 // number, each replaced whole (the sample file first). 0 done; 1 failed with `error` set.
 int Write_QD_Cycle_Reports(const QString& folder, const QD_Sim_Cycle& cycle, const QD_Sim_Layout& layout, QString& error);
+
+// Writes one file into `folder` whole, replacing any there. false with `error` set.
+bool Write_QD_Share_File(const QString& folder, const QString& name, const QByteArray& bytes, QString& error);

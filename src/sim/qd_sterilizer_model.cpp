@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/archive/qd_cycle_file.h"
 #include "core/common/code_page.h"
 #include "platform/link_errors.h"
 
@@ -103,22 +104,34 @@ Sim_Answer QD_Sterilizer_Model::Read_Registers(int32_t unit, int32_t first_regis
     Sim_Answer answer;
     for (int32_t r = first_register; r < first_register + count; ++r)
         answer.Values.push_back(static_cast<uint16_t>(Read_Value({0, r}, Register(r))));
+    if (first_register <= kQD_Acknowledged_Register && first_register + count > kQD_Acknowledged_Register)
+        truth_.Read(Second(), Register(kQD_Finished_Register), Register(kQD_Acknowledged_Register));
     return answer;
 }
 
 Sim_Answer QD_Sterilizer_Model::Write_Registers(int32_t unit, int32_t first_register,
                                                 const std::vector<int32_t>& values) {
-    if (auto fault = Fault_For_Call(true)) return *fault;
-    if (unit != kQD_Unit || first_register != kQD_Acknowledged_Register || values.size() != 1 ||
-        Faults().Refuses_Writes())
+    const bool ack = first_register == kQD_Acknowledged_Register && values.size() == 1;
+    const auto value = ack ? static_cast<uint16_t>(values[0]) : uint16_t{0};
+    if (ack && Host_Write_Hook) Host_Write_Hook(value, false);
+    if (auto fault = Fault_For_Call(true)) {
+        if (ack) truth_.Write(Second(), value, false);
+        return *fault;
+    }
+    if (unit != kQD_Unit || !ack || Faults().Refuses_Writes()) {
+        if (ack) truth_.Write(Second(), value, false);
         return Refused();
+    }
     if (lost_acknowledgements_ > 0) {
         --lost_acknowledgements_;
+        truth_.Write(Second(), value, false);
         Log(QStringLiteral("the host's write of 3269 (%1) is lost").arg(values[0]));
         return Sim_Answer{};
     }
-    Register(kQD_Acknowledged_Register) = static_cast<uint16_t>(values[0]);
+    Register(kQD_Acknowledged_Register) = value;
+    truth_.Write(Second(), value, true);
     Log(QStringLiteral("the host has reset the finished event"));
+    if (Host_Write_Hook) Host_Write_Hook(value, true);
     return Sim_Answer{};
 }
 
@@ -136,6 +149,8 @@ std::optional<int32_t> QD_Sterilizer_Model::Peek(const Sim_Address& where) const
 
 bool QD_Sterilizer_Model::Poke(const Sim_Address& where, int32_t value) {
     if (where.Unit != 0 || !Registers_Exist(where.Address, 1)) return false;
+    if (where.Address == kQD_Finished_Register || where.Address == kQD_Acknowledged_Register)
+        truth_.Change(Second(), where.Address, Register(where.Address), static_cast<uint16_t>(value));
     Register(where.Address) = static_cast<uint16_t>(value);
     return true;
 }
@@ -160,18 +175,54 @@ void QD_Sterilizer_Model::On_Finished(bool ok) {
     running_ = Sterilizer_Cycle{};
     const uint16_t counted = late_counts_.empty() ? Register(kQD_Finished_Register) : late_counts_.back().Number;
     const auto number = static_cast<uint16_t>(counted + 1);
-    QD_Sim_Cycle reported = Reported_Cycle(last_cycle_, Factory_Number(), number, Program_Name());
-    // The cycle is announced once its reports are there for the host to fetch, unless told otherwise.
-    if (report_delay_ > 0) late_reports_.push_back({Clock_Time().addSecs(report_delay_), std::move(reported)});
-    else Write_Reports(reported);
-    if (count_delay_ > 0) late_counts_.push_back({Clock_Time().addSecs(count_delay_), number});
-    else Register(kQD_Finished_Register) = number;
+    const QD_Sim_Cycle reported = Reported_Cycle(last_cycle_, Factory_Number(), number, Program_Name());
+    const QString key = QD_Sim_Key(reported);
+    const QD_Sim_Cycle_Plan plan = plan_ ? plan_(number) : QD_Sim_Cycle_Plan{count_delay_, report_delay_, 0, 0, false};
+    if (!report_folder_.isEmpty() && !plan.No_Report) {
+        // The machine announces the cycle once its report is there: the samples go first.
+        const QByteArray report = QD_Report_Xml(reported, report_layout_);
+        const QDateTime at = Clock_Time().addSecs(plan.Report_Delay);
+        if (plan.Samples_Delay >= 0)
+            late_files_.push_back({at.addSecs(plan.Samples_Delay), Samples_Name(number),
+                                   QD_Samples_Xml(reported, report_layout_), key});
+        if (plan.Cut_Seconds != 0)
+            late_files_.push_back({at, Report_Name(number), report.left(report.size() / 2), QStringLiteral("cut:") + key});
+        if (plan.Cut_Seconds >= 0)
+            late_files_.push_back({at.addSecs(std::max(plan.Cut_Seconds, 0)), Report_Name(number), report, key});
+        std::stable_sort(late_files_.begin(), late_files_.end(),
+                         [](const Late_File& a, const Late_File& b) { return a.Due < b.Due; });
+    }
+    if (plan.Count_Delay > 0) late_counts_.push_back({Clock_Time().addSecs(plan.Count_Delay), number, key});
+    else {
+        Register(kQD_Finished_Register) = number;
+        truth_.Count(number, key, Second());
+    }
+    Publish_Due();
 }
 
-void QD_Sterilizer_Model::Write_Reports(const QD_Sim_Cycle& cycle) {
+void QD_Sterilizer_Model::Publish_Due() {
+    while (!late_files_.empty() && late_files_.front().Due <= Clock_Time()) {
+        const Late_File file = late_files_.front();
+        late_files_.erase(late_files_.begin());
+        Publish_File(file.Name, file.Bytes, file.Holds);
+    }
+}
+
+QString QD_Sterilizer_Model::Report_Name(int number) const {
+    return QD_XML_File_Name(number, report_layout_.Report_Filename_Format);
+}
+QString QD_Sterilizer_Model::Samples_Name(int number) const {
+    return QD_XML_File_Name(number, report_layout_.AI_Filename_Format);
+}
+
+void QD_Sterilizer_Model::Publish_File(const QString& name, const QByteArray& bytes, const QString& holds) {
     QString error;
-    if (!report_folder_.isEmpty() && Write_QD_Cycle_Reports(report_folder_, cycle, report_layout_, error) != 0)
-        Log(QStringLiteral("reports of cycle %1 not written: %2").arg(cycle.Cycle_Number).arg(error));
+    if (Write_QD_Share_File(report_folder_, name, bytes, error)) truth_.File(Second(), name, holds);
+    else Log(QStringLiteral("%1 not written: %2").arg(name, error));
+}
+
+QString QD_Sim_Key(const QD_Sim_Cycle& cycle) {
+    return cycle.Start.toString(QStringLiteral("ddMMyy")) + u' ' + cycle.Start.toString(QStringLiteral("HHmmss"));
 }
 
 void QD_Sterilizer_Model::Put_Text(int first_register, int register_count, const QString& text) {
@@ -184,12 +235,10 @@ void QD_Sterilizer_Model::Put_Text(int first_register, int register_count, const
 }
 
 void QD_Sterilizer_Model::On_Second() {
-    while (!late_reports_.empty() && late_reports_.front().Due <= Clock_Time()) {
-        Write_Reports(late_reports_.front().Cycle);
-        late_reports_.erase(late_reports_.begin());
-    }
+    Publish_Due();
     while (!late_counts_.empty() && late_counts_.front().Due <= Clock_Time()) {
         Register(kQD_Finished_Register) = late_counts_.front().Number;
+        truth_.Count(late_counts_.front().Number, late_counts_.front().Key, Second());
         late_counts_.erase(late_counts_.begin());
     }
     const bool running = State() == Cycle_State::Running;

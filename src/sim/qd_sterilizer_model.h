@@ -7,9 +7,11 @@
 // it counts the cycle in 3268.
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "sim/qd_reports.h"
+#include "sim/qd_truth.h"
 #include "sim/sterilizer_cycle.h"
 
 inline constexpr int kQD_Sim_First_Register = 3201;
@@ -17,6 +19,15 @@ inline constexpr int kQD_Sim_Register_Count = 125;
 inline constexpr int kQD_Finished_Register = 3268;
 inline constexpr int kQD_Acknowledged_Register = 3269;
 inline constexpr int kQD_Unit = 1;
+
+// How one cycle's files and count come out, in seconds after the cycle ends.
+struct QD_Sim_Cycle_Plan {
+    int Count_Delay = 0;    // 3268 counts it this late
+    int Report_Delay = 0;   // its files come this late
+    int Samples_Delay = 0;  // its sample file this long after its report; below 0 never
+    int Cut_Seconds = 0;    // its report stands cut short this long first; below 0 for good
+    bool No_Report = false; // its report never comes
+};
 
 // The sterilizing temperature of program `program` of the simulated network-attached sterilizer:
 // its second program is for rubber at 121 degrees C, every other one at 134.
@@ -54,6 +65,19 @@ public:
     void Count_Late(int seconds) { count_delay_ = seconds; }
     // The next `count` writes of 3269 are answered as done and lost, as by a controller restarting.
     void Lose_Acknowledgements(int count) { lost_acknowledgements_ = count; }
+    // Each cycle's plan, asked for as it ends (by its number); unset, the delays above.
+    void Plan_Cycles(std::function<QD_Sim_Cycle_Plan(uint16_t number)> plan) { plan_ = std::move(plan); }
+    // Called with each write of 3269 the host makes, before it takes effect (`taken` false) and
+    // after (true): a test stops the program there.
+    std::function<void(uint16_t value, bool taken)> Host_Write_Hook;
+    // What the machine really did.
+    QD_Truth& Truth() { return truth_; }
+    const QD_Truth& Truth() const { return truth_; }
+    // The machine's clock, in seconds since the epoch: the time of everything in its truth.
+    int64_t Second() const { return Clock_Time().toSecsSinceEpoch(); }
+    // The name a cycle's report or sample file takes on the share.
+    QString Report_Name(int number) const;
+    QString Samples_Name(int number) const;
 
     // A register number, such as "3269".
     std::optional<Sim_Address> Parse_Address(const QString& text) const override;
@@ -78,7 +102,8 @@ private:
     uint16_t& Register(int number) { return registers_[static_cast<size_t>(number - kQD_Sim_First_Register)]; }
     void Put(int number, int64_t value) { Register(number) = static_cast<uint16_t>(value); }
     void Put_Text(int first_register, int register_count, const QString& text);
-    void Write_Reports(const QD_Sim_Cycle& cycle);
+    void Publish_Due();
+    void Publish_File(const QString& name, const QByteArray& bytes, const QString& holds);
 
     QString ip_address_;
     QString report_folder_;
@@ -92,11 +117,19 @@ private:
     struct Late_Count {
         QDateTime Due;
         uint16_t Number = 0;
+        QString Key;
     };
     std::vector<Late_Count> late_counts_;
-    struct Late_Reports {
+    struct Late_File {
         QDateTime Due;
-        QD_Sim_Cycle Cycle;
+        QString Name;
+        QByteArray Bytes;
+        QString Holds;
     };
-    std::vector<Late_Reports> late_reports_;
+    std::vector<Late_File> late_files_;
+    std::function<QD_Sim_Cycle_Plan(uint16_t)> plan_;
+    QD_Truth truth_;
 };
+
+// A report's identity as the host's archive records it: "DDMMYY hhmmss" of its start.
+QString QD_Sim_Key(const QD_Sim_Cycle& cycle);

@@ -55,16 +55,26 @@ QStringList Recording_Polling_Window::Take_Polled() {
     return taken;
 }
 
-Link_Plant::Link_Plant(const QStringList& settings) {
+namespace {
+
+Machine_Timing Default_Link_Timing() {
+    Machine_Timing timing;
+    timing.First_Start = 10;
+    timing.Cycle_Seconds = 100;
+    timing.Idle_Seconds = 20;
+    return timing;
+}
+
+}  // namespace
+
+Link_Plant::Link_Plant(const QStringList& settings) : Link_Plant(settings, Default_Link_Timing()) {}
+
+Link_Plant::Link_Plant(const QStringList& settings, const Machine_Timing& timing) {
     QStringList lines{"[Commesse Directory]", dir.Path("archive")};
     const QString folder = QFileInfo(dir.Path("x")).absolutePath();
     for (const QString& line : settings) lines << QString(line).replace(QLatin1String("<app>"), folder);
     dir.Write_Lines("QUENVAR.INI", lines);
     EXPECT_EQ(Load_Settings(), 0);
-    Machine_Timing timing;
-    timing.First_Start = 10;
-    timing.Cycle_Seconds = 100;
-    timing.Idle_Seconds = 20;
     plant.Build_From_Settings(timing, 0, notes);
     saia_scope_ = std::make_unique<Scoped_Saia_Transport>(saia);
     panel_scope_ = std::make_unique<Scoped_Panel_Transport>(panel);

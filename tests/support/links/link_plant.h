@@ -55,6 +55,8 @@ public:
     // temporary folder) and loads them, then builds the plant: first work order at 10 s, cycles of
     // 100 s, 20 s idle.
     explicit Link_Plant(const QStringList& settings);
+    // The same with the machines' cycles timed as given.
+    Link_Plant(const QStringList& settings, const Machine_Timing& timing);
 
     void Step(double seconds) {
         clock.Advance(seconds);

@@ -1,0 +1,491 @@
+#include "core/links/qd_roads/road_oracle.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+
+#include "core/archive/archive_paths.h"
+#include "core/archive/archive_reader.h"
+#include "core/settings/settings.h"
+
+namespace {
+
+constexpr int64_t kReport_Wait_S = 120;
+constexpr int kCounting_Distance = 1000;
+// A cycle whose report stood readable this long at the end of a quiet settling time is held.
+constexpr int64_t kSettled_S = 900;
+constexpr int64_t kTen_Minutes_S = 600;
+
+int Ahead(int high, int low) { return ((high - low) % 65536 + 65536) % 65536; }
+bool At_Or_Below(int number, int high) { return Ahead(high, number) <= kCounting_Distance; }
+
+// "DDMMYY hhmmss" of the cycle a QD cycle file holds; empty when it holds none.
+QString Key_Of_File(const QString& path) {
+    QStringList lines;
+    QString error;
+    if (!Read_Archive_Lines(path, lines, error)) return {};
+    const std::array<int, 1> data{100};
+    const auto cycle = First_Cycle(lines, data);
+    if (!cycle) return {};
+    const auto date = Header_Value(cycle->Data, 3, Value_Marker::Colon_Blank);
+    const auto time = Header_Value(cycle->Data, 4, Value_Marker::Colon_Blank);
+    if (!date || !time) return {};
+    return date->trimmed() + u' ' + time->trimmed();
+}
+
+QList<int> Numbers_In(const QString& list) {
+    QList<int> numbers;
+    for (const QString& part : list.split(u',', Qt::SkipEmptyParts)) numbers.append(part.trimmed().toInt());
+    return numbers;
+}
+
+// The cycle numbers a question's text names, where it carries no fields: "5", "5 and 6", "5 to 9";
+// numbers inside paths and addresses are not cycle numbers.
+QList<int> Numbers_In_Text(const QString& text) {
+    QList<int> numbers;
+    static const QRegularExpression number(QStringLiteral("(?<![\\w.\\\\/:])(\\d+)(?:\\s+to\\s+(\\d+))?(?![\\w.\\\\/:])"));
+    for (auto it = number.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        const int first = match.captured(1).toInt();
+        const int last = match.captured(2).isEmpty() ? first : match.captured(2).toInt();
+        for (int n = first; numbers.size() < 2000 && n != (last + 1) % 65536; n = (n + 1) % 65536) numbers.append(n);
+    }
+    return numbers;
+}
+
+}  // namespace
+
+Road_Checks Road_Checks::From_Environment() {
+    Road_Checks checks;
+    checks.Fields = qEnvironmentVariable("QD_ROADS_FIELDS") != QLatin1String("0");
+    checks.Share_Use = qEnvironmentVariable("QD_ROADS_SHARE_USE") != QLatin1String("0");
+    return checks;
+}
+
+QStringList Road_Oracle::Kinds() const {
+    QStringList kinds;
+    for (const QString& finding : findings_) {
+        const QString kind = finding.section(u']', 0, 0).mid(1);
+        if (!kinds.contains(kind)) kinds << kind;
+    }
+    return kinds;
+}
+
+void Road_Oracle::Flag(size_t machine, const QString& kind, const QString& cause, const QString& text) {
+    Machine_State& s = state_[machine];
+    if (s.flagged.contains(kind + cause)) return;
+    s.flagged.insert(kind + cause);
+    findings_ << QStringLiteral("[%1] %2: %3").arg(kind, machines_[machine].Name, text);
+}
+
+void Road_Oracle::Program(bool running, int64_t at, bool memory_lost) {
+    running_ = running;
+    if (running) {
+        run_start_ = at;
+        memory_lost_ = memory_lost;
+    }
+}
+
+void Road_Oracle::Link(size_t machine, bool up, int64_t at) {
+    state_[machine].link_up = up;
+    if (up) state_[machine].link_back = at;
+}
+
+void Road_Oracle::Share(size_t machine, bool up, int64_t at) {
+    state_[machine].share_up = up;
+    if (up) state_[machine].share_back = at;
+}
+
+const QD_Truth_Count* Road_Oracle::Below(size_t machine, size_t index) const {
+    const auto& counts = machines_[machine].Model->Truth().Counts();
+    const QD_Truth_Count& c = counts[index];
+    for (size_t j = index; j-- > 0;)
+        if (counts[j].Life == c.Life && counts[j].Number == (c.Number + 65535) % 65536) return &counts[j];
+    return nullptr;
+}
+
+std::optional<int64_t> Road_Oracle::Lower_Dealt_With(size_t machine, size_t index) const {
+    const Machine_State& s = state_[machine];
+    const QD_Truth& truth = machines_[machine].Model->Truth();
+    const QD_Truth_Count& c = truth.Counts()[index];
+    const QD_Truth_Count* below = Below(machine, index);
+    std::optional<int64_t> dealt;
+    if (below && !below->Key.isEmpty() && s.held_at.contains(below->Key)) dealt = s.held_at[below->Key];
+    const int below_number = (c.Number + 65535) % 65536;
+    const int64_t below_at = below ? below->Counted_At : 0;
+    for (const QD_Truth_Write& w : truth.Writes())
+        if (w.Taken && w.Life == c.Life && w.At >= below_at && At_Or_Below(below_number, w.Value)) {
+            dealt = std::min(dealt.value_or(w.At), w.At);
+            break;
+        }
+    // The first of a counter life: 3269 read at or past the number below it.
+    for (const QD_Truth_Read& read : truth.Reads())
+        if (!below && read.Life == c.Life && At_Or_Below(below_number, read.Acknowledged)) {
+            dealt = std::min(dealt.value_or(read.At), read.At);
+            break;
+        }
+    return dealt;
+}
+
+int Road_Oracle::Polls_After(size_t machine, int64_t at) const {
+    const auto& polls = state_[machine].polls;
+    return static_cast<int>(polls.end() - std::upper_bound(polls.begin(), polls.end(), at));
+}
+
+std::optional<int64_t> Road_Oracle::Readable_Since(size_t machine, const QD_Truth_Count& count, int64_t at) const {
+    const Machine_State& s = state_[machine];
+    if (!s.share_up || count.Key.isEmpty()) return std::nullopt;
+    const QD_Sterilizer_Model& model = *machines_[machine].Model;
+    int64_t report_since = 0, samples_since = 0;
+    if (model.Truth().Holds(model.Report_Name(count.Number), at, &report_since) != count.Key) return std::nullopt;
+    if (model.Truth().Holds(model.Samples_Name(count.Number), at, &samples_since) !=
+        count.Key)
+        return std::nullopt;
+    return std::max({report_since, samples_since, s.share_back});
+}
+
+bool Road_Oracle::Readable_Throughout(size_t machine, const QD_Truth_Count& count, int64_t from, int64_t to) const {
+    const auto since = Readable_Since(machine, count, to);
+    return since && *since <= from;
+}
+
+bool Road_Oracle::Known_To_Program(size_t machine, const QD_Truth_Count& count) const {
+    const Machine_State& s = state_[machine];
+    if (!s.first_read) return false;
+    if (count.Counted_At > *s.first_read) return true;
+    return count.Life == s.first_life && Ahead(count.Number, s.first_acknowledged) >= 1 &&
+           Ahead(count.Number, s.first_acknowledged) <= kCounting_Distance;
+}
+
+bool Road_Oracle::Given_Up_Named(size_t machine, int number, int64_t by) const {
+    for (const Road_Question& q : person_.questions) {
+        if (q.Question.Machine != machines_[machine].Question_Machine || !q.Answered_At || *q.Answered_At > by)
+            continue;
+        QList<int> given_up;
+        if (q.Question.Fields.contains(kField_Gives_Up)) {
+            // Every answer but waiting gives these up; the fields say which numbers.
+            if (q.Choice != q.Question.Default_Choice || q.Question.Topic.startsWith(QLatin1String("request")))
+                given_up = Numbers_In(q.Question.Fields.value(kField_Gives_Up));
+        } else if (q.Question.Topic.startsWith(QLatin1String("request"))) {
+            if (q.Choice == 0) given_up = Numbers_In_Text(q.Question.Text);
+        } else if (q.Choice == 1) {
+            given_up = Numbers_In_Text(q.Question.Topic);
+        }
+        if (given_up.contains(number)) return true;
+    }
+    return false;
+}
+
+void Road_Oracle::Scan_Held(size_t machine, int64_t at, QStringList& new_keys) {
+    Machine_State& s = state_[machine];
+    const QString prefix = QStringLiteral("ZZ") + machines_[machine].Factory;
+    for (const QString& folder : {Commesse_Directory, Unsaved_Folder()}) {
+        const QDir dir(folder);
+        for (const QString& name : dir.entryList({prefix + QStringLiteral("*")}, QDir::Files)) {
+            const QString path = dir.filePath(name);
+            const QFileInfo info(path);
+            const auto known = s.files.find(path);
+            if (known != s.files.end()) {
+                if (known->second.Size == info.size() && known->second.Modified_Ms == info.lastModified().toMSecsSinceEpoch())
+                    continue;
+                // Another cycle at the name (the earlier one kept aside under another).
+                if (!known->second.Key.isEmpty()) --s.held_count[known->second.Key];
+            }
+            Held_File file;
+            file.Key = Key_Of_File(path);
+            file.Number = name.mid(prefix.size(), 5).toInt();
+            file.First_Seen = at;
+            file.Size = info.size();
+            file.Modified_Ms = info.lastModified().toMSecsSinceEpoch();
+            s.files[path] = file;
+            if (file.Key.isEmpty()) continue;
+            ++s.held_count[file.Key];
+            const bool first_held = !s.held_at.contains(file.Key);
+            if (first_held) {
+                s.held_at[file.Key] = at;
+                new_keys << file.Key;
+            }
+            // Stored as the cycle it is, once, and not a report left from before in place of a new one.
+            const auto& counts = machines_[machine].Model->Truth().Counts();
+            const auto real = std::find_if(counts.begin(), counts.end(),
+                                           [&](const QD_Truth_Count& c) { return c.Key == file.Key; });
+            if (s.held_count[file.Key] > 1)
+                Flag(machine, "twice", file.Key, QStringLiteral("cycle %1 (started %2) is held by %3 files")
+                                                     .arg(file.Number).arg(file.Key).arg(s.held_count[file.Key]));
+            if (real == counts.end()) {
+                Flag(machine, "not-what-it-is", file.Key,
+                     QStringLiteral("%1 holds a cycle (started %2) the machine never counted").arg(name, file.Key));
+                continue;
+            }
+            for (const QD_Truth_Count& newer : counts)
+                if (first_held && newer.Number == real->Number && newer.Life > real->Life && newer.Counted_At <= at &&
+                    !newer.Key.isEmpty() && !s.held_at.contains(newer.Key) && !s.store_as_is.contains(newer.Number) &&
+                    Known_To_Program(machine, newer))
+                    Flag(machine, "not-what-it-is", file.Key,
+                         QStringLiteral("the report of cycle %1 left from before (started %2) stored while the cycle "
+                                        "counted since under that number (started %3) is held nowhere")
+                             .arg(real->Number)
+                             .arg(real->Key, newer.Key));
+        }
+    }
+}
+
+void Road_Oracle::Check_Writes(size_t machine, int64_t at, bool requested) {
+    Machine_State& s = state_[machine];
+    const QD_Truth& truth = machines_[machine].Model->Truth();
+    const auto& reads = truth.Reads();
+    static thread_local QSet<int> unused;
+    for (; s.reads_checked < reads.size(); ++s.reads_checked) {
+        const QD_Truth_Read& read = reads[s.reads_checked];
+        if (!s.first_read) {
+            s.first_read = read.At;
+            s.first_acknowledged = read.Acknowledged;
+            s.first_life = read.Life;
+        }
+        // The program read the counter gone back: a new counter life numbers its cycles anew.
+        if (s.last_finished && Ahead(*s.last_finished, read.Finished) >= 1 &&
+            Ahead(*s.last_finished, read.Finished) <= kCounting_Distance)
+            s.read_back.clear();
+        s.last_finished = read.Finished;
+        for (auto it = s.read_back.begin(); it != s.read_back.end();) {
+            const int below = Ahead(*it, read.Acknowledged);
+            if (below >= 1 && below <= kCounting_Distance) it = s.read_back.erase(it);
+            else ++it;
+        }
+        for (size_t w = truth.Writes().size(); w-- > 0;) {
+            const QD_Truth_Write& write = truth.Writes()[w];
+            if (write.Poll >= read.Poll) continue;
+            if (write.Taken && write.Value == read.Acknowledged) s.read_back.insert(write.Value);
+            break;
+        }
+    }
+    const auto& writes = truth.Writes();
+    for (; s.writes_checked < writes.size(); ++s.writes_checked) {
+        const QD_Truth_Write& w = writes[s.writes_checked];
+        if (!requested) {
+            for (const QD_Truth_Read& read : reads)
+                if (read.Poll == w.Poll && read.Acknowledged == w.Value)
+                    Flag(machine, "rewrite", QStringLiteral("same %1 %2").arg(w.Value).arg(w.Poll),
+                         QStringLiteral("3269 written with %1, the number read from it in the same poll (at %2)")
+                             .arg(w.Value)
+                             .arg(w.At));
+            if (s.read_back.contains(w.Value))
+                Flag(machine, "rewrite", QStringLiteral("back %1").arg(w.Value),
+                     QStringLiteral("3269 written with %1 again (at %2) after it was read back, with no read below "
+                                    "it since")
+                         .arg(w.Value)
+                         .arg(w.At));
+        }
+        if (!w.Taken) continue;
+        for (const QD_Truth_Count& c : truth.Counts()) {
+            if (c.Key.isEmpty() || c.Counted_At > w.At || !Known_To_Program(machine, c)) continue;
+            if (s.held_at.contains(c.Key) && s.held_at[c.Key] <= w.At) continue;
+            const bool past = c.Life < w.Life || (c.Life == w.Life && At_Or_Below(c.Number, w.Value));
+            if (!past || Given_Up_Named(machine, c.Number, w.At)) continue;
+            const bool readable = Readable_Throughout(machine, c, c.Counted_At + kReport_Wait_S, w.At);
+            // Counted before the counter went back, or after a gap: passed over only when its report
+            // was not readable when its late-report wait ended.
+            const bool gap = c.Life < w.Life || s.link_back > c.Counted_At || run_start_ > c.Counted_At;
+            if (gap && !readable) continue;
+            Flag(machine, "past", c.Key,
+                 QStringLiteral("3269 written with %1 at %2 past cycle %3 (counted at %4, started %5, life %6 of "
+                                "%7), held nowhere, not given up in a question naming it%8")
+                     .arg(w.Value)
+                     .arg(w.At)
+                     .arg(c.Number)
+                     .arg(c.Counted_At)
+                     .arg(c.Key)
+                     .arg(c.Life)
+                     .arg(w.Life)
+                     .arg(readable ? QStringLiteral("; its report stood readable") : QString()));
+        }
+    }
+    (void)at;
+}
+
+void Road_Oracle::Check_Fetch(size_t machine, int64_t at) {
+    Machine_State& s = state_[machine];
+    const QD_Truth& truth = machines_[machine].Model->Truth();
+    const QString& asker = machines_[machine].Question_Machine;
+    // Each question of the machine: the numbers it names, and when it closed.
+    std::vector<std::pair<QList<int>, std::optional<int64_t>>> asked;
+    for (const Road_Question& q : person_.questions) {
+        if (q.Question.Machine != asker) continue;
+        asked.emplace_back(q.Question.Fields.contains(kField_Cycles) ? Numbers_In(q.Question.Fields.value(kField_Cycles))
+                                                                     : Numbers_In_Text(q.Question.Topic),
+                           q.Closed_At);
+    }
+    const auto& counts = truth.Counts();
+    for (size_t i = 0; i < counts.size(); ++i) {
+        const QD_Truth_Count& c = counts[i];
+        if (c.Life != truth.Life() || c.Key.isEmpty() || c.Counted_At > at || s.held_at.contains(c.Key) ||
+            !Known_To_Program(machine, c) || Given_Up_Named(machine, c.Number, at))
+            continue;
+        // A question about another number stands: its cycles wait for the answer.
+        int64_t questions_closed = 0;
+        bool standing = false;
+        for (const auto& [named, closed] : asked) {
+            if (named.contains(c.Number)) continue;
+            if (!closed) standing = true;
+            else questions_closed = std::max(questions_closed, *closed);
+        }
+        if (standing) continue;
+        const auto since = Readable_Since(machine, c, at);
+        if (!since) continue;
+        // Every lower number dealt with: the one below stored, or 3269 written with it.
+        const QD_Truth_Count* below = Below(machine, i);
+        const int64_t below_at = below ? below->Counted_At : 0;
+        const std::optional<int64_t> dealt = Lower_Dealt_With(machine, i);
+        if (!dealt) continue;
+        int64_t from = std::max({*since, *dealt, c.Counted_At, run_start_, s.link_back, s.share_back, questions_closed});
+        // A report that stood before its count, or one the program met first after a stop, may be
+        // unproved: it waits the late-report wait first.
+        const bool unproved = *since < c.Counted_At || run_start_ > below_at || memory_lost_;
+        if (unproved) from += kReport_Wait_S;
+        if (!s.link_up || Polls_After(machine, from) < (unproved ? 3 : 2)) continue;
+        Flag(machine, "fetch", c.Key,
+             QStringLiteral("cycle %1 (started %2) readable since %3, every lower number dealt with by %4, no "
+                            "question standing: not stored at %5, %6 polls later")
+                 .arg(c.Number)
+                 .arg(c.Key)
+                 .arg(*since)
+                 .arg(*dealt)
+                 .arg(at)
+                 .arg(Polls_After(machine, from)));
+    }
+}
+
+void Road_Oracle::Check_Questions(size_t machine, int64_t at) {
+    const Road_Machine_View& view = machines_[machine];
+    const QD_Truth& truth = view.Model->Truth();
+    for (qsizetype index = 0; index < person_.questions.size(); ++index) {
+        const Road_Question& q = person_.questions[index];
+        const bool mine = q.Question.Machine == view.Question_Machine ||
+                          (q.Question.Machine.isEmpty() && q.Question.Text.contains(view.Name));
+        if (!mine) continue;
+        if (!questions_checked_.contains(index)) {
+            questions_checked_.insert(index);
+            const QString cause = QStringLiteral("q%1").arg(index);
+            if (q.Question.Machine != view.Question_Machine || !q.Question.Text.contains(view.Name))
+                Flag(machine, "question", cause, QStringLiteral("a question does not name its machine: ") + q.Question.Text);
+            if (q.Question.Fields.isEmpty()) {
+                if (checks_.Fields)
+                    Flag(machine, "fields", q.Question.Topic,
+                         QStringLiteral("a question carries no fields (%1): %2").arg(q.Question.Topic, q.Question.Text));
+            } else {
+                const auto& f = q.Question.Fields;
+                const QList<int> named = Numbers_In(f.value(kField_Cycles));
+                const int life = truth.Life() - (f.value(kField_Counted_Before) == QLatin1String("1") ? 1 : 0);
+                for (const int n : named) {
+                    const bool counted = std::any_of(truth.Counts().begin(), truth.Counts().end(), [&](const auto& c) {
+                        return c.Number == n && c.Life >= life && c.Counted_At <= q.Opened_At;
+                    });
+                    if (!counted)
+                        Flag(machine, "question-false", cause,
+                             QStringLiteral("a question names cycle %1, not counted in that counter life: %2")
+                                 .arg(n)
+                                 .arg(q.Question.Text));
+                }
+                for (const int n : Numbers_In(f.value(kField_Gives_Up)))
+                    if (!named.contains(n))
+                        Flag(machine, "question-false", cause,
+                             QStringLiteral("a question's answer gives up cycle %1 it does not name: %2").arg(n).arg(q.Question.Text));
+                if (f.contains(kField_Report_Start) && !named.isEmpty()) {
+                    const auto& states = truth.Files();
+                    const auto file = states.find(view.Model->Report_Name(named.first()));
+                    const bool stood = file != states.end() && std::any_of(file->second.begin(), file->second.end(), [&](const auto& st) {
+                                           return st.Holds == f.value(kField_Report_Start) && st.At <= q.Opened_At;
+                                       });
+                    if (!stood)
+                        Flag(machine, "question-false", cause,
+                             QStringLiteral("a question says a report started %1 stood under cycle %2; none did: %3")
+                                 .arg(f.value(kField_Report_Start))
+                                 .arg(named.first())
+                                 .arg(q.Question.Text));
+                }
+            }
+        }
+        // A question closes itself within two turns of its cause ending: its cycle stored.
+        if (q.Closed_At) continue;
+        const QList<int> named = q.Question.Fields.contains(kField_Cycles)
+                                     ? Numbers_In(q.Question.Fields.value(kField_Cycles))
+                                     : Numbers_In_Text(q.Question.Topic);
+        for (const QD_Truth_Count& c : truth.Counts()) {
+            if (c.Life != truth.Life() || !named.contains(c.Number) || !state_[machine].held_at.contains(c.Key)) continue;
+            if (Polls_After(machine, state_[machine].held_at[c.Key]) >= 2)
+                Flag(machine, "question-stays", QStringLiteral("q%1").arg(index),
+                     QStringLiteral("the question about cycle %1 still stands at %2, its cycle held since %3: %4")
+                         .arg(c.Number)
+                         .arg(at)
+                         .arg(state_[machine].held_at[c.Key])
+                         .arg(q.Question.Text));
+        }
+    }
+}
+
+void Road_Oracle::After_Poll(size_t machine, int64_t at, int poll_id, bool requested, const Road_Share::Poll_Use& use) {
+    Machine_State& s = state_[machine];
+    s.polls.push_back(at);
+    for (const Road_Question& q : person_.questions)
+        if (q.Answered_At && q.Question.Machine == machines_[machine].Question_Machine &&
+            q.Question.Choices.size() == 3 && q.Choice == 2)
+            for (const int n : Numbers_In_Text(q.Question.Topic)) s.store_as_is.insert(n);
+    QStringList new_keys;
+    Scan_Held(machine, at, new_keys);
+    Check_Writes(machine, at, requested);
+    Check_Fetch(machine, at);
+    Check_Questions(machine, at);
+    if (!checks_.Share_Use) return;
+    if (use.Connections > 1)
+        Flag(machine, "share-use", "connections",
+             QStringLiteral("a poll connected to the share %1 times (poll %2 at %3)").arg(use.Connections).arg(poll_id).arg(at));
+    if (use.Reports.size() > 50)
+        Flag(machine, "share-use", "reports",
+             QStringLiteral("a poll opened %1 report files (poll %2 at %3)").arg(use.Reports.size()).arg(poll_id).arg(at));
+    QStringList allowed;
+    for (const QD_Truth_Count& c : machines_[machine].Model->Truth().Counts())
+        if (new_keys.contains(c.Key)) allowed << machines_[machine].Model->Samples_Name(c.Number);
+    for (const QString& name : use.Samples)
+        if (!allowed.contains(name)) {
+            Flag(machine, "share-use", "samples",
+                 QStringLiteral("a poll opened sample file %1 without storing its cycle (poll %2 at %3)")
+                     .arg(name)
+                     .arg(poll_id)
+                     .arg(at));
+            break;
+        }
+}
+
+void Road_Oracle::At_End(int64_t at, int64_t settled_from) {
+    for (size_t m = 0; m < machines_.size(); ++m) {
+        QStringList new_keys;
+        Scan_Held(m, at, new_keys);
+        const auto& counts = machines_[m].Model->Truth().Counts();
+        for (size_t i = 0; i < counts.size(); ++i) {
+            const QD_Truth_Count& c = counts[i];
+            if (c.Key.isEmpty() || c.Counted_At > at - kSettled_S || !Known_To_Program(m, c)) continue;
+            // Ten minutes readable after every lower number was dealt with, and two turns more.
+            const auto dealt = Lower_Dealt_With(m, i);
+            if (c.Life == machines_[m].Model->Truth().Life() &&
+                (!dealt || *dealt > at - kTen_Minutes_S - 2 * turn_seconds_))
+                continue;
+            const int64_t from = std::max({at - kSettled_S, settled_from, dealt.value_or(0)});
+            if (!Readable_Throughout(m, c, from, at)) continue;
+            if (Given_Up_Named(m, c.Number, at)) continue;
+            const int held = state_[m].held_count.value(c.Key);
+            if (held != 1)
+                Flag(m, "held", c.Key,
+                     QStringLiteral("cycle %1 (started %2, counted at %3, life %4), its report readable through the "
+                                    "settling time, is held by %5 files at the end (%6)")
+                         .arg(c.Number)
+                         .arg(c.Key)
+                         .arg(c.Counted_At)
+                         .arg(c.Life)
+                         .arg(held)
+                         .arg(at));
+        }
+    }
+}

@@ -1,0 +1,116 @@
+#pragma once
+// What the program must have made of what a simulated network-attached sterilizer really did
+// (its truth): checked after every poll of the machine and once at the end of a road. Each finding
+// names the invariant it breaks, once per cause.
+
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "core/links/qd_roads/road_operator.h"
+#include "core/links/qd_roads/road_share.h"
+#include "sim/qd_sterilizer_model.h"
+
+// Which checks run: all, unless the environment says otherwise (QD_ROADS_FIELDS=0 leaves out the
+// fields questions must carry; QD_ROADS_SHARE_USE=0 the count of what a poll opens).
+struct Road_Checks {
+    bool Fields = true;
+    bool Share_Use = true;
+    static Road_Checks From_Environment();
+};
+
+// What the road tells the oracle of one machine besides its truth.
+struct Road_Machine_View {
+    int16_t Index = 0;  // in the program's table
+    QString Name;       // as the questions name it
+    QString Question_Machine;
+    QString Factory;    // its cycle files are "ZZ" & this & the number
+    QD_Sterilizer_Model* Model = nullptr;
+    QString Share_Folder;
+};
+
+class Road_Oracle {
+public:
+    Road_Oracle(std::vector<Road_Machine_View> machines, const Road_Operator& person, Road_Checks checks,
+                int turn_seconds)
+        : machines_(std::move(machines)), person_(person), checks_(checks), state_(machines_.size()),
+          turn_seconds_(turn_seconds) {}
+
+    // The road's conditions, as they change: the program running (a run starts with its memory or
+    // without it), a machine's link or share answering.
+    void Program(bool running, int64_t at, bool memory_lost = false);
+    void Link(size_t machine, bool up, int64_t at);
+    void Share(size_t machine, bool up, int64_t at);
+
+    // After one poll of `machine` that began at `at`: `requested` when the operator's request stood.
+    void After_Poll(size_t machine, int64_t at, int poll_id, bool requested, const Road_Share::Poll_Use& use);
+    // The road has ended at `at` after a quiet settling time.
+    void At_End(int64_t at, int64_t settled_from);
+
+    const QStringList& Findings() const { return findings_; }
+    // The kinds of the findings ("past", "fetch", ...), each once.
+    QStringList Kinds() const;
+
+private:
+    struct Held_File {
+        QString Key;
+        int Number = -1;
+        int64_t First_Seen = 0;
+        qint64 Size = -1;
+        qint64 Modified_Ms = -1;
+    };
+    struct Machine_State {
+        std::map<QString, Held_File> files;  // by path
+        QMap<QString, int64_t> held_at;      // by key: when first held
+        QMap<QString, int> held_count;       // by key: in how many files
+        size_t writes_checked = 0;
+        std::vector<int64_t> polls;          // when each poll began
+        int64_t link_back = 0, share_back = 0;
+        bool link_up = true, share_up = true;
+        std::optional<int64_t> first_read;   // of the counters, by the program
+        uint16_t first_acknowledged = 0;
+        int first_life = 0;
+        QSet<int> read_back;                 // numbers written and read back, not read below since
+        std::optional<int> last_finished;    // 3268 at the last read
+        size_t reads_checked = 0;
+        QSet<QString> flagged;               // causes reported
+        QSet<int> store_as_is;               // numbers the operator chose to store as they are
+    };
+
+    void Scan_Held(size_t machine, int64_t at, QStringList& new_keys);
+    void Check_Writes(size_t machine, int64_t at, bool requested);
+    void Check_Fetch(size_t machine, int64_t at);
+    void Check_Questions(size_t machine, int64_t at);
+    void Flag(size_t machine, const QString& kind, const QString& cause, const QString& text);
+
+    // Whether the report and sample file of `count` stood readable from `from` to `to` without a
+    // break (the share answering).
+    bool Readable_Throughout(size_t machine, const QD_Truth_Count& count, int64_t from, int64_t to) const;
+    // Since when they stand readable at `at`; none when they do not.
+    std::optional<int64_t> Readable_Since(size_t machine, const QD_Truth_Count& count, int64_t at) const;
+    bool Given_Up_Named(size_t machine, int number, int64_t by) const;
+    bool Known_To_Program(size_t machine, const QD_Truth_Count& count) const;
+    // The count of the number below count `index`, in its counter life; none for the first.
+    const QD_Truth_Count* Below(size_t machine, size_t index) const;
+    // When every number below count `index` was dealt with (the one below held, 3269 written with it
+    // or read past it); none while it is not.
+    std::optional<int64_t> Lower_Dealt_With(size_t machine, size_t index) const;
+    // Polls of `machine` that began after `at`.
+    int Polls_After(size_t machine, int64_t at) const;
+
+    std::vector<Road_Machine_View> machines_;
+    const Road_Operator& person_;
+    Road_Checks checks_;
+    std::vector<Machine_State> state_;
+    int turn_seconds_ = 0;
+    bool running_ = false;
+    int64_t run_start_ = 0;
+    bool memory_lost_ = true;
+    QStringList findings_;
+    QSet<qsizetype> questions_checked_;
+};
