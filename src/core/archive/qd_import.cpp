@@ -135,12 +135,14 @@ private:
     // The machine's folder for the report copies, made when missing (asking again while the operator
     // wants). Nothing, with `refused` set to the message, when it cannot be had.
     std::optional<QString> Copies_Folder(QString& refused);
-    // Reads the report quietly into report_bytes_; what could not be read, if anything.
-    std::optional<Unread> Read_Report(const QString& path);
+    // Reads a file of the share quietly; what could not be read, if anything. A report missing is
+    // told when `tell_missing` (Tell_Missing_Report).
+    std::optional<Unread> Read_File(const QString& path, QByteArray& bytes, bool tell_missing);
+    // The same, then parsed as a document that messages name by `url`.
+    std::optional<Unread> Read_Document(const QString& path, const QString& url, QByteArray& bytes,
+                                        Xml_Document& document, bool tell_missing);
     // A serial longer than a cycle's name takes is refused, with a log line, before anything is kept.
     bool Serial_Refused();
-    // Reads and parses both files quietly; what could not be read, if anything.
-    std::optional<Unread> Read_Files(const QString& report_url, const QString& samples_url, bool tell_missing);
     // Keeps the local copy of a share file (an older copy of other bytes is kept aside), asking
     // again while the operator wants; a copy that cannot be kept sets `copies_refused`.
     void Keep_Copy(const QString& share_path, const std::optional<QString>& local_path, const QByteArray& bytes,
@@ -189,7 +191,7 @@ std::optional<QString> Import::Copies_Folder(QString& refused) {
     return folder;
 }
 
-std::optional<Unread> Import::Read_Report(const QString& path) {
+std::optional<Unread> Import::Read_File(const QString& path, QByteArray& bytes, bool tell_missing) {
     const QString share_folder = QD_Share_Folder(machine_.IP_Address);
     {
         const Quiet_Link_Faults quiet;
@@ -198,10 +200,21 @@ std::optional<Unread> Import::Read_Report(const QString& path) {
             return Unread{QD_Report_Look::Unreadable, share_folder, failure, true};
     }
     QString error;
-    if (Read_Share_File(path, report_bytes_, error)) return std::nullopt;
+    if (Read_Share_File(path, bytes, error)) return std::nullopt;
+    // A file is known missing only in a folder that is there: a share folder of this computer that
+    // has gone is a share not reached.
     if (!Is_UNC_Path(share_folder) && !QFileInfo(share_folder).isDir())
         return Unread{QD_Report_Look::Unreadable, share_folder, error, true};
+    if (tell_missing && Is_Absent_Error(error)) Tell_Missing_Report(path, error);
     return Unread{Is_Absent_Error(error) ? QD_Report_Look::Absent : QD_Report_Look::Unreadable, path, error};
+}
+
+std::optional<Unread> Import::Read_Document(const QString& path, const QString& url, QByteArray& bytes,
+                                            Xml_Document& document, bool tell_missing) {
+    if (auto unread = Read_File(path, bytes, tell_missing)) return unread;
+    QString error;
+    if (!Active_Xml_Reader().Parse(bytes, url, document, error)) return Unread{QD_Report_Look::Cut, path, error};
+    return std::nullopt;
 }
 
 bool Import::Serial_Refused() {
@@ -215,31 +228,6 @@ bool Import::Serial_Refused() {
                                         .arg(report_.Serial.size())
                                         .arg(kQD_Most_Serial_Chars));
     return true;
-}
-
-std::optional<Unread> Import::Read_Files(const QString& report_url, const QString& samples_url, bool tell_missing) {
-    const QString share_folder = QD_Share_Folder(machine_.IP_Address);
-    {
-        const Quiet_Link_Faults quiet;
-        QString failure;
-        if (Connect_to_Network_Resource(share_folder, QD_Share_User, QD_Share_Password, &failure) != 0)
-            return Unread{QD_Report_Look::Unreadable, share_folder, failure, true};
-    }
-    QString error;
-    for (const auto& [path, bytes] : {std::pair{&share_report_, &report_bytes_}, std::pair{&share_samples_, &sample_bytes_}}) {
-        if (Read_Share_File(*path, *bytes, error)) continue;
-        // A file is known missing only in a folder that is there: a share folder of this computer
-        // that has gone is a share not reached.
-        if (!Is_UNC_Path(share_folder) && !QFileInfo(share_folder).isDir())
-            return Unread{QD_Report_Look::Unreadable, share_folder, error, true};
-        if (tell_missing && bytes == &report_bytes_ && Is_Absent_Error(error)) Tell_Missing_Report(*path, error);
-        return Unread{Is_Absent_Error(error) ? QD_Report_Look::Absent : QD_Report_Look::Unreadable, *path, error};
-    }
-    if (!Active_Xml_Reader().Parse(report_bytes_, report_url, report_document_, error))
-        return Unread{QD_Report_Look::Cut, share_report_, error};
-    if (!Active_Xml_Reader().Parse(sample_bytes_, samples_url, sample_document_, error))
-        return Unread{QD_Report_Look::Cut, share_samples_, error};
-    return std::nullopt;
 }
 
 void Import::Keep_Copy(const QString& share_path, const std::optional<QString>& local_path, const QByteArray& bytes,
@@ -415,13 +403,12 @@ QD_Report_Seen Import::Look() {
     if (!share_report) return seen;
     share_report_ = *share_report;
     // The report alone tells the cycle: no sample file is opened to look.
-    if (const auto unread = Read_Report(share_report_)) {
+    if (const auto unread = Read_Document(share_report_, share_report_, report_bytes_, report_document_, false)) {
         seen.Look = unread->Share ? QD_Report_Look::Share_Unreachable : unread->Look;
         return seen;
     }
     QString error;
-    if (!Active_Xml_Reader().Parse(report_bytes_, share_report_, report_document_, error) ||
-        !Read_QD_Report(report_document_, ReportData_Tag_Name, report_, error)) {
+    if (!Read_QD_Report(report_document_, ReportData_Tag_Name, report_, error)) {
         seen.Look = QD_Report_Look::Cut;
         return seen;
     }
@@ -457,11 +444,45 @@ int16_t Import::Run(QString& file_base_name) {
     // Messages name a document by its copy, or by the share file when no copy could be kept.
     const QString report_url = local_report.value_or(*share_report);
     const QString samples_url = local_samples.value_or(*share_samples);
-    // Nothing is kept of reports not readable yet: the whole ones are copied once they parse.
-    if (const auto unread = Read_Files(report_url, samples_url, true)) return *Not_Yet_Readable(*unread);
+    // Nothing is kept of reports not readable yet: the whole ones are copied once they parse. The
+    // report alone tells whether the cycle is new: the sample file is read only for a cycle stored.
+    if (const auto unread = Read_Document(share_report_, report_url, report_bytes_, report_document_, true))
+        return *Not_Yet_Readable(*unread);
+    QString error;
+    const bool report_read = Read_QD_Report(report_document_, ReportData_Tag_Name, report_, error);
     // Refused before anything is kept: a report that cannot be read.
-    if (QString ignored; Read_QD_Report(report_document_, ReportData_Tag_Name, report_, ignored) && Serial_Refused())
+    if (report_read && Serial_Refused())
         return *Not_Yet_Readable(Unread{QD_Report_Look::Unreadable, *share_report, QLatin1String(kSerial_Refused)});
+    const QString base_name = report_read ? QD_File_Base_Name(report_.Serial, report_.Cycle_Number) : QString();
+    const QD_Cycle_Identity identity{cycle_, base_name, report_.Start_Date, report_.Start_Time};
+    if (report_read) {
+        if (hooks_) hooks_->Read = identity;
+        // A cycle stored already: offered again, or an old report under the number of a new cycle.
+        const QList<Archive_Block> header{Section_Block(100, QD_Header_Lines(report_, machine_.IP_Address, base_name))};
+        if (const auto held = Find_Held_QD_Report(base_name, header)) {
+            if (hooks_ && hooks_->Offered_Again && hooks_->Offered_Again(identity)) {
+                Forget_Report_Wait();
+                file_base_name = base_name;
+                return Download_Already_Stored;
+            }
+            const auto waited =
+                Not_Yet_Readable(Unread{QD_Report_Look::Held, *share_report, Get_Text(686.5).arg(*held)}, &identity);
+            if (waited == Download_Already_Stored) file_base_name = base_name;
+            return waited.value_or(Download_Out_Of_Step);
+        }
+        // A report left from before under the number of the new cycle, or one not proved new: waited
+        // for as a late one.
+        const QD_Report_Standing standing = hooks_ && hooks_->Standing ? hooks_->Standing(identity) : QD_Report_Standing{};
+        if (standing.Is != QD_Report_Standing::New) {
+            Unread left{QD_Report_Look::Readable, *share_report, Get_Text(697.5).arg(QD_Start_Text(identity))};
+            left.Left_Over = standing.Is == QD_Report_Standing::Left_From_Before;
+            left.Unproved = standing.Is == QD_Report_Standing::Unproved;
+            left.Standing = standing;
+            if (const auto waited = Not_Yet_Readable(left, &identity)) return *waited;
+        }
+    }
+    if (const auto unread = Read_Document(share_samples_, samples_url, sample_bytes_, sample_document_, false))
+        return *Not_Yet_Readable(*unread);
 
     if (!waited_for) Open_Progress(kHeader_Steps);
     Step(3);
@@ -472,34 +493,7 @@ int16_t Import::Run(QString& file_base_name) {
     report_bytes_.clear();
     sample_bytes_.clear();
     Step();
-    QString error;
     if (!Build_Blocks(error)) return Fail(error);
-
-    // A cycle stored already: offered again, or an old report under the number of a new cycle.
-    const QD_Cycle_Identity identity{cycle_, base_name_, report_.Start_Date, report_.Start_Time};
-    if (hooks_) hooks_->Read = identity;
-    if (const auto held = Find_Held_QD_Cycle(base_name_, blocks_)) {
-        if (hooks_ && hooks_->Offered_Again && hooks_->Offered_Again(identity)) {
-            Forget_Report_Wait();
-            file_base_name = base_name_;
-            progress_.reset();
-            return Download_Already_Stored;
-        }
-        const auto waited =
-            Not_Yet_Readable(Unread{QD_Report_Look::Held, *share_report, Get_Text(686.5).arg(*held)}, &identity);
-        if (waited == Download_Already_Stored) file_base_name = base_name_;
-        return waited.value_or(Download_Out_Of_Step);
-    }
-    // A report left from before under the number of the new cycle, or one not proved new: waited
-    // for as a late one.
-    const QD_Report_Standing standing = hooks_ && hooks_->Standing ? hooks_->Standing(identity) : QD_Report_Standing{};
-    if (standing.Is != QD_Report_Standing::New) {
-        Unread left{QD_Report_Look::Readable, *share_report, Get_Text(697.5).arg(QD_Start_Text(identity))};
-        left.Left_Over = standing.Is == QD_Report_Standing::Left_From_Before;
-        left.Unproved = standing.Is == QD_Report_Standing::Unproved;
-        left.Standing = standing;
-        if (const auto waited = Not_Yet_Readable(left, &identity)) return *waited;
-    }
     Forget_Report_Wait();
     if (hooks_ && hooks_->Before_Store) hooks_->Before_Store(identity);
 

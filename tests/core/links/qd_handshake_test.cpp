@@ -320,8 +320,15 @@ TEST(QDHandshake, a_later_report_of_the_same_cycle_number_keeps_the_older_local_
     QMap<QString, QByteArray> older;
     for (const QString& name : names) older[name] = f.plant.dir.Read("qd/0456/" + name);
 
-    // The machine's counter came round to 10 again: other reports under the same names.
-    for (const QString& name : names) f.plant.dir.Write("share/" + name, older[name] + "<!-- later cycle -->\n");
+    // The machine's counter came round to 10 again: other reports under the same names, of a cycle
+    // started later.
+    QMap<QString, QByteArray> later;
+    for (const QString& name : names) {
+        later[name] = older[name] + "<!-- later cycle -->\n";
+        const qsizetype time = later[name].indexOf("<StartTime>");
+        if (time >= 0) later[name].replace(time + 11, 8, "23:59:58");
+        f.plant.dir.Write("share/" + name, later[name]);
+    }
     for (int import = 0; import < 2; ++import) {  // the second import of the same reports keeps nothing more
         f.plant.Poke("S1", "3269", 9);
         f.Poll();
@@ -330,7 +337,7 @@ TEST(QDHandshake, a_later_report_of_the_same_cycle_number_keeps_the_older_local_
     for (const QString& name : names) {
         const QString aside = QFileInfo(name).completeBaseName() + "~1." + QFileInfo(name).suffix();
         EXPECT_EQ(f.plant.dir.Read("qd/0456/" + aside), older[name]) << aside.toStdString();
-        EXPECT_EQ(f.plant.dir.Read("qd/0456/" + name), older[name] + "<!-- later cycle -->\n");
+        EXPECT_EQ(f.plant.dir.Read("qd/0456/" + name), later[name]);
     }
     EXPECT_EQ(QDir(copies).entryList(QDir::Files).size(), 4);
 }
