@@ -56,7 +56,7 @@ std::map<int16_t, int32_t> serials_refused;
 std::map<int16_t, int32_t> missing_reports_told;
 
 // The question that ends the wait for a report, and its choices.
-QString Wait_Topic(int32_t cycle) { return QStringLiteral("report of cycle %1").arg(cycle); }
+QString Wait_Topic(int32_t cycle) { return QD_Wait_Topic(cycle); }
 enum class Wait_Answer { Wait, Give_Up, Store };
 
 QString Numbers_Field(int32_t cycle) { return QString::number(cycle); }
@@ -529,6 +529,8 @@ QD_Report_Seen Look_At_QD_Report(int16_t Machine, int32_t Cycle_Number) {
     if (Machine < 1 || Machine > kMax_Machines) return {};
     return Import(Machine, Cycle_Number, nullptr).Look();
 }
+
+QString QD_Wait_Topic(int32_t Cycle_Number) { return QStringLiteral("report of cycle %1").arg(Cycle_Number); }
 
 QString QD_Question_Machine(int16_t Machine) {
     const QString name = Machine >= 1 && Machine <= kMax_Machines ? Sterilizers[Machine].Name : QString();

@@ -109,6 +109,9 @@ struct QD_Report_Seen {
 };
 QD_Report_Seen Look_At_QD_Report(int16_t Machine, int32_t Cycle_Number);
 
+// The topic of the question that ends the wait for a cycle's report (machine_questions.h).
+QString QD_Wait_Topic(int32_t Cycle_Number);
+
 // Whom the questions about sterilizer `Machine` name (machine_questions.h): its name and place.
 QString QD_Question_Machine(int16_t Machine);
 

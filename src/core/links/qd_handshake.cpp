@@ -197,8 +197,12 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
         return;
     }
     // While a question about this machine stands open its cycles wait for the answer in their place,
-    // and its request with them: nothing is fetched or acknowledged.
-    if (Machine_Question_Open(QD_Question_Machine(machine))) {
+    // and its request with them: nothing is fetched or acknowledged. The question that ends a wait for
+    // a report is the exception: the report is read on, and once it is readable the question closes.
+    const QString who = QD_Question_Machine(machine);
+    const bool only_wait_asked = state.Wait.Cycle >= 0 && Machine_Question_Open(who, QD_Wait_Topic(state.Wait.Cycle)) &&
+                                 !s.Download_Ok_Request;
+    if (Machine_Question_Open(who) && !only_wait_asked) {
         Save_QD_State(machine);
         return;
     }

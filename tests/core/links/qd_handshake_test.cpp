@@ -503,9 +503,9 @@ TEST(QDHandshake, a_report_still_cut_after_two_minutes_asks_once_naming_it_and_n
         const QString question = Wait_Question(10, report, error);
         f.script.Expect_Machine_Question(question, Icon_Exclamation, Yes_No_Choices());
         EXPECT_EQ(f.Poll(), Seen({"timer off", "open question: " + question, "timer on"})) << wait;
-        // Open: the machine waits for the answer, asked once.
+        // Open: the report is read on quietly, the question asked once.
         now_ms = 400'000;
-        EXPECT_EQ(f.Poll(), Seen(QStringList{})) << wait;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << wait;
         f.script.Answer_Open_Question(question, wait ? 0 : 1);
         EXPECT_EQ(f.Register(3269), 9);
         now_ms = 410'000;
@@ -533,6 +533,29 @@ TEST(QDHandshake, a_report_still_cut_after_two_minutes_asks_once_naming_it_and_n
         // The cut report was never copied: no "Report10~1.XML" stands beside the whole one.
         EXPECT_EQ(Seen(QDir(f.plant.dir.Path("qd/0456")).entryList(QDir::Files)), Seen({"AI10.XML", "Report10.XML"}));
     }
+}
+
+TEST(QDHandshake, a_wait_question_closes_itself_and_the_cycle_is_stored_once_the_report_is_whole) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Run_To(10, 9);
+    const QByteArray whole = f.plant.dir.Read("share/Report10.XML");
+    f.plant.dir.Write("share/Report10.XML", whole.left(whole.size() / 2));
+    f.Poll();
+    now_ms = 120'000;
+    QString error;
+    Xml_Document ignored;
+    f.reader.Parse(whole.left(whole.size() / 2), f.plant.dir.Path("qd/0456/Report10.XML"), ignored, error);
+    f.script.Expect_Machine_Question(Wait_Question(10, f.plant.dir.Path("share/Report10.XML"), error), Icon_Exclamation);
+    f.Poll();
+    ASSERT_EQ(f.script.Open_Questions().size(), 1);
+    // Whole while the question stands unanswered: stored at the next poll, the question gone.
+    f.plant.dir.Write("share/Report10.XML", whole);
+    now_ms = 125'000;
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+    EXPECT_EQ(f.Register(3269), 10);
+    EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
+    EXPECT_TRUE(f.script.Open_Questions().isEmpty());
 }
 
 TEST(QDHandshake, cycles_after_the_counter_wraps_are_fetched_one_by_one) {
