@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "core/archive/qd_import.h"
 
@@ -94,6 +95,7 @@ struct QD_Cycle_State {
     QD_Restart_Scan Restart;
     QD_Jump_Scan Jump;
     QList<int32_t> Passed_Over;
+    std::optional<std::pair<int32_t, int32_t>> Above_Looked;  // the counters the look above 3269 ended at
     QD_Report_Wait Wait;
     std::optional<int32_t> Given_Up_Unacknowledged;
     std::optional<int32_t> Request_Agreed;

@@ -65,6 +65,11 @@ private:
     bool Restart_Shown(int32_t acknowledged);
     int32_t Next_Not_Passed_Over(int32_t finished, int32_t acknowledged);
     QD_Decision Serve_Restart(int32_t finished, int32_t acknowledged);
+    std::optional<QD_Decision> Serve_Above(int32_t finished, int32_t acknowledged);
+    QD_Decision Serve_After_Restart(int32_t finished, int32_t acknowledged) {
+        if (auto above = Serve_Above(finished, acknowledged)) return *above;
+        return Serve_Restart(finished, acknowledged);
+    }
     std::optional<QD_Decision> Serve_Jump(int32_t finished, int32_t acknowledged, int32_t next);
     QD_Decision Serve_Counting(int32_t finished, int32_t acknowledged);
     std::optional<QD_Decision> Serve_Owed(int32_t finished, int32_t acknowledged);
@@ -187,6 +192,60 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
     return Fetch(first);
 }
 
+// "DDMMYYhhmmss" as "YYMMDDhhmmss", which orders; empty for a key that is not a plain start.
+QString Ordered_Start(const QString& key) {
+    if (key.size() != 12 || !std::all_of(key.begin(), key.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+        return {};
+    return key.mid(4, 2) + key.mid(2, 2) + key.left(2) + key.mid(6);
+}
+
+// After a restart, the cycles counted before it and not fetched yet stand above 3269: looked at
+// upward from 3269 + 1, each is taken while its report is readable, held nowhere and started after
+// the cycle dealt with below it; the first that is not ends the look (one that started earlier is
+// named in the log).
+std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t acknowledged) {
+    const auto pair = std::make_pair(finished, acknowledged);
+    if (s().Above_Looked == pair) return std::nullopt;
+    const auto below = QD_Recorded(s(), acknowledged);
+    QString below_start = below ? Ordered_Start(below->Key) : QString();
+    bool ended = below_start.isEmpty();
+    for (int32_t cycle = QD_Next(acknowledged); !ended; cycle = QD_Next(cycle)) {
+        // A number the new count reached is the new count's: the search below 3268 finds it.
+        if (QD_At_Or_Below(cycle, finished) || Looks_Left() <= 0) break;
+        const QD_Look_Result& seen = Look(cycle);
+        const auto recorded = QD_Recorded(s(), cycle);
+        // Dealt with already in this search (stored, or given up): the look goes on above it.
+        if (recorded && recorded->End != QD_Cycle_End::Passed_Over) {
+            if ((seen.Look == QD_Report_Look::Held || seen.Look == QD_Report_Look::Readable) &&
+                QD_Is_Recorded(s(), seen.Read)) {
+                below_start = Ordered_Start(recorded->Key);
+                if (below_start.isEmpty()) break;
+                continue;
+            }
+            if (seen.Look == QD_Report_Look::Absent && recorded->End == QD_Cycle_End::Given_Up) continue;
+        }
+        if (seen.Look == QD_Report_Look::Readable && !QD_Is_Recorded(s(), seen.Read)) {
+            const QString start = Ordered_Start(QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time));
+            if (!start.isEmpty() && start > below_start) {
+                d_.Counted_Before = true;
+                return Fetch(cycle);
+            }
+            Log(r_.Name + QStringLiteral(": the cycle counter went back (register 3268 %1, register 3269 %2); the "
+                                         "report under cycle %3 started %4, before the cycle below it: taken as left "
+                                         "from an earlier count, not downloaded")
+                              .arg(finished)
+                              .arg(acknowledged)
+                              .arg(cycle)
+                              .arg(QD_Start_Text(seen.Read)));
+        }
+        // Share away or a report not readable yet: looked at again at the next poll.
+        if (seen.Look == QD_Report_Look::Share_Unreachable || seen.Look == QD_Report_Look::Cut) return std::nullopt;
+        break;
+    }
+    s().Above_Looked = pair;
+    return std::nullopt;
+}
+
 // Reports of cycles stored already from the cycle after 3269 on, above every number the program
 // dealt with: a counter that jumped. The run is passed over at once, with one notice and one line.
 std::optional<QD_Decision> Deciding::Serve_Jump(int32_t finished, int32_t acknowledged, int32_t next) {
@@ -266,16 +325,22 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
             QD_Cycle_Identity read;
             const Seen_As seen = Classify(cycle, &read);
             if (seen == Seen_As::Unreadable) break;
+            const auto recorded = QD_Recorded(s(), cycle);
+            if (seen == Seen_As::Old && recorded && recorded->End == QD_Cycle_End::Stored && QD_Is_Recorded(s(), read)) {
+                // Stored in this search, 3269 left where it was.
+                s().Passed_Over.append(cycle);
+            } else {
             if (seen != Seen_As::Absent && seen != Seen_As::Old) {
                 // Fetched; the import waits for a report cut or a share away, and asks about it.
                 tell();
                 d_.Counted_Before = true;
                 return Fetch(cycle);
             }
-            const bool old = seen == Seen_As::Old;
-            missing.append({cycle, old ? QD_Identity_Key(read.Start_Date, read.Start_Time) : QString(),
-                            QD_Cycle_End::Passed_Over});
-            s().Passed_Over.append(cycle);
+                const bool old = seen == Seen_As::Old;
+                missing.append({cycle, old ? QD_Identity_Key(read.Start_Date, read.Start_Time) : QString(),
+                                QD_Cycle_End::Passed_Over});
+                s().Passed_Over.append(cycle);
+            }
         }
         if (cycle == *counted) {
             // Every one dealt with: what follows is the count after the restart.
@@ -384,24 +449,24 @@ QD_Decision Deciding::Decide() {
 
     if (auto owed = Serve_Owed(finished, acknowledged)) return *owed;
     if (moved && !st.Restarted) st.Restarted = Restart_Shown(acknowledged);
-    if (st.Restarted) return Serve_Restart(finished, acknowledged);
+    if (st.Restarted) return Serve_After_Restart(finished, acknowledged);
     const int32_t ahead = QD_Ahead(finished, acknowledged);
     if (ahead == 0) {
         Idle_Look(finished);
         return Nothing();
     }
-    if (ahead > kQD_Max_Cycles_Ahead) return Serve_Restart(finished, acknowledged);
+    if (ahead > kQD_Max_Cycles_Ahead) return Serve_After_Restart(finished, acknowledged);
     // Below 3269 by a short way: a wrap when the next cycle's report is a new one.
     if (finished < acknowledged && !st.Wrapped) {
         switch (Classify(QD_Next(acknowledged))) {
             case Seen_As::New:
             case Seen_As::Cut: st.Wrapped = true; break;
             case Seen_As::Unreadable: return Nothing();
-            case Seen_As::Share_Away: return Serve_Restart(finished, acknowledged);
+            case Seen_As::Share_Away: return Serve_After_Restart(finished, acknowledged);
             default: st.Wrapped = false; break;
         }
     }
-    if (finished < acknowledged && !*st.Wrapped) return Serve_Restart(finished, acknowledged);
+    if (finished < acknowledged && !*st.Wrapped) return Serve_After_Restart(finished, acknowledged);
     return Serve_Counting(finished, acknowledged);
 }
 

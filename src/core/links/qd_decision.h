@@ -53,7 +53,9 @@ struct QD_Decision {
     QD_Step_Kind Step = QD_Step_Kind::Nothing;
     int32_t Cycle = -1;          // the report to look at, or the cycle to fetch
     QList<int32_t> Passed_Over;  // the request acknowledges these without fetching them
-    bool Counted_Before = false; // the cycle fetched was counted before the counter went back
+    // The cycle fetched was counted before the counter went back: stored without writing 3269, as a
+    // write would pass the others counted with it.
+    bool Counted_Before = false;
     QD_Cycle_State State;        // the state after the step
     QStringList Log_Lines;       // written to QUENVAR.LOG whatever the Debug setting says
     QStringList Trace_Lines;     // written while Debug is on

@@ -271,7 +271,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     QD_Record(state, dealt_with);
     Save_QD_State(machine);
     // A cycle given up is acknowledged all the same: the machine and the host both pass over it.
-    const bool acknowledged_now = Write_Acknowledgement(machine, state, cycle);
+    const bool acknowledged_now = fetch.Counted_Before || Write_Acknowledgement(machine, state, cycle);
     if (end == Hand_Over_End::Given_Up_For_Good || hooks.Given_Up_By_Operator) Record_Given_Up(handing, acknowledged_now);
     if (hooks.Given_Up_By_Operator && !acknowledged_now) state.Given_Up_Unacknowledged = cycle;
     Save_QD_State(machine);

@@ -97,6 +97,11 @@ TEST(QDDecision, the_step_follows_from_the_state_the_counters_and_the_reports_lo
          false},
         {"a restart met while the share does not answer guesses nothing past the count from 0", Dealt_With({5}), 2,
          5, {{6, Away(6)}, {1, Away(1)}, {2, Away(2)}}, false, QD_Step_Kind::Fetch, 1, {}, false},
+        {"after a restart the cycles counted before it above 3269 come first, 3269 left as it is", Dealt_With({3, 4, 5}),
+         2, 5, {{1, Readable(1)}, {2, Readable(2)}, {6, Readable(6, "020125")}}, false, QD_Step_Kind::Fetch, 6, {}, true},
+        {"a report above 3269 that started before the cycle under 3269 is left from an earlier count",
+         Dealt_With({3, 4, 5}), 2, 5, {{1, Readable(1)}, {2, Readable(2)}, {6, Readable(6, "010124")}}, false,
+         QD_Step_Kind::Fetch, 1, {}, false},
         {"a counter that jumped over stored reports goes on after them", Dealt_With({1, 2, 3}), 7, 3,
          {{4, Held(4)}, {5, Held(5)}, {6, Held(6)}, {7, Readable(7)}}, false, QD_Step_Kind::Fetch, 7, {}, false},
     };
