@@ -96,6 +96,10 @@ struct QD_Cycle_State {
     QD_Jump_Scan Jump;
     QList<int32_t> Passed_Over;
     std::optional<std::pair<int32_t, int32_t>> Above_Looked;  // the counters the look above 3269 ended at
+    // Numbers acknowledged as offered again at the end of a wait after a gap: their reports are
+    // watched until then, as a late report of a new cycle may still replace the old one.
+    int32_t Watch_From = -1, Watch_To = -1;
+    qint64 Watch_Until_Ms = 0;
     QD_Report_Wait Wait;
     std::optional<int32_t> Given_Up_Unacknowledged;
     std::optional<int32_t> Request_Agreed;

@@ -72,6 +72,8 @@ private:
     }
     std::optional<QD_Decision> Serve_Jump(int32_t finished, int32_t acknowledged, int32_t next);
     QD_Decision Serve_Counting(int32_t finished, int32_t acknowledged);
+    std::optional<QD_Decision> Serve_Offered_Run(int32_t finished, int32_t next);
+    std::optional<QD_Decision> Serve_Watched(int32_t acknowledged);
     std::optional<QD_Decision> Serve_Owed(int32_t finished, int32_t acknowledged);
     void Idle_Look(int32_t finished);
     QD_Decision Decide();
@@ -288,8 +290,50 @@ std::optional<QD_Decision> Deciding::Serve_Jump(int32_t finished, int32_t acknow
     return Fetch(Next_Not_Passed_Over(finished, acknowledged));
 }
 
+// Numbers up to which the cycles stored are known offered again: their reports are only acknowledged,
+// a run of them in one write.
+std::optional<QD_Decision> Deciding::Serve_Offered_Run(int32_t finished, int32_t next) {
+    const bool covered = (s().Continuous && s().Read_Back && QD_At_Or_Below(next, *s().Read_Back)) ||
+                         (s().Proved_Up_To && QD_At_Or_Below(next, *s().Proved_Up_To));
+    if (!covered) return std::nullopt;
+    QList<int32_t> run;
+    for (int32_t cycle = next; Looks_Left() > 0; cycle = QD_Next(cycle)) {
+        const QD_Look_Result& seen = Look(cycle);
+        if (seen.Look != QD_Report_Look::Held || !QD_Offered_Again_Now(s(), seen.Read)) break;
+        run.append(cycle);
+        if (cycle == finished) break;
+    }
+    if (run.size() < 2) return std::nullopt;
+    Log(r_.Name + QStringLiteral(": %1 offered again, each the cycle stored under its number: acknowledged in one "
+                                 "write of register 3269")
+                      .arg(Cycles_Text(run)));
+    d_.Step = QD_Step_Kind::Acknowledge;
+    d_.Cycle = run.last();
+    return d_;
+}
+
+// After a gap, numbers acknowledged as offered again whose reports a new cycle's may still replace.
+std::optional<QD_Decision> Deciding::Serve_Watched(int32_t acknowledged) {
+    if (s().Watch_From < 0) return std::nullopt;
+    if (r_.Now_Ms >= s().Watch_Until_Ms) {
+        s().Watch_From = s().Watch_To = -1;
+        return std::nullopt;
+    }
+    for (int32_t cycle = s().Watch_From; Looks_Left() > 0; cycle = QD_Next(cycle)) {
+        if (!QD_At_Or_Below(cycle, acknowledged)) break;  // not acknowledged yet: fetched in its turn
+        const QD_Look_Result& seen = Look(cycle);
+        if (seen.Look == QD_Report_Look::Readable && !QD_Is_Recorded(s(), seen.Read)) {
+            d_.Keep_3269 = true;
+            return Fetch(cycle);
+        }
+        if (cycle == s().Watch_To) break;
+    }
+    return std::nullopt;
+}
+
 QD_Decision Deciding::Serve_Counting(int32_t finished, int32_t acknowledged) {
     const int32_t next = Next_Not_Passed_Over(finished, acknowledged);
+    if (auto run = Serve_Offered_Run(finished, next)) return *run;
     if (next != finished)
         if (auto jumped = Serve_Jump(finished, acknowledged, next)) return *jumped;
     return Fetch(next);
@@ -447,6 +491,7 @@ QD_Decision Deciding::Decide() {
     st.Finished = finished;
     st.Acknowledged = acknowledged;
 
+    if (auto watched = Serve_Watched(acknowledged)) return *watched;
     if (auto owed = Serve_Owed(finished, acknowledged)) return *owed;
     if (moved && !st.Restarted) st.Restarted = Restart_Shown(acknowledged);
     if (st.Restarted) return Serve_After_Restart(finished, acknowledged);
@@ -531,7 +576,7 @@ bool QD_Offered_Again_Now(const QD_Cycle_State& s, const QD_Cycle_Identity& read
     return s.Proved_Up_To && QD_At_Or_Below(read.Cycle, *s.Proved_Up_To) && (!recorded || QD_Is_Recorded(s, read));
 }
 
-bool QD_Offered_Again_After_Wait(QD_Cycle_State& s, const QD_Cycle_Identity& read) {
+bool QD_Offered_Again_After_Wait(QD_Cycle_State& s, const QD_Cycle_Identity& read, qint64 now_ms) {
     const auto newest = s.Read_Back ? s.Read_Back : QD_Last_Recorded(s);
     // 3268 below the newest cycle dealt with: the counter went back, and a late report of its new
     // cycle may still replace the old one (the operator is asked).
@@ -540,8 +585,12 @@ bool QD_Offered_Again_After_Wait(QD_Cycle_State& s, const QD_Cycle_Identity& rea
     // With the memory lost, the archive or UNSAVED holding the cycle is the record.
     const bool offered = recorded ? QD_Is_Recorded(s, read) && newest && QD_At_Or_Below(read.Cycle, *newest)
                                   : !newest || QD_At_Or_Below(read.Cycle, *newest);
-    if (offered) s.Proved_Up_To = s.Finished;
-    return offered;
+    if (!offered) return false;
+    s.Proved_Up_To = s.Finished;
+    s.Watch_From = read.Cycle;
+    s.Watch_To = s.Finished;
+    s.Watch_Until_Ms = now_ms + 10 * 60 * 1000;
+    return true;
 }
 
 QD_Report_Standing QD_Standing_Of(const QD_Cycle_State& s, const QD_Cycle_Identity& read) {

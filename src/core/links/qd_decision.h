@@ -16,6 +16,9 @@
 //   line. While the share does not answer nothing is passed over.
 // - Cycles counted before 3268 went back and not fetched yet are fetched first while their reports
 //   are there; those without one are named in one notice and logged.
+// - A run of numbers whose reports are the cycles stored under them, offered again: one write of
+//   3269 and one log line. After a gap such a run is watched for ten minutes: a report that replaces
+//   one of them is stored, 3269 left as it is.
 // - The operator's request: 3268, passing over what the decision would deal with before it (named
 //   in its question).
 // A poll looks at no more than kQD_Most_Looks reports; a search that needs more resumes later.
@@ -47,7 +50,7 @@ struct QD_Poll_Reading {
     QList<QD_Look_Result> Looks;  // this poll's, in the order asked for
 };
 
-enum class QD_Step_Kind { Nothing, Look, Fetch };
+enum class QD_Step_Kind { Nothing, Look, Fetch, Acknowledge };
 
 struct QD_Decision {
     QD_Step_Kind Step = QD_Step_Kind::Nothing;
@@ -56,6 +59,8 @@ struct QD_Decision {
     // The cycle fetched was counted before the counter went back: stored without writing 3269, as a
     // write would pass the others counted with it.
     bool Counted_Before = false;
+    // 3269 is not written after the fetch (it holds the number already, or a later one).
+    bool Keep_3269 = false;
     QD_Cycle_State State;        // the state after the step
     QStringList Log_Lines;       // written to QUENVAR.LOG whatever the Debug setting says
     QStringList Trace_Lines;     // written while Debug is on
@@ -70,7 +75,7 @@ QD_Decision Decide_QD_Step(const QD_Cycle_State& state, const QD_Poll_Reading& r
 // once a wait proved it); or at the end of one quiet wait after a gap or with the memory lost
 // (which proves the numbers up to 3268: `state` learns it).
 bool QD_Offered_Again_Now(const QD_Cycle_State& state, const QD_Cycle_Identity& read);
-bool QD_Offered_Again_After_Wait(QD_Cycle_State& state, const QD_Cycle_Identity& read);
+bool QD_Offered_Again_After_Wait(QD_Cycle_State& state, const QD_Cycle_Identity& read, qint64 now_ms);
 // Whether a readable report held nowhere is the new cycle's. Left from before: two looks of this
 // run, two minutes apart and before the count, saw it. New: a look while 3268 read at or above the
 // number below did not see it, or no look saw it before the count. Otherwise (seen before the count

@@ -210,6 +210,12 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     // A request fetches the last finished cycle again; older ones still pending are acknowledged with it.
     s.Download_Ok_Request = false;
     const QD_Decision fetch = Decide(machine, finished, acknowledged, requested);
+    if (fetch.Step == QD_Step_Kind::Acknowledge) {
+        const Polling_Timer_Pause pause;
+        Write_Acknowledgement(machine, state, fetch.Cycle);
+        Save_QD_State(machine);
+        return;
+    }
     if (fetch.Step != QD_Step_Kind::Fetch) {
         Forget_Offered_Cycle(Machine_Family::Sterilizers, machine);
         return;
@@ -236,7 +242,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     };
     if (!requested) {
         hooks.Offered_After_Wait = [&state](const QD_Cycle_Identity& read) {
-            return QD_Offered_Again_After_Wait(state, read);
+            return QD_Offered_Again_After_Wait(state, read, QD_Import_Clock_Ms());
         };
         hooks.Standing = [&state](const QD_Cycle_Identity& read) { return QD_Standing_Of(state, read); };
     }
@@ -271,7 +277,8 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     QD_Record(state, dealt_with);
     Save_QD_State(machine);
     // A cycle given up is acknowledged all the same: the machine and the host both pass over it.
-    const bool acknowledged_now = fetch.Counted_Before || Write_Acknowledgement(machine, state, cycle);
+    const bool acknowledged_now =
+        fetch.Counted_Before || fetch.Keep_3269 || Write_Acknowledgement(machine, state, cycle);
     if (end == Hand_Over_End::Given_Up_For_Good || hooks.Given_Up_By_Operator) Record_Given_Up(handing, acknowledged_now);
     if (hooks.Given_Up_By_Operator && !acknowledged_now) state.Given_Up_Unacknowledged = cycle;
     Save_QD_State(machine);
