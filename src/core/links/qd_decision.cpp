@@ -284,6 +284,10 @@ std::optional<QD_Decision> Deciding::Serve_Jump(int32_t finished, int32_t acknow
     for (const QD_Recorded_Cycle& cycle : found) numbers.append(cycle.Cycle);
     QD_Record(s(), found);
     s().Passed_Over += numbers;
+    // Told once: the same run met again (its next cycle still waited for) is passed over quietly.
+    if (std::all_of(numbers.begin(), numbers.end(), [this](int32_t n) { return s().Jump_Told.contains(n); }))
+        return Fetch(Next_Not_Passed_Over(finished, acknowledged));
+    s().Jump_Told = numbers;
     Log(r_.Name + QStringLiteral(": register 3268 %1, register 3269 %2: ").arg(finished).arg(acknowledged) +
         Cycles_Text(numbers) + QStringLiteral(" passed over (their reports on the share are of cycles stored already)"));
     Tell(Get_Text(698.5).arg(r_.Name, QString::number(finished), QD_Cycle_Numbers_Text(numbers)));
@@ -458,9 +462,12 @@ void Deciding::Note_Counters(bool gap) {
         st.Proved_Up_To.reset();
     }
     // The counter went back: what the looks saw belongs to the count before.
+    if (gap) st.Back_To.reset();
     if (!gap && st.Finished >= 0 && QD_Ahead(st.Finished, finished) != 0 &&
-        QD_Ahead(st.Finished, finished) <= kQD_Max_Cycles_Ahead)
+        QD_Ahead(st.Finished, finished) <= kQD_Max_Cycles_Ahead) {
         st.Notes.clear();
+        st.Back_To = finished;
+    }
     const int32_t ahead = QD_Ahead(finished, acknowledged);
     const auto counted = st.Counted;
     const bool counted_pending =
@@ -581,6 +588,8 @@ bool QD_Offered_Again_After_Wait(QD_Cycle_State& s, const QD_Cycle_Identity& rea
     // 3268 below the newest cycle dealt with: the counter went back, and a late report of its new
     // cycle may still replace the old one (the operator is asked).
     if (newest && !QD_At_Or_Below(*newest, s.Finished)) return false;
+    // Seen going back: an old report under a number counted since proves nothing.
+    if (s.Back_To && QD_At_Or_Below(read.Cycle, s.Finished)) return false;
     const auto recorded = QD_Recorded(s, read.Cycle);
     // With the memory lost, the archive or UNSAVED holding the cycle is the record.
     const bool offered = recorded ? QD_Is_Recorded(s, read) && newest && QD_At_Or_Below(read.Cycle, *newest)
