@@ -86,6 +86,7 @@ struct QD_Cycle_State {
     bool Seen = false;  // a good read since the start, or since a read failed
     int32_t Finished = -1, Acknowledged = -1;
     bool Restarted = false;
+    bool Restart_Unknown = false;  // the report under 3269 could not be looked at: looked at again
     std::optional<bool> Wrapped;
     std::optional<int32_t> Written;
     std::optional<int32_t> Read_Back;

@@ -110,6 +110,8 @@ int32_t Lowest_Uncertain(const QD_Restart_Scan& scan) {
 // a number given up or passed over while it had no report.
 bool Deciding::Restart_Shown(int32_t acknowledged) {
     const QD_Look_Result& seen = Look(acknowledged);
+    s().Restart_Unknown = seen.Look == QD_Report_Look::Share_Unreachable || seen.Look == QD_Report_Look::Unreadable ||
+                          seen.Look == QD_Report_Look::Cut;
     if (seen.Look != QD_Report_Look::Readable) return false;
     const auto recorded = QD_Recorded(s(), acknowledged);
     if (recorded) return !recorded->Key.isEmpty() && !QD_Is_Recorded(s(), seen.Read);
@@ -500,7 +502,7 @@ QD_Decision Deciding::Decide() {
 
     if (auto watched = Serve_Watched(acknowledged)) return *watched;
     if (auto owed = Serve_Owed(finished, acknowledged)) return *owed;
-    if (moved && !st.Restarted) st.Restarted = Restart_Shown(acknowledged);
+    if ((moved || st.Restart_Unknown) && !st.Restarted) st.Restarted = Restart_Shown(acknowledged);
     if (st.Restarted) return Serve_After_Restart(finished, acknowledged);
     const int32_t ahead = QD_Ahead(finished, acknowledged);
     if (ahead == 0) {
