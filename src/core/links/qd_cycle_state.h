@@ -63,6 +63,7 @@ struct QD_Restart_Scan {
     bool Done = false;
     bool Unreadable = false;
     bool Told = false;
+    int Absent_Run = 0;  // absent numbers met last, one after the other
     QList<int32_t> News, Missing;
 };
 

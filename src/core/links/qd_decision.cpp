@@ -10,6 +10,8 @@ namespace {
 
 // The report after 3268 is looked at this seldom while the machine is idle.
 constexpr qint64 kIdle_Look_Ms = 60'000;
+// Absent numbers one after the other that end a search below 3268 once it found new reports.
+constexpr int kAbsent_Run_Ends_Scan = 10;
 // One report file is left for the cycle fetched.
 constexpr int kScan_Looks = kQD_Most_Looks - 1;
 
@@ -154,8 +156,15 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
             // Nothing is passed over unseen: the lowest number not looked at is waited for, and asked about.
             case Seen_As::Share_Away: return Fetch(Lowest_Uncertain(scan));
             case Seen_As::New:
-            case Seen_As::Cut: scan.News.prepend(cycle); break;
-            case Seen_As::Absent: scan.Missing.prepend(cycle); break;
+            case Seen_As::Cut:
+                scan.News.prepend(cycle);
+                scan.Absent_Run = 0;
+                break;
+            case Seen_As::Absent:
+                scan.Missing.prepend(cycle);
+                // A long run without reports under new ones lies below what the machine counted since.
+                if (++scan.Absent_Run >= kAbsent_Run_Ends_Scan && !scan.News.isEmpty()) scan.Done = true;
+                break;
             case Seen_As::Old: scan.Done = true; break;
         }
         scan.Unreadable = false;
@@ -178,9 +187,13 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
         const QString from = QStringLiteral("; downloaded from cycle %1 on").arg(first);
         QList<QD_Recorded_Cycle> records;
         s().Passed_Over.clear();
-        // 0 is where a restarted counter starts, not a cycle: nothing is said of it.
-        QList<int32_t> missing = scan.Missing;
-        if (finished <= kQD_Max_Cycles_Ahead) missing.removeAll(0);
+        // Only numbers between new reports were counted since: nothing is said of those below them
+        // (0, where a restarted counter starts, among them).
+        QList<int32_t> missing;
+        for (const int32_t number : scan.Missing)
+            if (!scan.News.isEmpty() && QD_Ahead(number, scan.News.first()) <= kQD_Max_Cycles_Ahead &&
+                number != scan.News.first())
+                missing.append(number);
         for (const QList<int32_t>& run : Runs(missing)) {
             Log(counters + QStringLiteral("; ") + Cycles_Text(run) + QStringLiteral(" passed over (no report on the share)") +
                 from);
@@ -190,7 +203,6 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
             }
         }
         if (missing.isEmpty()) Log(counters + from);
-        if (scan.Missing.contains(0) && !missing.contains(0)) records.append({0, {}, QD_Cycle_End::Passed_Over});
         QD_Record(s(), records);
     }
     return Fetch(first);
