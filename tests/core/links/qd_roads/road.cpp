@@ -371,6 +371,7 @@ Road_Result Road::Run() {
             const bool requested = Sterilizers[index].Download_Ok_Request;
             r.plant.window.log.clear();
             bool killed = false;
+            const qsizetype boxes = r.person.boxes.size();
             try {
                 Poll_QD_Sterilizer(index);
                 Show_Operator_Notices();
@@ -379,6 +380,8 @@ Road_Result Road::Run() {
             }
             ++r.polls;
             r.oracle->After_Poll(m, now, r.poll_id, requested, r.share.Use());
+            for (qsizetype b = boxes; b < r.person.boxes.size(); ++b)
+                r.oracle->Box_Held_The_Polls(m, r.person.boxes[b].section(u' ', 1));
             if (killed) {
                 Note(QStringLiteral("program killed inside a poll of machine %1").arg(m));
                 r.running = false;

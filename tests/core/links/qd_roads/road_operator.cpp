@@ -15,7 +15,6 @@ constexpr int kTries_Before_No = 2;
 void Road_Operator::Show_Message(const QString& text, int) { messages << QStringLiteral("%1 %2").arg(Now()).arg(text); }
 
 bool Road_Operator::Ask_Yes_No(const QString& text, int, bool) {
-    ++modal_boxes;
     boxes << QStringLiteral("%1 %2").arg(Now()).arg(text);
     same_box_ = text == last_box_ ? same_box_ + 1 : 0;
     last_box_ = text;

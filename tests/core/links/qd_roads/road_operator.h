@@ -50,7 +50,6 @@ public:
     QStringList messages;  // "<time> <text>"
     QStringList notices;
     QStringList boxes;
-    int modal_boxes = 0;
 
 private:
     QString last_box_;

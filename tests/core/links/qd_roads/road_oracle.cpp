@@ -233,11 +233,10 @@ void Road_Oracle::Scan_Held(size_t machine, int64_t at, QStringList& new_keys) {
     }
 }
 
-void Road_Oracle::Check_Writes(size_t machine, int64_t at, bool requested) {
+void Road_Oracle::Check_Writes(size_t machine, bool requested) {
     Machine_State& s = state_[machine];
     const QD_Truth& truth = machines_[machine].Model->Truth();
     const auto& reads = truth.Reads();
-    static thread_local QSet<int> unused;
     for (; s.reads_checked < reads.size(); ++s.reads_checked) {
         const QD_Truth_Read& read = reads[s.reads_checked];
         if (!s.first_read) {
@@ -303,7 +302,6 @@ void Road_Oracle::Check_Writes(size_t machine, int64_t at, bool requested) {
                      .arg(readable ? QStringLiteral("; its report stood readable") : QString()));
         }
     }
-    (void)at;
 }
 
 void Road_Oracle::Check_Fetch(size_t machine, int64_t at) {
@@ -435,7 +433,7 @@ void Road_Oracle::After_Poll(size_t machine, int64_t at, int poll_id, bool reque
             for (const int n : Numbers_In_Text(q.Question.Topic)) s.store_as_is.insert(n);
     QStringList new_keys;
     Scan_Held(machine, at, new_keys);
-    Check_Writes(machine, at, requested);
+    Check_Writes(machine, requested);
     Check_Fetch(machine, at);
     Check_Questions(machine, at);
     if (!checks_.Share_Use) return;
@@ -457,6 +455,10 @@ void Road_Oracle::After_Poll(size_t machine, int64_t at, int poll_id, bool reque
                      .arg(at));
             break;
         }
+}
+
+void Road_Oracle::Box_Held_The_Polls(size_t machine, const QString& text) {
+    Flag(machine, "modal", text, QStringLiteral("a box held every poll: ") + text);
 }
 
 void Road_Oracle::At_End(int64_t at, int64_t settled_from) {

@@ -49,6 +49,8 @@ public:
 
     // After one poll of `machine` that began at `at`: `requested` when the operator's request stood.
     void After_Poll(size_t machine, int64_t at, int poll_id, bool requested, const Road_Share::Poll_Use& use);
+    // A box that holds every poll came up during a poll of `machine`.
+    void Box_Held_The_Polls(size_t machine, const QString& text);
     // The road has ended at `at` after a quiet settling time.
     void At_End(int64_t at, int64_t settled_from);
 
@@ -83,7 +85,7 @@ private:
     };
 
     void Scan_Held(size_t machine, int64_t at, QStringList& new_keys);
-    void Check_Writes(size_t machine, int64_t at, bool requested);
+    void Check_Writes(size_t machine, bool requested);
     void Check_Fetch(size_t machine, int64_t at);
     void Check_Questions(size_t machine, int64_t at);
     void Flag(size_t machine, const QString& kind, const QString& cause, const QString& text);
