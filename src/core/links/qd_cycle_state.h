@@ -98,7 +98,9 @@ struct QD_Cycle_State {
     QD_Jump_Scan Jump;
     QList<int32_t> Passed_Over;
     QList<int32_t> Jump_Told;
-    std::optional<int32_t> Back_To;  // seen going back in this run (no gap since), to this 3268  // numbers a jump over stored reports was told for
+    std::optional<int32_t> Back_To;
+    // The report after 3269 found absent while 3268 reads below 3269 across the wrap, and since when.
+    std::optional<std::pair<int32_t, qint64>> Wrap_Absent_Since;  // seen going back in this run (no gap since), to this 3268  // numbers a jump over stored reports was told for
     std::optional<std::pair<int32_t, int32_t>> Above_Looked;  // the counters the look above 3269 ended at
     // Numbers acknowledged as offered again at the end of a wait after a gap: their reports are
     // watched until then, as a late report of a new cycle may still replace the old one.

@@ -524,11 +524,20 @@ QD_Decision Deciding::Decide() {
     if (ahead > kQD_Max_Cycles_Ahead) return Serve_After_Restart(finished, acknowledged);
     // Below 3269 by a short way: a wrap when the next cycle's report is a new one.
     if (finished < acknowledged && !st.Wrapped) {
-        switch (Classify(QD_Next(acknowledged))) {
+        const int32_t next = QD_Next(acknowledged);
+        switch (Classify(next)) {
             case Seen_As::New:
             case Seen_As::Cut: st.Wrapped = true; break;
             case Seen_As::Unreadable: return Nothing();
             case Seen_As::Share_Away: return Serve_After_Restart(finished, acknowledged);
+            case Seen_As::Absent:
+                // A report not there proves nothing before its late-report wait ends: the count may
+                // have gone on over the wrap with the report late.
+                if (!st.Wrap_Absent_Since || st.Wrap_Absent_Since->first != next)
+                    st.Wrap_Absent_Since = std::make_pair(next, r_.Now_Ms);
+                if (r_.Now_Ms - st.Wrap_Absent_Since->second < kQD_Report_Wait_Ms) return Nothing();
+                st.Wrapped = false;
+                break;
             default: st.Wrapped = false; break;
         }
     }

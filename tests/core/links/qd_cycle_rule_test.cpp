@@ -450,6 +450,9 @@ TEST(QDCycleRule, a_restart_met_while_the_share_does_not_answer_gives_up_nothing
         }
         EXPECT_TRUE(f.script.Done()) << acknowledged;
         QDir().rename(f.plant.dir.Path("share-away"), f.plant.dir.Path("share"));
+        // Across the wrap, the report after 3269 not there proves a restart once its wait ended.
+        f.Poll();
+        now_ms += kQD_Report_Wait_Ms;
         EXPECT_TRUE(Poll_Until_Acknowledged(f, 2, 6)) << acknowledged;
         EXPECT_EQ(f.Poll(), Seen(QStringList{})) << acknowledged;
         EXPECT_EQ(Archive_Files(f.plant), QStringList({f.Cycle_File(1), f.Cycle_File(2)})) << acknowledged;

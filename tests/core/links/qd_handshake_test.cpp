@@ -15,6 +15,7 @@
 #include "core/common/text_file.h"
 #include "core/links/hand_over.h"
 #include "core/links/machine_memory.h"
+#include "core/links/qd_cycle_state.h"
 #include "core/links/qd_poll.h"
 #include "core/stats/archive_search.h"
 #include "core/stats/statistics_run.h"
@@ -574,6 +575,7 @@ TEST(QDHandshake, cycles_after_the_counter_wraps_are_fetched_one_by_one) {
 
 TEST(QDHandshake, a_machine_that_skips_cycle_0_after_65535_goes_on_with_cycle_1) {
     QD_Fixture f;
+    const Test_Clocks clocks;
     f.Count_From(65534);
     f.Run_Until(65535);
     f.Poll();
@@ -582,6 +584,10 @@ TEST(QDHandshake, a_machine_that_skips_cycle_0_after_65535_goes_on_with_cycle_1)
     f.Run_Until(1);
     ASSERT_TRUE(QFile::remove(f.plant.dir.Path("share/Report0.XML")));
     ASSERT_TRUE(QFile::remove(f.plant.dir.Path("share/AI0.XML")));
+    // No report of cycle 0 proves nothing before its late-report wait ends; then 1 is fetched.
+    EXPECT_EQ(f.Poll(), Seen(QStringList{}));
+    EXPECT_EQ(f.Register(3269), 65535);
+    now_ms = kQD_Report_Wait_Ms;
     EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
     EXPECT_EQ(f.Register(3269), 1);
     f.Run_Until(2);
@@ -609,10 +615,18 @@ TEST(QDHandshake, after_a_counter_restart_the_new_reports_are_fetched_and_the_nu
     };
     for (const Case& c : cases) {
         QD_Fixture f;
+        const Test_Clocks clocks;
         f.Count_From(c.acknowledged);
         f.plant.Poke("S1", "3268", c.restarted_at);
         f.Run_Until(c.restarted_at + c.runs);
         if (c.removed) { ASSERT_TRUE(QFile::remove(f.plant.dir.Path(QStringLiteral("share/Report%1.XML").arg(c.removed)))); }
+        // 3268 a short way past 65535 from a high 3269 may be the count gone on over the wrap with the
+        // report after 3269 late: its absence tells a restart only once its late-report wait ended.
+        if (QD_Ahead(c.restarted_at + c.runs, c.acknowledged) <= kQD_Max_Cycles_Ahead) {
+            EXPECT_EQ(f.Poll(), Seen(QStringList{})) << c.name;
+            EXPECT_EQ(f.Register(3269), c.acknowledged) << c.name;
+            now_ms = kQD_Report_Wait_Ms;
+        }
         QStringList expected;
         for (int cycle = c.first_fetched; cycle <= c.restarted_at + c.runs; ++cycle) {
             if (cycle == c.removed) continue;
@@ -630,6 +644,7 @@ TEST(QDHandshake, after_a_counter_restart_the_new_reports_are_fetched_and_the_nu
 
 TEST(QDHandshake, after_a_counter_restart_a_share_that_cannot_be_read_passes_nothing_over) {
     QD_Fixture f;
+    const Test_Clocks clocks;
     f.Count_From(65000);
     f.plant.Poke("S1", "3268", 0);
     f.Run_Until(2);
@@ -640,6 +655,8 @@ TEST(QDHandshake, after_a_counter_restart_a_share_that_cannot_be_read_passes_not
     }
     EXPECT_FALSE(f.Log().contains("passed over"));
     QDir().rename(f.plant.dir.Path("share-away"), f.plant.dir.Path("share"));
+    f.Poll();  // the report after 3269 not there: a restart once its late-report wait ends
+    now_ms = kQD_Report_Wait_Ms;
     f.Poll();
     f.Poll();
     EXPECT_EQ(f.Register(3269), 2);
