@@ -388,8 +388,9 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
             const Seen_As seen = Classify(cycle, &read);
             if (seen == Seen_As::Unreadable) break;
             const auto recorded = QD_Recorded(s(), cycle);
-            if (seen == Seen_As::Old && recorded && recorded->End == QD_Cycle_End::Stored && QD_Is_Recorded(s(), read)) {
-                // Stored in this search, 3269 left where it was.
+            if (recorded && recorded->End == QD_Cycle_End::Stored &&
+                (seen == Seen_As::Absent || (seen == Seen_As::Old && QD_Is_Recorded(s(), read)))) {
+                // Stored in this search, 3269 left where it was: held, named nowhere as lost.
                 s().Passed_Over.append(cycle);
             } else {
             if (seen != Seen_As::Absent && seen != Seen_As::Old) {

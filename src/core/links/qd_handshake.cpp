@@ -113,10 +113,10 @@ void Ask_About_Unwritten(int16_t machine, QD_Cycle_State& state) {
     }
 }
 
-// Writes `cycle` into 3269 after it was dealt with; a failed write is kept, tried again at each poll
-// and asked about. True when it took.
-bool Write_Acknowledgement(int16_t machine, QD_Cycle_State& state, int32_t cycle) {
-    if (Write_3269(cycle)) {
+// Writes `cycle` into 3269 after it was dealt with, unless 3269 was read holding it at this poll; a
+// failed write is kept, tried again at each poll and asked about. True when 3269 holds it.
+bool Write_Acknowledgement(int16_t machine, QD_Cycle_State& state, int32_t cycle, int32_t read) {
+    if (read == cycle || Write_3269(cycle)) {
         QD_Note_Written(state, cycle);
         if (state.Unwritten) Drop_Machine_Question(QD_Question_Machine(machine), Unwritten_Topic(*state.Unwritten));
         state.Unwritten.reset();
@@ -187,7 +187,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     // A cycle dealt with whose acknowledgement failed: its write is tried again, nothing fetched.
     if (const auto unwritten = state.Unwritten) {
         const Polling_Timer_Pause pause;
-        if (!Write_Acknowledgement(machine, state, *unwritten)) return;
+        if (!Write_Acknowledgement(machine, state, *unwritten, acknowledged)) return;
         if (state.Given_Up_Unacknowledged == *unwritten) {
             state.Given_Up_Unacknowledged.reset();
             Record_Given_Up({Machine_Family::Sterilizers, machine, s.Name, QStringLiteral("cycle %1").arg(*unwritten), true,
@@ -212,7 +212,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     const QD_Decision fetch = Decide(machine, finished, acknowledged, requested);
     if (fetch.Step == QD_Step_Kind::Acknowledge) {
         const Polling_Timer_Pause pause;
-        Write_Acknowledgement(machine, state, fetch.Cycle);
+        Write_Acknowledgement(machine, state, fetch.Cycle, acknowledged);
         Save_QD_State(machine);
         return;
     }
@@ -278,7 +278,8 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     Save_QD_State(machine);
     // A cycle given up is acknowledged all the same: the machine and the host both pass over it.
     const bool acknowledged_now =
-        fetch.Counted_Before || fetch.Keep_3269 || Write_Acknowledgement(machine, state, cycle);
+        fetch.Counted_Before || fetch.Keep_3269 ||
+        Write_Acknowledgement(machine, state, cycle, requested ? -1 : acknowledged);
     if (end == Hand_Over_End::Given_Up_For_Good || hooks.Given_Up_By_Operator) Record_Given_Up(handing, acknowledged_now);
     if (hooks.Given_Up_By_Operator && !acknowledged_now) state.Given_Up_Unacknowledged = cycle;
     Save_QD_State(machine);
