@@ -8,6 +8,8 @@
 // to fail with the present decision); QD_ROADS_FIELDS=0 and QD_ROADS_SHARE_USE=0 leave those checks
 // out.
 
+#include <QDir>
+#include <QFile>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <iostream>
 
 #include "core/links/qd_roads/road.h"
+#include "core/settings/settings.h"
 
 namespace qd_roads_test {
 
@@ -221,6 +224,31 @@ TEST_P(QDFixedRoad, holds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(QDRoads, QDFixedRoad, ::testing::Range<size_t>(0, std::size(kFixed_Roads)));
+
+// The oracle itself: a cycle taken from the archive after it was stored, or held by a second file,
+// is found whatever the decision does.
+TEST(QDRoads, the_oracle_finds_a_cycle_lost_or_held_twice) {
+    struct Case {
+        const char* kind;
+        std::function<void(const QString& file)> spoil;
+    } cases[] = {
+        {"held", [](const QString& file) { QFile::remove(file); }},
+        {"twice", [](const QString& file) { QFile::copy(file, QString(file).replace(".QD", "~9.QD")); }},
+    };
+    for (const Case& c : cases) {
+        const auto spoil = c.spoil;
+        Road road(Plain(5, 0, 1800), Once(Acknowledged(4), [spoil](Road&) {
+                      spoil(QDir(Commesse_Directory).filePath(QStringLiteral("ZZ045600003.QD")));
+                  }),
+                  1);
+        Answer(road, 0, 0);
+        const Road_Result result = road.Run();
+        EXPECT_TRUE(result.Kinds.contains(c.kind)) << c.kind << "\n" << result.Findings.join(u'\n').toStdString();
+        EXPECT_TRUE(std::any_of(result.Findings.begin(), result.Findings.end(),
+                                [](const QString& finding) { return finding.contains("cycle 3 "); }))
+            << c.kind;
+    }
+}
 
 TEST(QDRoads, random_roads) {
     if (qEnvironmentVariableIsSet("QD_ROADS_SEED")) {

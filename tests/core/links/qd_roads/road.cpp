@@ -101,8 +101,8 @@ Road::Road(const Road_Config& config, Road_Director director, uint64_t seed)
         layout.AI_Filename_Format = AI_Filename_Format;
         layout.ReportData_Tag_Name = ReportData_Tag_Name;
         Machine(m).Publish_Reports(folder, layout);
-        Machine(m).Poke({0, 3268}, config.Start_Counter);
-        Machine(m).Poke({0, 3269}, config.Start_Counter);
+        // Counters left by the machine's earlier life: where its truth begins.
+        Machine(m).Count_On_After(config.Start_Counter);
         Machine(m).Host_Write_Hook = [this](uint16_t, bool taken) {
             Impl& i = *impl_;
             if ((i.kill == Impl::Kill::Before_Write && !taken) || (i.kill == Impl::Kill::After_Write && taken)) {

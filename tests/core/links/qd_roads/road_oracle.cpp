@@ -182,6 +182,15 @@ bool Road_Oracle::Given_Up_Named(size_t machine, int number, int64_t by) const {
 void Road_Oracle::Scan_Held(size_t machine, int64_t at, QStringList& new_keys) {
     Machine_State& s = state_[machine];
     const QString prefix = QStringLiteral("ZZ") + machines_[machine].Factory;
+    // A file gone holds nothing any more.
+    for (auto it = s.files.begin(); it != s.files.end();) {
+        if (QFileInfo::exists(it->first)) {
+            ++it;
+            continue;
+        }
+        if (!it->second.Key.isEmpty()) --s.held_count[it->second.Key];
+        it = s.files.erase(it);
+    }
     for (const QString& folder : {Commesse_Directory, Unsaved_Folder()}) {
         const QDir dir(folder);
         for (const QString& name : dir.entryList({prefix + QStringLiteral("*")}, QDir::Files)) {
@@ -242,6 +251,7 @@ void Road_Oracle::Check_Writes(size_t machine, bool requested) {
         if (!s.first_read) {
             s.first_read = read.At;
             s.first_acknowledged = read.Acknowledged;
+            s.first_finished = read.Finished;
             s.first_life = read.Life;
         }
         // The program read the counter gone back: a new counter life numbers its cycles anew.
@@ -378,9 +388,13 @@ void Road_Oracle::Check_Questions(size_t machine, int64_t at) {
                 const QList<int> named = Numbers_In(f.value(kField_Cycles));
                 const int life = truth.Life() - (f.value(kField_Counted_Before) == QLatin1String("1") ? 1 : 0);
                 for (const int n : named) {
-                    const bool counted = std::any_of(truth.Counts().begin(), truth.Counts().end(), [&](const auto& c) {
-                        return c.Number == n && c.Life >= life && c.Counted_At <= q.Opened_At;
-                    });
+                    // Counted since the truth began, or before it, at or below what the first read found.
+                    const Machine_State& s = state_[machine];
+                    const bool counted =
+                        std::any_of(truth.Counts().begin(), truth.Counts().end(), [&](const auto& c) {
+                            return c.Number == n && c.Life >= life && c.Counted_At <= q.Opened_At;
+                        }) ||
+                        (s.first_read && life <= s.first_life && At_Or_Below(n, s.first_finished));
                     if (!counted)
                         Flag(machine, "question-false", cause,
                              QStringLiteral("a question names cycle %1, not counted in that counter life: %2")
@@ -391,6 +405,19 @@ void Road_Oracle::Check_Questions(size_t machine, int64_t at) {
                     if (!named.contains(n))
                         Flag(machine, "question-false", cause,
                              QStringLiteral("a question's answer gives up cycle %1 it does not name: %2").arg(n).arg(q.Question.Text));
+                if (f.value(kField_Not_Readable) == QLatin1String("1") && !named.isEmpty()) {
+                    const auto& counts = truth.Counts();
+                    for (const QD_Truth_Count& c : counts)
+                        if (c.Number == named.first() && c.Life == truth.Life() && state_[machine].share_up &&
+                            Readable_Since(machine, c, q.Opened_At) &&
+                            *Readable_Since(machine, c, q.Opened_At) + kReport_Wait_S < q.Opened_At)
+                            Flag(machine, "question-false", cause,
+                                 QStringLiteral("a question says the report of cycle %1 cannot be read; it stood "
+                                                "readable since %2: %3")
+                                     .arg(c.Number)
+                                     .arg(*Readable_Since(machine, c, q.Opened_At))
+                                     .arg(q.Question.Text));
+                }
                 if (f.contains(kField_Report_Start) && !named.isEmpty()) {
                     const auto& states = truth.Files();
                     const auto file = states.find(view.Model->Report_Name(named.first()));
@@ -406,8 +433,9 @@ void Road_Oracle::Check_Questions(size_t machine, int64_t at) {
                 }
             }
         }
-        // A question closes itself within two turns of its cause ending: its cycle stored.
-        if (q.Closed_At) continue;
+        // A question about a report closes itself within two turns of its cause ending: its cycle
+        // stored. (The request's question stands for the request, the failed write's for the write.)
+        if (q.Closed_At || !q.Question.Topic.startsWith(QLatin1String("report"))) continue;
         const QList<int> named = q.Question.Fields.contains(kField_Cycles)
                                      ? Numbers_In(q.Question.Fields.value(kField_Cycles))
                                      : Numbers_In_Text(q.Question.Topic);
@@ -462,6 +490,18 @@ void Road_Oracle::Box_Held_The_Polls(size_t machine, const QString& text) {
 }
 
 void Road_Oracle::At_End(int64_t at, int64_t settled_from) {
+    // What a person must act on is shown once (again at most daily while it lasts).
+    QMap<QString, QList<int64_t>> shown;
+    for (const QString& notice : person_.notices) shown[notice.section(u' ', 1)].append(notice.section(u' ', 0, 0).toLongLong());
+    for (auto it = shown.begin(); it != shown.end(); ++it)
+        for (qsizetype i = 2; i < it->size(); ++i)
+            if ((*it)[i] - (*it)[i - 2] < 3600)
+                for (size_t m = 0; m < machines_.size(); ++m)
+                    if (it.key().contains(machines_[m].Name)) {
+                        Flag(m, "notice-again", it.key(),
+                             QStringLiteral("a notice shown %1 times, three within an hour: %2").arg(it->size()).arg(it.key()));
+                        break;
+                    }
     for (size_t m = 0; m < machines_.size(); ++m) {
         QStringList new_keys;
         Scan_Held(m, at, new_keys);

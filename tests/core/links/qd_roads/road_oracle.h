@@ -75,7 +75,7 @@ private:
         int64_t link_back = 0, share_back = 0;
         bool link_up = true, share_up = true;
         std::optional<int64_t> first_read;   // of the counters, by the program
-        uint16_t first_acknowledged = 0;
+        uint16_t first_acknowledged = 0, first_finished = 0;
         int first_life = 0;
         QSet<int> read_back;                 // numbers written and read back, not read below since
         std::optional<int> last_finished;    // 3268 at the last read
