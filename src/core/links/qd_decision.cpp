@@ -208,6 +208,16 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
     return Fetch(first);
 }
 
+// Whether the number `later` was recorded after the number `earlier` (or `earlier` not at all).
+bool Recorded_After(const QD_Cycle_State& state, int32_t later, int32_t earlier) {
+    qsizetype at_later = -1, at_earlier = -1;
+    for (qsizetype i = 0; i < state.Records.size(); ++i) {
+        if (state.Records[i].Cycle == later) at_later = i;
+        if (state.Records[i].Cycle == earlier) at_earlier = i;
+    }
+    return at_later >= 0 && at_later > at_earlier;
+}
+
 // "DDMMYYhhmmss" as "YYMMDDhhmmss", which orders; empty for a key that is not a plain start.
 QString Ordered_Start(const QString& key) {
     if (key.size() != 12 || !std::all_of(key.begin(), key.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
@@ -526,9 +536,14 @@ QD_Decision Deciding::Decide() {
     // Below 3269 by a short way: a wrap when the next cycle's report is a new one.
     if (finished < acknowledged && !st.Wrapped) {
         const int32_t next = QD_Next(acknowledged);
-        switch (Classify(next)) {
+        QD_Cycle_Identity read;
+        switch (Classify(next, &read)) {
             case Seen_As::New:
             case Seen_As::Cut: st.Wrapped = true; break;
+            case Seen_As::Old:
+                // The cycle stored under it after the one under 3269, its acknowledgement lost: counting on.
+                st.Wrapped = QD_Is_Recorded(st, read) && Recorded_After(st, next, acknowledged);
+                break;
             case Seen_As::Unreadable: return Nothing();
             case Seen_As::Share_Away: return Serve_After_Restart(finished, acknowledged);
             case Seen_As::Absent:
