@@ -120,9 +120,9 @@ QString QD_Question_Machine(int16_t Machine);
 void Set_QD_Import_Clock(qint64 (*now_ms)());
 qint64 QD_Import_Clock_Ms();
 
-// The longest serial a report may carry: it names the cycle's files and is kept in the machine's
-// memory. A longer one makes the report one that cannot be read.
-inline constexpr qsizetype kQD_Most_Serial_Chars = 100;
+// The longest serial a report may carry (what names its files, and what the machine's memory keeps
+// of it, take). A longer one makes the report one that cannot be read.
+inline constexpr qsizetype kQD_Most_Serial_Chars = 8192;
 
 // How long a report that cannot be read yet, or is not the new cycle's yet, is waited for quietly.
 inline constexpr qint64 kQD_Report_Wait_Ms = 120'000;

@@ -47,7 +47,7 @@ void Read_Older_Facts(int16_t machine, QD_Cycle_State& state) {
     int32_t number = 0;
     if (last.size() == 5 && Is_Number(last[0], number)) {
         state.Last_Stored = QD_Recorded_Cycle{number, QD_Identity_Key(last[2], last[3]), QD_Cycle_End::Stored};
-        state.Last_Stored_Base_Name = last[1];
+        state.Last_Stored_Base_Name = QD_Kept_Name(last[1]);
         state.Last_Stored_Read_Back = last[4] == QLatin1String("1");
     }
     for (const QString& entry : Recall_Machine_Fact(Key(machine), kCycles).split(u';', Qt::SkipEmptyParts)) {
@@ -63,6 +63,12 @@ void Read_Older_Facts(int16_t machine, QD_Cycle_State& state) {
 }
 
 }  // namespace
+
+QString QD_Kept_Name(const QString& base_name) {
+    if (base_name.size() <= 64 && std::all_of(base_name.begin(), base_name.end(), [](QChar c) { return c.unicode() < 128; }))
+        return base_name;
+    return u'#' + QString::fromLatin1(QCryptographicHash::hash(base_name.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
 
 QString QD_Identity_Key(const QString& start_date, const QString& start_time) {
     if (start_date.isEmpty() && start_time.isEmpty()) return QLatin1String(kQD_Unknown_Identity);
@@ -143,7 +149,8 @@ bool Decode_QD_State(const QString& text, QD_Cycle_State& state) {
 }
 
 bool QD_Is_Stored_Last(const QD_Cycle_State& state, const QD_Cycle_Identity& cycle) {
-    return state.Last_Stored && state.Last_Stored->Cycle == cycle.Cycle && state.Last_Stored_Base_Name == cycle.Base_Name &&
+    return state.Last_Stored && state.Last_Stored->Cycle == cycle.Cycle &&
+           state.Last_Stored_Base_Name == QD_Kept_Name(cycle.Base_Name) &&
            state.Last_Stored->Key == QD_Identity_Key(cycle.Start_Date, cycle.Start_Time) &&
            state.Last_Stored->Key != QLatin1String(kQD_Unknown_Identity);
 }

@@ -33,6 +33,9 @@ inline bool QD_At_Or_Below(int32_t cycle, int32_t high) { return QD_Ahead(high, 
 // kQD_Unknown_Identity for a report without a start (a report compared with it proves nothing).
 QString QD_Identity_Key(const QString& start_date, const QString& start_time);
 
+// A cycle file's base name as kept: itself, or a digest of one long or not plain ASCII.
+QString QD_Kept_Name(const QString& base_name);
+
 // How the program dealt with the cycle under a number.
 enum class QD_Cycle_End : char { Stored = 'S', Given_Up = 'G', Passed_Over = 'P' };
 struct QD_Recorded_Cycle {
@@ -78,7 +81,7 @@ struct QD_Cycle_State {
     // Kept across restarts.
     QList<QD_Recorded_Cycle> Records;  // oldest first, at most kQD_Recorded_Cycles
     std::optional<QD_Recorded_Cycle> Last_Stored;  // recorded before it is first written anywhere
-    QString Last_Stored_Base_Name;
+    QString Last_Stored_Base_Name;  // QD_Kept_Name
     bool Last_Stored_Read_Back = false;            // 3269 since read back holding its number
     std::optional<int32_t> Counted;  // the last 3268 read while cycles were pending
     QList<QD_Report_Note> Notes;     // oldest first, at most kQD_Kept_Notes

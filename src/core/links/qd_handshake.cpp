@@ -252,7 +252,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     hooks.Before_Store = [machine, &state](const QD_Cycle_Identity& read) {
         state.Last_Stored = QD_Recorded_Cycle{read.Cycle, QD_Identity_Key(read.Start_Date, read.Start_Time),
                                               QD_Cycle_End::Stored};
-        state.Last_Stored_Base_Name = read.Base_Name;
+        state.Last_Stored_Base_Name = QD_Kept_Name(read.Base_Name);
         state.Last_Stored_Read_Back = false;
         Save_QD_State(machine);
     };

@@ -523,7 +523,7 @@ TEST(QDCycleRule, a_report_whose_serial_is_too_long_is_refused_before_anything_i
     EXPECT_EQ(f.Register(3269), 9);
     EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
     EXPECT_TRUE(QDir(f.plant.dir.Path("qd/0456")).entryList(QDir::Files).isEmpty());
-    EXPECT_EQ(f.Log().count("past the 100 a cycle's name takes: the report cannot be read"), 1);
+    EXPECT_EQ(f.Log().count(QStringLiteral("past the %1 a cycle's name takes: the report cannot be read").arg(kQD_Most_Serial_Chars)), 1);
     // Then the late-report wait's question, which gives up cycle 10 on No.
     f.script.Expect_Question(Wait_Question(10, f.plant.dir.Path(Report(10)), "serial too long"), false, Icon_Exclamation);
     now_ms = 120'000;

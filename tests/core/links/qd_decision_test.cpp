@@ -189,7 +189,9 @@ TEST(QDDecision, the_kept_state_reads_back_as_written_and_stays_well_under_the_m
         QD_Record(state, {{n, QD_Identity_Key(QString::fromUtf8("٠١٠١٢٥"), QString::fromUtf8("١٠١٠١٠")),
                            n % 2 ? QD_Cycle_End::Stored : QD_Cycle_End::Passed_Over}});
     state.Last_Stored = QD_Recorded_Cycle{1009, QD_Identity_Key("010125", "101010"), QD_Cycle_End::Stored};
-    state.Last_Stored_Base_Name = "ZZ045601009";
+    // A serial of any length is kept as a digest that still compares equal.
+    const QString long_name = "ZZ" + QString(70'000, u'A') + "01009";
+    state.Last_Stored_Base_Name = QD_Kept_Name(long_name);
     state.Counted = 1012;
     for (int32_t n = 0; n < kQD_Kept_Notes + 4; ++n) QD_Note(state, n).Present = true;
     const QString text = Encode_QD_State(state);
@@ -202,6 +204,8 @@ TEST(QDDecision, the_kept_state_reads_back_as_written_and_stays_well_under_the_m
     // A start in other digits still compares equal after the restart.
     EXPECT_TRUE(QD_Is_Recorded(read, {1009, {}, QString::fromUtf8("٠١٠١٢٥"), QString::fromUtf8("١٠١٠١٠")}));
     EXPECT_FALSE(QD_Is_Recorded(read, {1009, {}, "010125", "101010"}));
+    EXPECT_TRUE(QD_Is_Stored_Last(read, {1009, long_name, "010125", "101010"}));
+    EXPECT_FALSE(QD_Is_Stored_Last(read, {1009, "ZZ045601009", "010125", "101010"}));
     EXPECT_FALSE(Decode_QD_State("1|C,5", read));
 }
 
