@@ -409,6 +409,14 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
                 d_.Counted_Before = true;
                 return Fetch(cycle);
             }
+            // No report proves nothing before the late-report wait ends: one wait serves them all.
+            if (seen == Seen_As::Absent) {
+                if (!s().Owed_Absent_Since) s().Owed_Absent_Since = r_.Now_Ms;
+                if (r_.Now_Ms - *s().Owed_Absent_Since < kQD_Report_Wait_Ms) {
+                    tell();
+                    return Nothing();
+                }
+            }
                 const bool old = seen == Seen_As::Old;
                 missing.append({cycle, old ? QD_Identity_Key(read.Start_Date, read.Start_Time) : QString(),
                                 QD_Cycle_End::Passed_Over});
@@ -419,6 +427,7 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
             // Every one dealt with: what follows is the count after the restart.
             tell();
             s().Counted.reset();
+            s().Owed_Absent_Since.reset();
             return std::nullopt;
         }
     }

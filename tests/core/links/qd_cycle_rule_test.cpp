@@ -277,7 +277,13 @@ TEST(QDCycleRule, cycles_pending_when_the_counter_goes_back_are_fetched_while_th
         f.Run_Until(2);
         if (c.removed)
             f.script.Expect_Message(Get_Text(699).arg("QD One", QString::number(c.removed)), Icon_Exclamation);
-        EXPECT_TRUE(Poll_Until_Acknowledged(f, 2, 12)) << c.name;
+        // A report gone is named only once its late-report wait ended.
+        for (int poll = 0; poll < 12 && f.Register(3269) != 2; ++poll) {
+            f.Poll();
+            if (c.removed && now_ms < kQD_Report_Wait_Ms) { EXPECT_FALSE(f.script.Done()) << c.name << now_ms; }
+            now_ms += 30'000;
+        }
+        EXPECT_EQ(f.Register(3269), 2) << c.name;
         EXPECT_EQ(f.Poll(), Seen(QStringList{})) << c.name;
         QStringList expected;
         for (const int cycle : {1, 2, 6, 7, 8})

@@ -126,11 +126,16 @@ TEST(QDDecision, cycles_counted_before_the_counter_went_back_are_fetched_first_a
     EXPECT_EQ(outcome.Decision.Cycle, 6);
     EXPECT_TRUE(outcome.Decision.Counted_Before);
     EXPECT_TRUE(outcome.Decision.Notices.isEmpty());
-    // 6 dealt with: 7 is named once, 8 fetched.
+    // 6 dealt with: 7 has no report, which proves nothing before its late-report wait ends; then 7 is
+    // named once and 8 fetched.
     QD_Cycle_State after = outcome.Decision.State;
     QD_Record(after, {{6, QD_Identity_Key("010125", "101010"), QD_Cycle_End::Stored}});
     QD_Note_Written(after, 6);
-    outcome = Decide(after, 2, 6, share);
+    outcome = Decide(after, 2, 6, share, false, 1000);
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Nothing);
+    EXPECT_TRUE(outcome.Decision.Notices.isEmpty());
+    after = outcome.Decision.State;
+    outcome = Decide(after, 2, 6, share, false, 1000 + kQD_Report_Wait_Ms);
     EXPECT_EQ(outcome.Decision.Cycle, 8);
     EXPECT_EQ(outcome.Decision.Notices, QStringList{Get_Text(699).arg("QD One", "7")});
     EXPECT_EQ(outcome.Decision.Log_Lines.size(), 1);
