@@ -11,6 +11,7 @@
 
 #include "core/archive/download_result.h"
 #include "core/archive/qd_import.h"
+#include "core/common/operator_notices.h"
 #include "loopback_smbd.h"
 #include "platform/network_share.h"
 #include "qd_plant.h"
@@ -171,7 +172,7 @@ TEST_F(Smb_Share, a_report_missing_from_a_reachable_share_is_told_from_a_share_n
 qint64 now_ms = 0;
 qint64 Test_Now() { return now_ms; }
 
-TEST_F(Smb_Share, a_share_refused_or_unreachable_is_waited_for_quietly_then_named_in_one_question) {
+TEST_F(Smb_Share, a_share_refused_or_unreachable_is_waited_for_without_a_question_and_named_in_one_notice) {
     struct Case {
         const char* name;
         QString password;
@@ -179,6 +180,7 @@ TEST_F(Smb_Share, a_share_refused_or_unreachable_is_waited_for_quietly_then_name
     } cases[] = {{"wrong password", "wrong-Pa55", false}, {"nothing listening", kPassword, true}};
     for (const Case& c : cases) {
         QD_Plant plant;
+        Reset_Operator_Notices();
         Set_Network_Share(&share_);
         if (c.unreachable) share_.Set_Port(1);  // a loopback port nobody serves
         QD_Shared_Folder = "\\Data";
@@ -194,38 +196,27 @@ TEST_F(Smb_Share, a_share_refused_or_unreachable_is_waited_for_quietly_then_name
         QString base_name;
         EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step) << c.name;
         EXPECT_TRUE(prompts.Log().isEmpty()) << c.name;  // no box, no progress window
-        now_ms = 120'000;
-        // The question names the share and says what No does.
-        const QString question_start = Get_Text(685.5).section("%3", 0, 0).arg("Steri 1", "57");
+        EXPECT_TRUE(Pending_Operator_Notices().isEmpty()) << c.name;
+        // Two minutes on: nothing is asked or given up while it does not answer; one notice names the
+        // share and since when, and is not repeated.
         QD_Import_Hooks hooks;
-        {
-            struct Answer_No final : Prompts {
-                void Show_Message(const QString& text, int) override { shown << text; }
-                bool Ask_Yes_No(const QString& text, int, bool) override {
-                    shown << text;
-                    return false;
-                }
-                std::unique_ptr<Progress_Window> Open_Progress(const QString&, const QString&, int, int, int) override {
-                    return nullptr;
-                }
-                QStringList shown;
-            } no;
-            Set_Prompts(&no);
-            // Asked and answered at once; the No counts at the next import of the cycle.
-            EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step) << c.name;
-            EXPECT_EQ(Download_QD_Cycle(1, 57, base_name, &hooks), Download_Given_Up) << c.name;
-            Set_Prompts(&prompts);
-            ASSERT_EQ(no.shown.size(), 1) << c.name;
-            EXPECT_TRUE(no.shown[0].startsWith(question_start)) << no.shown[0].toStdString();
-            EXPECT_TRUE(no.shown[0].contains("\\\\127.0.0.1\\Data")) << no.shown[0].toStdString();
-            EXPECT_FALSE(no.shown[0].contains("wrong-Pa55"));
-            EXPECT_FALSE(no.shown[0].contains(kPassword));
-            const QList<int> errors = c.unreachable ? QList<int>{ECONNREFUSED} : QList<int>{EACCES, EPERM};
-            EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](int error) {
-                return no.shown[0].contains(QStringLiteral("(Error=%1)").arg(error));
-            })) << no.shown[0].toStdString();
+        for (const qint64 at : {120'000, 180'000, 3'600'000}) {
+            now_ms = at;
+            EXPECT_EQ(Download_QD_Cycle(1, 57, base_name, &hooks), Download_Out_Of_Step) << c.name << at;
         }
-        EXPECT_TRUE(hooks.Given_Up_By_Operator) << c.name;
+        EXPECT_TRUE(prompts.Log().isEmpty()) << c.name;
+        const QStringList notices = Pending_Operator_Notices();
+        ASSERT_EQ(notices.size(), 1) << c.name;
+        const QString notice = notices[0];
+        EXPECT_TRUE(notice.startsWith(Get_Text(685.7).arg("Steri 1", "\\\\127.0.0.1\\Data").section("%3", 0, 0)))
+            << notice.toStdString();
+        EXPECT_FALSE(notice.contains("wrong-Pa55"));
+        EXPECT_FALSE(notice.contains(kPassword));
+        const QList<int> errors = c.unreachable ? QList<int>{ECONNREFUSED} : QList<int>{EACCES, EPERM};
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](int error) {
+            return notice.contains(QStringLiteral("(Error=%1)").arg(error));
+        })) << notice.toStdString();
+        EXPECT_FALSE(hooks.Given_Up_By_Operator) << c.name;
         EXPECT_EQ(plant.Cycle_Bytes(), QByteArray("earlier import\r\n")) << c.name;
         EXPECT_TRUE(QDir(plant.app.Path("QD/F123")).isEmpty()) << c.name;
         Set_QD_Import_Clock(nullptr);

@@ -129,3 +129,9 @@ bool Same_QD_Cycle(const QStringList& earlier, const QStringList& later) {
     const auto first = Identity_Of(earlier);
     return first && first == Identity_Of(later);
 }
+
+bool Same_QD_Report(const QStringList& earlier, const QStringList& later) {
+    const auto first = Identity_Of(earlier);
+    const auto second = Identity_Of(later);
+    return first && second && first->Header_Values == second->Header_Values;
+}

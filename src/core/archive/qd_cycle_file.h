@@ -69,3 +69,5 @@ QString QD_Event_Line(const QD_Event& event);
 // times, and the sample lines with "," read as "." (the decimal separator is a setting). A file
 // without section 100 holds no cycle that anything is the same as.
 bool Same_QD_Cycle(const QStringList& earlier, const QStringList& later);
+// The same for what a report alone tells: the serial and the start and end dates and times.
+bool Same_QD_Report(const QStringList& earlier, const QStringList& later);

@@ -93,13 +93,15 @@ bool Store_QD_Cycle_File(const QString& path, const QList<Archive_Block>& blocks
         was_same);
 }
 
-std::optional<QString> Find_Held_QD_Cycle(const QString& base_name, const QList<Archive_Block>& blocks) {
+namespace {
+
+std::optional<QString> Find_Held(const QString& base_name, const QList<Archive_Block>& blocks,
+                                 bool (*same)(const QStringList&, const QStringList&)) {
     const QStringList lines = Plain_Lines(blocks);
-    const auto holds = [&lines](const QString& path) {
+    const auto holds = [&lines, same](const QString& path) {
         QByteArray bytes;
         QString unread;
-        return QFileInfo(path).isFile() && Read_Report_File(path, bytes, unread) &&
-               Same_QD_Cycle(Unscramble_Lines(bytes), lines);
+        return QFileInfo(path).isFile() && Read_Report_File(path, bytes, unread) && same(Unscramble_Lines(bytes), lines);
     };
     const QString extension = Archive_Extension(Archive_Kind::QD_Cycle);
     for (const auto& path : {Archive_File_Path(Archive_Kind::QD_Cycle, base_name),
@@ -117,4 +119,14 @@ std::optional<QString> Find_Held_QD_Cycle(const QString& base_name, const QList<
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> Find_Held_QD_Cycle(const QString& base_name, const QList<Archive_Block>& blocks) {
+    return Find_Held(base_name, blocks, Same_QD_Cycle);
+}
+
+std::optional<QString> Find_Held_QD_Report(const QString& base_name, const QList<Archive_Block>& blocks) {
+    return Find_Held(base_name, blocks, Same_QD_Report);
 }

@@ -32,3 +32,5 @@ bool Store_QD_Cycle_File(const QString& path, const QList<Archive_Block>& blocks
 // an earlier file was kept aside under ("~<n>"), in the archive or in UNSAVED; nothing when none
 // does. A file that cannot be read holds nothing known.
 std::optional<QString> Find_Held_QD_Cycle(const QString& base_name, const QList<Archive_Block>& blocks);
+// The same from a report alone (`blocks` hold its header): a file of the same serial, start and end.
+std::optional<QString> Find_Held_QD_Report(const QString& base_name, const QList<Archive_Block>& blocks);

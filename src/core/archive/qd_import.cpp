@@ -1,5 +1,6 @@
 #include "core/archive/qd_import.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -43,30 +44,22 @@ constexpr int kProgress_Min_Width = 6000;
 
 Settable_Clock retry_clock;
 
-// By machine: the cycle whose report could not be read yet, since when, and whether the operator
-// has answered for it.
-struct Report_Wait {
-    int32_t Cycle = 0;
-    qint64 Since_Ms = 0;
-    bool Asked = false;
-};
-std::map<int16_t, Report_Wait> report_waits;
+constexpr char kSerial_Refused[] = "serial too long";
+
+// By machine: the waits of imports whose caller keeps none.
+std::map<int16_t, QD_Report_Wait> report_waits;
+// The share not answering is told again after this long.
+constexpr qint64 kShare_Told_Again_Ms = 24ll * 60 * 60 * 1000;
+// By machine: the cycle whose refused serial has been logged.
+std::map<int16_t, int32_t> serials_refused;
 // By machine: the cycle whose missing report has been told about.
 std::map<int16_t, int32_t> missing_reports_told;
 
 // The question that ends the wait for a report, and its choices.
-QString Wait_Topic(int32_t cycle) { return QStringLiteral("report of cycle %1").arg(cycle); }
-constexpr int kWait_Choice = 0;
-constexpr int kGive_Up_Choice = 1;
-constexpr int kStore_Choice = 2;
+QString Wait_Topic(int32_t cycle) { return QD_Wait_Topic(cycle); }
+enum class Wait_Answer { Wait, Give_Up, Store };
 
-// The machine's report is read, or its cycle given up: nothing waits for it, nor for an answer on it.
-void Forget_Report_Wait(int16_t index) {
-    const auto found = report_waits.find(index);
-    if (found == report_waits.end()) return;
-    Drop_Machine_Question(QD_Question_Machine(index), Wait_Topic(found->second.Cycle));
-    report_waits.erase(found);
-}
+QString Numbers_Field(int32_t cycle) { return QString::number(cycle); }
 
 bool Is_Absent_Error(const QString& error) { return error == QString::fromLocal8Bit(std::strerror(ENOENT)); }
 
@@ -92,6 +85,8 @@ struct Unread {
     QString Error;
     bool Share = false;  // the share itself was not reached
     bool Left_Over = false;  // a whole report, left from before: it may be stored as it is
+    bool Unproved = false;   // a whole report not proved new: it may be stored as it is, asked first
+    QD_Report_Standing Standing{};
 };
 
 // One import: the progress window it keeps open and the failure exit.
@@ -104,6 +99,19 @@ public:
     QD_Report_Seen Look();
 
 private:
+    QD_Report_Wait& Wait() { return hooks_ && hooks_->Wait ? *hooks_->Wait : report_waits[index_]; }
+    // The report is read, or its cycle given up: nothing waits for it, nor for an answer on it.
+    void Forget_Report_Wait() {
+        QD_Report_Wait& wait = Wait();
+        if (wait.Cycle < 0) return;
+        Drop_Machine_Question(QD_Question_Machine(index_), Wait_Topic(wait.Cycle));
+        wait = QD_Report_Wait{};
+    }
+    // The question that ends the wait, with what it states, and how its choices are ordered.
+    Machine_Question Wait_Question(const Unread& unread, const QD_Cycle_Identity* read) const;
+    static Wait_Answer Answer_Meaning(const Unread& unread, int choice);
+    // The share has not answered since the wait noted it: told once, and again once a day.
+    void Tell_Share_Away(QD_Report_Wait& wait, const Unread& unread, qint64 now);
     // Told with the machine and the cycle it is about.
     int16_t Fail(const QString& message) {
         Show_Message(Cycle_Question(message), Icon_Critical);
@@ -128,8 +136,14 @@ private:
     // The machine's folder for the report copies, made when missing (asking again while the operator
     // wants). Nothing, with `refused` set to the message, when it cannot be had.
     std::optional<QString> Copies_Folder(QString& refused);
-    // Reads and parses both files quietly; what could not be read, if anything.
-    std::optional<Unread> Read_Files(const QString& report_url, const QString& samples_url, bool tell_missing);
+    // Reads a file of the share quietly; what could not be read, if anything. A report missing is
+    // told when `tell_missing` (Tell_Missing_Report).
+    std::optional<Unread> Read_File(const QString& path, QByteArray& bytes, bool tell_missing);
+    // The same, then parsed as a document that messages name by `url`.
+    std::optional<Unread> Read_Document(const QString& path, const QString& url, QByteArray& bytes,
+                                        Xml_Document& document, bool tell_missing);
+    // A serial longer than a cycle's name takes is refused, with a log line, before anything is kept.
+    bool Serial_Refused();
     // Keeps the local copy of a share file (an older copy of other bytes is kept aside), asking
     // again while the operator wants; a copy that cannot be kept sets `copies_refused`.
     void Keep_Copy(const QString& share_path, const std::optional<QString>& local_path, const QByteArray& bytes,
@@ -139,10 +153,7 @@ private:
     // The report of this cycle is missing while the machine's last finished cycle's report is on
     // the share: the operator is told once, as the machine's later cycles wait for this one.
     void Tell_Missing_Report(const QString& share_path, const QString& error);
-    // The question about a report left from before, which names it and the cycle it holds.
-    QString Left_Over_Question(const Unread& unread, const QD_Cycle_Identity& held) const {
-        return Get_Text(697).arg(machine_.Name, QString::number(cycle_), unread.What, QD_Start_Text(held));
-    }
+
     // The files cannot be read into the new cycle yet: wait quietly, then ask. Nothing: the
     // operator chose to store the report read as it is.
     std::optional<int16_t> Not_Yet_Readable(const Unread& unread, const QD_Cycle_Identity* read = nullptr);
@@ -181,7 +192,7 @@ std::optional<QString> Import::Copies_Folder(QString& refused) {
     return folder;
 }
 
-std::optional<Unread> Import::Read_Files(const QString& report_url, const QString& samples_url, bool tell_missing) {
+std::optional<Unread> Import::Read_File(const QString& path, QByteArray& bytes, bool tell_missing) {
     const QString share_folder = QD_Share_Folder(machine_.IP_Address);
     {
         const Quiet_Link_Faults quiet;
@@ -190,20 +201,34 @@ std::optional<Unread> Import::Read_Files(const QString& report_url, const QStrin
             return Unread{QD_Report_Look::Unreadable, share_folder, failure, true};
     }
     QString error;
-    for (const auto& [path, bytes] : {std::pair{&share_report_, &report_bytes_}, std::pair{&share_samples_, &sample_bytes_}}) {
-        if (Read_Share_File(*path, *bytes, error)) continue;
-        // A file is known missing only in a folder that is there: a share folder of this computer
-        // that has gone is a share not reached.
-        if (!Is_UNC_Path(share_folder) && !QFileInfo(share_folder).isDir())
-            return Unread{QD_Report_Look::Unreadable, share_folder, error, true};
-        if (tell_missing && bytes == &report_bytes_ && Is_Absent_Error(error)) Tell_Missing_Report(*path, error);
-        return Unread{Is_Absent_Error(error) ? QD_Report_Look::Absent : QD_Report_Look::Unreadable, *path, error};
-    }
-    if (!Active_Xml_Reader().Parse(report_bytes_, report_url, report_document_, error))
-        return Unread{QD_Report_Look::Cut, share_report_, error};
-    if (!Active_Xml_Reader().Parse(sample_bytes_, samples_url, sample_document_, error))
-        return Unread{QD_Report_Look::Cut, share_samples_, error};
+    if (Read_Share_File(path, bytes, error)) return std::nullopt;
+    // A file is known missing only in a folder that is there: a share folder of this computer that
+    // has gone is a share not reached.
+    if (!Is_UNC_Path(share_folder) && !QFileInfo(share_folder).isDir())
+        return Unread{QD_Report_Look::Unreadable, share_folder, error, true};
+    if (tell_missing && Is_Absent_Error(error)) Tell_Missing_Report(path, error);
+    return Unread{Is_Absent_Error(error) ? QD_Report_Look::Absent : QD_Report_Look::Unreadable, path, error};
+}
+
+std::optional<Unread> Import::Read_Document(const QString& path, const QString& url, QByteArray& bytes,
+                                            Xml_Document& document, bool tell_missing) {
+    if (auto unread = Read_File(path, bytes, tell_missing)) return unread;
+    QString error;
+    if (!Active_Xml_Reader().Parse(bytes, url, document, error)) return Unread{QD_Report_Look::Cut, path, error};
     return std::nullopt;
+}
+
+bool Import::Serial_Refused() {
+    if (report_.Serial.size() <= kQD_Most_Serial_Chars) return false;
+    if (const auto told = serials_refused.find(index_); told != serials_refused.end() && told->second == cycle_) return true;
+    serials_refused[index_] = cycle_;
+    TraceLog_Always(machine_.Name + QStringLiteral(": cycle %1: the serial of '%2' is %3 characters long, past the %4 "
+                                                   "a cycle's name takes: the report cannot be read")
+                                        .arg(cycle_)
+                                        .arg(share_report_)
+                                        .arg(report_.Serial.size())
+                                        .arg(kQD_Most_Serial_Chars));
+    return true;
 }
 
 void Import::Keep_Copy(const QString& share_path, const std::optional<QString>& local_path, const QByteArray& bytes,
@@ -221,6 +246,7 @@ void Import::Keep_Copy(const QString& share_path, const std::optional<QString>& 
 bool Import::Build_Blocks(QString& error) {
     if (!Read_QD_Report(report_document_, ReportData_Tag_Name, report_, error)) return false;
     Step(5);
+
     base_name_ = QD_File_Base_Name(report_.Serial, report_.Cycle_Number);
     const Archive_Block header = Section_Block(100, QD_Header_Lines(report_, machine_.IP_Address, base_name_));
     Step(3);
@@ -263,48 +289,103 @@ void Import::Tell_Missing_Report(const QString& share_path, const QString& error
                   Icon_Exclamation);
 }
 
+Machine_Question Import::Wait_Question(const Unread& unread, const QD_Cycle_Identity* read) const {
+    Machine_Question question{QD_Question_Machine(index_), Wait_Topic(cycle_), QString(), {}, Icon_Exclamation,
+                              0, {}};
+    question.Fields[kField_Cycles] = Numbers_Field(cycle_);
+    question.Fields[kField_Gives_Up] = Numbers_Field(cycle_);
+    if (hooks_ && hooks_->Counted_Before) question.Fields[kField_Counted_Before] = QStringLiteral("1");
+    if ((unread.Left_Over || unread.Unproved) && read) {
+        question.Icon = Icon_Question;
+        question.Fields[kField_Report_Start] = read->Start_Date + u' ' + read->Start_Time;
+        question.Fields[kField_May_Be_Left] = QStringLiteral("1");
+        if (unread.Standing.First_Seen_Ms)
+            question.Fields[kField_First_Seen_Ms] = QString::number(*unread.Standing.First_Seen_Ms);
+        if (unread.Unproved) {
+            // It cannot be told: storing it is offered first.
+            question.Text = Get_Text(697.2).arg(machine_.Name, QString::number(cycle_), unread.What, QD_Start_Text(*read),
+                                                unread.Standing.First_Seen_Text);
+            question.Choices = {Get_Text(704), Get_Text(703), Get_Text(703.5)};
+        } else {
+            question.Text = Get_Text(697).arg(machine_.Name, QString::number(cycle_), unread.What, QD_Start_Text(*read));
+            question.Choices = {Get_Text(703), Get_Text(703.5), Get_Text(704)};
+        }
+        return question;
+    }
+    question.Fields[kField_Not_Readable] = QStringLiteral("1");
+    question.Text = Get_Text(684.5).arg(machine_.Name, QString::number(cycle_), unread.What, unread.Error);
+    question.Choices = Yes_No_Choices();
+    return question;
+}
+
+Wait_Answer Import::Answer_Meaning(const Unread& unread, int choice) {
+    if (unread.Unproved) return choice == 0 ? Wait_Answer::Store : choice == 1 ? Wait_Answer::Wait : Wait_Answer::Give_Up;
+    return choice == 0 ? Wait_Answer::Wait : choice == 1 ? Wait_Answer::Give_Up : Wait_Answer::Store;
+}
+
+void Import::Tell_Share_Away(QD_Report_Wait& wait, const Unread& unread, qint64 now) {
+    if (!wait.Share_Away_Since_Ms || now - *wait.Share_Away_Since_Ms < kQD_Report_Wait_Ms) return;
+    if (wait.Share_Told_Ms && now - *wait.Share_Told_Ms < kShare_Told_Again_Ms) return;
+    wait.Share_Told_Ms = now;
+    Tell_Operator(Get_Text(685.7).arg(machine_.Name, unread.What, wait.Share_Away_Since_Text, unread.Error),
+                  Icon_Exclamation);
+}
+
 std::optional<int16_t> Import::Not_Yet_Readable(const Unread& unread, const QD_Cycle_Identity* read) {
     progress_.reset();
     const qint64 now = retry_clock.Now_Ms();
-    auto [found, fresh] = report_waits.try_emplace(index_, Report_Wait{cycle_, now, false});
-    if (!fresh && found->second.Cycle != cycle_) {
-        Drop_Machine_Question(QD_Question_Machine(index_), Wait_Topic(found->second.Cycle));
-        found->second = Report_Wait{cycle_, now, false};
-        fresh = true;
+    QD_Report_Wait& wait = Wait();
+    const bool fresh = wait.Cycle != cycle_;
+    if (fresh) {
+        if (wait.Cycle >= 0) Drop_Machine_Question(QD_Question_Machine(index_), Wait_Topic(wait.Cycle));
+        wait = QD_Report_Wait{cycle_, now};
     }
     const QString trace = machine_.Name + QStringLiteral(": cycle %1: '").arg(cycle_) + unread.What +
                           QStringLiteral("' (") + unread.Error + u')';
     if (fresh) TraceLog(trace + QStringLiteral(" cannot be read yet; read again quietly at the next polls"));
-    Report_Wait& wait = found->second;
+    // While the share does not answer nothing is given up: the wait stands still, told once (a day).
+    if (unread.Share) {
+        if (!wait.Share_Away_Since_Ms) {
+            wait.Share_Away_Since_Ms = now;
+            wait.Share_Away_Since_Text = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yy hh:mm:ss"));
+        }
+        Tell_Share_Away(wait, unread, now);
+        return Download_Out_Of_Step;
+    }
+    if (wait.Share_Away_Since_Ms) {
+        wait.Since_Ms += now - *wait.Share_Away_Since_Ms;
+        wait.Share_Away_Since_Ms.reset();
+        wait.Share_Told_Ms.reset();
+    }
     // The answer counts only now, at this poll, with the report still not readable.
     if (const auto answer = Take_Machine_Answer(QD_Question_Machine(index_), Wait_Topic(cycle_))) {
-        if (answer->Choice == kWait_Choice) {
+        const Wait_Answer meaning = Answer_Meaning(unread, answer->Choice);
+        if (answer->Choice == kNot_Answered) {
+            wait.Asked = false;
+        } else if (meaning == Wait_Answer::Wait) {
             // Waited for quietly again, and asked again at the end.
-            wait = Report_Wait{cycle_, now, false};
+            wait = QD_Report_Wait{cycle_, now};
             if (hooks_) hooks_->Waited_On_By_Operator = true;
             TraceLog_Always(trace + QStringLiteral(": the operator waits for it; read again quietly, and asked again "
                                                    "in two minutes"));
             return Download_Out_Of_Step;
-        }
-        if (answer->Choice == kGive_Up_Choice) {
-            Forget_Report_Wait(index_);
+        } else if (meaning == Wait_Answer::Give_Up) {
+            Forget_Report_Wait();
             if (hooks_) hooks_->Given_Up_By_Operator = true;
             return Download_Given_Up;
-        }
-        // Only the report the question named may be stored as it is.
-        if (answer->Choice == kStore_Choice && unread.Left_Over && read &&
-            answer->Text == Left_Over_Question(unread, *read)) {
-            Forget_Report_Wait(index_);
+        } else if ((unread.Left_Over || unread.Unproved) && read && answer->Text == Wait_Question(unread, read).Text) {
+            // Only the report the question named may be stored as it is.
+            Forget_Report_Wait();
             TraceLog_Always(trace + QStringLiteral(": stored as it is, by the operator's choice"));
             return std::nullopt;
         }
         wait.Asked = false;  // left unanswered, or its report changed meanwhile: asked again
     }
-    if (now - wait.Since_Ms < kQD_Report_Wait_Ms || wait.Asked || Link_Faults_Quiet()) return Download_Out_Of_Step;
+    if (!QD_Report_Wait_Ended(wait, now) || wait.Asked || Link_Faults_Quiet()) return Download_Out_Of_Step;
     // The cycle stored already under this number, still there after the wait: offered again.
     if (unread.Look == QD_Report_Look::Held && read && hooks_ && hooks_->Offered_After_Wait &&
         hooks_->Offered_After_Wait(*read)) {
-        Forget_Report_Wait(index_);
+        Forget_Report_Wait();
         TraceLog_Always(machine_.Name + QStringLiteral(": cycle %1: its report is still that of the cycle stored "
                                                        "already under this number, two minutes on: that cycle "
                                                        "offered again; acknowledged, not stored again")
@@ -312,17 +393,7 @@ std::optional<int16_t> Import::Not_Yet_Readable(const Unread& unread, const QD_C
         return Download_Already_Stored;
     }
     // The question does not hold the polls: this machine waits for the answer, the others go on.
-    if (unread.Left_Over && read) {
-        wait.Asked = Ask_Machine_Question({QD_Question_Machine(index_), Wait_Topic(cycle_),
-                                           Left_Over_Question(unread, *read),
-                                           {Get_Text(703), Get_Text(703.5), Get_Text(704)}, Icon_Question,
-                                           kWait_Choice});
-        return Download_Out_Of_Step;
-    }
-    const QString question = Get_Text(unread.Share ? 685.5 : 684.5)
-                                 .arg(machine_.Name, QString::number(cycle_), unread.What, unread.Error);
-    wait.Asked = Ask_Machine_Question(
-        {QD_Question_Machine(index_), Wait_Topic(cycle_), question, Yes_No_Choices(), Icon_Exclamation, kWait_Choice});
+    wait.Asked = Ask_Machine_Question(Wait_Question(unread, read));
     return Download_Out_Of_Step;
 }
 
@@ -331,21 +402,23 @@ QD_Report_Seen Import::Look() {
     seen.Cycle.Cycle = cycle_;
     const QString share_folder = QD_Share_Folder(machine_.IP_Address);
     const auto share_report = QD_Share_File(share_folder, QD_XML_File_Name(cycle_, Report_Filename_Format));
-    const auto share_samples = QD_Share_File(share_folder, QD_XML_File_Name(cycle_, AI_Filename_Format));
-    if (!share_report || !share_samples) return seen;
+    if (!share_report) return seen;
     share_report_ = *share_report;
-    share_samples_ = *share_samples;
-    if (const auto unread = Read_Files(share_report_, share_samples_, false)) {
+    // The report alone tells the cycle: no sample file is opened to look.
+    if (const auto unread = Read_Document(share_report_, share_report_, report_bytes_, report_document_, false)) {
         seen.Look = unread->Share ? QD_Report_Look::Share_Unreachable : unread->Look;
         return seen;
     }
     QString error;
-    if (!Build_Blocks(error)) {
+    if (!Read_QD_Report(report_document_, ReportData_Tag_Name, report_, error)) {
         seen.Look = QD_Report_Look::Cut;
         return seen;
     }
+    if (Serial_Refused()) return seen;
+    base_name_ = QD_File_Base_Name(report_.Serial, report_.Cycle_Number);
     seen.Cycle = QD_Cycle_Identity{cycle_, base_name_, report_.Start_Date, report_.Start_Time};
-    seen.Look = Find_Held_QD_Cycle(base_name_, blocks_) ? QD_Report_Look::Held : QD_Report_Look::Readable;
+    const QList<Archive_Block> header{Section_Block(100, QD_Header_Lines(report_, machine_.IP_Address, base_name_))};
+    seen.Look = Find_Held_QD_Report(base_name_, header) ? QD_Report_Look::Held : QD_Report_Look::Readable;
     return seen;
 }
 
@@ -353,7 +426,7 @@ int16_t Import::Run(QString& file_base_name) {
     const QString share_folder = QD_Share_Folder(machine_.IP_Address);
     const QString report_name = QD_XML_File_Name(cycle_, Report_Filename_Format);
     const QString sample_name = QD_XML_File_Name(cycle_, AI_Filename_Format);
-    const bool waited_for = report_waits.contains(index_) && report_waits[index_].Cycle == cycle_;
+    const bool waited_for = Wait().Cycle == cycle_;
 
     // A folder that cannot take the report copies does not end the import: its cycle file is then
     // handed over as one the archive refused, so that the cycle is never acknowledged with nothing
@@ -374,8 +447,45 @@ int16_t Import::Run(QString& file_base_name) {
     // Messages name a document by its copy, or by the share file when no copy could be kept.
     const QString report_url = local_report.value_or(*share_report);
     const QString samples_url = local_samples.value_or(*share_samples);
-    // Nothing is kept of reports not readable yet: the whole ones are copied once they parse.
-    if (const auto unread = Read_Files(report_url, samples_url, true)) return *Not_Yet_Readable(*unread);
+    // Nothing is kept of reports not readable yet: the whole ones are copied once they parse. The
+    // report alone tells whether the cycle is new: the sample file is read only for a cycle stored.
+    if (const auto unread = Read_Document(share_report_, report_url, report_bytes_, report_document_, true))
+        return *Not_Yet_Readable(*unread);
+    QString error;
+    const bool report_read = Read_QD_Report(report_document_, ReportData_Tag_Name, report_, error);
+    // Refused before anything is kept: a report that cannot be read.
+    if (report_read && Serial_Refused())
+        return *Not_Yet_Readable(Unread{QD_Report_Look::Unreadable, *share_report, QLatin1String(kSerial_Refused)});
+    const QString base_name = report_read ? QD_File_Base_Name(report_.Serial, report_.Cycle_Number) : QString();
+    const QD_Cycle_Identity identity{cycle_, base_name, report_.Start_Date, report_.Start_Time};
+    if (report_read) {
+        if (hooks_) hooks_->Read = identity;
+        // A cycle stored already: offered again, or an old report under the number of a new cycle.
+        const QList<Archive_Block> header{Section_Block(100, QD_Header_Lines(report_, machine_.IP_Address, base_name))};
+        if (const auto held = Find_Held_QD_Report(base_name, header)) {
+            if (hooks_ && hooks_->Offered_Again && hooks_->Offered_Again(identity)) {
+                Forget_Report_Wait();
+                file_base_name = base_name;
+                return Download_Already_Stored;
+            }
+            const auto waited =
+                Not_Yet_Readable(Unread{QD_Report_Look::Held, *share_report, Get_Text(686.5).arg(*held)}, &identity);
+            if (waited == Download_Already_Stored) file_base_name = base_name;
+            return waited.value_or(Download_Out_Of_Step);
+        }
+        // A report left from before under the number of the new cycle, or one not proved new: waited
+        // for as a late one.
+        const QD_Report_Standing standing = hooks_ && hooks_->Standing ? hooks_->Standing(identity) : QD_Report_Standing{};
+        if (standing.Is != QD_Report_Standing::New) {
+            Unread left{QD_Report_Look::Readable, *share_report, Get_Text(697.5).arg(QD_Start_Text(identity))};
+            left.Left_Over = standing.Is == QD_Report_Standing::Left_From_Before;
+            left.Unproved = standing.Is == QD_Report_Standing::Unproved;
+            left.Standing = standing;
+            if (const auto waited = Not_Yet_Readable(left, &identity)) return *waited;
+        }
+    }
+    if (const auto unread = Read_Document(share_samples_, samples_url, sample_bytes_, sample_document_, false))
+        return *Not_Yet_Readable(*unread);
 
     if (!waited_for) Open_Progress(kHeader_Steps);
     Step(3);
@@ -386,31 +496,8 @@ int16_t Import::Run(QString& file_base_name) {
     report_bytes_.clear();
     sample_bytes_.clear();
     Step();
-    QString error;
     if (!Build_Blocks(error)) return Fail(error);
-
-    // A cycle stored already: offered again, or an old report under the number of a new cycle.
-    const QD_Cycle_Identity identity{cycle_, base_name_, report_.Start_Date, report_.Start_Time};
-    if (hooks_) hooks_->Read = identity;
-    if (const auto held = Find_Held_QD_Cycle(base_name_, blocks_)) {
-        if (hooks_ && hooks_->Offered_Again && hooks_->Offered_Again(identity)) {
-            Forget_Report_Wait(index_);
-            file_base_name = base_name_;
-            progress_.reset();
-            return Download_Already_Stored;
-        }
-        const auto waited =
-            Not_Yet_Readable(Unread{QD_Report_Look::Held, *share_report, Get_Text(686.5).arg(*held)}, &identity);
-        if (waited == Download_Already_Stored) file_base_name = base_name_;
-        return waited.value_or(Download_Out_Of_Step);
-    }
-    // A report left from before under the number of the new cycle: waited for as a late one.
-    if (hooks_ && hooks_->Left_From_Before && hooks_->Left_From_Before(identity)) {
-        Unread left{QD_Report_Look::Readable, *share_report, Get_Text(697.5).arg(QD_Start_Text(identity))};
-        left.Left_Over = true;
-        if (const auto waited = Not_Yet_Readable(left, &identity)) return *waited;
-    }
-    Forget_Report_Wait(index_);
+    Forget_Report_Wait();
     if (hooks_ && hooks_->Before_Store) hooks_->Before_Store(identity);
 
     // The serial of the report names the file: it must name one directly in the archive folder.
@@ -446,9 +533,15 @@ QD_Report_Seen Look_At_QD_Report(int16_t Machine, int32_t Cycle_Number) {
     return Import(Machine, Cycle_Number, nullptr).Look();
 }
 
+QString QD_Wait_Topic(int32_t Cycle_Number) { return QStringLiteral("report of cycle %1").arg(Cycle_Number); }
+
 QString QD_Question_Machine(int16_t Machine) {
     const QString name = Machine >= 1 && Machine <= kMax_Machines ? Sterilizers[Machine].Name : QString();
     return QStringLiteral("%1 (sterilizer %2)").arg(name).arg(Machine);
+}
+
+bool QD_Report_Wait_Ended(const QD_Report_Wait& wait, qint64 now_ms) {
+    return !wait.Share_Away_Since_Ms && now_ms - wait.Since_Ms >= kQD_Report_Wait_Ms;
 }
 
 void Set_QD_Import_Clock(qint64 (*now_ms)()) { retry_clock.Set(now_ms); }
@@ -467,5 +560,6 @@ QString QD_Start_Text(const QD_Cycle_Identity& cycle) {
 void Reset_QD_Imports() {
     report_waits.clear();
     missing_reports_told.clear();
+    serials_refused.clear();
     retry_clock.Set(nullptr);
 }

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <optional>
+
 #include "core/archive/archive_paths.h"
 #include "core/archive/qd_cycle_store.h"
 #include "core/archive/qd_sources.h"
@@ -30,14 +32,39 @@ bool Read_Report_File(const QString& path, QByteArray& bytes, QString& error) {
     return true;
 }
 
+namespace {
+
+// The connection of the session standing, once made.
+struct Session_Connection {
+    bool Active = false;
+    std::optional<QString> Path;
+    int Result = 0;
+};
+Session_Connection session;
+
+}  // namespace
+
+QD_Share_Session::QD_Share_Session() : outermost_(!session.Active) {
+    if (outermost_) session = Session_Connection{true, std::nullopt, 0};
+}
+
+QD_Share_Session::~QD_Share_Session() {
+    if (outermost_) session = Session_Connection{};
+}
+
 int16_t Connect_to_Network_Resource(QString Remote_Path, QString User_Name, QString Password, QString* failure) {
     if (User_Name.isEmpty() || !Is_UNC_Path(Remote_Path)) return 0;
     if (Remote_Path.endsWith(u'\\')) Remote_Path.chop(1);
-    const int result = Active_Network_Share().Connect(Remote_Path, User_Name, Password);
+    const bool again = session.Active && session.Path == Remote_Path;
+    const int result = again ? session.Result : Active_Network_Share().Connect(Remote_Path, User_Name, Password);
+    if (session.Active) {
+        session.Path = Remote_Path;
+        session.Result = result;
+    }
     if (result == 0) return 0;
     const QString text = QStringLiteral("Connect_to_Network_Resource FAILED (Error=%1)").arg(result);
     if (failure) *failure = text;
-    if (!Link_Faults_Quiet()) Show_Message(text, Icon_Critical);
+    if (!again && !Link_Faults_Quiet()) Show_Message(text, Icon_Critical);
     return 1;
 }
 

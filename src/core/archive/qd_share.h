@@ -14,6 +14,20 @@
 int16_t Connect_to_Network_Resource(QString Remote_Path, QString User_Name, QString Password,
                                     QString* failure = nullptr);
 
+// One poll of a machine reaches its share once: while a session stands, connecting again to the
+// share it connected gives that connection's result without connecting again. Sessions nest; the
+// outermost one counts.
+class QD_Share_Session {
+public:
+    QD_Share_Session();
+    ~QD_Share_Session();
+    QD_Share_Session(const QD_Share_Session&) = delete;
+    QD_Share_Session& operator=(const QD_Share_Session&) = delete;
+
+private:
+    bool outermost_;
+};
+
 // True for a path on another computer's share ("\\host\share...").
 bool Is_UNC_Path(const QString& path);
 

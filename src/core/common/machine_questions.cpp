@@ -67,6 +67,11 @@ bool Machine_Question_Open(const QString& machine) {
     return false;
 }
 
+bool Machine_Question_Open(const QString& machine, const QString& topic) {
+    const auto it = Find(machine, topic);
+    return it != questions.end() && !it->Choice;
+}
+
 std::optional<Machine_Answer> Take_Machine_Answer(const QString& machine, const QString& topic) {
     const auto it = Find(machine, topic);
     if (it == questions.end() || !it->Choice) return std::nullopt;

@@ -56,6 +56,8 @@ bool Ask_Machine_Question(const Machine_Question& question);
 
 // Whether a question about `machine` stands open, not yet answered.
 bool Machine_Question_Open(const QString& machine);
+// Whether the question of `machine` and `topic` stands open, not yet answered.
+bool Machine_Question_Open(const QString& machine, const QString& topic);
 
 // The answer to the question of `machine` and `topic`, taken: nothing while it stands open or when
 // none was asked. The caller acts on it only when what it reads now still fits the question.

@@ -1,7 +1,9 @@
 #include "core/links/qd_handshake.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
 #include <array>
-#include <map>
 
 #include "core/archive/archive_paths.h"
 #include "core/archive/qd_import.h"
@@ -15,8 +17,8 @@
 #include "core/links/link_state.h"
 #include "core/links/modbus_registers.h"
 #include "core/links/polling_window.h"
-#include "core/links/qd_cycle_memory.h"
-#include "core/links/qd_fetch_rule.h"
+#include "core/links/qd_cycle_state.h"
+#include "core/links/qd_decision.h"
 #include "core/links/qd_poll.h"
 #include "core/settings/machine_tables.h"
 #include "platform/link_silence.h"
@@ -31,30 +33,27 @@ int32_t Counter(std::span<const int16_t> registers, int number) {
     return at < registers.size() ? Register_To_Unsigned(registers[at]) : 0;
 }
 
-// By machine: the cycle the operator gave up after waiting for its report, while its
-// acknowledgement has failed: offered again, it is only acknowledged again.
-std::map<int16_t, int32_t> given_up_unacknowledged;
-// By machine: the last cycle whose request the operator agreed to, while it waits to be stored.
-std::map<int16_t, int32_t> requests_agreed;
-
-// By machine: the cycle whose waiting cycles the operator was told about.
-std::map<int16_t, int32_t> waiting_told;
-
 // The operator chose to wait on for `cycle`'s report: the cycles counted after it are named once.
-void Tell_Waiting_Behind(int16_t machine, int32_t cycle, int32_t finished) {
-    if (const auto told = waiting_told.find(machine); told != waiting_told.end() && told->second == cycle) return;
-    waiting_told[machine] = cycle;
+void Tell_Waiting_Behind(int16_t machine, QD_Cycle_State& state, int32_t cycle, int32_t finished) {
+    if (state.Waiting_Told == cycle) return;
+    state.Waiting_Told = cycle;
     if (cycle == finished) return;
     QList<int32_t> behind;
-    for (int32_t later = (cycle + 1) % 65536; behind.size() < 1000 && later != (finished + 1) % 65536;
-         later = (later + 1) % 65536)
+    for (int32_t later = QD_Next(cycle); behind.size() < kQD_Max_Cycles_Ahead && later != QD_Next(finished);
+         later = QD_Next(later))
         behind.append(later);
-    if (behind.size() >= 1000) return;  // 3268 went back below it: nothing counted waits behind it
+    if (behind.size() >= kQD_Max_Cycles_Ahead) return;  // 3268 went back below it: nothing counted waits behind it
     Tell_Operator(Get_Text(698).arg(Sterilizers[machine].Name, QD_Cycle_Numbers_Text(behind), QString::number(cycle)),
                   Icon_Exclamation);
 }
 
 const QString kRequest_Topic = QStringLiteral("request for the last cycle");
+
+QString Numbers_Field(const QList<int32_t>& numbers) {
+    QStringList texts;
+    for (const int32_t number : numbers) texts << QString::number(number);
+    return texts.join(u',');
+}
 
 // Whether the operator agreed to the machine's request for its last cycle `cycle`, which passes
 // over `passed_over`. Asked once, without holding the polls: the request waits for the answer,
@@ -70,76 +69,166 @@ bool Request_Agreed(int16_t machine, int32_t cycle, const QList<int32_t>& passed
         return answer->Choice == 0;
     }
     s.Download_Ok_Request = true;
-    Ask_Machine_Question({QD_Question_Machine(machine), kRequest_Topic, question, Yes_No_Choices(), Icon_Question, 0});
+    Machine_Question asked{QD_Question_Machine(machine), kRequest_Topic, question, Yes_No_Choices(), Icon_Question, 0, {}};
+    asked.Fields[kField_Cycles] = Numbers_Field(QList<int32_t>{cycle} + passed_over);
+    asked.Fields[kField_Gives_Up] = Numbers_Field(passed_over);
+    Ask_Machine_Question(asked);
     return false;
+}
+
+// Writes `cycle` into register 3269 of the connected machine, once; true when it took.
+bool Write_3269(int32_t cycle) {
+    const std::array<int16_t, 1> value{Unsigned_To_Register(cycle)};
+    std::array<uint8_t, 2> bytes{};
+    Registers_To_Bytes(value, bytes, 1);
+    return _mbusMaster_writeMultipleRegisters(Modbus_Protocol, kQD_Slave, kQD_Ack_Register, bytes, 1) == Link_Ok;
+}
+
+// Asked again after a No this long while the write still fails.
+constexpr qint64 kUnwritten_Asked_Again_Ms = 10 * 60 * 1000;
+
+QString Unwritten_Topic(int32_t cycle) { return QStringLiteral("acknowledgement of cycle %1").arg(cycle); }
+
+// The cycle's acknowledgement failed: the machine's question about it, which holds no poll. Yes goes
+// on trying without asking again; No asks again in ten minutes while the write still fails.
+void Ask_About_Unwritten(int16_t machine, QD_Cycle_State& state) {
+    const int32_t cycle = *state.Unwritten;
+    const QString who = QD_Question_Machine(machine);
+    const qint64 now = QD_Import_Clock_Ms();
+    if (const auto answer = Take_Machine_Answer(who, Unwritten_Topic(cycle))) {
+        state.Unwritten_Declined = answer->Choice != 0;
+        state.Unwritten_Asked_Ms = now;
+    }
+    if (state.Unwritten_Asked_Ms &&
+        (!state.Unwritten_Declined || now - *state.Unwritten_Asked_Ms < kUnwritten_Asked_Again_Ms))
+        return;
+    Machine_Question question{who, Unwritten_Topic(cycle),
+                              Get_Text(384.7).arg(Sterilizers[machine].Name, QString::number(cycle),
+                                                  QString::number(kQD_Ack_Register)),
+                              Yes_No_Choices(), Icon_Critical, 0, {}};
+    question.Fields[kField_Cycles] = QString::number(cycle);
+    if (Ask_Machine_Question(question)) {
+        state.Unwritten_Asked_Ms = now;
+        state.Unwritten_Declined = false;
+    }
+}
+
+// Writes `cycle` into 3269 after it was dealt with, unless 3269 was read holding it at this poll; a
+// failed write is kept, tried again at each poll and asked about. True when 3269 holds it.
+bool Write_Acknowledgement(int16_t machine, QD_Cycle_State& state, int32_t cycle, int32_t read) {
+    if (read == cycle || Write_3269(cycle)) {
+        QD_Note_Written(state, cycle);
+        if (state.Unwritten) Drop_Machine_Question(QD_Question_Machine(machine), Unwritten_Topic(*state.Unwritten));
+        state.Unwritten.reset();
+        state.Unwritten_Asked_Ms.reset();
+        state.Unwritten_Declined = false;
+        return true;
+    }
+    if (state.Unwritten != cycle) {
+        if (state.Unwritten) Drop_Machine_Question(QD_Question_Machine(machine), Unwritten_Topic(*state.Unwritten));
+        state.Unwritten = cycle;
+        state.Unwritten_Asked_Ms.reset();
+        state.Unwritten_Declined = false;
+    }
+    Ask_About_Unwritten(machine, state);
+    return false;
+}
+
+// What the share holds under `cycle`, for the decision.
+QD_Look_Result Look_For_Decision(int16_t machine, int32_t cycle) {
+    const QD_Report_Seen seen = Look_At_QD_Report(machine, cycle);
+    QD_Look_Result look{cycle, seen.Look, seen.Cycle, false};
+    if (seen.Look == QD_Report_Look::Readable)
+        for (const auto& path : {Archive_File_Path(Archive_Kind::QD_Cycle, seen.Cycle.Base_Name),
+                                 Unsaved_File_Path(Archive_Kind::QD_Cycle, seen.Cycle.Base_Name)})
+            if (path && QFileInfo(*path).isFile()) look.File_There = true;
+    return look;
+}
+
+// Decides this poll's step, making the looks it asks for within the bound, and takes its state:
+// what a restart needs is on disk before the step reaches the machine or the archive.
+QD_Decision Decide(int16_t machine, int32_t finished, int32_t acknowledged, bool requested) {
+    QD_Cycle_State& state = QD_State(machine);
+    QD_Poll_Reading reading;
+    reading.Name = Sterilizers[machine].Name;
+    reading.Finished = finished;
+    reading.Acknowledged = acknowledged;
+    reading.Requested = requested;
+    reading.Now_Ms = QD_Import_Clock_Ms();
+    reading.Wall_S = QDateTime::currentSecsSinceEpoch();
+    QD_Decision decision = Decide_QD_Step(state, reading);
+    while (decision.Step == QD_Step_Kind::Look && reading.Looks.size() <= kQD_Most_Looks) {
+        reading.Looks.append(Look_For_Decision(machine, decision.Cycle));
+        decision = Decide_QD_Step(state, reading);
+    }
+    if (decision.Step == QD_Step_Kind::Look) {
+        QD_Decision nothing;
+        nothing.State = state;
+        return nothing;
+    }
+    state = decision.State;
+    Save_QD_State(machine);
+    for (const QString& line : decision.Trace_Lines) TraceLog(line);
+    for (const QString& line : decision.Log_Lines) TraceLog_Always(line);
+    for (const QString& notice : decision.Notices) Tell_Operator(notice, Icon_Exclamation);
+    return decision;
 }
 
 }  // namespace
 
-int Acknowledge_QD_Cycle(int16_t machine, int32_t cycle) {
-    const std::array<int16_t, 1> value{Unsigned_To_Register(cycle)};
-    std::array<uint8_t, 2> bytes{};
-    Registers_To_Bytes(value, bytes, 1);
-    int32_t error = _mbusMaster_writeMultipleRegisters(Modbus_Protocol, kQD_Slave, kQD_Ack_Register, bytes, 1);
-    const Asking_About_Cycle asking(Sterilizers[machine].Name, Cycle_Number_Line(cycle));
-    while (error != Link_Ok) {
-        const bool again =
-            Ask_About_Cycle(Get_Text(384.5).replace(QLatin1String("%s"), QString::number(kQD_Ack_Register)), Icon_Critical);
-        Lift_Link_Silences();  // the operator has seen the failure: what follows is a new attempt
-        if (!again) return 1;
-        // A connection the machine dropped (or one left in doubt by a late answer) carries nothing more.
-        const bool connection_lost =
-            error == Link_Error_Dropped || error == Link_Error_Time_Out || error == Link_Error_Not_Open;
-        error = connection_lost ? Connect_QD_Sterilizer(Sterilizers[machine]) : Link_Ok;
-        if (error == Link_Ok)
-            error = _mbusMaster_writeMultipleRegisters(Modbus_Protocol, kQD_Slave, kQD_Ack_Register, bytes, 1);
-    }
-    return 0;
-}
-
-void Reset_QD_Handshakes() {
-    given_up_unacknowledged.clear();
-    requests_agreed.clear();
-    waiting_told.clear();
-}
+void Reset_QD_Handshakes() { Reset_QD_States(); }
 
 void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     Sterilizer_Record& s = Sterilizers[machine];
     const int32_t finished = Counter(registers, kQD_Finished_Register);
     const int32_t acknowledged = Counter(registers, kQD_Ack_Register);
-    Note_QD_Acknowledged_Read(machine, acknowledged);
+    QD_Cycle_State& state = QD_State(machine);
+    QD_Note_Acknowledged_Read(state, acknowledged);
+    // A cycle dealt with whose acknowledgement failed: its write is tried again, nothing fetched.
+    if (const auto unwritten = state.Unwritten) {
+        const Polling_Timer_Pause pause;
+        if (!Write_Acknowledgement(machine, state, *unwritten, acknowledged)) return;
+        if (state.Given_Up_Unacknowledged == *unwritten) {
+            state.Given_Up_Unacknowledged.reset();
+            Record_Given_Up({Machine_Family::Sterilizers, machine, s.Name, QStringLiteral("cycle %1").arg(*unwritten), true,
+                             false, Cycle_Number_Line(*unwritten)},
+                            true);
+        }
+        return;
+    }
     // While a question about this machine stands open its cycles wait for the answer in their place,
-    // and its request with them: nothing is fetched or acknowledged.
-    if (Machine_Question_Open(QD_Question_Machine(machine))) return;
+    // and its request with them: nothing is fetched or acknowledged. The question that ends a wait for
+    // a report is the exception: the report is read on, and once it is readable the question closes.
+    const QString who = QD_Question_Machine(machine);
+    const bool only_wait_asked = state.Wait.Cycle >= 0 && Machine_Question_Open(who, QD_Wait_Topic(state.Wait.Cycle)) &&
+                                 !s.Download_Ok_Request;
+    if (Machine_Question_Open(who) && !only_wait_asked) {
+        Save_QD_State(machine);
+        return;
+    }
     const bool requested = s.Download_Ok_Request;
     // A request fetches the last finished cycle again; older ones still pending are acknowledged with it.
     s.Download_Ok_Request = false;
-    const QD_Fetch fetch = QD_Cycle_To_Fetch(machine, finished, acknowledged, requested);
-    if (!fetch.Cycle) {
+    const QD_Decision fetch = Decide(machine, finished, acknowledged, requested);
+    if (fetch.Step == QD_Step_Kind::Acknowledge) {
+        const Polling_Timer_Pause pause;
+        Write_Acknowledgement(machine, state, fetch.Cycle, acknowledged);
+        Save_QD_State(machine);
+        return;
+    }
+    if (fetch.Step != QD_Step_Kind::Fetch) {
         Forget_Offered_Cycle(Machine_Family::Sterilizers, machine);
         return;
     }
-    const int32_t cycle = *fetch.Cycle;
+    const int32_t cycle = fetch.Cycle;
 
     const Polling_Timer_Pause pause;
     // The cycle number tells one offered cycle from the next: a waiting one gives way to it.
     const Handing_Machine handing{Machine_Family::Sterilizers, machine, s.Name, QStringLiteral("cycle %1").arg(cycle),
                                   true, requested, Cycle_Number_Line(cycle)};
-    if (const auto given_up = given_up_unacknowledged.find(machine); given_up != given_up_unacknowledged.end()) {
-        const bool again = given_up->second == cycle && !requested;
-        given_up_unacknowledged.erase(given_up);
-        if (again) {
-            const bool acknowledged_now = Acknowledge_QD_Cycle(machine, cycle) == 0;
-            if (acknowledged_now) Note_QD_Cycle_Written(machine, cycle);
-            if (acknowledged_now) Record_Given_Up(handing, true);
-            else given_up_unacknowledged[machine] = cycle;
-            return;
-        }
-    }
     // Asked once: a request agreed to that waits for its cycle's report is not asked again.
-    const auto agreed = requests_agreed.find(machine);
-    const bool asked = requested && agreed != requests_agreed.end() && agreed->second == cycle;
-    requests_agreed.erase(machine);
+    const bool asked = requested && state.Request_Agreed == cycle;
+    state.Request_Agreed.reset();
     if (fetch.Passed_Over.isEmpty() || asked) {
         Drop_Machine_Question(QD_Question_Machine(machine), kRequest_Topic);
     } else if (!Request_Agreed(machine, cycle, fetch.Passed_Over)) {
@@ -148,39 +237,52 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     QString file_base_name;
     QD_Import_Hooks hooks;
     // The operator's request for the cycle stored last meets it stored already, and is told so.
-    hooks.Offered_Again = [machine, requested](const QD_Cycle_Identity& read) {
-        return requested ? Is_QD_Cycle_Stored_Last(machine, read) : QD_Offered_Again_Now(machine, read);
+    hooks.Offered_Again = [&state, requested](const QD_Cycle_Identity& read) {
+        return requested ? QD_Is_Stored_Last(state, read) : QD_Offered_Again_Now(state, read);
     };
     if (!requested) {
-        hooks.Offered_After_Wait = [machine](const QD_Cycle_Identity& read) {
-            return QD_Offered_Again_After_Wait(machine, read);
+        hooks.Offered_After_Wait = [&state](const QD_Cycle_Identity& read) {
+            return QD_Offered_Again_After_Wait(state, read, QD_Import_Clock_Ms());
         };
-        hooks.Left_From_Before = [machine](const QD_Cycle_Identity& read) {
-            return QD_Report_Left_From_Before(machine, read);
-        };
+        hooks.Standing = [&state](const QD_Cycle_Identity& read) { return QD_Standing_Of(state, read); };
     }
-    hooks.Before_Store = [machine](const QD_Cycle_Identity& read) { Remember_QD_Storing(machine, read); };
+    hooks.Wait = &state.Wait;
+    hooks.Counted_Before = fetch.Counted_Before;
+    // Known before the cycle is first written anywhere: a stop after the store leaves it only to acknowledge.
+    hooks.Before_Store = [machine, &state](const QD_Cycle_Identity& read) {
+        state.Last_Stored = QD_Recorded_Cycle{read.Cycle, QD_Identity_Key(read.Start_Date, read.Start_Time),
+                                              QD_Cycle_End::Stored};
+        state.Last_Stored_Base_Name = QD_Kept_Name(read.Base_Name);
+        state.Last_Stored_Read_Back = false;
+        Save_QD_State(machine);
+    };
     const Hand_Over_End end = Hand_Over_Finished_Cycle(
         handing, [&] { return Download_QD_Cycle(machine, cycle, file_base_name, &hooks); });
     if (end == Hand_Over_End::Kept_Offered) {
         // Stored nowhere: 3269 stays as it is, so the machine offers the cycle again.
         s.Download_Ok_Request = requested;
-        if (requested) requests_agreed[machine] = cycle;
-        if (hooks.Waited_On_By_Operator) Tell_Waiting_Behind(machine, cycle, finished);
+        if (requested) state.Request_Agreed = cycle;
+        if (hooks.Waited_On_By_Operator) Tell_Waiting_Behind(machine, state, cycle, finished);
+        Save_QD_State(machine);
         return;
     }
     // What became of each number is recorded before 3269 is written past it.
     const bool given_up = end == Hand_Over_End::Given_Up_For_Good || hooks.Given_Up_By_Operator;
     QList<QD_Recorded_Cycle> dealt_with;
-    for (const int32_t passed : fetch.Passed_Over) dealt_with.append({passed, {}, {}, QD_Cycle_End::Given_Up});
-    dealt_with.append({cycle, hooks.Read.Start_Date, hooks.Read.Start_Time,
+    for (const int32_t passed : fetch.Passed_Over) dealt_with.append({passed, {}, QD_Cycle_End::Given_Up});
+    dealt_with.append({cycle,
+                       hooks.Read.Base_Name.isEmpty() ? QString()
+                                                      : QD_Identity_Key(hooks.Read.Start_Date, hooks.Read.Start_Time),
                        given_up ? QD_Cycle_End::Given_Up : QD_Cycle_End::Stored});
-    Record_QD_Cycles(machine, dealt_with);
+    QD_Record(state, dealt_with);
+    Save_QD_State(machine);
     // A cycle given up is acknowledged all the same: the machine and the host both pass over it.
-    const bool acknowledged_now = Acknowledge_QD_Cycle(machine, cycle) == 0;
-    if (acknowledged_now) Note_QD_Cycle_Written(machine, cycle);
+    const bool acknowledged_now =
+        fetch.Counted_Before || fetch.Keep_3269 ||
+        Write_Acknowledgement(machine, state, cycle, requested ? -1 : acknowledged);
     if (end == Hand_Over_End::Given_Up_For_Good || hooks.Given_Up_By_Operator) Record_Given_Up(handing, acknowledged_now);
-    if (hooks.Given_Up_By_Operator && !acknowledged_now) given_up_unacknowledged[machine] = cycle;
+    if (hooks.Given_Up_By_Operator && !acknowledged_now) state.Given_Up_Unacknowledged = cycle;
+    Save_QD_State(machine);
     if (!fetch.Passed_Over.isEmpty())
         TraceLog_Always(s.Name + QStringLiteral(": cycles %1 given up by the operator's request for the last cycle, %2; ")
                                      .arg(QD_Cycle_Numbers_Text(fetch.Passed_Over))

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/archive/qd_import.h"
+#include "core/archive/qd_share.h"
 #include "core/common/formats.h"
 #include "core/common/prompts.h"
 #include "core/common/texts.h"
@@ -11,7 +12,8 @@
 #include "core/links/link_state.h"
 #include "core/links/live_values.h"
 #include "core/links/polling_window.h"
-#include "core/links/qd_fetch_rule.h"
+#include "core/links/qd_cycle_state.h"
+#include "core/links/qd_decision.h"
 #include "core/links/qd_handshake.h"
 #include "platform/link_silence.h"
 #include "platform/modbus_master.h"
@@ -38,7 +40,6 @@ public:
 }  // namespace
 
 void Reset_QD_Polls() {
-    Reset_QD_Fetch_Rule();
     Reset_QD_Handshakes();
 }
 
@@ -110,11 +111,12 @@ void Poll_QD_Sterilizer(int16_t machine) {
     const Link_Exchange_Scope exchange;
     const Poll_Silence_Scope silence;
     const Modbus_Connection_Scope connection;
+    const QD_Share_Session share;
     const QD_Live_Read read = Read_QD_Sterilizer(machine);
     Notify_Machine_Views(Machine_Family::Sterilizers, machine, Sterilizers[machine].Name);
     // The counters of a failed read are no counters: a pending request waits for a good poll,
     // rather than fetching cycle 0 and writing 0 over the machine's acknowledgement.
     if (!Sterilizers[machine].Handshake_Enabled) return;
     if (read.Registers_Read) Serve_QD_Handshake(machine, read.Registers);
-    else Note_QD_Registers_Unread(machine);
+    else QD_Note_Registers_Unread(QD_State(machine));
 }

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/links/qd_cycle_memory.h"
-#include "core/links/qd_fetch_rule.h"
+#include "core/links/qd_cycle_state.h"
+#include "core/links/qd_decision.h"
 #include "core/links/qd_fixture.h"
 
 namespace qd_cycle_rule_test {
@@ -277,7 +277,13 @@ TEST(QDCycleRule, cycles_pending_when_the_counter_goes_back_are_fetched_while_th
         f.Run_Until(2);
         if (c.removed)
             f.script.Expect_Message(Get_Text(699).arg("QD One", QString::number(c.removed)), Icon_Exclamation);
-        EXPECT_TRUE(Poll_Until_Acknowledged(f, 2, 12)) << c.name;
+        // A report gone is named only once its late-report wait ended.
+        for (int poll = 0; poll < 12 && f.Register(3269) != 2; ++poll) {
+            f.Poll();
+            if (c.removed && now_ms < kQD_Report_Wait_Ms) { EXPECT_FALSE(f.script.Done()) << c.name << now_ms; }
+            now_ms += 30'000;
+        }
+        EXPECT_EQ(f.Register(3269), 2) << c.name;
         EXPECT_EQ(f.Poll(), Seen(QStringList{})) << c.name;
         QStringList expected;
         for (const int cycle : {1, 2, 6, 7, 8})
@@ -336,11 +342,16 @@ TEST(QDCycleRule, a_3269_fallen_back_offers_the_stored_cycles_again_and_they_are
             }
             now_ms = 120'000;
         }
-        for (const int cycle : {10, 11, 12}) {
+        // The run offered again costs one write of 3269 and one log line; after a gap the wait proves
+        // its first number, the write after it the rest.
+        const QList<int> writes = c.restart ? QList<int>{10, 12} : QList<int>{12};
+        for (const int cycle : writes) {
             EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << c.name << cycle;
             EXPECT_EQ(f.Register(3269), cycle) << c.name;
         }
         EXPECT_EQ(f.Poll(), Seen(QStringList{})) << c.name;
+        EXPECT_EQ(f.Log().count(c.restart ? "cycles 11 and 12 offered again" : "cycles 10 to 12 offered again"), 1)
+            << c.name;
         EXPECT_EQ(Archive_Files(f.plant), stored) << c.name;
         EXPECT_TRUE(f.script.Done()) << c.name;
         EXPECT_FALSE(f.Log().contains("stored nowhere")) << c.name;
@@ -427,7 +438,7 @@ TEST(QDCycleRule, yes_to_a_wait_waits_again_names_the_cycles_behind_once_and_the
     }
 }
 
-TEST(QDCycleRule, a_restart_met_while_the_share_is_away_asks_only_about_cycles_the_machine_counted) {
+TEST(QDCycleRule, a_restart_met_while_the_share_does_not_answer_gives_up_nothing_and_fetches_every_cycle_once_it_answers) {
     for (const int acknowledged : {5, 65000}) {
         QD_Fixture f;
         const Test_Clocks clocks;
@@ -435,23 +446,23 @@ TEST(QDCycleRule, a_restart_met_while_the_share_is_away_asks_only_about_cycles_t
         f.plant.Poke("S1", "3268", 0);
         f.Run_Until(2);
         QDir().rename(f.plant.dir.Path("share"), f.plant.dir.Path("share-away"));
-        for (const int cycle : {1, 2}) {
-            EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << acknowledged << cycle;
-            const QString question =
-                Get_Text(685.5).arg("QD One", QString::number(cycle), f.plant.dir.Path("share"), "No such file or directory");
-            f.script.Expect_Question(question, false, Icon_Exclamation);
-            now_ms += 120'000;
+        // No question and no number guessed: one notice names the machine's share and since when.
+        f.script.Expect_Message_Starting(Get_Text(685.7).arg("QD One", f.plant.dir.Path("share")).section("%3", 0, 0),
+                                         Icon_Exclamation);
+        for (int poll = 0; poll < 12; ++poll) {
             f.Poll();
-            EXPECT_TRUE(f.script.Done()) << acknowledged << cycle;
-            f.Poll();  // the No counts at the machine's next poll
-            EXPECT_EQ(f.Register(3269), cycle) << acknowledged;
-            EXPECT_EQ(f.Log().count(QStringLiteral("QD One: cycle 'cycle %1': given up for good by the operator; "
-                                                   "acknowledged to the machine, stored nowhere").arg(cycle)),
-                      1);
-            now_ms += 1000;
+            EXPECT_EQ(f.Register(3269), acknowledged) << acknowledged << " " << poll;
+            now_ms += 60'000;
         }
+        EXPECT_TRUE(f.script.Done()) << acknowledged;
+        QDir().rename(f.plant.dir.Path("share-away"), f.plant.dir.Path("share"));
+        // Across the wrap, the report after 3269 not there proves a restart once its wait ended.
+        f.Poll();
+        now_ms += kQD_Report_Wait_Ms;
+        EXPECT_TRUE(Poll_Until_Acknowledged(f, 2, 6)) << acknowledged;
         EXPECT_EQ(f.Poll(), Seen(QStringList{})) << acknowledged;
-        EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+        EXPECT_EQ(Archive_Files(f.plant), QStringList({f.Cycle_File(1), f.Cycle_File(2)})) << acknowledged;
+        EXPECT_FALSE(f.Log().contains("given up")) << acknowledged;
     }
 }
 
@@ -485,8 +496,9 @@ TEST(QDCycleRule, a_poll_looks_at_no_more_than_50_reports_and_an_unreadable_one_
         parses << counting.parses;
         EXPECT_EQ(f.Register(3269), 3000);
     }
-    // Each look reads two documents: 50 looks at most; the unreadable report alone, again and again.
-    EXPECT_LE(parses[0], 2 * kQD_Most_Looks + 2);
+    // A look reads the report alone, never the sample file: under 50 looks, one left for the fetch;
+    // the unreadable report alone, again and again.
+    EXPECT_LE(parses[0], kQD_Most_Looks - 1);
     EXPECT_EQ(parses[2], 0);
     EXPECT_EQ(parses[3], 0);
     ASSERT_TRUE(QDir().rmdir(f.plant.dir.Path(Report(60))));
@@ -494,11 +506,38 @@ TEST(QDCycleRule, a_poll_looks_at_no_more_than_50_reports_and_an_unreadable_one_
     for (int poll = 0; poll < 4 && f.Register(3269) == 3000; ++poll) {
         counting.parses = 0;
         f.Poll();
-        EXPECT_LE(counting.parses, 2 * kQD_Most_Looks + 4) << poll;
+        EXPECT_LE(counting.parses, kQD_Most_Looks + 1) << poll;  // the cycle fetched: its report and sample file
     }
     EXPECT_EQ(f.Register(3269), 1);
     EXPECT_TRUE(f.script.Done());
     Set_Xml_Reader(&f.reader);
+}
+
+TEST(QDCycleRule, a_report_whose_serial_is_too_long_is_refused_before_anything_is_kept_and_waited_for_as_unreadable) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Run_To(10, 9);
+    QByteArray report = f.plant.dir.Read(Report(10));
+    const qsizetype serial = report.indexOf("<Serial>") + 8;
+    ASSERT_GE(serial, 8);
+    report.insert(serial, QByteArray(kQD_Most_Serial_Chars, '7'));
+    f.plant.dir.Write(Report(10), report);
+    for (const qint64 at : {0, 60'000}) {
+        now_ms = at;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << at;
+    }
+    EXPECT_EQ(f.Register(3269), 9);
+    EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+    EXPECT_TRUE(QDir(f.plant.dir.Path("qd/0456")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(f.Log().count(QStringLiteral("past the %1 a cycle's name takes: the report cannot be read").arg(kQD_Most_Serial_Chars)), 1);
+    // Then the late-report wait's question, which gives up cycle 10 on No.
+    f.script.Expect_Question(Wait_Question(10, f.plant.dir.Path(Report(10)), "serial too long"), false, Icon_Exclamation);
+    now_ms = 120'000;
+    f.Poll();
+    f.Poll();
+    EXPECT_EQ(f.Register(3269), 10);
+    EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
+    EXPECT_TRUE(f.script.Done());
 }
 
 }  // namespace qd_cycle_rule_test
@@ -509,23 +548,25 @@ TEST(QDCycleRule, the_record_of_numbers_keeps_the_last_1000_across_a_restart_and
     QD_Fixture f;
     QList<QD_Recorded_Cycle> cycles;
     for (int n = 0; n < kQD_Recorded_Cycles + 200; ++n)
-        cycles.append({(65400 + n) % 65536, QStringLiteral("0102%1").arg(n % 100, 2, 10, QChar(u'0')), "101010",
+        cycles.append({(65400 + n) % 65536, QD_Identity_Key(QStringLiteral("0102%1").arg(n % 100, 2, 10, QChar(u'0')), "101010"),
                        n % 3 == 0 ? QD_Cycle_End::Passed_Over : QD_Cycle_End::Stored});
-    Record_QD_Cycles(kQD, cycles);
+    QD_Record(QD_State(kQD), cycles);
     // The same cycle dealt with again stays where it was; another cycle under a number moves last.
-    Record_QD_Cycle(kQD, QD_Cycle_Identity{cycles[600].Cycle, "", cycles[600].Start_Date, "101010"},
-                    QD_Cycle_End::Stored);
-    EXPECT_EQ(Last_Recorded_QD_Cycle(kQD), cycles.last().Cycle);
-    Record_QD_Cycle(kQD, QD_Cycle_Identity{cycles[600].Cycle, "", "311299", "235959"}, QD_Cycle_End::Given_Up);
-    EXPECT_EQ(Last_Recorded_QD_Cycle(kQD), cycles[600].Cycle);
+    QD_Record(QD_State(kQD), {{cycles[600].Cycle, cycles[600].Key, QD_Cycle_End::Stored}});
+    EXPECT_EQ(QD_Last_Recorded(QD_State(kQD)), cycles.last().Cycle);
+    QD_Record(QD_State(kQD), {{cycles[600].Cycle, QD_Identity_Key("311299", "235959"), QD_Cycle_End::Given_Up}});
+    EXPECT_EQ(QD_Last_Recorded(QD_State(kQD)), cycles[600].Cycle);
+    ASSERT_TRUE(Save_QD_State(kQD));
     Restart_Program();
-    EXPECT_FALSE(Recorded_QD_Cycle(kQD, cycles[199].Cycle));
-    ASSERT_TRUE(Recorded_QD_Cycle(kQD, cycles[200].Cycle));
-    EXPECT_EQ(Recorded_QD_Cycle(kQD, cycles[200].Cycle)->End, QD_Cycle_End::Stored);
-    EXPECT_EQ(Recorded_QD_Cycle(kQD, cycles[201].Cycle)->End, QD_Cycle_End::Passed_Over);
-    EXPECT_TRUE(Is_Recorded_QD_Cycle(kQD, QD_Cycle_Identity{cycles.last().Cycle, "", cycles.last().Start_Date, "101010"}));
-    EXPECT_FALSE(Is_Recorded_QD_Cycle(kQD, QD_Cycle_Identity{cycles.last().Cycle, "", cycles.last().Start_Date, "101011"}));
-    EXPECT_EQ(Recorded_QD_Cycle(kQD, cycles[600].Cycle)->End, QD_Cycle_End::Given_Up);
+    const QD_Cycle_State& state = QD_State(kQD);
+    EXPECT_FALSE(QD_Recorded(state, cycles[199].Cycle));
+    ASSERT_TRUE(QD_Recorded(state, cycles[200].Cycle));
+    EXPECT_EQ(QD_Recorded(state, cycles[200].Cycle)->End, QD_Cycle_End::Stored);
+    EXPECT_EQ(QD_Recorded(state, cycles[201].Cycle)->End, QD_Cycle_End::Passed_Over);
+    const QString date = cycles.last().Key.left(6);
+    EXPECT_TRUE(QD_Is_Recorded(state, QD_Cycle_Identity{cycles.last().Cycle, "", date, "101010"}));
+    EXPECT_FALSE(QD_Is_Recorded(state, QD_Cycle_Identity{cycles.last().Cycle, "", date, "101011"}));
+    EXPECT_EQ(QD_Recorded(state, cycles[600].Cycle)->End, QD_Cycle_End::Given_Up);
     // Bounded: about 20 bytes a number.
     EXPECT_LT(QFileInfo(f.plant.dir.Path(kMachine_Memory_File)).size(), 30 * kQD_Recorded_Cycles);
 }

@@ -15,6 +15,7 @@
 #include "core/common/text_file.h"
 #include "core/links/hand_over.h"
 #include "core/links/machine_memory.h"
+#include "core/links/qd_cycle_state.h"
 #include "core/links/qd_poll.h"
 #include "core/stats/archive_search.h"
 #include "core/stats/statistics_run.h"
@@ -160,30 +161,73 @@ TEST(QDHandshake, a_failed_fetch_is_retried_on_yes_and_on_no_kept_in_unsaved_and
     }
 }
 
-TEST(QDHandshake, a_failed_acknowledgement_is_asked_again_and_on_no_the_cycle_offered_again_is_only_acknowledged) {
-    for (const bool retry : {true, false}) {
+TEST(QDHandshake, a_failed_acknowledgement_holds_no_poll_is_tried_again_at_each_poll_and_asked_again_ten_minutes_after_no) {
+    for (const bool yes : {true, false}) {
         QD_Fixture f;
+        const Test_Clocks clocks;
         f.Run_To(10, 9);
         Auto_Print_Steril_Events = true;
         f.plant.Machine("S1").Faults().Refuse_Writes();
-        f.script.Expect_Question(Acknowledge_Question(), retry, Icon_Critical);
-        f.prompts.during_box = [&](const QString&) { f.plant.Machine("S1").Faults().Clear(); };
+        const QString question = Acknowledge_Question();
+        f.script.Expect_Machine_Question(question, Icon_Critical, Yes_No_Choices());
         const QStringList printed = {"load Graph file " + f.plant.dir.Path("archive/" + f.Cycle_File(10)),
                                      "print events Graph"};
-        const QStringList expected =
-            QStringList{"timer off", "question: " + Acknowledge_Question()} + printed + QStringList{"timer on"};
-        EXPECT_EQ(f.Poll(), Seen(expected)) << retry;
-        EXPECT_EQ(f.Register(3269), retry ? 10 : 9);
-
-        // Unacknowledged, the cycle comes again at the next poll: it is stored already, so it is only
-        // acknowledged, neither kept twice nor printed again.
-        f.prompts.during_box = nullptr;
-        const QStringList again = QStringList{"timer off", "timer on"};
-        EXPECT_EQ(f.Poll(), Seen(retry ? QStringList{} : again));
+        EXPECT_EQ(f.Poll(), Seen(QStringList{"timer off", "open question: " + question} + printed + QStringList{"timer on"}))
+            << yes;
+        EXPECT_EQ(f.Register(3269), 9);
+        // Only the write is tried again, at each poll: the cycle is neither fetched, kept twice nor printed again.
+        now_ms = 1000;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << yes;
+        f.script.Answer_Open_Question(question, yes ? 0 : 1);
+        now_ms = 2000;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << yes;
+        now_ms = 601'999;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << yes;
+        // After No it comes again ten minutes on while the write still fails; after Yes it does not.
+        if (!yes) f.script.Expect_Machine_Question(question, Icon_Critical);
+        now_ms = 602'000;
+        EXPECT_EQ(f.Poll(), Seen(yes ? QStringList{"timer off", "timer on"}
+                                     : QStringList{"timer off", "open question: " + question, "timer on"}))
+            << yes;
+        EXPECT_EQ(f.Register(3269), 9);
+        // A write that takes closes the question.
+        f.plant.Machine("S1").Faults().Clear();
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << yes;
         EXPECT_EQ(f.Register(3269), 10);
+        EXPECT_TRUE(f.script.Open_Questions().isEmpty()) << yes;
+        EXPECT_EQ(f.Poll(), Seen(QStringList{})) << yes;
         EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
         EXPECT_EQ(Section_Count(Archive_Lines(f.plant, f.Cycle_File(10)), 100), 1);
+        EXPECT_TRUE(f.script.Done()) << yes;
+        EXPECT_EQ(f.Log().count("Asked, its machine waits for the answer"), yes ? 1 : 2) << yes;
     }
+}
+
+TEST(QDHandshake, while_one_machine_cannot_be_acknowledged_another_is_served) {
+    Link_Plant plant{{"[Machines Configuration]", "COM1,9600", "QD One,3,127.0.0.2,1,0456,QD", "QD Two,3,127.0.0.3,1,0457,QD",
+                      "[QD Archive Directory]", "<app>/qd", "[QD Shared Folder]", "<app>/share"}};
+    plant.Open_Links();
+    Make_Archive(plant);
+    QDir().mkpath(plant.dir.Path("share"));
+    QDir().mkpath(plant.dir.Path("qd"));
+    Pugi_Xml_Reader reader;
+    Set_Xml_Reader(&reader);
+    Scripted_Prompts script;
+    // Both leave their reports in one folder here: their numbers lie apart.
+    for (const auto& [machine, counted] : {std::pair{"S1", 4}, std::pair{"S2", 100}}) {
+        plant.Poke(machine, "3268", counted);
+        plant.Poke(machine, "3269", counted);
+    }
+    while (Peek(plant, "S1", "3268") < 5 || Peek(plant, "S2", "3268") < 101) plant.Step(10);
+    plant.Machine("S1").Faults().Refuse_Writes();
+    script.Expect_Machine_Question(Get_Text(384.7).arg("QD One", "5", "3269"), Icon_Critical);
+    Poll_QD_Sterilizer(1);
+    Poll_QD_Sterilizer(2);
+    Poll_QD_Sterilizer(1);
+    EXPECT_EQ(Peek(plant, "S1", "3269"), 4);
+    EXPECT_EQ(Peek(plant, "S2", "3269"), 101);
+    EXPECT_TRUE(script.Done());
+    Set_Xml_Reader(nullptr);
 }
 
 TEST(QDHandshake, a_pending_request_waits_while_the_registers_cannot_be_read) {
@@ -206,9 +250,13 @@ TEST(QDHandshake, an_acknowledgement_retried_after_the_machine_dropped_the_conne
     QD_Fixture f;
     f.Run_To(10, 9);
     f.plant.Machine("S1").Faults().Add_Call_Fault(Call_Fault_Kind::Drop, 2);  // the write of 3269
-    f.script.Expect_Question(Acknowledge_Question(), true, Icon_Critical);
-    EXPECT_EQ(f.Poll(), Seen({"timer off", "question: " + Acknowledge_Question(), "timer on"}));
+    f.script.Expect_Machine_Question(Acknowledge_Question(), Icon_Critical);
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "open question: " + Acknowledge_Question(), "timer on"}));
+    EXPECT_EQ(f.Register(3269), 9);
+    // The next poll connects again and only writes 3269.
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
     EXPECT_EQ(f.Register(3269), 10);
+    EXPECT_TRUE(f.script.Open_Questions().isEmpty());
     EXPECT_EQ(f.Poll(), Seen(QStringList{}));
 }
 
@@ -293,8 +341,15 @@ TEST(QDHandshake, a_later_report_of_the_same_cycle_number_keeps_the_older_local_
     QMap<QString, QByteArray> older;
     for (const QString& name : names) older[name] = f.plant.dir.Read("qd/0456/" + name);
 
-    // The machine's counter came round to 10 again: other reports under the same names.
-    for (const QString& name : names) f.plant.dir.Write("share/" + name, older[name] + "<!-- later cycle -->\n");
+    // The machine's counter came round to 10 again: other reports under the same names, of a cycle
+    // started later.
+    QMap<QString, QByteArray> later;
+    for (const QString& name : names) {
+        later[name] = older[name] + "<!-- later cycle -->\n";
+        const qsizetype time = later[name].indexOf("<StartTime>");
+        if (time >= 0) later[name].replace(time + 11, 8, "23:59:58");
+        f.plant.dir.Write("share/" + name, later[name]);
+    }
     for (int import = 0; import < 2; ++import) {  // the second import of the same reports keeps nothing more
         f.plant.Poke("S1", "3269", 9);
         f.Poll();
@@ -303,7 +358,7 @@ TEST(QDHandshake, a_later_report_of_the_same_cycle_number_keeps_the_older_local_
     for (const QString& name : names) {
         const QString aside = QFileInfo(name).completeBaseName() + "~1." + QFileInfo(name).suffix();
         EXPECT_EQ(f.plant.dir.Read("qd/0456/" + aside), older[name]) << aside.toStdString();
-        EXPECT_EQ(f.plant.dir.Read("qd/0456/" + name), older[name] + "<!-- later cycle -->\n");
+        EXPECT_EQ(f.plant.dir.Read("qd/0456/" + name), later[name]);
     }
     EXPECT_EQ(QDir(copies).entryList(QDir::Files).size(), 4);
 }
@@ -470,9 +525,9 @@ TEST(QDHandshake, a_report_still_cut_after_two_minutes_asks_once_naming_it_and_n
         const QString question = Wait_Question(10, report, error);
         f.script.Expect_Machine_Question(question, Icon_Exclamation, Yes_No_Choices());
         EXPECT_EQ(f.Poll(), Seen({"timer off", "open question: " + question, "timer on"})) << wait;
-        // Open: the machine waits for the answer, asked once.
+        // Open: the report is read on quietly, the question asked once.
         now_ms = 400'000;
-        EXPECT_EQ(f.Poll(), Seen(QStringList{})) << wait;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << wait;
         f.script.Answer_Open_Question(question, wait ? 0 : 1);
         EXPECT_EQ(f.Register(3269), 9);
         now_ms = 410'000;
@@ -502,6 +557,29 @@ TEST(QDHandshake, a_report_still_cut_after_two_minutes_asks_once_naming_it_and_n
     }
 }
 
+TEST(QDHandshake, a_wait_question_closes_itself_and_the_cycle_is_stored_once_the_report_is_whole) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Run_To(10, 9);
+    const QByteArray whole = f.plant.dir.Read("share/Report10.XML");
+    f.plant.dir.Write("share/Report10.XML", whole.left(whole.size() / 2));
+    f.Poll();
+    now_ms = 120'000;
+    QString error;
+    Xml_Document ignored;
+    f.reader.Parse(whole.left(whole.size() / 2), f.plant.dir.Path("qd/0456/Report10.XML"), ignored, error);
+    f.script.Expect_Machine_Question(Wait_Question(10, f.plant.dir.Path("share/Report10.XML"), error), Icon_Exclamation);
+    f.Poll();
+    ASSERT_EQ(f.script.Open_Questions().size(), 1);
+    // Whole while the question stands unanswered: stored at the next poll, the question gone.
+    f.plant.dir.Write("share/Report10.XML", whole);
+    now_ms = 125'000;
+    EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
+    EXPECT_EQ(f.Register(3269), 10);
+    EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
+    EXPECT_TRUE(f.script.Open_Questions().isEmpty());
+}
+
 TEST(QDHandshake, cycles_after_the_counter_wraps_are_fetched_one_by_one) {
     QD_Fixture f;
     f.Count_From(65533);
@@ -518,6 +596,7 @@ TEST(QDHandshake, cycles_after_the_counter_wraps_are_fetched_one_by_one) {
 
 TEST(QDHandshake, a_machine_that_skips_cycle_0_after_65535_goes_on_with_cycle_1) {
     QD_Fixture f;
+    const Test_Clocks clocks;
     f.Count_From(65534);
     f.Run_Until(65535);
     f.Poll();
@@ -526,6 +605,10 @@ TEST(QDHandshake, a_machine_that_skips_cycle_0_after_65535_goes_on_with_cycle_1)
     f.Run_Until(1);
     ASSERT_TRUE(QFile::remove(f.plant.dir.Path("share/Report0.XML")));
     ASSERT_TRUE(QFile::remove(f.plant.dir.Path("share/AI0.XML")));
+    // No report of cycle 0 proves nothing before its late-report wait ends; then 1 is fetched.
+    EXPECT_EQ(f.Poll(), Seen(QStringList{}));
+    EXPECT_EQ(f.Register(3269), 65535);
+    now_ms = kQD_Report_Wait_Ms;
     EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
     EXPECT_EQ(f.Register(3269), 1);
     f.Run_Until(2);
@@ -545,19 +628,26 @@ TEST(QDHandshake, after_a_counter_restart_the_new_reports_are_fetched_and_the_nu
         QStringList passed_over;  // what QUENVAR.LOG records, one line for each run
     } cases[] = {
         // Just below a high 3269: not 546 cycles ahead across the wrap.
-        {"restart below a high 3269", 65000, 0, 3, 1, 0, {"cycle 0 passed over (no report on the share)"}},
+        {"restart below a high 3269", 65000, 0, 3, 1, 0, {}},
         // After commissioning cycles: 3268 stays below 3269 for a while.
-        {"restart after commissioning", 5, 0, 2, 1, 0, {"cycle 0 passed over (no report on the share)"}},
+        {"restart after commissioning", 5, 0, 2, 1, 0, {}},
         // A report missing among new ones: passed over on the way, the new ones below it fetched.
-        {"a report missing among new ones", 900, 0, 4, 1, 2,
-         {"cycle 0 passed over (no report on the share)", "cycle 2 passed over (no report on the share)"}},
+        {"a report missing among new ones", 900, 0, 4, 1, 2, {"cycle 2 passed over (no report on the share)"}},
     };
     for (const Case& c : cases) {
         QD_Fixture f;
+        const Test_Clocks clocks;
         f.Count_From(c.acknowledged);
         f.plant.Poke("S1", "3268", c.restarted_at);
         f.Run_Until(c.restarted_at + c.runs);
         if (c.removed) { ASSERT_TRUE(QFile::remove(f.plant.dir.Path(QStringLiteral("share/Report%1.XML").arg(c.removed)))); }
+        // 3268 a short way past 65535 from a high 3269 may be the count gone on over the wrap with the
+        // report after 3269 late: its absence tells a restart only once its late-report wait ended.
+        if (QD_Ahead(c.restarted_at + c.runs, c.acknowledged) <= kQD_Max_Cycles_Ahead) {
+            EXPECT_EQ(f.Poll(), Seen(QStringList{})) << c.name;
+            EXPECT_EQ(f.Register(3269), c.acknowledged) << c.name;
+            now_ms = kQD_Report_Wait_Ms;
+        }
         QStringList expected;
         for (int cycle = c.first_fetched; cycle <= c.restarted_at + c.runs; ++cycle) {
             if (cycle == c.removed) continue;
@@ -575,6 +665,7 @@ TEST(QDHandshake, after_a_counter_restart_the_new_reports_are_fetched_and_the_nu
 
 TEST(QDHandshake, after_a_counter_restart_a_share_that_cannot_be_read_passes_nothing_over) {
     QD_Fixture f;
+    const Test_Clocks clocks;
     f.Count_From(65000);
     f.plant.Poke("S1", "3268", 0);
     f.Run_Until(2);
@@ -585,6 +676,8 @@ TEST(QDHandshake, after_a_counter_restart_a_share_that_cannot_be_read_passes_not
     }
     EXPECT_FALSE(f.Log().contains("passed over"));
     QDir().rename(f.plant.dir.Path("share-away"), f.plant.dir.Path("share"));
+    f.Poll();  // the report after 3269 not there: a restart once its late-report wait ends
+    now_ms = kQD_Report_Wait_Ms;
     f.Poll();
     f.Poll();
     EXPECT_EQ(f.Register(3269), 2);
@@ -744,7 +837,7 @@ TEST(QDHandshake, a_report_that_reaches_the_share_5_s_after_3268_rises_is_waited
     EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
 }
 
-TEST(QDHandshake, a_share_that_cannot_be_reached_is_waited_for_quietly_and_then_named_once) {
+TEST(QDHandshake, a_share_that_does_not_answer_is_waited_for_without_a_question_and_named_once_in_a_notice) {
     QD_Fixture f;
     const Test_Clocks clocks;
     f.Run_To(10, 9);
@@ -753,25 +846,25 @@ TEST(QDHandshake, a_share_that_cannot_be_reached_is_waited_for_quietly_and_then_
         now_ms = at;
         EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << at;
     }
-    const QString question =
-        Get_Text(685.5).arg("QD One", "10", f.plant.dir.Path("share"), "No such file or directory");
-    f.script.Expect_Machine_Question(question, Icon_Exclamation);
+    // Named once, with since when; nothing is offered to give up while it does not answer.
+    const QString told = Get_Text(685.7).arg("QD One", f.plant.dir.Path("share")).section("%3", 0, 0);
+    f.script.Expect_Message_Starting(told, Icon_Exclamation);
     now_ms = 120'000;
-    EXPECT_EQ(f.Poll(), Seen({"timer off", "open question: " + question, "timer on"}));
-    EXPECT_EQ(f.Register(3269), 9);
-    // The share comes back while the question stands open: the machine still waits for the answer.
+    f.Poll();
+    EXPECT_TRUE(f.script.Done());
+    for (const qint64 at : {300'000, 3'600'000}) {
+        now_ms = at;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << at;
+        EXPECT_EQ(f.Register(3269), 9);
+    }
+    // The share answers again: the report is read at once and stored.
     QDir().rename(f.plant.dir.Path("share-away"), f.plant.dir.Path("share"));
-    now_ms = 125'000;
-    EXPECT_EQ(f.Poll(), Seen(QStringList{}));
-    EXPECT_EQ(f.Register(3269), 9);
-    // Yes: the report is read at the next poll, and stored.
-    f.script.Answer_Open_Question(question, 0);
-    now_ms = 130'000;
+    now_ms = 3'601'000;
     EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"}));
     EXPECT_EQ(f.Register(3269), 10);
     EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
     EXPECT_TRUE(f.script.Done());
-    EXPECT_TRUE(Pending_Operator_Notices().isEmpty());
+    EXPECT_FALSE(f.Log().contains("given up"));
 }
 
 TEST(QDHandshake, while_its_question_stands_open_the_machine_keeps_its_request_and_asks_nothing_more) {

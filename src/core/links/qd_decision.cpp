@@ -1,0 +1,695 @@
+#include "core/links/qd_decision.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+#include "core/common/texts.h"
+
+namespace {
+
+// The report after 3268 is looked at this seldom while the machine is idle.
+constexpr qint64 kIdle_Look_Ms = 60'000;
+// Absent numbers one after the other that end a search below 3268 once it found new reports.
+constexpr int kAbsent_Run_Ends_Scan = 10;
+// One report file is left for the cycle fetched.
+constexpr int kScan_Looks = kQD_Most_Looks - 1;
+
+// A look the decision needs before it can go on: the poll makes it and asks again.
+struct Need_Look {
+    int32_t Cycle;
+};
+
+enum class Seen_As { New, Old, Absent, Unreadable, Share_Away, Cut };
+
+// One run of the decision: the state it changes, the reading it draws its looks from.
+class Deciding {
+public:
+    Deciding(const QD_Cycle_State& state, const QD_Poll_Reading& reading) : r_(reading) { d_.State = state; }
+
+    QD_Decision Run();
+
+private:
+    QD_Cycle_State& s() { return d_.State; }
+    int Looks_Left() const { return kScan_Looks - looks_; }
+    const QD_Look_Result& Look(int32_t cycle) {
+        const int at = looks_++;
+        if (at < r_.Looks.size() && r_.Looks[at].Cycle == cycle) return r_.Looks[at];
+        throw Need_Look{cycle};
+    }
+    Seen_As Classify(int32_t cycle, QD_Cycle_Identity* read = nullptr) {
+        const QD_Look_Result& seen = Look(cycle);
+        if (read) *read = seen.Read;
+        switch (seen.Look) {
+            case QD_Report_Look::Absent: return Seen_As::Absent;
+            case QD_Report_Look::Unreadable: return Seen_As::Unreadable;
+            case QD_Report_Look::Share_Unreachable: return Seen_As::Share_Away;
+            case QD_Report_Look::Cut: return Seen_As::Cut;
+            case QD_Report_Look::Held: return Seen_As::Old;
+            case QD_Report_Look::Readable: break;
+        }
+        return QD_Is_Recorded(d_.State, seen.Read) ? Seen_As::Old : Seen_As::New;
+    }
+    QD_Decision Fetch(int32_t cycle, QList<int32_t> passed_over = {}) {
+        d_.Step = QD_Step_Kind::Fetch;
+        d_.Cycle = cycle;
+        d_.Passed_Over = passed_over;
+        return d_;
+    }
+    QD_Decision Nothing() {
+        d_.Step = QD_Step_Kind::Nothing;
+        return d_;
+    }
+    void Log(const QString& line) { d_.Log_Lines.append(line); }
+    void Tell(const QString& notice) { d_.Notices.append(notice); }
+
+    void Note_Counters(bool gap);
+    bool Restart_Shown(int32_t acknowledged);
+    int32_t Next_Not_Passed_Over(int32_t finished, int32_t acknowledged);
+    QD_Decision Serve_Restart(int32_t finished, int32_t acknowledged);
+    std::optional<QD_Decision> Serve_Above(int32_t finished, int32_t acknowledged);
+    QD_Decision Serve_After_Restart(int32_t finished, int32_t acknowledged) {
+        if (auto above = Serve_Above(finished, acknowledged)) return *above;
+        return Serve_Restart(finished, acknowledged);
+    }
+    std::optional<QD_Decision> Serve_Jump(int32_t finished, int32_t acknowledged, int32_t next);
+    QD_Decision Serve_Counting(int32_t finished, int32_t acknowledged);
+    std::optional<QD_Decision> Serve_Offered_Run(int32_t finished, int32_t next);
+    std::optional<QD_Decision> Serve_Watched(int32_t acknowledged);
+    std::optional<QD_Decision> Serve_Owed(int32_t finished, int32_t acknowledged);
+    void Idle_Look(int32_t finished);
+    QD_Decision Decide();
+    QList<int32_t> Request_Passes_Over(const QD_Decision& usual);
+
+    const QD_Poll_Reading& r_;
+    QD_Decision d_;
+    int looks_ = 0;
+};
+
+QString Cycles_Text(const QList<int32_t>& numbers) {
+    return (numbers.size() == 1 ? QStringLiteral("cycle ") : QStringLiteral("cycles ")) + QD_Cycle_Numbers_Text(numbers);
+}
+
+// Runs of consecutive numbers.
+QList<QList<int32_t>> Runs(const QList<int32_t>& numbers) {
+    QList<QList<int32_t>> runs;
+    for (const int32_t number : numbers) {
+        if (runs.isEmpty() || QD_Next(runs.last().last()) != number) runs.append(QList<int32_t>{});
+        runs.last().append(number);
+    }
+    return runs;
+}
+
+// The lowest number a machine whose counter went back to below 3268 may have counted since, while
+// its reports cannot be looked at: the first of a count from 0, or the number below those looked at.
+int32_t Lowest_Uncertain(const QD_Restart_Scan& scan) {
+    if (scan.Finished <= kQD_Max_Cycles_Ahead) return scan.Finished >= 1 ? 1 : 0;
+    return scan.Cursor - 1;
+}
+
+// A readable report under 3269's number that is not the cycle dealt with under it: the counter
+// restarted and counted past it. A report held, absent or unreadable proves nothing, nor one under
+// a number given up or passed over while it had no report.
+bool Deciding::Restart_Shown(int32_t acknowledged) {
+    const QD_Look_Result& seen = Look(acknowledged);
+    s().Restart_Unknown = seen.Look == QD_Report_Look::Share_Unreachable || seen.Look == QD_Report_Look::Unreadable ||
+                          seen.Look == QD_Report_Look::Cut;
+    if (seen.Look != QD_Report_Look::Readable) return false;
+    const auto recorded = QD_Recorded(s(), acknowledged);
+    if (recorded) return !recorded->Key.isEmpty() && !QD_Is_Recorded(s(), seen.Read);
+    // Nothing recorded under the number: a cycle file of that number holding another cycle tells.
+    return seen.File_There;
+}
+
+int32_t Deciding::Next_Not_Passed_Over(int32_t finished, int32_t acknowledged) {
+    int32_t next = QD_Next(acknowledged);
+    while (next != finished && s().Passed_Over.contains(next)) next = QD_Next(next);
+    if (next == finished) s().Passed_Over.clear();
+    return next;
+}
+
+QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
+    QD_Restart_Scan& scan = s().Restart;
+    if (scan.Finished != finished || scan.Acknowledged != acknowledged) {
+        scan = QD_Restart_Scan{};
+        scan.Finished = finished;
+        scan.Acknowledged = acknowledged;
+        scan.Cursor = finished;
+    }
+    // An unreadable report is looked at again alone.
+    const int budget = scan.Unreadable ? std::min(Looks_Left(), 1) : Looks_Left();
+    int used = 0;
+    while (!scan.Done && used < budget) {
+        if (scan.Cursor == 0 || scan.Looked >= kQD_Max_Cycles_Ahead) {
+            scan.Done = true;
+            break;
+        }
+        const int32_t cycle = scan.Cursor - 1;
+        ++used;
+        switch (Classify(cycle)) {
+            case Seen_As::Unreadable:
+                if (!scan.Unreadable)
+                    d_.Trace_Lines.append(r_.Name + QStringLiteral(": the report of cycle %1 cannot be read; looked at "
+                                                                   "again at the next poll").arg(cycle));
+                scan.Unreadable = true;
+                return Nothing();
+            // Nothing is passed over unseen: the lowest number not looked at is waited for, and asked about.
+            case Seen_As::Share_Away: return Fetch(Lowest_Uncertain(scan));
+            case Seen_As::New:
+            case Seen_As::Cut:
+                scan.News.prepend(cycle);
+                scan.Absent_Run = 0;
+                break;
+            case Seen_As::Absent:
+                scan.Missing.prepend(cycle);
+                // A long run without reports under new ones lies below what the machine counted since.
+                if (++scan.Absent_Run >= kAbsent_Run_Ends_Scan && !scan.News.isEmpty()) scan.Done = true;
+                break;
+            case Seen_As::Old: scan.Done = true; break;
+        }
+        scan.Unreadable = false;
+        scan.Cursor = cycle;
+        ++scan.Looked;
+    }
+    if (!scan.Done) return Nothing();
+    if (scan.News.isEmpty() && !scan.Told) {
+        // 3268 itself: a counter set back to a number without a report has run nothing since; its
+        // report is looked at again until it is there, or until 3268 moves.
+        const Seen_As own = Classify(finished);
+        if (own == Seen_As::Absent || own == Seen_As::Share_Away) return Nothing();
+    }
+    const int32_t first = scan.News.isEmpty() ? finished : scan.News.first();
+    if (!scan.Told) {
+        scan.Told = true;
+        const QString counters = r_.Name + QStringLiteral(": the cycle counter went back (register 3268 %1, register 3269 %2)")
+                                               .arg(finished)
+                                               .arg(acknowledged);
+        const QString from = QStringLiteral("; downloaded from cycle %1 on").arg(first);
+        QList<QD_Recorded_Cycle> records;
+        s().Passed_Over.clear();
+        // Only numbers between new reports were counted since: nothing is said of those below them
+        // (0, where a restarted counter starts, among them).
+        QList<int32_t> missing;
+        for (const int32_t number : scan.Missing)
+            if (!scan.News.isEmpty() && QD_Ahead(number, scan.News.first()) <= kQD_Max_Cycles_Ahead &&
+                number != scan.News.first())
+                missing.append(number);
+        for (const QList<int32_t>& run : Runs(missing)) {
+            Log(counters + QStringLiteral("; ") + Cycles_Text(run) + QStringLiteral(" passed over (no report on the share)") +
+                from);
+            for (const int32_t number : run) {
+                records.append({number, {}, QD_Cycle_End::Passed_Over});
+                if (number > first) s().Passed_Over.append(number);
+            }
+        }
+        if (missing.isEmpty()) Log(counters + from);
+        QD_Record(s(), records);
+    }
+    return Fetch(first);
+}
+
+// Whether the number `later` was recorded after the number `earlier` (or `earlier` not at all).
+bool Recorded_After(const QD_Cycle_State& state, int32_t later, int32_t earlier) {
+    qsizetype at_later = -1, at_earlier = -1;
+    for (qsizetype i = 0; i < state.Records.size(); ++i) {
+        if (state.Records[i].Cycle == later) at_later = i;
+        if (state.Records[i].Cycle == earlier) at_earlier = i;
+    }
+    return at_later >= 0 && at_later > at_earlier;
+}
+
+// "DDMMYYhhmmss" as "YYMMDDhhmmss", which orders; empty for a key that is not a plain start.
+QString Ordered_Start(const QString& key) {
+    if (key.size() != 12 || !std::all_of(key.begin(), key.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+        return {};
+    return key.mid(4, 2) + key.mid(2, 2) + key.left(2) + key.mid(6);
+}
+
+// After a restart, the cycles counted before it and not fetched yet stand above 3269: looked at
+// upward from 3269 + 1, each is taken while its report is readable, held nowhere and started after
+// the cycle dealt with below it; the first that is not ends the look (one that started earlier is
+// named in the log).
+std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t acknowledged) {
+    const auto pair = std::make_pair(finished, acknowledged);
+    if (s().Above_Looked == pair) return std::nullopt;
+    const auto below = QD_Recorded(s(), acknowledged);
+    QString below_start = below ? Ordered_Start(below->Key) : QString();
+    bool ended = below_start.isEmpty();
+    for (int32_t cycle = QD_Next(acknowledged); !ended; cycle = QD_Next(cycle)) {
+        // A number the new count reached is the new count's: the search below 3268 finds it.
+        if (QD_At_Or_Below(cycle, finished) || Looks_Left() <= 0) break;
+        const QD_Look_Result& seen = Look(cycle);
+        const auto recorded = QD_Recorded(s(), cycle);
+        // Dealt with already in this search (stored, or given up): the look goes on above it.
+        if (recorded && recorded->End != QD_Cycle_End::Passed_Over) {
+            if ((seen.Look == QD_Report_Look::Held || seen.Look == QD_Report_Look::Readable) &&
+                QD_Is_Recorded(s(), seen.Read)) {
+                below_start = Ordered_Start(recorded->Key);
+                if (below_start.isEmpty()) break;
+                continue;
+            }
+            if (seen.Look == QD_Report_Look::Absent && recorded->End == QD_Cycle_End::Given_Up) continue;
+        }
+        if (seen.Look == QD_Report_Look::Readable && !QD_Is_Recorded(s(), seen.Read)) {
+            const QString start = Ordered_Start(QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time));
+            if (!start.isEmpty() && start > below_start) {
+                d_.Counted_Before = true;
+                return Fetch(cycle);
+            }
+            Log(r_.Name + QStringLiteral(": the cycle counter went back (register 3268 %1, register 3269 %2); the "
+                                         "report under cycle %3 started %4, before the cycle below it: taken as left "
+                                         "from an earlier count, not downloaded")
+                              .arg(finished)
+                              .arg(acknowledged)
+                              .arg(cycle)
+                              .arg(QD_Start_Text(seen.Read)));
+        }
+        // Share away or a report not readable yet: looked at again at the next poll.
+        if (seen.Look == QD_Report_Look::Share_Unreachable || seen.Look == QD_Report_Look::Cut) return std::nullopt;
+        break;
+    }
+    s().Above_Looked = pair;
+    return std::nullopt;
+}
+
+// Reports of cycles stored already from the cycle after 3269 on, above every number the program
+// dealt with: a counter that jumped. The run is passed over at once, with one notice and one line.
+std::optional<QD_Decision> Deciding::Serve_Jump(int32_t finished, int32_t acknowledged, int32_t next) {
+    // Numbers the program dealt with are offered again, not jumped over; with nothing recorded at all
+    // the one wait of a cycle offered again decides.
+    const auto newest = QD_Last_Recorded(s());
+    if (!newest || QD_At_Or_Below(next, *newest)) return std::nullopt;
+    if ((s().Read_Back && QD_At_Or_Below(next, *s().Read_Back)) ||
+        (s().Proved_Up_To && QD_At_Or_Below(next, *s().Proved_Up_To)))
+        return std::nullopt;
+    QD_Jump_Scan& jump = s().Jump;
+    if (jump.Finished != finished || jump.Acknowledged != acknowledged) {
+        jump = QD_Jump_Scan{};
+        jump.Finished = finished;
+        jump.Acknowledged = acknowledged;
+        jump.Cursor = next;
+    }
+    bool ended = false;
+    while (!ended && Looks_Left() > 0 && jump.Cursor != finished) {
+        const QD_Look_Result& seen = Look(jump.Cursor);
+        if (seen.Look != QD_Report_Look::Held) {
+            ended = true;
+            break;
+        }
+        jump.Found.append({jump.Cursor, QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time),
+                           QD_Cycle_End::Passed_Over});
+        jump.Cursor = QD_Next(jump.Cursor);
+    }
+    if (!ended && jump.Cursor != finished) return Nothing();  // resumes at the next poll
+    const QList<QD_Recorded_Cycle> found = jump.Found;
+    jump = QD_Jump_Scan{};
+    if (found.isEmpty()) return std::nullopt;
+    QList<int32_t> numbers;
+    for (const QD_Recorded_Cycle& cycle : found) numbers.append(cycle.Cycle);
+    QD_Record(s(), found);
+    s().Passed_Over += numbers;
+    // Told once: the same run met again (its next cycle still waited for) is passed over quietly.
+    if (std::all_of(numbers.begin(), numbers.end(), [this](int32_t n) { return s().Jump_Told.contains(n); }))
+        return Fetch(Next_Not_Passed_Over(finished, acknowledged));
+    s().Jump_Told = numbers;
+    Log(r_.Name + QStringLiteral(": register 3268 %1, register 3269 %2: ").arg(finished).arg(acknowledged) +
+        Cycles_Text(numbers) + QStringLiteral(" passed over (their reports on the share are of cycles stored already)"));
+    Tell(Get_Text(698.5).arg(r_.Name, QString::number(finished), QD_Cycle_Numbers_Text(numbers)));
+    return Fetch(Next_Not_Passed_Over(finished, acknowledged));
+}
+
+// Numbers up to which the cycles stored are known offered again: their reports are only acknowledged,
+// a run of them in one write.
+std::optional<QD_Decision> Deciding::Serve_Offered_Run(int32_t finished, int32_t next) {
+    const bool covered = (s().Continuous && s().Read_Back && QD_At_Or_Below(next, *s().Read_Back)) ||
+                         (s().Proved_Up_To && QD_At_Or_Below(next, *s().Proved_Up_To));
+    if (!covered) return std::nullopt;
+    QList<int32_t> run;
+    for (int32_t cycle = next; Looks_Left() > 0; cycle = QD_Next(cycle)) {
+        const QD_Look_Result& seen = Look(cycle);
+        if (seen.Look != QD_Report_Look::Held || !QD_Offered_Again_Now(s(), seen.Read)) break;
+        run.append(cycle);
+        if (cycle == finished) break;
+    }
+    if (run.size() < 2) return std::nullopt;
+    Log(r_.Name + QStringLiteral(": %1 offered again, each the cycle stored under its number: acknowledged in one "
+                                 "write of register 3269")
+                      .arg(Cycles_Text(run)));
+    d_.Step = QD_Step_Kind::Acknowledge;
+    d_.Cycle = run.last();
+    return d_;
+}
+
+// After a gap, numbers acknowledged as offered again whose reports a new cycle's may still replace.
+std::optional<QD_Decision> Deciding::Serve_Watched(int32_t acknowledged) {
+    if (s().Watch_From < 0) return std::nullopt;
+    if (r_.Now_Ms >= s().Watch_Until_Ms) {
+        s().Watch_From = s().Watch_To = -1;
+        return std::nullopt;
+    }
+    for (int32_t cycle = s().Watch_From; Looks_Left() > 0; cycle = QD_Next(cycle)) {
+        if (!QD_At_Or_Below(cycle, acknowledged)) break;  // not acknowledged yet: fetched in its turn
+        const QD_Look_Result& seen = Look(cycle);
+        if (seen.Look == QD_Report_Look::Readable && !QD_Is_Recorded(s(), seen.Read)) {
+            d_.Keep_3269 = true;
+            return Fetch(cycle);
+        }
+        if (cycle == s().Watch_To) break;
+    }
+    return std::nullopt;
+}
+
+QD_Decision Deciding::Serve_Counting(int32_t finished, int32_t acknowledged) {
+    const int32_t next = Next_Not_Passed_Over(finished, acknowledged);
+    if (auto run = Serve_Offered_Run(finished, next)) return *run;
+    if (next != finished)
+        if (auto jumped = Serve_Jump(finished, acknowledged, next)) return *jumped;
+    return Fetch(next);
+}
+
+// The cycles counted before 3268 went back below 3269 and not fetched yet: fetched while their
+// reports are there; those without one are named once and logged.
+std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknowledged) {
+    const auto counted = s().Counted;
+    const int32_t ahead = QD_Ahead(finished, acknowledged);
+    if (!counted || QD_Ahead(*counted, acknowledged) == 0 || QD_Ahead(*counted, acknowledged) > kQD_Max_Cycles_Ahead ||
+        (ahead != 0 && ahead <= kQD_Max_Cycles_Ahead))
+        return std::nullopt;
+    QList<QD_Recorded_Cycle> missing;
+    const auto tell = [&] {
+        if (missing.isEmpty()) return;
+        QList<int32_t> absent, stored;
+        for (const QD_Recorded_Cycle& gone : missing) (gone.Key.isEmpty() ? absent : stored).append(gone.Cycle);
+        QD_Record(s(), missing);
+        missing.clear();
+        const QString counters =
+            r_.Name + QStringLiteral(": register 3268 went back to %1 (register 3269 %2); ").arg(finished).arg(acknowledged);
+        if (!stored.isEmpty())
+            Log(counters + Cycles_Text(stored) +
+                QStringLiteral(", counted before, passed over (their reports are of cycles stored already)"));
+        if (absent.isEmpty()) return;
+        Log(counters + Cycles_Text(absent) + QStringLiteral(", counted before, passed over (no report on the share)"));
+        Tell(Get_Text(699).arg(r_.Name, QD_Cycle_Numbers_Text(absent)));
+    };
+    for (int32_t cycle = QD_Next(acknowledged);; cycle = QD_Next(cycle)) {
+        if (!s().Passed_Over.contains(cycle)) {
+            if (Looks_Left() <= 0) break;
+            QD_Cycle_Identity read;
+            const Seen_As seen = Classify(cycle, &read);
+            if (seen == Seen_As::Unreadable) break;
+            const auto recorded = QD_Recorded(s(), cycle);
+            if (recorded && recorded->End == QD_Cycle_End::Stored &&
+                (seen == Seen_As::Absent || (seen == Seen_As::Old && QD_Is_Recorded(s(), read)))) {
+                // Stored in this search, 3269 left where it was: held, named nowhere as lost.
+                s().Passed_Over.append(cycle);
+            } else {
+            if (seen != Seen_As::Absent && seen != Seen_As::Old) {
+                // Fetched; the import waits for a report cut or a share away, and asks about it.
+                tell();
+                d_.Counted_Before = true;
+                return Fetch(cycle);
+            }
+            // No report proves nothing before the late-report wait ends: one wait serves them all.
+            if (seen == Seen_As::Absent) {
+                if (!s().Owed_Absent_Since) s().Owed_Absent_Since = r_.Now_Ms;
+                if (r_.Now_Ms - *s().Owed_Absent_Since < kQD_Report_Wait_Ms) {
+                    tell();
+                    return Nothing();
+                }
+            }
+                const bool old = seen == Seen_As::Old;
+                missing.append({cycle, old ? QD_Identity_Key(read.Start_Date, read.Start_Time) : QString(),
+                                QD_Cycle_End::Passed_Over});
+                s().Passed_Over.append(cycle);
+            }
+        }
+        if (cycle == *counted) {
+            // Every one dealt with: what follows is the count after the restart.
+            tell();
+            s().Counted.reset();
+            s().Owed_Absent_Since.reset();
+            return std::nullopt;
+        }
+    }
+    tell();
+    return Nothing();  // looked at again at the next poll
+}
+
+// While the machine is idle, the report after 3268 is looked at now and then, so that one left there
+// from before is known when 3268 counts its number, and one that appears later is known new.
+void Deciding::Idle_Look(int32_t finished) {
+    if (s().Last_Idle_Look_Ms && r_.Now_Ms - *s().Last_Idle_Look_Ms < kIdle_Look_Ms) return;
+    const int32_t cycle = QD_Next(finished);
+    const QD_Look_Result& seen = Look(cycle);
+    s().Last_Idle_Look_Ms = r_.Now_Ms;
+    // A share that does not answer, or a report that cannot be read, changes nothing known.
+    if (seen.Look == QD_Report_Look::Share_Unreachable || seen.Look == QD_Report_Look::Unreadable) return;
+    QD_Report_Note& note = QD_Note(s(), cycle);
+    if (seen.Look != QD_Report_Look::Readable && seen.Look != QD_Report_Look::Held) {
+        note.Present = false;
+        note.Key.clear();
+        note.Proved_New = true;  // whatever comes under it now comes after this look
+        note.This_Run = true;
+        note.Last_Before_Count_Ms = -1;
+        note.Counted_Ms.reset();
+        return;
+    }
+    const QString key = QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time);
+    if (note.Present && note.Key == key && !note.Counted_Ms) {
+        if (!note.This_Run) {
+            // Seen in an earlier run: the looks of this run start again from here.
+            note.This_Run = true;
+            note.First_Seen_Ms = r_.Now_Ms;
+        }
+        note.Last_Before_Count_Ms = r_.Now_Ms;
+        return;
+    }
+    // Another report than the one seen before: new to every look before.
+    const bool proved = note.Present || note.Proved_New;
+    note.Present = true;
+    note.Key = key;
+    note.Proved_New = proved && note.Cycle == cycle;
+    note.This_Run = true;
+    note.First_Seen_Ms = r_.Now_Ms;
+    note.Last_Before_Count_Ms = r_.Now_Ms;
+    note.First_Seen_Wall_S = r_.Wall_S;
+    note.Counted_Ms.reset();
+}
+
+// What this poll's counters tell of the machine's past: a gap, 3268 falling below the number read
+// back, the number written read back, the count of pending cycles, the count of a noted report.
+void Deciding::Note_Counters(bool gap) {
+    const int32_t finished = r_.Finished, acknowledged = r_.Acknowledged;
+    QD_Cycle_State& st = s();
+    if (gap) {
+        st.Continuous = false;
+        st.Proved_Up_To.reset();
+    }
+    if (st.Written && acknowledged == *st.Written && !gap) {
+        // The highest read back stands while the count is followed: a 3269 fallen back offers again.
+        if (!st.Continuous || !st.Read_Back || !QD_At_Or_Below(acknowledged, *st.Read_Back)) st.Read_Back = acknowledged;
+        st.Continuous = true;
+        st.Written.reset();
+    }
+    if (st.Read_Back && !QD_At_Or_Below(*st.Read_Back, finished)) {
+        st.Continuous = false;
+        st.Proved_Up_To.reset();
+    }
+    // The counter went back: what the looks saw belongs to the count before.
+    if (gap) st.Back_To.reset();
+    if (!gap && st.Finished >= 0 && QD_Ahead(st.Finished, finished) != 0 &&
+        QD_Ahead(st.Finished, finished) <= kQD_Max_Cycles_Ahead) {
+        st.Notes.clear();
+        st.Back_To = finished;
+    }
+    const int32_t ahead = QD_Ahead(finished, acknowledged);
+    const auto counted = st.Counted;
+    const bool counted_pending =
+        counted && QD_Ahead(*counted, acknowledged) != 0 && QD_Ahead(*counted, acknowledged) <= kQD_Max_Cycles_Ahead;
+    if (ahead != 0 && ahead <= kQD_Max_Cycles_Ahead) {
+        if (!counted_pending || QD_Ahead(finished, *counted) <= kQD_Max_Cycles_Ahead) st.Counted = finished;
+    } else if (counted && !counted_pending) {
+        st.Counted.reset();  // dealt with up to it
+    }
+    for (QD_Report_Note& note : st.Notes)
+        if (note.Present && note.This_Run && !note.Counted_Ms && QD_At_Or_Below(note.Cycle, finished) &&
+            QD_Ahead(finished, note.Cycle) < kQD_Max_Cycles_Ahead)
+            note.Counted_Ms = r_.Now_Ms;
+}
+
+QD_Decision Deciding::Decide() {
+    const int32_t finished = r_.Finished, acknowledged = r_.Acknowledged;
+    QD_Cycle_State& st = s();
+    const bool gap = !st.Seen;
+    const bool moved = gap || finished != st.Finished;
+    if (acknowledged != st.Acknowledged) {
+        st.Restarted = false;
+        st.Wrapped.reset();
+    }
+    if (moved) st.Wrapped.reset();
+    Note_Counters(gap);
+    st.Seen = true;
+    st.Finished = finished;
+    st.Acknowledged = acknowledged;
+
+    if (auto watched = Serve_Watched(acknowledged)) return *watched;
+    if (auto owed = Serve_Owed(finished, acknowledged)) return *owed;
+    if ((moved || st.Restart_Unknown) && !st.Restarted) st.Restarted = Restart_Shown(acknowledged);
+    if (st.Restarted) return Serve_After_Restart(finished, acknowledged);
+    const int32_t ahead = QD_Ahead(finished, acknowledged);
+    if (ahead == 0) {
+        Idle_Look(finished);
+        return Nothing();
+    }
+    if (ahead > kQD_Max_Cycles_Ahead) return Serve_After_Restart(finished, acknowledged);
+    // Below 3269 by a short way: a wrap when the next cycle's report is a new one.
+    if (finished < acknowledged && !st.Wrapped) {
+        const int32_t next = QD_Next(acknowledged);
+        QD_Cycle_Identity read;
+        switch (Classify(next, &read)) {
+            case Seen_As::New:
+            case Seen_As::Cut: st.Wrapped = true; break;
+            case Seen_As::Old:
+                // The cycle stored under it after the one under 3269, its acknowledgement lost: counting on.
+                st.Wrapped = QD_Is_Recorded(st, read) && Recorded_After(st, next, acknowledged);
+                break;
+            case Seen_As::Unreadable: return Nothing();
+            case Seen_As::Share_Away: return Serve_After_Restart(finished, acknowledged);
+            case Seen_As::Absent:
+                // A report not there proves nothing before its late-report wait ends: the count may
+                // have gone on over the wrap with the report late.
+                if (!st.Wrap_Absent_Since || st.Wrap_Absent_Since->first != next)
+                    st.Wrap_Absent_Since = std::make_pair(next, r_.Now_Ms);
+                if (r_.Now_Ms - st.Wrap_Absent_Since->second < kQD_Report_Wait_Ms) return Nothing();
+                st.Wrapped = false;
+                break;
+            default: st.Wrapped = false; break;
+        }
+    }
+    if (finished < acknowledged && !*st.Wrapped) return Serve_After_Restart(finished, acknowledged);
+    return Serve_Counting(finished, acknowledged);
+}
+
+// The numbers the request passes over to fetch 3268: what the usual decision would deal with
+// before it, up to 3268 in the counting distance, and the cycles counted before the counter went
+// back and owed.
+QList<int32_t> Deciding::Request_Passes_Over(const QD_Decision& usual) {
+    QList<int32_t> passed;
+    const int32_t finished = r_.Finished;
+    if (usual.Step != QD_Step_Kind::Fetch || usual.Cycle == finished) {
+        // Nothing known to come before 3268 but the pending count itself.
+        const int32_t ahead = QD_Ahead(finished, r_.Acknowledged);
+        if (ahead >= 2 && ahead <= kQD_Max_Cycles_Ahead)
+            for (int32_t cycle = QD_Next(r_.Acknowledged); cycle != finished; cycle = QD_Next(cycle)) passed.append(cycle);
+        return passed;
+    }
+    int32_t cycle = usual.Cycle;
+    if (QD_Ahead(finished, cycle) > kQD_Max_Cycles_Ahead && usual.State.Counted) {
+        // Owed from before the counter went back: up to the count, then the new count from 1.
+        for (; passed.size() <= kQD_Max_Cycles_Ahead; cycle = QD_Next(cycle)) {
+            if (!usual.State.Passed_Over.contains(cycle)) passed.append(cycle);
+            if (cycle == *usual.State.Counted) break;
+        }
+        cycle = finished > 0 ? 1 : 0;
+    }
+    for (; cycle != finished && QD_Ahead(finished, cycle) <= kQD_Max_Cycles_Ahead; cycle = QD_Next(cycle))
+        if (!usual.State.Passed_Over.contains(cycle) && !passed.contains(cycle)) passed.append(cycle);
+    return passed;
+}
+
+QD_Decision Deciding::Run() {
+    try {
+        QD_Decision usual = Decide();
+        if (!r_.Requested) return usual;
+        d_ = usual;
+        return Fetch(r_.Finished, Request_Passes_Over(usual));
+    } catch (const Need_Look& need) {
+        if (looks_ > kQD_Most_Looks) {
+            // Past the bound: what was found waits for the next poll.
+            QD_Decision wait;
+            wait.State = d_.State;
+            return wait;
+        }
+        QD_Decision look;
+        look.Step = QD_Step_Kind::Look;
+        look.Cycle = need.Cycle;
+        return look;
+    }
+}
+
+}  // namespace
+
+QD_Decision Decide_QD_Step(const QD_Cycle_State& state, const QD_Poll_Reading& reading) {
+    return Deciding(state, reading).Run();
+}
+
+bool QD_Offered_Again_Now(const QD_Cycle_State& s, const QD_Cycle_Identity& read) {
+    if (QD_Is_Stored_Last(s, read) && !s.Last_Stored_Read_Back) return true;
+    const auto recorded = QD_Recorded(s, read.Cycle);
+    if (s.Continuous && s.Read_Back && QD_At_Or_Below(read.Cycle, *s.Read_Back))
+        return recorded && recorded->End == QD_Cycle_End::Stored && QD_Is_Recorded(s, read);
+    return s.Proved_Up_To && QD_At_Or_Below(read.Cycle, *s.Proved_Up_To) && (!recorded || QD_Is_Recorded(s, read));
+}
+
+bool QD_Offered_Again_After_Wait(QD_Cycle_State& s, const QD_Cycle_Identity& read, qint64 now_ms) {
+    const auto newest = s.Read_Back ? s.Read_Back : QD_Last_Recorded(s);
+    // 3268 below the newest cycle dealt with: the counter went back, and a late report of its new
+    // cycle may still replace the old one (the operator is asked).
+    if (newest && !QD_At_Or_Below(*newest, s.Finished)) return false;
+    // Seen going back: an old report under a number counted since proves nothing.
+    if (s.Back_To && QD_At_Or_Below(read.Cycle, s.Finished)) return false;
+    const auto recorded = QD_Recorded(s, read.Cycle);
+    // With the memory lost, the archive or UNSAVED holding the cycle is the record.
+    const bool offered = recorded ? QD_Is_Recorded(s, read) && newest && QD_At_Or_Below(read.Cycle, *newest)
+                                  : !newest || QD_At_Or_Below(read.Cycle, *newest);
+    if (!offered) return false;
+    s.Proved_Up_To = s.Finished;
+    s.Watch_From = read.Cycle;
+    s.Watch_To = s.Finished;
+    s.Watch_Until_Ms = now_ms + 10 * 60 * 1000;
+    return true;
+}
+
+QD_Report_Standing QD_Standing_Of(const QD_Cycle_State& s, const QD_Cycle_Identity& read) {
+    const QD_Report_Note* note = QD_Find_Note(s, read.Cycle);
+    const QString key = QD_Identity_Key(read.Start_Date, read.Start_Time);
+    if (!note || !note->Present || note->Key != key || note->Proved_New) return {};
+    QD_Report_Standing standing;
+    if (note->This_Run) {
+        standing.First_Seen_Ms = note->First_Seen_Ms;
+        if (note->Last_Before_Count_Ms - note->First_Seen_Ms >= kQD_Report_Wait_Ms) {
+            standing.Is = QD_Report_Standing::Left_From_Before;
+            return standing;
+        }
+    }
+    standing.Is = QD_Report_Standing::Unproved;
+    standing.First_Seen_Text = QDateTime::fromSecsSinceEpoch(note->First_Seen_Wall_S).toString(QStringLiteral("dd/MM/yy hh:mm:ss"));
+    return standing;
+}
+
+void QD_Note_Registers_Unread(QD_Cycle_State& state) { state.Seen = false; }
+
+void QD_Note_Acknowledged_Read(QD_Cycle_State& state, int32_t acknowledged) {
+    if (state.Last_Stored && !state.Last_Stored_Read_Back && state.Last_Stored->Cycle == acknowledged)
+        state.Last_Stored_Read_Back = true;
+}
+
+void QD_Note_Written(QD_Cycle_State& state, int32_t cycle) {
+    state.Written = cycle;
+    if (state.Counted == cycle) state.Counted.reset();  // nothing pending is owed
+}
+
+QString QD_Cycle_Numbers_Text(const QList<int32_t>& numbers) {
+    QStringList runs;
+    for (qsizetype i = 0; i < numbers.size();) {
+        qsizetype j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+        if (j == i) runs.append(QString::number(numbers[i]));
+        else if (j == i + 1) runs << QString::number(numbers[i]) << QString::number(numbers[j]);
+        else runs.append(QStringLiteral("%1 to %2").arg(numbers[i]).arg(numbers[j]));
+        i = j + 1;
+    }
+    if (runs.size() <= 1) return runs.join(QString());
+    const QString last = runs.takeLast();
+    return runs.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}

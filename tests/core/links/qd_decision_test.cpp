@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/common/texts.h"
+#include "core/links/qd_decision.h"
+
+namespace qd_decision_test {
+
+namespace {
+
+// What a share holds under each number; a number not listed has no report.
+using Share = std::map<int32_t, QD_Look_Result>;
+
+QD_Look_Result Readable(int32_t cycle, const char* start_date = "010125") {
+    return {cycle, QD_Report_Look::Readable,
+            {cycle, QStringLiteral("ZZ0456%1").arg(cycle, 5, 10, QChar(u'0')), start_date, "101010"}, false};
+}
+QD_Look_Result Held(int32_t cycle) {
+    QD_Look_Result look = Readable(cycle, "311224");
+    look.Look = QD_Report_Look::Held;
+    return look;
+}
+QD_Look_Result Away(int32_t cycle) { return {cycle, QD_Report_Look::Share_Unreachable, {cycle, {}, {}, {}}, false}; }
+
+struct Outcome {
+    QD_Decision Decision;
+    QList<int32_t> Looked;
+};
+
+// The decision asked again with each look it asks for, as the poll does.
+Outcome Decide(const QD_Cycle_State& state, int32_t finished, int32_t acknowledged, const Share& share,
+               bool requested = false, qint64 now_ms = 0) {
+    QD_Poll_Reading reading;
+    reading.Name = "QD One";
+    reading.Finished = finished;
+    reading.Acknowledged = acknowledged;
+    reading.Requested = requested;
+    reading.Now_Ms = now_ms;
+    Outcome outcome;
+    for (;;) {
+        outcome.Decision = Decide_QD_Step(state, reading);
+        if (outcome.Decision.Step != QD_Step_Kind::Look || reading.Looks.size() > kQD_Most_Looks) break;
+        const int32_t cycle = outcome.Decision.Cycle;
+        outcome.Looked.append(cycle);
+        const auto found = share.find(cycle);
+        reading.Looks.append(found != share.end() ? found->second
+                                                  : QD_Look_Result{cycle, QD_Report_Look::Absent, {cycle, {}, {}, {}}, false});
+    }
+    return outcome;
+}
+
+QD_Cycle_State Dealt_With(std::initializer_list<int32_t> stored) {
+    QD_Cycle_State state;
+    for (const int32_t cycle : stored) QD_Record(state, {{cycle, QD_Identity_Key("311224", "101010"), QD_Cycle_End::Stored}});
+    return state;
+}
+
+}  // namespace
+
+TEST(QDDecision, cycle_numbers_are_named_in_runs_as_the_questions_and_the_log_name_them) {
+    const struct {
+        QList<int32_t> numbers;
+        const char* text;
+    } cases[] = {
+        {{5}, "5"},
+        {{5, 6}, "5 and 6"},
+        {{5, 6, 7}, "5 to 7"},
+        {{0, 2}, "0 and 2"},
+        {{1, 2, 3, 7, 9, 10}, "1 to 3, 7, 9 and 10"},
+        {{65534, 65535, 0, 1, 2}, "65534, 65535 and 0 to 2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QD_Cycle_Numbers_Text(c.numbers).toStdString(), c.text);
+}
+
+TEST(QDDecision, the_step_follows_from_the_state_the_counters_and_the_reports_looked_at) {
+    const struct Case {
+        const char* name;
+        QD_Cycle_State state;
+        int32_t finished, acknowledged;
+        Share share;
+        bool requested;
+        QD_Step_Kind step;
+        int32_t cycle;
+        QList<int32_t> passed_over;
+        bool counted_before;
+    } cases[] = {
+        {"counting fetches the cycle after 3269", {}, 12, 9, {}, false, QD_Step_Kind::Fetch, 10, {}, false},
+        {"counting across the wrap", Dealt_With({65534}), 1, 65534, {{65535, Readable(65535)}}, false,
+         QD_Step_Kind::Fetch, 65535, {}, false},
+        {"idle: nothing to fetch", {}, 5, 5, {}, false, QD_Step_Kind::Nothing, -1, {}, false},
+        {"the request names the pending cycles it passes over", {}, 7, 4, {}, true, QD_Step_Kind::Fetch, 7, {5, 6}, false},
+        {"a restart fetches the new reports from the lowest on", Dealt_With({3, 4, 5}), 2, 5,
+         {{1, Readable(1)}, {2, Readable(2)}, {6, Held(6)}}, false, QD_Step_Kind::Fetch, 1, {}, false},
+        {"the request after a restart names the restart's other new cycles", Dealt_With({3, 4, 5}), 3, 5,
+         {{1, Readable(1)}, {2, Readable(2)}, {3, Readable(3)}, {6, Held(6)}}, true, QD_Step_Kind::Fetch, 3, {1, 2},
+         false},
+        {"a restart met while the share does not answer guesses nothing past the count from 0", Dealt_With({5}), 2,
+         5, {{6, Away(6)}, {1, Away(1)}, {2, Away(2)}}, false, QD_Step_Kind::Fetch, 1, {}, false},
+        {"after a restart the cycles counted before it above 3269 come first, 3269 left as it is", Dealt_With({3, 4, 5}),
+         2, 5, {{1, Readable(1)}, {2, Readable(2)}, {6, Readable(6, "020125")}}, false, QD_Step_Kind::Fetch, 6, {}, true},
+        {"a report above 3269 that started before the cycle under 3269 is left from an earlier count",
+         Dealt_With({3, 4, 5}), 2, 5, {{1, Readable(1)}, {2, Readable(2)}, {6, Readable(6, "010124")}}, false,
+         QD_Step_Kind::Fetch, 1, {}, false},
+        {"a counter that jumped over stored reports goes on after them", Dealt_With({1, 2, 3}), 7, 3,
+         {{4, Held(4)}, {5, Held(5)}, {6, Held(6)}, {7, Readable(7)}}, false, QD_Step_Kind::Fetch, 7, {}, false},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = Decide(c.state, c.finished, c.acknowledged, c.share, c.requested);
+        const QD_Decision& d = outcome.Decision;
+        EXPECT_EQ(d.Step, c.step) << c.name;
+        if (c.step == QD_Step_Kind::Fetch) { EXPECT_EQ(d.Cycle, c.cycle) << c.name; }
+        EXPECT_EQ(d.Passed_Over, c.passed_over) << c.name;
+        EXPECT_EQ(d.Counted_Before, c.counted_before) << c.name;
+        EXPECT_LE(outcome.Looked.size(), kQD_Most_Looks - 1) << c.name;
+    }
+}
+
+TEST(QDDecision, cycles_counted_before_the_counter_went_back_are_fetched_first_and_those_gone_named_once) {
+    QD_Cycle_State state = Dealt_With({5});
+    state.Counted = 8;
+    // 6 is there, 7 is not, 8 is.
+    const Share share{{6, Readable(6)}, {8, Readable(8)}, {1, Readable(1)}, {2, Readable(2)}};
+    Outcome outcome = Decide(state, 2, 5, share);
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Fetch);
+    EXPECT_EQ(outcome.Decision.Cycle, 6);
+    EXPECT_TRUE(outcome.Decision.Counted_Before);
+    EXPECT_TRUE(outcome.Decision.Notices.isEmpty());
+    // 6 dealt with: 7 has no report, which proves nothing before its late-report wait ends; then 7 is
+    // named once and 8 fetched.
+    QD_Cycle_State after = outcome.Decision.State;
+    QD_Record(after, {{6, QD_Identity_Key("010125", "101010"), QD_Cycle_End::Stored}});
+    QD_Note_Written(after, 6);
+    outcome = Decide(after, 2, 6, share, false, 1000);
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Nothing);
+    EXPECT_TRUE(outcome.Decision.Notices.isEmpty());
+    after = outcome.Decision.State;
+    outcome = Decide(after, 2, 6, share, false, 1000 + kQD_Report_Wait_Ms);
+    EXPECT_EQ(outcome.Decision.Cycle, 8);
+    EXPECT_EQ(outcome.Decision.Notices, QStringList{Get_Text(699).arg("QD One", "7")});
+    EXPECT_EQ(outcome.Decision.Log_Lines.size(), 1);
+}
+
+TEST(QDDecision, a_poll_looks_at_no_more_reports_than_the_bound_and_the_search_goes_on_at_the_next) {
+    Share share;
+    for (int32_t cycle = 1; cycle <= 120; ++cycle) share[cycle] = Readable(cycle);
+    const QD_Cycle_State state = Dealt_With({3000});
+    Outcome outcome = Decide(state, 120, 3000, share);
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Nothing);
+    EXPECT_LE(outcome.Looked.size(), kQD_Most_Looks);
+    QD_Cycle_State after = outcome.Decision.State;
+    for (int poll = 0; poll < 3 && outcome.Decision.Step != QD_Step_Kind::Fetch; ++poll) {
+        outcome = Decide(after, 120, 3000, share);
+        EXPECT_LE(outcome.Looked.size(), kQD_Most_Looks);
+        after = outcome.Decision.State;
+    }
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Fetch);
+    EXPECT_EQ(outcome.Decision.Cycle, 1);
+}
+
+TEST(QDDecision, a_report_seen_before_its_count_is_left_new_or_unproved_by_the_looks_that_saw_it) {
+    const struct Case {
+        const char* name;
+        QList<qint64> looks_ms;  // idle looks of this run that saw the report before the count
+        bool absent_first;       // a look before them did not see it
+        bool earlier_run;        // the looks were made in an earlier run, then one in this run
+        QD_Report_Standing::Kind is;
+    } cases[] = {
+        {"two looks two minutes apart", {0, 120'000}, false, false, QD_Report_Standing::Left_From_Before},
+        {"two looks less than two minutes apart", {0, 60'000}, false, false, QD_Report_Standing::Unproved},
+        {"seen absent first", {60'000, 180'000}, true, false, QD_Report_Standing::New},
+        {"looks of an earlier run", {0, 240'000}, false, true, QD_Report_Standing::Unproved},
+    };
+    const QD_Look_Result report = Readable(6, "020125");
+    for (const Case& c : cases) {
+        QD_Cycle_State state = Dealt_With({5});
+        const Share absent{};
+        const Share there{{6, report}};
+        if (c.absent_first) state = Decide(state, 5, 5, absent, false, 0).Decision.State;
+        for (const qint64 at : c.looks_ms) state = Decide(state, 5, 5, there, false, at).Decision.State;
+        if (c.earlier_run) {
+            QD_Cycle_State restarted;
+            ASSERT_TRUE(Decode_QD_State(Encode_QD_State(state), restarted));
+            state = Decide(restarted, 5, 5, there, false, 0).Decision.State;
+        }
+        state = Decide(state, 6, 5, there, false, 300'000).Decision.State;  // counted
+        EXPECT_EQ(QD_Standing_Of(state, report.Read).Is, c.is) << c.name;
+    }
+}
+
+TEST(QDDecision, the_kept_state_reads_back_as_written_and_stays_well_under_the_memory_line_bound) {
+    QD_Cycle_State state;
+    for (int32_t n = 0; n < kQD_Recorded_Cycles + 10; ++n)
+        QD_Record(state, {{n, QD_Identity_Key(QString::fromUtf8("٠١٠١٢٥"), QString::fromUtf8("١٠١٠١٠")),
+                           n % 2 ? QD_Cycle_End::Stored : QD_Cycle_End::Passed_Over}});
+    state.Last_Stored = QD_Recorded_Cycle{1009, QD_Identity_Key("010125", "101010"), QD_Cycle_End::Stored};
+    // A serial of any length is kept as a digest that still compares equal.
+    const QString long_name = "ZZ" + QString(70'000, u'A') + "01009";
+    state.Last_Stored_Base_Name = QD_Kept_Name(long_name);
+    state.Counted = 1012;
+    for (int32_t n = 0; n < kQD_Kept_Notes + 4; ++n) QD_Note(state, n).Present = true;
+    const QString text = Encode_QD_State(state);
+    EXPECT_LT(text.toUtf8().size(), 32 * 1024);
+    QD_Cycle_State read;
+    ASSERT_TRUE(Decode_QD_State(text, read));
+    EXPECT_EQ(Encode_QD_State(read), text);
+    EXPECT_EQ(read.Records.size(), kQD_Recorded_Cycles);
+    EXPECT_EQ(read.Notes.size(), kQD_Kept_Notes);
+    // A start in other digits still compares equal after the restart.
+    EXPECT_TRUE(QD_Is_Recorded(read, {1009, {}, QString::fromUtf8("٠١٠١٢٥"), QString::fromUtf8("١٠١٠١٠")}));
+    EXPECT_FALSE(QD_Is_Recorded(read, {1009, {}, "010125", "101010"}));
+    EXPECT_TRUE(QD_Is_Stored_Last(read, {1009, long_name, "010125", "101010"}));
+    EXPECT_FALSE(QD_Is_Stored_Last(read, {1009, "ZZ045601009", "010125", "101010"}));
+    EXPECT_FALSE(Decode_QD_State("1|C,5", read));
+}
+
+}  // namespace qd_decision_test
