@@ -425,7 +425,7 @@ TEST(End_To_End, fault_run_archives_the_cycle_once_or_as_the_operator_gave_up) {
     // wall clock, cycles of 120 s.
     const Expected_Cycles expected(Machine_Timing_Of(kTiming), kTiming.Stagger, 48);
     const QString retry = Get_Text(245);
-    const QString write_failed = Get_Text(384.7).section(QStringLiteral("%2"), 0, 0).arg(QStringLiteral("Autoclave 5"));
+    const QString write_failed = Get_Text(695).section(QStringLiteral("%2"), 0, 0).arg(QStringLiteral("Autoclave 5"));
     // The report the share cannot give is waited for, then asked about once.
     const QString report_waited_for = Get_Text(684.5).section(QStringLiteral("%2"), 0, 0).arg(QStringLiteral("Autoclave 5"));
     QFile answers(run.Path(QStringLiteral("answers.txt")));

@@ -208,7 +208,7 @@ TEST_F(Smb_Share, a_share_refused_or_unreachable_is_waited_for_without_a_questio
         const QStringList notices = Pending_Operator_Notices();
         ASSERT_EQ(notices.size(), 1) << c.name;
         const QString notice = notices[0];
-        EXPECT_TRUE(notice.startsWith(Get_Text(685.7).arg("Steri 1", "\\\\127.0.0.1\\Data").section("%3", 0, 0)))
+        EXPECT_TRUE(notice.startsWith(Get_Text(695.5).arg("Steri 1", "\\\\127.0.0.1\\Data").section("%3", 0, 0)))
             << notice.toStdString();
         EXPECT_FALSE(notice.contains("wrong-Pa55"));
         EXPECT_FALSE(notice.contains(kPassword));

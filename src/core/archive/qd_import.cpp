@@ -303,7 +303,7 @@ Machine_Question Import::Wait_Question(const Unread& unread, const QD_Cycle_Iden
             question.Fields[kField_First_Seen_Ms] = QString::number(*unread.Standing.First_Seen_Ms);
         if (unread.Unproved) {
             // It cannot be told: storing it is offered first.
-            question.Text = Get_Text(697.2).arg(machine_.Name, QString::number(cycle_), unread.What, QD_Start_Text(*read),
+            question.Text = Get_Text(696).arg(machine_.Name, QString::number(cycle_), unread.What, QD_Start_Text(*read),
                                                 unread.Standing.First_Seen_Text);
             question.Choices = {Get_Text(704), Get_Text(703), Get_Text(703.5)};
         } else {
@@ -327,7 +327,7 @@ void Import::Tell_Share_Away(QD_Report_Wait& wait, const Unread& unread, qint64 
     if (!wait.Share_Away_Since_Ms || now - *wait.Share_Away_Since_Ms < kQD_Report_Wait_Ms) return;
     if (wait.Share_Told_Ms && now - *wait.Share_Told_Ms < kShare_Told_Again_Ms) return;
     wait.Share_Told_Ms = now;
-    Tell_Operator(Get_Text(685.7).arg(machine_.Name, unread.What, wait.Share_Away_Since_Text, unread.Error),
+    Tell_Operator(Get_Text(695.5).arg(machine_.Name, unread.What, wait.Share_Away_Since_Text, unread.Error),
                   Icon_Exclamation);
 }
 

@@ -103,7 +103,7 @@ void Ask_About_Unwritten(int16_t machine, QD_Cycle_State& state) {
         (!state.Unwritten_Declined || now - *state.Unwritten_Asked_Ms < kUnwritten_Asked_Again_Ms))
         return;
     Machine_Question question{who, Unwritten_Topic(cycle),
-                              Get_Text(384.7).arg(Sterilizers[machine].Name, QString::number(cycle),
+                              Get_Text(695).arg(Sterilizers[machine].Name, QString::number(cycle),
                                                   QString::number(kQD_Ack_Register)),
                               Yes_No_Choices(), Icon_Critical, 0, {}};
     question.Fields[kField_Cycles] = QString::number(cycle);

@@ -16,7 +16,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers);
 
 // A cycle dealt with is acknowledged by writing its number into 3269. A failed write is tried again
 // at each poll of the machine, without fetching its cycle again, and asked about through the
-// machine's questions (Text 384.7), which hold no poll; it closes itself once a write takes.
+// machine's questions (Text 695), which hold no poll; it closes itself once a write takes.
 
 // No cycle given up waits for its acknowledgement, as at program start.
 void Reset_QD_Handshakes();

@@ -447,7 +447,7 @@ TEST(QDCycleRule, a_restart_met_while_the_share_does_not_answer_gives_up_nothing
         f.Run_Until(2);
         QDir().rename(f.plant.dir.Path("share"), f.plant.dir.Path("share-away"));
         // No question and no number guessed: one notice names the machine's share and since when.
-        f.script.Expect_Message_Starting(Get_Text(685.7).arg("QD One", f.plant.dir.Path("share")).section("%3", 0, 0),
+        f.script.Expect_Message_Starting(Get_Text(695.5).arg("QD One", f.plant.dir.Path("share")).section("%3", 0, 0),
                                          Icon_Exclamation);
         for (int poll = 0; poll < 12; ++poll) {
             f.Poll();

@@ -101,7 +101,7 @@ struct QD_Fixture {
 
 // The questions about a cycle of QD One name the machine and the cycle's number.
 inline QString Acknowledge_Question(int cycle = 10) {
-    return Get_Text(384.7).arg("QD One", QString::number(cycle), "3269");
+    return Get_Text(695).arg("QD One", QString::number(cycle), "3269");
 }
 inline QString Retry_Question(int cycle = 10) {
     return About_QD_Cycle(Get_Text(245) + " " + Get_Text(244), "QD One", cycle);

@@ -220,7 +220,7 @@ TEST(QDHandshake, while_one_machine_cannot_be_acknowledged_another_is_served) {
     }
     while (Peek(plant, "S1", "3268") < 5 || Peek(plant, "S2", "3268") < 101) plant.Step(10);
     plant.Machine("S1").Faults().Refuse_Writes();
-    script.Expect_Machine_Question(Get_Text(384.7).arg("QD One", "5", "3269"), Icon_Critical);
+    script.Expect_Machine_Question(Get_Text(695).arg("QD One", "5", "3269"), Icon_Critical);
     Poll_QD_Sterilizer(1);
     Poll_QD_Sterilizer(2);
     Poll_QD_Sterilizer(1);
@@ -847,7 +847,7 @@ TEST(QDHandshake, a_share_that_does_not_answer_is_waited_for_without_a_question_
         EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << at;
     }
     // Named once, with since when; nothing is offered to give up while it does not answer.
-    const QString told = Get_Text(685.7).arg("QD One", f.plant.dir.Path("share")).section("%3", 0, 0);
+    const QString told = Get_Text(695.5).arg("QD One", f.plant.dir.Path("share")).section("%3", 0, 0);
     f.script.Expect_Message_Starting(told, Icon_Exclamation);
     now_ms = 120'000;
     f.Poll();
