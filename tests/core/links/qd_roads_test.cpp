@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,12 @@ namespace qd_roads_test {
 namespace {
 
 bool Strict() { return qEnvironmentVariable("QD_ROADS_STRICT") == QLatin1String("1"); }
+
+// Invariants the present decision still breaks on some random roads: printed with their replay
+// commands, failing only under QD_ROADS_STRICT=1. Every other kind fails the run.
+const QSet<QString> kStill_Open_Kinds = {"fetch",          "held",           "past",     "not-what-it-is",
+                                         "notice-again",   "question-false", "question-stays", "rewrite",
+                                         "share-use"};
 
 std::string Program_Path() {
     const auto& argv = ::testing::internal::GetArgvs();
@@ -73,11 +80,9 @@ QString Random_Replay(uint64_t seed) {
 
 namespace {
 
-// A road met in the field, played as a script: what it must show, and whether the present decision
-// is known to fail it.
+// A road met in the field, played as a script, and what it must show.
 struct Fixed_Road {
     const char* name;
-    bool fails_today;
     std::function<Road_Config()> config;
     std::function<void(Road&)> prepare;  // before the road runs: plans and answers
     Road_Director director;
@@ -128,7 +133,7 @@ std::function<bool(Road&)> Always() {
 }
 
 const Fixed_Road kFixed_Roads[] = {
-    {"reports written 30 s before their count, polled every 127 s, no fault", true,
+    {"reports written 30 s before their count, polled every 127 s, no fault",
      // Cycles every 120 s, polls every 127 s: the poll meets the two seconds now and then.
      [] { return Plain(127, 0, 6 * 3600); },
      [](Road& road) {
@@ -136,17 +141,17 @@ const Fixed_Road kFixed_Roads[] = {
          Answer(road, 0, 0);  // "wait on", at once
      },
      nullptr},
-    {"the program off while cycles 6 to 8 finish, then the counter back to 0 counting 1 and 2", true,
+    {"the program off while cycles 6 to 8 finish, then the counter back to 0 counting 1 and 2",
      [] { return Plain(5, 0, 3600); }, [](Road& road) { Answer(road, 60, 0); },
      Steps({{Acknowledged(5), [](Road& road) { road.Stop_Program(100'000); }},
             {Counted(8), [](Road& road) { road.Set_Counter(0, 3268, 0); }},
             {Counted(2), [](Road& road) { road.Start_Program(); }}})},
-    {"the link down while cycles 6 to 8 finish, then the counter back to 0 counting 1 and 2", true,
+    {"the link down while cycles 6 to 8 finish, then the counter back to 0 counting 1 and 2",
      [] { return Plain(5, 0, 3600); }, [](Road& road) { Answer(road, 60, 0); },
      Steps({{Acknowledged(5), [](Road& road) { road.Link_Down(0, 100'000); }},
             {Counted(8), [](Road& road) { road.Set_Counter(0, 3268, 0); }},
             {Counted(2), [](Road& road) { road.Link_Up(0); }}})},
-    {"reports left from before, the program restarted within two minutes of the next count", true,
+    {"reports left from before, the program restarted within two minutes of the next count",
      [] {
          Road_Config c = Plain(5, 0, 3600);
          c.Leftovers = 3;
@@ -161,7 +166,7 @@ const Fixed_Road kFixed_Roads[] = {
                      road.Machine(0).Remaining() < 60 && road.Machine(0).Remaining() > 50;
           },
           [](Road& road) { road.Stop_Program(5); })},
-    {"both counters reset right after the newest cycle dealt with, the new cycle 1's report 200 s late", true,
+    {"both counters reset right after the newest cycle dealt with, the new cycle 1's report 200 s late",
      [] { return Plain(5, 0, 3600); },
      [](Road& road) {
          road.Plan_Cycles(0, [&road](uint16_t) {
@@ -174,7 +179,7 @@ const Fixed_Road kFixed_Roads[] = {
               road.Set_Counter(0, 3268, 0);
               road.Set_Counter(0, 3269, 0);
           })},
-    {"the operator's request after a counter restart met after a gap", true, [] { return Plain(5, 0, 3600); },
+    {"the operator's request after a counter restart met after a gap", [] { return Plain(5, 0, 3600); },
      [](Road& road) { Answer(road, 0, 0); },
      Steps({{Acknowledged(3), [](Road& road) {
                  road.Link_Down(0, 100'000);
@@ -184,20 +189,20 @@ const Fixed_Road kFixed_Roads[] = {
                  road.Link_Up(0);
                  road.Request(0);
              }}})},
-    {"a cut report made whole while its question stands unanswered", true, [] { return Plain(5, 0, 3600); },
+    {"a cut report made whole while its question stands unanswered", [] { return Plain(5, 0, 3600); },
      [](Road& road) {
          road.Plan_Cycles(0, [](uint16_t number) { return QD_Sim_Cycle_Plan{0, 0, 0, number == 2 ? 300 : 0, false}; });
          Answer(road, -1, 0);
      },
      nullptr},
-    {"3269 not kept across a power cut, 40 to 0", true, [] { return Plain(5, 0, 7200); },
+    {"3269 not kept across a power cut, 40 to 0", [] { return Plain(5, 0, 7200); },
      [](Road& road) { Answer(road, 0, 0); },
      Once(Acknowledged(40),
           [](Road& road) {
               road.Link_Down(0, 300);
               road.Set_Counter(0, 3269, 0);
           })},
-    {"the counter set back 5003 to 4990 while the share does not answer, the question answered give up", true,
+    {"the counter set back 5003 to 4990 while the share does not answer, the question answered give up",
      [] { return Plain(5, 4998, 3600); }, [](Road& road) { Answer(road, 0, 1); },
      Steps({{Acknowledged(5003), [](Road& road) {
                  road.Share_Down(0, 1800);
@@ -218,8 +223,6 @@ TEST_P(QDFixedRoad, holds) {
                                .arg(QString::fromStdString(Program_Path()))
                                .arg(GetParam());
     const std::string text = std::string(fixed.name) + "\n" + Report(result, replay, 40).toStdString();
-    if (!result.Findings.isEmpty() && fixed.fails_today && !Strict())
-        GTEST_SKIP() << "known to fail with the present decision: " << text;
     EXPECT_TRUE(result.Findings.isEmpty()) << text;
 }
 
@@ -283,8 +286,13 @@ TEST(QDRoads, random_roads) {
                              .arg(summary.join(QStringLiteral(", ")));
     std::cout << text.toStdString() << std::endl;
     if (failed.isEmpty()) return;
-    if (!Strict()) GTEST_SKIP() << "known to fail with the present decision (QD_ROADS_STRICT=1 fails): " << text.toStdString();
-    ADD_FAILURE() << text.toStdString();
+    QStringList broken;
+    for (auto it = kinds.begin(); it != kinds.end(); ++it)
+        if (Strict() || !kStill_Open_Kinds.contains(it.key())) broken << it.key();
+    EXPECT_TRUE(broken.isEmpty()) << "invariants broken: " << broken.join(u',').toStdString() << "; " << text.toStdString();
+    if (broken.isEmpty())
+        GTEST_SKIP() << "only invariants the present decision still breaks (QD_ROADS_STRICT=1 fails on them): "
+                     << text.toStdString();
 }
 
 }  // namespace qd_roads_test
