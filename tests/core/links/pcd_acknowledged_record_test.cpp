@@ -87,17 +87,7 @@ TEST(PCDAcknowledgedRecord, a_flag_raised_again_without_proof_of_a_repeat_waits_
          },
          first, Outcome::Told_At_Bound},
         {"a stop as the reset is begun",
-         [](Station_Fixture& f) {
-             QByteArray memory;
-             {
-                 Stop_At_Reset stop(f.plant);
-                 f.Poll();
-                 memory = stop.memory;
-             }
-             ASSERT_FALSE(memory.isEmpty());
-             f.plant.dir.Write(QLatin1String(kMachine_Memory_File), memory);
-             f.Restart();
-         },
+         [](Station_Fixture& f) { f.Stop_At_The_Reset(); },
          first, Outcome::Reset_At_Bound},
         {"an answered reset, the line down, then the flag raised",
          [](Station_Fixture& f) {

@@ -38,10 +38,7 @@ struct Line_Fixture {
     std::string Poll(int16_t machine = 1) {
         plant.window.log.clear();
         Poll_PCD_Sterilizer(machine);
-        QStringList seen;
-        for (const QString& line : plant.window.log)
-            if (!line.startsWith("lamp") && !line.startsWith("picture") && !line.startsWith("views")) seen << line;
-        return Seen(seen);
+        return Seen_Without_Repaints(plant.window.log);
     }
     // Whether a poll of machine 1 reads the cycle record.
     bool Poll_Reads_Record() {

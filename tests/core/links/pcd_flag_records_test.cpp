@@ -14,19 +14,6 @@ namespace {
 constexpr char kFirst_Start[] = "15/03/24 09:30:15";
 constexpr char kNext_Start[] = "15/03/24 10:30:15";
 
-// The program stops as it begins the reset of F902 after storing the first cycle; it starts again
-// with HANDSHAKES.DAT as it was then.
-void Stop_At_The_Reset(Station_Fixture& f) {
-    QByteArray memory;
-    {
-        Stop_At_Reset stop(f.plant);
-        f.Poll();
-        memory = stop.memory;
-    }
-    ASSERT_FALSE(memory.isEmpty());
-    f.plant.dir.Write(QLatin1String(kMachine_Memory_File), memory);
-    f.Restart();
-}
 
 // The controller, its F902 still raised, runs a failed cycle an hour later and raises F903.
 void Failed_Cycle_Beside_F902(Station_Fixture& f) {
@@ -74,7 +61,7 @@ TEST(PCDFlagRecords, a_flag_over_a_record_dealt_with_is_decided_at_the_bound_by_
     const Road roads[] = {
         {"a reset lost at a stop, then a failed cycle under F903",
          [](Station_Fixture& f) {
-             Stop_At_The_Reset(f);
+             f.Stop_At_The_Reset();
              Failed_Cycle_Beside_F902(f);
              f.Poll();
              f.Poll();
@@ -82,7 +69,7 @@ TEST(PCDFlagRecords, a_flag_over_a_record_dealt_with_is_decided_at_the_bound_by_
          902, 2, Outcome::Reset},
         {"the same with F902 read clear before it rose again",
          [](Station_Fixture& f) {
-             Stop_At_The_Reset(f);
+             f.Stop_At_The_Reset();
              f.plant.Poke("S1", "F902", 0);
              f.Poll();
              Failed_Cycle_Beside_F902(f);

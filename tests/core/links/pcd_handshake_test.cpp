@@ -26,10 +26,7 @@ struct PCD_Fixture {
     std::string Poll() {
         plant.window.log.clear();
         Poll_PCD_Sterilizer(kPCD);
-        QStringList seen;
-        for (const QString& line : plant.window.log)
-            if (!line.startsWith("lamp") && !line.startsWith("picture") && !line.startsWith("views")) seen << line;
-        return Seen(seen);
+        return Seen_Without_Repaints(plant.window.log);
     }
     int32_t Flag(int flag) { return Peek(plant, "S1", QStringLiteral("F%1").arg(flag)); }
     QString Trace() const {

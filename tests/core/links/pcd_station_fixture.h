@@ -70,10 +70,7 @@ struct Station_Fixture {
         test_clock_ms += 3'000;
         plant.window.log.clear();
         Poll_PCD_Sterilizer(1);
-        QStringList seen;
-        for (const QString& line : plant.window.log)
-            if (!line.startsWith("lamp") && !line.startsWith("picture") && !line.startsWith("views")) seen << line;
-        return Seen(seen);
+        return Seen_Without_Repaints(plant.window.log);
     }
     // Whether a poll downloads (reads the record's count).
     bool Poll_Reads_Record() {
@@ -113,6 +110,10 @@ struct Station_Fixture {
         return values;
     }
 
+    // The program stops as it begins the reset of F902; it starts again with HANDSHAKES.DAT as it
+    // was then.
+    void Stop_At_The_Reset();
+
     Link_Plant plant{{"[Machines Configuration]", "COM2,9600", "PCD One,1,5,1,F1"}};
     bool ready = (plant.Open_Links(), Make_Archive(plant), true);
     Scripted_Prompts script;
@@ -150,6 +151,18 @@ private:
     Link_Plant& plant_;
     int32_t result_;
 };
+
+inline void Station_Fixture::Stop_At_The_Reset() {
+    QByteArray memory;
+    {
+        Stop_At_Reset stop(plant);
+        Poll();
+        memory = stop.memory;
+    }
+    ASSERT_FALSE(memory.isEmpty());
+    plant.dir.Write(QLatin1String(kMachine_Memory_File), memory);
+    Restart();
+}
 
 // The operator's side of a program stopped once a download's store has ended: HANDSHAKES.DAT as it
 // is when the store's progress window steps, before the poll goes on to acknowledge the cycle.

@@ -19,6 +19,13 @@
 
 // Lines as one text, so that a failed comparison shows them readably.
 inline std::string Seen(const QStringList& lines) { return lines.join(u'\n').toStdString(); }
+// What a poll showed, without the lamp, picture and repaint lines every poll writes.
+inline std::string Seen_Without_Repaints(const QStringList& log) {
+    QStringList seen;
+    for (const QString& line : log)
+        if (!line.startsWith("lamp") && !line.startsWith("picture") && !line.startsWith("views")) seen << line;
+    return Seen(seen);
+}
 
 // Each viewer's work goes into `log` as "load Graph ZZ0100001" (or "load Graph file <path>"),
 // "unload Graph", "print Graph", "print 240mm/h Graph", "print events Graph"; a print asked of a
