@@ -253,6 +253,23 @@ TEST(QDRoads, the_oracle_finds_a_cycle_lost_or_held_twice) {
     }
 }
 
+// Random roads that once failed and were mended: played whole on every run (QD_ROADS_SEED=<seed> tells
+// the story).
+const uint64_t kFixed_Seeds[] = {
+    5,  // the wrap met while the link is down
+};
+
+class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(QDFixedSeed, holds) {
+    const uint64_t seed = GetParam();
+    const Road_Result result = Run_Random(seed);
+    EXPECT_TRUE(result.Findings.isEmpty()) << Config_Text(Random_Road_Config(seed)).toStdString() << "\n"
+                                           << Report(result, Random_Replay(seed), 40).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(QDRoads, QDFixedSeed, ::testing::ValuesIn(kFixed_Seeds));
+
 TEST(QDRoads, random_roads) {
     if (qEnvironmentVariableIsSet("QD_ROADS_SEED")) {
         const uint64_t seed = qEnvironmentVariable("QD_ROADS_SEED").toULongLong();
