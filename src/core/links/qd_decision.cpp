@@ -372,9 +372,13 @@ QD_Decision Deciding::Serve_Counting(int32_t finished, int32_t acknowledged) {
 std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknowledged) {
     const auto counted = s().Counted;
     const int32_t ahead = QD_Ahead(finished, acknowledged);
-    if (!counted || QD_Ahead(*counted, acknowledged) == 0 || QD_Ahead(*counted, acknowledged) > kQD_Max_Cycles_Ahead ||
-        (ahead != 0 && ahead <= kQD_Max_Cycles_Ahead))
+    if (!counted || QD_Ahead(*counted, acknowledged) == 0 || QD_Ahead(*counted, acknowledged) > kQD_Max_Cycles_Ahead)
         return std::nullopt;
+    // Counting again below the count (3269 went back with 3268): the numbers above 3268 up to the count
+    // were counted before, and come first, as any write of 3269 now passes them.
+    const bool counting = ahead != 0 && ahead <= kQD_Max_Cycles_Ahead;
+    const int32_t behind = QD_Ahead(*counted, finished);
+    if (counting && (behind == 0 || behind > kQD_Max_Cycles_Ahead)) return std::nullopt;
     QList<QD_Recorded_Cycle> missing;
     const auto tell = [&] {
         if (missing.isEmpty()) return;
@@ -391,7 +395,7 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
         Log(counters + Cycles_Text(absent) + QStringLiteral(", counted before, passed over (no report on the share)"));
         Tell(Get_Text(699).arg(r_.Name, QD_Cycle_Numbers_Text(absent)));
     };
-    for (int32_t cycle = QD_Next(acknowledged);; cycle = QD_Next(cycle)) {
+    for (int32_t cycle = QD_Next(counting ? finished : acknowledged);; cycle = QD_Next(cycle)) {
         if (!s().Passed_Over.contains(cycle)) {
             if (Looks_Left() <= 0) break;
             QD_Cycle_Identity read;
@@ -428,6 +432,8 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
             tell();
             s().Counted.reset();
             s().Owed_Absent_Since.reset();
+            // The numbers passed over here are the count before's: the new count's are its own.
+            s().Passed_Over.clear();
             return std::nullopt;
         }
     }

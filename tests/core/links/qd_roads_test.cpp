@@ -257,6 +257,9 @@ TEST(QDRoads, the_oracle_finds_a_cycle_lost_or_held_twice) {
 // the story).
 const uint64_t kFixed_Seeds[] = {
     5,  // the wrap met while the link is down
+    109,  // 3269 fell back, then 3268 went back and counted 1: the cycles counted before are fetched first
+    2058,  // 3268 set back 7 to 4 and counting again: cycle 7, counted before, fetched before 3269 is written
+    2123,  // both counters back to 0 after jumps: the cycles counted before are fetched before the new cycle 1
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
