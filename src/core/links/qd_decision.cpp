@@ -136,11 +136,18 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
         scan.Acknowledged = acknowledged;
         scan.Cursor = finished;
     }
+    // 3269 alone went far from 3268, which stands above the newest number dealt with: the numbers
+    // between are this count's, each looked at, whatever runs without reports lie among them.
+    const auto newest = QD_Last_Recorded(s());
+    const int32_t above_newest = newest ? QD_Ahead(finished, *newest) : 0;
+    const bool dealt_below = !s().Restarted && above_newest >= 1 && above_newest <= kQD_Max_Cycles_Ahead &&
+                             QD_Ahead(finished, acknowledged) > kQD_Max_Cycles_Ahead;
     // An unreadable report is looked at again alone.
     const int budget = scan.Unreadable ? std::min(Looks_Left(), 1) : Looks_Left();
     int used = 0;
     while (!scan.Done && used < budget) {
-        if (scan.Cursor == 0 || scan.Looked >= kQD_Max_Cycles_Ahead) {
+        if (scan.Cursor == 0 || scan.Looked >= kQD_Max_Cycles_Ahead ||
+            (dealt_below && scan.Cursor == QD_Next(*newest))) {
             scan.Done = true;
             break;
         }
@@ -163,7 +170,7 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
             case Seen_As::Absent:
                 scan.Missing.prepend(cycle);
                 // A long run without reports under new ones lies below what the machine counted since.
-                if (++scan.Absent_Run >= kAbsent_Run_Ends_Scan && !scan.News.isEmpty()) scan.Done = true;
+                if (++scan.Absent_Run >= kAbsent_Run_Ends_Scan && !scan.News.isEmpty() && !dealt_below) scan.Done = true;
                 break;
             case Seen_As::Old: scan.Done = true; break;
         }
@@ -191,7 +198,7 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
         // (0, where a restarted counter starts, among them).
         QList<int32_t> missing;
         for (const int32_t number : scan.Missing)
-            if (!scan.News.isEmpty() && QD_Ahead(number, scan.News.first()) <= kQD_Max_Cycles_Ahead &&
+            if (!scan.News.isEmpty() && (dealt_below || QD_Ahead(number, scan.News.first()) <= kQD_Max_Cycles_Ahead) &&
                 number != scan.News.first())
                 missing.append(number);
         for (const QList<int32_t>& run : Runs(missing)) {

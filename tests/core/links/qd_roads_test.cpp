@@ -260,6 +260,7 @@ const uint64_t kFixed_Seeds[] = {
     109,  // 3269 fell back, then 3268 went back and counted 1: the cycles counted before are fetched first
     2058,  // 3268 set back 7 to 4 and counting again: cycle 7, counted before, fetched before 3269 is written
     2123,  // both counters back to 0 after jumps: the cycles counted before are fetched before the new cycle 1
+    34,  // 3269 lost while 3268 ran on past a jump: the search below 3268 goes down to the number dealt with
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
