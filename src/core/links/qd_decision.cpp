@@ -136,18 +136,19 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
         scan.Acknowledged = acknowledged;
         scan.Cursor = finished;
     }
-    // 3269 alone went far from 3268, which stands above the newest number dealt with: the numbers
-    // between are this count's, each looked at, whatever runs without reports lie among them.
+    // 3269 alone went away while 3268 stands above the newest number dealt with: the numbers between
+    // are this count's, each looked at, whatever runs without reports lie among them.
     const auto newest = QD_Last_Recorded(s());
     const int32_t above_newest = newest ? QD_Ahead(finished, *newest) : 0;
-    const bool dealt_below = !s().Restarted && above_newest >= 1 && above_newest <= kQD_Max_Cycles_Ahead &&
-                             QD_Ahead(finished, acknowledged) > kQD_Max_Cycles_Ahead;
+    const bool dealt_below = !s().Restarted && above_newest >= 1 && above_newest <= kQD_Max_Cycles_Ahead;
+    const auto counted_since = [&](int32_t cycle) {
+        return dealt_below && QD_Ahead(cycle, *newest) >= 1 && QD_Ahead(cycle, *newest) < above_newest;
+    };
     // An unreadable report is looked at again alone.
     const int budget = scan.Unreadable ? std::min(Looks_Left(), 1) : Looks_Left();
     int used = 0;
     while (!scan.Done && used < budget) {
-        if (scan.Cursor == 0 || scan.Looked >= kQD_Max_Cycles_Ahead ||
-            (dealt_below && scan.Cursor == QD_Next(*newest))) {
+        if (scan.Cursor == 0 || scan.Looked >= kQD_Max_Cycles_Ahead) {
             scan.Done = true;
             break;
         }
@@ -170,7 +171,8 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
             case Seen_As::Absent:
                 scan.Missing.prepend(cycle);
                 // A long run without reports under new ones lies below what the machine counted since.
-                if (++scan.Absent_Run >= kAbsent_Run_Ends_Scan && !scan.News.isEmpty() && !dealt_below) scan.Done = true;
+                if (++scan.Absent_Run >= kAbsent_Run_Ends_Scan && !scan.News.isEmpty() && !counted_since(cycle))
+                    scan.Done = true;
                 break;
             case Seen_As::Old: scan.Done = true; break;
         }
@@ -198,7 +200,7 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
         // (0, where a restarted counter starts, among them).
         QList<int32_t> missing;
         for (const int32_t number : scan.Missing)
-            if (!scan.News.isEmpty() && (dealt_below || QD_Ahead(number, scan.News.first()) <= kQD_Max_Cycles_Ahead) &&
+            if (!scan.News.isEmpty() && (counted_since(number) || QD_Ahead(number, scan.News.first()) <= kQD_Max_Cycles_Ahead) &&
                 number != scan.News.first())
                 missing.append(number);
         for (const QList<int32_t>& run : Runs(missing)) {
