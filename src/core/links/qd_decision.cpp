@@ -511,12 +511,17 @@ void Deciding::Note_Counters(bool gap) {
         st.Proved_Up_To.reset();
     }
     // The counter went back: what the looks saw belongs to the count before.
-    if (gap) st.Back_To.reset();
+    if (gap) {
+        st.Back_To.reset();
+        st.Wrap_Seen = false;
+    }
     if (!gap && st.Finished >= 0 && QD_Ahead(st.Finished, finished) != 0 &&
         QD_Ahead(st.Finished, finished) <= kQD_Max_Cycles_Ahead) {
         st.Notes.clear();
         st.Back_To = finished;
+        st.Wrap_Seen = false;
     }
+    if (!gap && st.Finished > finished && QD_Ahead(finished, st.Finished) <= kQD_Max_Cycles_Ahead) st.Wrap_Seen = true;
     const int32_t ahead = QD_Ahead(finished, acknowledged);
     const auto counted = st.Counted;
     const bool counted_pending =
@@ -558,6 +563,12 @@ QD_Decision Deciding::Decide() {
     }
     if (ahead > kQD_Max_Cycles_Ahead) return Serve_After_Restart(finished, acknowledged);
     // Below 3269 by a short way: a wrap when the next cycle's report is a new one.
+    // 3268 read counting on across 0, and a new report under 0: a wrap, whatever the reports after 3269
+    // show (a counter gone back to 0 counts from 1).
+    if (finished < acknowledged && !st.Wrapped && st.Wrap_Seen) {
+        const Seen_As zero = Classify(0);
+        if (zero == Seen_As::New || zero == Seen_As::Cut) st.Wrapped = true;
+    }
     if (finished < acknowledged && !st.Wrapped) {
         const int32_t next = QD_Next(acknowledged);
         QD_Cycle_Identity read;

@@ -261,6 +261,8 @@ const uint64_t kFixed_Seeds[] = {
     2058,  // 3268 set back 7 to 4 and counting again: cycle 7, counted before, fetched before 3269 is written
     2123,  // both counters back to 0 after jumps: the cycles counted before are fetched before the new cycle 1
     34,  // 3269 lost while 3268 ran on past a jump: the search below 3268 goes down to the number dealt with
+    7,  // 3269 fell back across the wrap while 3268 counted on over it: a wrap, the cycles before 0 fetched
+    7032,  // 3269 fell back 65534 to 65530, 3268 read counting over 0: taken as the wrap it is, not a restart
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
