@@ -234,12 +234,22 @@ std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t ackno
     if (s().Above_Looked == pair) return std::nullopt;
     const auto below = QD_Recorded(s(), acknowledged);
     QString below_start = below ? Ordered_Start(below->Key) : QString();
-    bool ended = below_start.isEmpty();
-    for (int32_t cycle = QD_Next(acknowledged); !ended; cycle = QD_Next(cycle)) {
+    if (below_start.isEmpty() && Looks_Left() > 0) {
+        // The report under 3269's number, where it is the cycle dealt with there: one the archive
+        // holds, or the one the record names without its start (given up before it could be read).
+        const QD_Look_Result& seen = Look(acknowledged);
+        if (seen.Look == QD_Report_Look::Held || (seen.Look == QD_Report_Look::Readable && below && below->Key.isEmpty()))
+            below_start = Ordered_Start(QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time));
+    }
+    for (int32_t cycle = QD_Next(acknowledged);; cycle = QD_Next(cycle)) {
         // A number the new count reached is the new count's: the search below 3268 finds it.
         if (QD_At_Or_Below(cycle, finished) || Looks_Left() <= 0) break;
         const QD_Look_Result& seen = Look(cycle);
         const auto recorded = QD_Recorded(s(), cycle);
+        // Dealt with already without a report (passed over or given up): the look goes on above it.
+        if (recorded && recorded->Key.isEmpty() && seen.Look == QD_Report_Look::Absent) continue;
+        // With nothing known below, no report can be told from one left from an earlier count.
+        if (below_start.isEmpty() && !recorded) break;
         // Dealt with already in this search (stored, or given up): the look goes on above it.
         if (recorded && recorded->End != QD_Cycle_End::Passed_Over) {
             if ((seen.Look == QD_Report_Look::Held || seen.Look == QD_Report_Look::Readable) &&

@@ -56,6 +56,20 @@ QD_Cycle_State Dealt_With(std::initializer_list<int32_t> stored) {
     return state;
 }
 
+// `stored`, then `passed` passed over without a report, then `last` stored.
+QD_Cycle_State Dealt_Then(std::initializer_list<int32_t> stored, int32_t passed, int32_t last) {
+    QD_Cycle_State state = Dealt_With(stored);
+    QD_Record(state, {{passed, {}, QD_Cycle_End::Passed_Over}});
+    QD_Record(state, {{last, QD_Identity_Key("311224", "101010"), QD_Cycle_End::Stored}});
+    return state;
+}
+
+QD_Cycle_State Given_Up_Unread(int32_t cycle) {
+    QD_Cycle_State state;
+    QD_Record(state, {{cycle, {}, QD_Cycle_End::Given_Up}});
+    return state;
+}
+
 }  // namespace
 
 TEST(QDDecision, cycle_numbers_are_named_in_runs_as_the_questions_and_the_log_name_them) {
@@ -102,6 +116,17 @@ TEST(QDDecision, the_step_follows_from_the_state_the_counters_and_the_reports_lo
         {"a report above 3269 that started before the cycle under 3269 is left from an earlier count",
          Dealt_With({3, 4, 5}), 2, 5, {{1, Readable(1)}, {2, Readable(2)}, {6, Readable(6, "010124")}}, false,
          QD_Step_Kind::Fetch, 1, {}, false},
+        {"the look above 3269 goes on over numbers dealt with that have no report", Dealt_Then({3, 4, 5}, 6, 7), 2, 5,
+         {{1, Readable(1)}, {2, Readable(2)}, {7, Held(7)}, {8, Readable(8, "020125")}}, false, QD_Step_Kind::Fetch, 8,
+         {}, true},
+        {"with nothing recorded under 3269 the cycle the archive holds there is the one below", {}, 2, 5,
+         {{1, Readable(1)}, {2, Readable(2)}, {5, Held(5)}, {6, Readable(6, "020125")}}, false, QD_Step_Kind::Fetch, 6,
+         {}, true},
+        {"a cycle given up before its report was read is compared by the report under its number",
+         Given_Up_Unread(5), 2, 5, {{1, Readable(1)}, {2, Readable(2)}, {5, Readable(5, "311224")},
+         {6, Readable(6, "020125")}}, false, QD_Step_Kind::Fetch, 6, {}, true},
+        {"with nothing known under 3269 a report above it cannot be told from one left from before", {}, 2, 5,
+         {{1, Readable(1)}, {2, Readable(2)}, {6, Readable(6, "020125")}}, false, QD_Step_Kind::Fetch, 1, {}, false},
         {"a counter that jumped over stored reports goes on after them", Dealt_With({1, 2, 3}), 7, 3,
          {{4, Held(4)}, {5, Held(5)}, {6, Held(6)}, {7, Readable(7)}}, false, QD_Step_Kind::Fetch, 7, {}, false},
     };

@@ -257,6 +257,9 @@ TEST(QDRoads, the_oracle_finds_a_cycle_lost_or_held_twice) {
 // the story).
 const uint64_t kFixed_Seeds[] = {
     5,  // the wrap met while the link is down
+    112,   // set back past the wrap just after a cycle given up before its report was whole
+    1067,  // HANDSHAKES.DAT lost while away, then a set-back across the wrap over a cycle not fetched
+    4070,  // HANDSHAKES.DAT lost while away, then the counter back to 0 over cycles not fetched
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
