@@ -512,15 +512,7 @@ void Deciding::Note_Counters(bool gap) {
         st.Notes.clear();
         st.Back_To = finished;
     }
-    const int32_t ahead = QD_Ahead(finished, acknowledged);
-    const auto counted = st.Counted;
-    const bool counted_pending =
-        counted && QD_Ahead(*counted, acknowledged) != 0 && QD_Ahead(*counted, acknowledged) <= kQD_Max_Cycles_Ahead;
-    if (ahead != 0 && ahead <= kQD_Max_Cycles_Ahead) {
-        if (!counted_pending || QD_Ahead(finished, *counted) <= kQD_Max_Cycles_Ahead) st.Counted = finished;
-    } else if (counted && !counted_pending) {
-        st.Counted.reset();  // dealt with up to it
-    }
+    QD_Note_Counted(st, finished, acknowledged);
     for (QD_Report_Note& note : st.Notes)
         if (note.Present && note.This_Run && !note.Counted_Ms && QD_At_Or_Below(note.Cycle, finished) &&
             QD_Ahead(finished, note.Cycle) < kQD_Max_Cycles_Ahead)
@@ -682,6 +674,18 @@ void QD_Note_Registers_Unread(QD_Cycle_State& state) { state.Seen = false; }
 void QD_Note_Acknowledged_Read(QD_Cycle_State& state, int32_t acknowledged) {
     if (state.Last_Stored && !state.Last_Stored_Read_Back && state.Last_Stored->Cycle == acknowledged)
         state.Last_Stored_Read_Back = true;
+}
+
+void QD_Note_Counted(QD_Cycle_State& st, int32_t finished, int32_t acknowledged) {
+    const int32_t ahead = QD_Ahead(finished, acknowledged);
+    const auto counted = st.Counted;
+    const bool counted_pending =
+        counted && QD_Ahead(*counted, acknowledged) != 0 && QD_Ahead(*counted, acknowledged) <= kQD_Max_Cycles_Ahead;
+    if (ahead != 0 && ahead <= kQD_Max_Cycles_Ahead) {
+        if (!counted_pending || QD_Ahead(finished, *counted) <= kQD_Max_Cycles_Ahead) st.Counted = finished;
+    } else if (counted && !counted_pending) {
+        st.Counted.reset();  // dealt with up to it
+    }
 }
 
 void QD_Note_Written(QD_Cycle_State& state, int32_t cycle) {

@@ -260,6 +260,7 @@ const uint64_t kFixed_Seeds[] = {
     112,   // set back past the wrap just after a cycle given up before its report was whole
     1067,  // HANDSHAKES.DAT lost while away, then a set-back across the wrap over a cycle not fetched
     4070,  // HANDSHAKES.DAT lost while away, then the counter back to 0 over cycles not fetched
+    71,    // the counter read on and reset while the request's question stood for hours
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
