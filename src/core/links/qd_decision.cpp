@@ -331,20 +331,42 @@ std::optional<QD_Decision> Deciding::Serve_Jump(int32_t finished, int32_t acknow
 // Numbers up to which the cycles stored are known offered again: their reports are only acknowledged,
 // a run of them in one write.
 std::optional<QD_Decision> Deciding::Serve_Offered_Run(int32_t finished, int32_t next) {
+    // The write of the cycle stored last, never read back with no gap since (the controller lost
+    // it): the numbers dealt with up to it without storing them are offered again with it.
+    const auto& last = s().Last_Stored;
+    // (A run longer than one poll's looks goes on from the part of it read back.)
+    const bool lost_write = last && !s().Last_Stored_Read_Back && QD_At_Or_Below(next, last->Cycle) &&
+                            QD_At_Or_Below(last->Cycle, finished) &&
+                            (s().Written == last->Cycle ||
+                             (s().Continuous && s().Read_Back && QD_At_Or_Below(*s().Read_Back, last->Cycle)));
     const bool covered = (s().Continuous && s().Read_Back && QD_At_Or_Below(next, *s().Read_Back)) ||
-                         (s().Proved_Up_To && QD_At_Or_Below(next, *s().Proved_Up_To));
+                         (s().Proved_Up_To && QD_At_Or_Below(next, *s().Proved_Up_To)) || lost_write;
     if (!covered) return std::nullopt;
     QList<int32_t> run;
+    bool without_report = false;
     for (int32_t cycle = next; Looks_Left() > 0; cycle = QD_Next(cycle)) {
         const QD_Look_Result& seen = Look(cycle);
-        if (seen.Look != QD_Report_Look::Held || !QD_Offered_Again_Now(s(), seen.Read)) break;
+        const auto recorded = QD_Recorded(s(), cycle);
+        // Given up (the operator named it), or passed over without a report that has not come since.
+        const bool dealt_without_report =
+            lost_write && recorded && recorded->Key.isEmpty() && QD_At_Or_Below(cycle, last->Cycle) &&
+            (recorded->End == QD_Cycle_End::Given_Up ||
+             (recorded->End == QD_Cycle_End::Passed_Over && seen.Look == QD_Report_Look::Absent));
+        if (!dealt_without_report && (seen.Look != QD_Report_Look::Held || !QD_Offered_Again_Now(s(), seen.Read))) break;
+        without_report = without_report || dealt_without_report;
         run.append(cycle);
         if (cycle == finished) break;
     }
     if (run.size() < 2) return std::nullopt;
-    Log(r_.Name + QStringLiteral(": %1 offered again, each the cycle stored under its number: acknowledged in one "
-                                 "write of register 3269")
-                      .arg(Cycles_Text(run)));
+    if (without_report)
+        Log(r_.Name + QStringLiteral(": %1 offered again after the write of register 3269 with %2 was lost, each "
+                                     "dealt with before: acknowledged in one write of register 3269")
+                          .arg(Cycles_Text(run))
+                          .arg(last->Cycle));
+    else
+        Log(r_.Name + QStringLiteral(": %1 offered again, each the cycle stored under its number: acknowledged in one "
+                                     "write of register 3269")
+                          .arg(Cycles_Text(run)));
     d_.Step = QD_Step_Kind::Acknowledge;
     d_.Cycle = run.last();
     return d_;
@@ -494,6 +516,7 @@ void Deciding::Note_Counters(bool gap) {
     if (gap) {
         st.Continuous = false;
         st.Proved_Up_To.reset();
+        st.Written.reset();  // what 3269 reads after a gap proves nothing of the write before it
     }
     if (st.Written && acknowledged == *st.Written && !gap) {
         // The highest read back stands while the count is followed: a 3269 fallen back offers again.

@@ -166,6 +166,46 @@ TEST(QDDecision, cycles_counted_before_the_counter_went_back_are_fetched_first_a
     EXPECT_EQ(outcome.Decision.Log_Lines.size(), 1);
 }
 
+TEST(QDDecision, a_write_the_machine_lost_offers_again_in_one_write_what_the_program_gave_up_before_it) {
+    // 6 given up and 7 passed over without reports, then 8 stored and 8 written; 3269 reads 5 again.
+    const auto lost = [](bool gap, QD_Cycle_End end_of_7) {
+        QD_Cycle_State state = Dealt_With({5});
+        QD_Record(state, {{6, {}, QD_Cycle_End::Given_Up}, {7, {}, end_of_7}});
+        const QD_Look_Result eight = Held(8);
+        const QD_Recorded_Cycle stored{8, QD_Identity_Key(eight.Read.Start_Date, eight.Read.Start_Time), QD_Cycle_End::Stored};
+        QD_Record(state, {stored});
+        state.Last_Stored = stored;
+        state.Last_Stored_Base_Name = QD_Kept_Name(eight.Read.Base_Name);
+        QD_Note_Written(state, 8);
+        state.Seen = !gap;
+        state.Finished = 9;
+        state.Acknowledged = 5;
+        return state;
+    };
+    const struct {
+        const char* name;
+        QD_Cycle_State state;
+        Share share;
+        QD_Step_Kind step;
+        int32_t cycle;
+    } cases[] = {
+        {"acknowledged in one write", lost(false, QD_Cycle_End::Passed_Over), {{8, Held(8)}, {9, Readable(9)}},
+         QD_Step_Kind::Acknowledge, 8},
+        {"after a gap the counter may have gone back: fetched in turn", lost(true, QD_Cycle_End::Passed_Over),
+         {{8, Held(8)}, {9, Readable(9)}}, QD_Step_Kind::Fetch, 6},
+        {"a report come since under a number passed over ends the run: fetched in turn",
+         lost(false, QD_Cycle_End::Passed_Over),
+         {{7, Readable(7, "020125")}, {8, Held(8)}, {9, Readable(9)}}, QD_Step_Kind::Fetch, 6},
+        {"a number given up by the operator stays given up", lost(false, QD_Cycle_End::Given_Up),
+         {{7, Readable(7, "020125")}, {8, Held(8)}, {9, Readable(9)}}, QD_Step_Kind::Acknowledge, 8},
+    };
+    for (const auto& c : cases) {
+        const QD_Decision d = Decide(c.state, 9, 5, c.share).Decision;
+        EXPECT_EQ(d.Step, c.step) << c.name;
+        EXPECT_EQ(d.Cycle, c.cycle) << c.name;
+    }
+}
+
 TEST(QDDecision, a_poll_looks_at_no_more_reports_than_the_bound_and_the_search_goes_on_at_the_next) {
     Share share;
     for (int32_t cycle = 1; cycle <= 120; ++cycle) share[cycle] = Readable(cycle);

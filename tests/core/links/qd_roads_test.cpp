@@ -261,6 +261,8 @@ const uint64_t kFixed_Seeds[] = {
     1067,  // HANDSHAKES.DAT lost while away, then a set-back across the wrap over a cycle not fetched
     4070,  // HANDSHAKES.DAT lost while away, then the counter back to 0 over cycles not fetched
     71,    // the counter read on and reset while the request's question stood for hours
+    5005,  // the request's write of 3269 lost by the machine after jumps without reports
+    1100,  // the same with lost writes again and again over a day of requests
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
