@@ -331,6 +331,9 @@ std::optional<QD_Decision> Deciding::Serve_Jump(int32_t finished, int32_t acknow
 // Numbers up to which the cycles stored are known offered again: their reports are only acknowledged,
 // a run of them in one write.
 std::optional<QD_Decision> Deciding::Serve_Offered_Run(int32_t finished, int32_t next) {
+    // 3269 read back holding a later number while the count was followed: every number up to it was
+    // acknowledged, and 3268 has not gone back over it since.
+    const bool read_back = s().Continuous && s().Read_Back && QD_At_Or_Below(next, *s().Read_Back);
     // The write of the cycle stored last, never read back with no gap since (the controller lost
     // it): the numbers dealt with up to it without storing them are offered again with it.
     const auto& last = s().Last_Stored;
@@ -339,30 +342,32 @@ std::optional<QD_Decision> Deciding::Serve_Offered_Run(int32_t finished, int32_t
                             QD_At_Or_Below(last->Cycle, finished) &&
                             (s().Written == last->Cycle ||
                              (s().Continuous && s().Read_Back && QD_At_Or_Below(*s().Read_Back, last->Cycle)));
-    const bool covered = (s().Continuous && s().Read_Back && QD_At_Or_Below(next, *s().Read_Back)) ||
-                         (s().Proved_Up_To && QD_At_Or_Below(next, *s().Proved_Up_To)) || lost_write;
+    const bool covered = read_back || (s().Proved_Up_To && QD_At_Or_Below(next, *s().Proved_Up_To)) || lost_write;
     if (!covered) return std::nullopt;
     QList<int32_t> run;
     bool without_report = false;
     for (int32_t cycle = next; Looks_Left() > 0; cycle = QD_Next(cycle)) {
         const QD_Look_Result& seen = Look(cycle);
         const auto recorded = QD_Recorded(s(), cycle);
-        // Given up (the operator named it), or passed over without a report that has not come since.
+        // Acknowledged before without a cycle stored: given up (the operator named it), or without a
+        // report that has come since (passed over, or dealt with before the program's record).
+        const bool acknowledged_before = (read_back && QD_At_Or_Below(cycle, *s().Read_Back)) ||
+                                         (lost_write && QD_At_Or_Below(cycle, last->Cycle));
         const bool dealt_without_report =
-            lost_write && recorded && recorded->Key.isEmpty() && QD_At_Or_Below(cycle, last->Cycle) &&
-            (recorded->End == QD_Cycle_End::Given_Up ||
-             (recorded->End == QD_Cycle_End::Passed_Over && seen.Look == QD_Report_Look::Absent));
+            acknowledged_before && (!recorded || (recorded->Key.isEmpty() && recorded->End != QD_Cycle_End::Stored)) &&
+            ((recorded && recorded->End == QD_Cycle_End::Given_Up) || seen.Look == QD_Report_Look::Absent);
         if (!dealt_without_report && (seen.Look != QD_Report_Look::Held || !QD_Offered_Again_Now(s(), seen.Read))) break;
         without_report = without_report || dealt_without_report;
         run.append(cycle);
         if (cycle == finished) break;
     }
-    if (run.size() < 2) return std::nullopt;
+    // One cycle stored, offered again alone, is the import's to acknowledge.
+    if (run.isEmpty() || (run.size() < 2 && !without_report)) return std::nullopt;
     if (without_report)
-        Log(r_.Name + QStringLiteral(": %1 offered again after the write of register 3269 with %2 was lost, each "
-                                     "dealt with before: acknowledged in one write of register 3269")
+        Log(r_.Name + QStringLiteral(": %1 offered again after register 3269 went back below %2, each dealt with "
+                                     "before: acknowledged in one write of register 3269")
                           .arg(Cycles_Text(run))
-                          .arg(last->Cycle));
+                          .arg(lost_write ? last->Cycle : *s().Read_Back));
     else
         Log(r_.Name + QStringLiteral(": %1 offered again, each the cycle stored under its number: acknowledged in one "
                                      "write of register 3269")

@@ -193,9 +193,9 @@ TEST(QDDecision, a_write_the_machine_lost_offers_again_in_one_write_what_the_pro
          QD_Step_Kind::Acknowledge, 8},
         {"after a gap the counter may have gone back: fetched in turn", lost(true, QD_Cycle_End::Passed_Over),
          {{8, Held(8)}, {9, Readable(9)}}, QD_Step_Kind::Fetch, 6},
-        {"a report come since under a number passed over ends the run: fetched in turn",
+        {"a report come since under a number passed over ends the run before it",
          lost(false, QD_Cycle_End::Passed_Over),
-         {{7, Readable(7, "020125")}, {8, Held(8)}, {9, Readable(9)}}, QD_Step_Kind::Fetch, 6},
+         {{7, Readable(7, "020125")}, {8, Held(8)}, {9, Readable(9)}}, QD_Step_Kind::Acknowledge, 6},
         {"a number given up by the operator stays given up", lost(false, QD_Cycle_End::Given_Up),
          {{7, Readable(7, "020125")}, {8, Held(8)}, {9, Readable(9)}}, QD_Step_Kind::Acknowledge, 8},
     };
@@ -204,6 +204,26 @@ TEST(QDDecision, a_write_the_machine_lost_offers_again_in_one_write_what_the_pro
         EXPECT_EQ(d.Step, c.step) << c.name;
         EXPECT_EQ(d.Cycle, c.cycle) << c.name;
     }
+}
+
+TEST(QDDecision, numbers_3269_read_back_past_are_offered_again_without_reports_in_one_write) {
+    // 8 written and read back while the count was followed; 3269 then reads 5, and 6 and 7, dealt
+    // with before the program's record, have no report.
+    QD_Cycle_State state = Dealt_With({8});
+    state.Seen = true;
+    state.Finished = 9;
+    state.Acknowledged = 8;
+    state.Continuous = true;
+    state.Read_Back = 8;
+    QD_Decision d = Decide(state, 9, 5, {{8, Held(8)}, {9, Readable(9)}}).Decision;
+    EXPECT_EQ(d.Step, QD_Step_Kind::Acknowledge);
+    EXPECT_EQ(d.Cycle, 8);
+    EXPECT_EQ(d.Log_Lines.size(), 1);
+    // 3268 read below 8 since: nothing proves them acknowledged.
+    state.Continuous = false;
+    d = Decide(state, 9, 5, {{8, Held(8)}, {9, Readable(9)}}).Decision;
+    EXPECT_EQ(d.Step, QD_Step_Kind::Fetch);
+    EXPECT_EQ(d.Cycle, 6);
 }
 
 TEST(QDDecision, a_poll_looks_at_no_more_reports_than_the_bound_and_the_search_goes_on_at_the_next) {

@@ -263,6 +263,8 @@ const uint64_t kFixed_Seeds[] = {
     71,    // the counter read on and reset while the request's question stood for hours
     5005,  // the request's write of 3269 lost by the machine after jumps without reports
     1100,  // the same with lost writes again and again over a day of requests
+    3030,  // 3269 set back to 0 again and again, below the first 3269 read: numbers without reports
+    3029,  // 3269 set back to 0 after jumps and requests: numbers given up and without reports
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
