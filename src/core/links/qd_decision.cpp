@@ -243,12 +243,22 @@ std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t ackno
     if (s().Above_Looked == pair) return std::nullopt;
     const auto below = QD_Recorded(s(), acknowledged);
     QString below_start = below ? Ordered_Start(below->Key) : QString();
-    bool ended = below_start.isEmpty();
-    for (int32_t cycle = QD_Next(acknowledged); !ended; cycle = QD_Next(cycle)) {
+    if (below_start.isEmpty() && Looks_Left() > 0) {
+        // The report under 3269's number, where it is the cycle dealt with there: one the archive
+        // holds, or the one the record names without its start (given up before it could be read).
+        const QD_Look_Result& seen = Look(acknowledged);
+        if (seen.Look == QD_Report_Look::Held || (seen.Look == QD_Report_Look::Readable && below && below->Key.isEmpty()))
+            below_start = Ordered_Start(QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time));
+    }
+    for (int32_t cycle = QD_Next(acknowledged);; cycle = QD_Next(cycle)) {
         // A number the new count reached is the new count's: the search below 3268 finds it.
         if (QD_At_Or_Below(cycle, finished) || Looks_Left() <= 0) break;
         const QD_Look_Result& seen = Look(cycle);
         const auto recorded = QD_Recorded(s(), cycle);
+        // Dealt with already without a report (passed over or given up): the look goes on above it.
+        if (recorded && recorded->Key.isEmpty() && seen.Look == QD_Report_Look::Absent) continue;
+        // With nothing known below, no report can be told from one left from an earlier count.
+        if (below_start.isEmpty() && !recorded) break;
         // Dealt with already in this search (stored, or given up): the look goes on above it.
         if (recorded && recorded->End != QD_Cycle_End::Passed_Over) {
             if ((seen.Look == QD_Report_Look::Held || seen.Look == QD_Report_Look::Readable) &&
@@ -330,20 +340,47 @@ std::optional<QD_Decision> Deciding::Serve_Jump(int32_t finished, int32_t acknow
 // Numbers up to which the cycles stored are known offered again: their reports are only acknowledged,
 // a run of them in one write.
 std::optional<QD_Decision> Deciding::Serve_Offered_Run(int32_t finished, int32_t next) {
-    const bool covered = (s().Continuous && s().Read_Back && QD_At_Or_Below(next, *s().Read_Back)) ||
-                         (s().Proved_Up_To && QD_At_Or_Below(next, *s().Proved_Up_To));
+    // 3269 read back holding a later number while the count was followed: every number up to it was
+    // acknowledged, and 3268 has not gone back over it since.
+    const bool read_back = s().Continuous && s().Read_Back && QD_At_Or_Below(next, *s().Read_Back);
+    // The write of the cycle stored last, never read back with no gap since (the controller lost
+    // it): the numbers dealt with up to it without storing them are offered again with it.
+    const auto& last = s().Last_Stored;
+    // (A run longer than one poll's looks goes on from the part of it read back.)
+    const bool lost_write = last && !s().Last_Stored_Read_Back && QD_At_Or_Below(next, last->Cycle) &&
+                            QD_At_Or_Below(last->Cycle, finished) &&
+                            (s().Written == last->Cycle ||
+                             (s().Continuous && s().Read_Back && QD_At_Or_Below(*s().Read_Back, last->Cycle)));
+    const bool covered = read_back || (s().Proved_Up_To && QD_At_Or_Below(next, *s().Proved_Up_To)) || lost_write;
     if (!covered) return std::nullopt;
     QList<int32_t> run;
+    bool without_report = false;
     for (int32_t cycle = next; Looks_Left() > 0; cycle = QD_Next(cycle)) {
         const QD_Look_Result& seen = Look(cycle);
-        if (seen.Look != QD_Report_Look::Held || !QD_Offered_Again_Now(s(), seen.Read)) break;
+        const auto recorded = QD_Recorded(s(), cycle);
+        // Acknowledged before without a cycle stored: given up (the operator named it), or without a
+        // report that has come since (passed over, or dealt with before the program's record).
+        const bool acknowledged_before = (read_back && QD_At_Or_Below(cycle, *s().Read_Back)) ||
+                                         (lost_write && QD_At_Or_Below(cycle, last->Cycle));
+        const bool dealt_without_report =
+            acknowledged_before && (!recorded || (recorded->Key.isEmpty() && recorded->End != QD_Cycle_End::Stored)) &&
+            ((recorded && recorded->End == QD_Cycle_End::Given_Up) || seen.Look == QD_Report_Look::Absent);
+        if (!dealt_without_report && (seen.Look != QD_Report_Look::Held || !QD_Offered_Again_Now(s(), seen.Read))) break;
+        without_report = without_report || dealt_without_report;
         run.append(cycle);
         if (cycle == finished) break;
     }
-    if (run.size() < 2) return std::nullopt;
-    Log(r_.Name + QStringLiteral(": %1 offered again, each the cycle stored under its number: acknowledged in one "
-                                 "write of register 3269")
-                      .arg(Cycles_Text(run)));
+    // One cycle stored, offered again alone, is the import's to acknowledge.
+    if (run.isEmpty() || (run.size() < 2 && !without_report)) return std::nullopt;
+    if (without_report)
+        Log(r_.Name + QStringLiteral(": %1 offered again after register 3269 went back below %2, each dealt with "
+                                     "before: acknowledged in one write of register 3269")
+                          .arg(Cycles_Text(run))
+                          .arg(lost_write ? last->Cycle : *s().Read_Back));
+    else
+        Log(r_.Name + QStringLiteral(": %1 offered again, each the cycle stored under its number: acknowledged in one "
+                                     "write of register 3269")
+                          .arg(Cycles_Text(run)));
     d_.Step = QD_Step_Kind::Acknowledge;
     d_.Cycle = run.last();
     return d_;
@@ -499,6 +536,7 @@ void Deciding::Note_Counters(bool gap) {
     if (gap) {
         st.Continuous = false;
         st.Proved_Up_To.reset();
+        st.Written.reset();  // what 3269 reads after a gap proves nothing of the write before it
     }
     if (st.Written && acknowledged == *st.Written && !gap) {
         // The highest read back stands while the count is followed: a 3269 fallen back offers again.
@@ -522,15 +560,7 @@ void Deciding::Note_Counters(bool gap) {
         st.Wrap_Seen = false;
     }
     if (!gap && st.Finished > finished && QD_Ahead(finished, st.Finished) <= kQD_Max_Cycles_Ahead) st.Wrap_Seen = true;
-    const int32_t ahead = QD_Ahead(finished, acknowledged);
-    const auto counted = st.Counted;
-    const bool counted_pending =
-        counted && QD_Ahead(*counted, acknowledged) != 0 && QD_Ahead(*counted, acknowledged) <= kQD_Max_Cycles_Ahead;
-    if (ahead != 0 && ahead <= kQD_Max_Cycles_Ahead) {
-        if (!counted_pending || QD_Ahead(finished, *counted) <= kQD_Max_Cycles_Ahead) st.Counted = finished;
-    } else if (counted && !counted_pending) {
-        st.Counted.reset();  // dealt with up to it
-    }
+    QD_Note_Counted(st, finished, acknowledged);
     for (QD_Report_Note& note : st.Notes)
         if (note.Present && note.This_Run && !note.Counted_Ms && QD_At_Or_Below(note.Cycle, finished) &&
             QD_Ahead(finished, note.Cycle) < kQD_Max_Cycles_Ahead)
@@ -698,6 +728,18 @@ void QD_Note_Registers_Unread(QD_Cycle_State& state) { state.Seen = false; }
 void QD_Note_Acknowledged_Read(QD_Cycle_State& state, int32_t acknowledged) {
     if (state.Last_Stored && !state.Last_Stored_Read_Back && state.Last_Stored->Cycle == acknowledged)
         state.Last_Stored_Read_Back = true;
+}
+
+void QD_Note_Counted(QD_Cycle_State& st, int32_t finished, int32_t acknowledged) {
+    const int32_t ahead = QD_Ahead(finished, acknowledged);
+    const auto counted = st.Counted;
+    const bool counted_pending =
+        counted && QD_Ahead(*counted, acknowledged) != 0 && QD_Ahead(*counted, acknowledged) <= kQD_Max_Cycles_Ahead;
+    if (ahead != 0 && ahead <= kQD_Max_Cycles_Ahead) {
+        if (!counted_pending || QD_Ahead(finished, *counted) <= kQD_Max_Cycles_Ahead) st.Counted = finished;
+    } else if (counted && !counted_pending) {
+        st.Counted.reset();  // dealt with up to it
+    }
 }
 
 void QD_Note_Written(QD_Cycle_State& state, int32_t cycle) {

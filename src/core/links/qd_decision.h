@@ -86,6 +86,9 @@ QD_Report_Standing QD_Standing_Of(const QD_Cycle_State& state, const QD_Cycle_Id
 void QD_Note_Registers_Unread(QD_Cycle_State& state);
 // 3269 was read holding `acknowledged` (also while a question stands).
 void QD_Note_Acknowledged_Read(QD_Cycle_State& state, int32_t acknowledged);
+// 3268 was read holding `finished`, 3269 `acknowledged` (also while a question stands): the last
+// count read while cycles were pending, which a counter gone back still owes.
+void QD_Note_Counted(QD_Cycle_State& state, int32_t finished, int32_t acknowledged);
 // `cycle` has been written into 3269 after its cycle was dealt with.
 void QD_Note_Written(QD_Cycle_State& state, int32_t cycle);
 

@@ -203,6 +203,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     const bool only_wait_asked = state.Wait.Cycle >= 0 && Machine_Question_Open(who, QD_Wait_Topic(state.Wait.Cycle)) &&
                                  !s.Download_Ok_Request;
     if (Machine_Question_Open(who) && !only_wait_asked) {
+        QD_Note_Counted(state, finished, acknowledged);
         Save_QD_State(machine);
         return;
     }

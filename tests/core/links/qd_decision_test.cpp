@@ -56,6 +56,20 @@ QD_Cycle_State Dealt_With(std::initializer_list<int32_t> stored) {
     return state;
 }
 
+// `stored`, then `passed` passed over without a report, then `last` stored.
+QD_Cycle_State Dealt_Then(std::initializer_list<int32_t> stored, int32_t passed, int32_t last) {
+    QD_Cycle_State state = Dealt_With(stored);
+    QD_Record(state, {{passed, {}, QD_Cycle_End::Passed_Over}});
+    QD_Record(state, {{last, QD_Identity_Key("311224", "101010"), QD_Cycle_End::Stored}});
+    return state;
+}
+
+QD_Cycle_State Given_Up_Unread(int32_t cycle) {
+    QD_Cycle_State state;
+    QD_Record(state, {{cycle, {}, QD_Cycle_End::Given_Up}});
+    return state;
+}
+
 }  // namespace
 
 TEST(QDDecision, cycle_numbers_are_named_in_runs_as_the_questions_and_the_log_name_them) {
@@ -102,6 +116,17 @@ TEST(QDDecision, the_step_follows_from_the_state_the_counters_and_the_reports_lo
         {"a report above 3269 that started before the cycle under 3269 is left from an earlier count",
          Dealt_With({3, 4, 5}), 2, 5, {{1, Readable(1)}, {2, Readable(2)}, {6, Readable(6, "010124")}}, false,
          QD_Step_Kind::Fetch, 1, {}, false},
+        {"the look above 3269 goes on over numbers dealt with that have no report", Dealt_Then({3, 4, 5}, 6, 7), 2, 5,
+         {{1, Readable(1)}, {2, Readable(2)}, {7, Held(7)}, {8, Readable(8, "020125")}}, false, QD_Step_Kind::Fetch, 8,
+         {}, true},
+        {"with nothing recorded under 3269 the cycle the archive holds there is the one below", {}, 2, 5,
+         {{1, Readable(1)}, {2, Readable(2)}, {5, Held(5)}, {6, Readable(6, "020125")}}, false, QD_Step_Kind::Fetch, 6,
+         {}, true},
+        {"a cycle given up before its report was read is compared by the report under its number",
+         Given_Up_Unread(5), 2, 5, {{1, Readable(1)}, {2, Readable(2)}, {5, Readable(5, "311224")},
+         {6, Readable(6, "020125")}}, false, QD_Step_Kind::Fetch, 6, {}, true},
+        {"with nothing known under 3269 a report above it cannot be told from one left from before", {}, 2, 5,
+         {{1, Readable(1)}, {2, Readable(2)}, {6, Readable(6, "020125")}}, false, QD_Step_Kind::Fetch, 1, {}, false},
         {"a counter that jumped over stored reports goes on after them", Dealt_With({1, 2, 3}), 7, 3,
          {{4, Held(4)}, {5, Held(5)}, {6, Held(6)}, {7, Readable(7)}}, false, QD_Step_Kind::Fetch, 7, {}, false},
     };
@@ -139,6 +164,66 @@ TEST(QDDecision, cycles_counted_before_the_counter_went_back_are_fetched_first_a
     EXPECT_EQ(outcome.Decision.Cycle, 8);
     EXPECT_EQ(outcome.Decision.Notices, QStringList{Get_Text(699).arg("QD One", "7")});
     EXPECT_EQ(outcome.Decision.Log_Lines.size(), 1);
+}
+
+TEST(QDDecision, a_write_the_machine_lost_offers_again_in_one_write_what_the_program_gave_up_before_it) {
+    // 6 given up and 7 passed over without reports, then 8 stored and 8 written; 3269 reads 5 again.
+    const auto lost = [](bool gap, QD_Cycle_End end_of_7) {
+        QD_Cycle_State state = Dealt_With({5});
+        QD_Record(state, {{6, {}, QD_Cycle_End::Given_Up}, {7, {}, end_of_7}});
+        const QD_Look_Result eight = Held(8);
+        const QD_Recorded_Cycle stored{8, QD_Identity_Key(eight.Read.Start_Date, eight.Read.Start_Time), QD_Cycle_End::Stored};
+        QD_Record(state, {stored});
+        state.Last_Stored = stored;
+        state.Last_Stored_Base_Name = QD_Kept_Name(eight.Read.Base_Name);
+        QD_Note_Written(state, 8);
+        state.Seen = !gap;
+        state.Finished = 9;
+        state.Acknowledged = 5;
+        return state;
+    };
+    const struct {
+        const char* name;
+        QD_Cycle_State state;
+        Share share;
+        QD_Step_Kind step;
+        int32_t cycle;
+    } cases[] = {
+        {"acknowledged in one write", lost(false, QD_Cycle_End::Passed_Over), {{8, Held(8)}, {9, Readable(9)}},
+         QD_Step_Kind::Acknowledge, 8},
+        {"after a gap the counter may have gone back: fetched in turn", lost(true, QD_Cycle_End::Passed_Over),
+         {{8, Held(8)}, {9, Readable(9)}}, QD_Step_Kind::Fetch, 6},
+        {"a report come since under a number passed over ends the run before it",
+         lost(false, QD_Cycle_End::Passed_Over),
+         {{7, Readable(7, "020125")}, {8, Held(8)}, {9, Readable(9)}}, QD_Step_Kind::Acknowledge, 6},
+        {"a number given up by the operator stays given up", lost(false, QD_Cycle_End::Given_Up),
+         {{7, Readable(7, "020125")}, {8, Held(8)}, {9, Readable(9)}}, QD_Step_Kind::Acknowledge, 8},
+    };
+    for (const auto& c : cases) {
+        const QD_Decision d = Decide(c.state, 9, 5, c.share).Decision;
+        EXPECT_EQ(d.Step, c.step) << c.name;
+        EXPECT_EQ(d.Cycle, c.cycle) << c.name;
+    }
+}
+
+TEST(QDDecision, numbers_3269_read_back_past_are_offered_again_without_reports_in_one_write) {
+    // 8 written and read back while the count was followed; 3269 then reads 5, and 6 and 7, dealt
+    // with before the program's record, have no report.
+    QD_Cycle_State state = Dealt_With({8});
+    state.Seen = true;
+    state.Finished = 9;
+    state.Acknowledged = 8;
+    state.Continuous = true;
+    state.Read_Back = 8;
+    QD_Decision d = Decide(state, 9, 5, {{8, Held(8)}, {9, Readable(9)}}).Decision;
+    EXPECT_EQ(d.Step, QD_Step_Kind::Acknowledge);
+    EXPECT_EQ(d.Cycle, 8);
+    EXPECT_EQ(d.Log_Lines.size(), 1);
+    // 3268 read below 8 since: nothing proves them acknowledged.
+    state.Continuous = false;
+    d = Decide(state, 9, 5, {{8, Held(8)}, {9, Readable(9)}}).Decision;
+    EXPECT_EQ(d.Step, QD_Step_Kind::Fetch);
+    EXPECT_EQ(d.Cycle, 6);
 }
 
 TEST(QDDecision, a_poll_looks_at_no_more_reports_than_the_bound_and_the_search_goes_on_at_the_next) {

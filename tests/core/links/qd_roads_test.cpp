@@ -263,6 +263,14 @@ const uint64_t kFixed_Seeds[] = {
     34,  // 3269 lost while 3268 ran on past a jump: the search below 3268 goes down to the number dealt with
     7,  // 3269 fell back across the wrap while 3268 counted on over it: a wrap, the cycles before 0 fetched
     7032,  // 3269 fell back 65534 to 65530, 3268 read counting over 0: taken as the wrap it is, not a restart
+    112,   // set back past the wrap just after a cycle given up before its report was whole
+    1067,  // HANDSHAKES.DAT lost while away, then a set-back across the wrap over a cycle not fetched
+    4070,  // HANDSHAKES.DAT lost while away, then the counter back to 0 over cycles not fetched
+    71,    // the counter read on and reset while the request's question stood for hours
+    5005,  // the request's write of 3269 lost by the machine after jumps without reports
+    1100,  // the same with lost writes again and again over a day of requests
+    3030,  // 3269 set back to 0 again and again, below the first 3269 read: numbers without reports
+    3029,  // 3269 set back to 0 after jumps and requests: numbers given up and without reports
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
