@@ -257,6 +257,17 @@ TEST(QDRoads, the_oracle_finds_a_cycle_lost_or_held_twice) {
 // the story).
 const uint64_t kFixed_Seeds[] = {
     5,  // the wrap met while the link is down
+    24,    // 3269 not kept across a power cut (3926 to 0), written back once
+    1011,  // 3269 not kept across a power cut (65534 to 0) beside the wrap, two machines
+    2006,  // 3269 not kept across a power cut (3578 to 0)
+    2018,  // 3269 not kept across power cuts five times near the wrap
+    2056,  // 3269 not kept across a power cut (65526 to 0) on the second machine
+    3094,  // 3269 not kept across a power cut (1875 to 0), polled every 2 s
+    3116,  // 3269 not kept across a power cut (65534 to 0), a report left over
+    4011,  // 3269 not kept across a power cut (5477 to 0), polled every 93 s
+    4062,  // 3269 not kept across a power cut (65534 to 0), reports left over, two machines
+    4074,  // 3269 not kept across a power cut (3279 to 0), cycles counted before the start
+    5076,  // 3269 not kept across power cuts twice (5668, 5669 to 0)
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};

@@ -259,9 +259,12 @@ void Road_Oracle::Check_Writes(size_t machine, bool requested) {
             Ahead(*s.last_finished, read.Finished) <= kCounting_Distance)
             s.read_back.clear();
         s.last_finished = read.Finished;
+        // 3269 moves up only through the numbers after it up to 3268: read anywhere else (0 after
+        // a power cut, across the wrap too), it has gone below the number it held.
         for (auto it = s.read_back.begin(); it != s.read_back.end();) {
-            const int below = Ahead(*it, read.Acknowledged);
-            if (below >= 1 && below <= kCounting_Distance) it = s.read_back.erase(it);
+            const bool above = Ahead(read.Acknowledged, *it) <= kCounting_Distance &&
+                               At_Or_Below(read.Acknowledged, read.Finished);
+            if (!above) it = s.read_back.erase(it);
             else ++it;
         }
         for (size_t w = truth.Writes().size(); w-- > 0;) {
