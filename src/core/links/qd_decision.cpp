@@ -78,6 +78,7 @@ private:
     std::optional<QD_Decision> Serve_Watched(int32_t acknowledged);
     std::optional<QD_Decision> Serve_Owed(int32_t finished, int32_t acknowledged);
     void Idle_Look(int32_t finished);
+    bool Note_Look(const QD_Look_Result& seen);
     QD_Decision Decide();
     QList<int32_t> Request_Passes_Over(const QD_Decision& usual);
 
@@ -395,8 +396,14 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
         if (!s().Passed_Over.contains(cycle)) {
             if (Looks_Left() <= 0) break;
             QD_Cycle_Identity read;
-            const Seen_As seen = Classify(cycle, &read);
+            Seen_As seen = Classify(cycle, &read);
             if (seen == Seen_As::Unreadable) break;
+            // Under the number the count since the counter went back reaches next, a report a look
+            // since found absent is that count's, written before its count: the one counted before has
+            // none. (A cut report may be the one counted before, still being written.)
+            if (cycle == QD_Next(finished) && seen != Seen_As::Cut && Note_Look(r_.Looks[looks_ - 1]) &&
+                seen == Seen_As::New)
+                seen = Seen_As::Absent;
             const auto recorded = QD_Recorded(s(), cycle);
             if (recorded && recorded->End == QD_Cycle_End::Stored &&
                 (seen == Seen_As::Absent || (seen == Seen_As::Old && QD_Is_Recorded(s(), read)))) {
@@ -439,11 +446,17 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
 // from before is known when 3268 counts its number, and one that appears later is known new.
 void Deciding::Idle_Look(int32_t finished) {
     if (s().Last_Idle_Look_Ms && r_.Now_Ms - *s().Last_Idle_Look_Ms < kIdle_Look_Ms) return;
-    const int32_t cycle = QD_Next(finished);
-    const QD_Look_Result& seen = Look(cycle);
+    const QD_Look_Result& seen = Look(QD_Next(finished));
     s().Last_Idle_Look_Ms = r_.Now_Ms;
+    Note_Look(seen);
+}
+
+// What a look at the report after 3268 saw, kept in its note; true when the report it saw came
+// after a look that did not see it.
+bool Deciding::Note_Look(const QD_Look_Result& seen) {
+    const int32_t cycle = seen.Cycle;
     // A share that does not answer, or a report that cannot be read, changes nothing known.
-    if (seen.Look == QD_Report_Look::Share_Unreachable || seen.Look == QD_Report_Look::Unreadable) return;
+    if (seen.Look == QD_Report_Look::Share_Unreachable || seen.Look == QD_Report_Look::Unreadable) return false;
     QD_Report_Note& note = QD_Note(s(), cycle);
     if (seen.Look != QD_Report_Look::Readable && seen.Look != QD_Report_Look::Held) {
         note.Present = false;
@@ -452,7 +465,7 @@ void Deciding::Idle_Look(int32_t finished) {
         note.This_Run = true;
         note.Last_Before_Count_Ms = -1;
         note.Counted_Ms.reset();
-        return;
+        return false;
     }
     const QString key = QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time);
     if (note.Present && note.Key == key && !note.Counted_Ms) {
@@ -462,7 +475,7 @@ void Deciding::Idle_Look(int32_t finished) {
             note.First_Seen_Ms = r_.Now_Ms;
         }
         note.Last_Before_Count_Ms = r_.Now_Ms;
-        return;
+        return note.Proved_New;
     }
     // Another report than the one seen before: new to every look before.
     const bool proved = note.Present || note.Proved_New;
@@ -474,6 +487,7 @@ void Deciding::Idle_Look(int32_t finished) {
     note.Last_Before_Count_Ms = r_.Now_Ms;
     note.First_Seen_Wall_S = r_.Wall_S;
     note.Counted_Ms.reset();
+    return note.Proved_New;
 }
 
 // What this poll's counters tell of the machine's past: a gap, 3268 falling below the number read

@@ -268,6 +268,10 @@ const uint64_t kFixed_Seeds[] = {
     4062,  // 3269 not kept across a power cut (65534 to 0), reports left over, two machines
     4074,  // 3269 not kept across a power cut (3279 to 0), cycles counted before the start
     5076,  // 3269 not kept across power cuts twice (5668, 5669 to 0)
+    1125,  // counters back again and again, the report of cycle 1 counted before cut, whole later
+    2069,  // share emptied with the counters back to 0, the new cycle 1's report before its count
+    3056,  // jumps, 3269 lost at power cuts, share emptied with the counters back to 0
+    5070,  // both counters back unseen between two polls, the new cycle 1's report asked about
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};

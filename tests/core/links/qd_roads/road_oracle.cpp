@@ -86,6 +86,7 @@ void Road_Oracle::Program(bool running, int64_t at, bool memory_lost) {
     if (running) {
         run_start_ = at;
         memory_lost_ = memory_lost;
+        if (memory_lost) looks_kept_from_ = at;
     }
 }
 
@@ -128,6 +129,27 @@ std::optional<int64_t> Road_Oracle::Lower_Dealt_With(size_t machine, size_t inde
             break;
         }
     return dealt;
+}
+
+bool Road_Oracle::Proved_New(size_t machine, size_t index, int64_t at) const {
+    const QD_Sterilizer_Model& model = *machines_[machine].Model;
+    const QD_Truth_Count& c = model.Truth().Counts()[index];
+    const QString report = model.Report_Name(c.Number);
+    int64_t came = 0;
+    if (model.Truth().Holds(report, at, &came) != c.Key) return false;
+    int64_t from = looks_kept_from_;
+    if (const QD_Truth_Count* below = Below(machine, index)) {
+        from = std::max(from, below->Counted_At);
+    } else {
+        for (const QD_Truth_Read& read : model.Truth().Reads())
+            if (read.Life == c.Life) {
+                from = std::max(from, read.At);
+                break;
+            }
+    }
+    const auto looks = state_[machine].report_looks.find(report.toUpper());
+    return looks != state_[machine].report_looks.end() &&
+           std::any_of(looks->second.begin(), looks->second.end(), [&](int64_t look) { return look >= from && look < came; });
 }
 
 int Road_Oracle::Polls_After(size_t machine, int64_t at) const {
@@ -321,13 +343,19 @@ void Road_Oracle::Check_Fetch(size_t machine, int64_t at) {
     Machine_State& s = state_[machine];
     const QD_Truth& truth = machines_[machine].Model->Truth();
     const QString& asker = machines_[machine].Question_Machine;
-    // Each question of the machine: the numbers it names, and when it closed.
-    std::vector<std::pair<QList<int>, std::optional<int64_t>>> asked;
+    // Each question of the machine: the numbers it names, when it closed, and whether it says the
+    // report may be left from before.
+    struct Asked {
+        QList<int> named;
+        std::optional<int64_t> closed;
+        bool may_be_left;
+    };
+    std::vector<Asked> asked;
     for (const Road_Question& q : person_.questions) {
         if (q.Question.Machine != asker) continue;
-        asked.emplace_back(q.Question.Fields.contains(kField_Cycles) ? Numbers_In(q.Question.Fields.value(kField_Cycles))
-                                                                     : Numbers_In_Text(q.Question.Topic),
-                           q.Closed_At);
+        asked.push_back({q.Question.Fields.contains(kField_Cycles) ? Numbers_In(q.Question.Fields.value(kField_Cycles))
+                                                                   : Numbers_In_Text(q.Question.Topic),
+                         q.Closed_At, q.Question.Fields.value(kField_May_Be_Left) == QLatin1String("1")});
     }
     const auto& counts = truth.Counts();
     for (size_t i = 0; i < counts.size(); ++i) {
@@ -338,12 +366,18 @@ void Road_Oracle::Check_Fetch(size_t machine, int64_t at) {
         // A question about another number stands: its cycles wait for the answer.
         int64_t questions_closed = 0;
         bool standing = false;
-        for (const auto& [named, closed] : asked) {
-            if (named.contains(c.Number)) continue;
+        bool doubted = false;
+        for (const auto& [named, closed, may_be_left] : asked) {
+            if (named.contains(c.Number)) {
+                doubted = doubted || (!closed && may_be_left);
+                continue;
+            }
             if (!closed) standing = true;
             else questions_closed = std::max(questions_closed, *closed);
         }
-        if (standing) continue;
+        // A question saying its report may be left from before holds the cycle for the answer, unless
+        // a look proved the report new.
+        if (standing || (doubted && !Proved_New(machine, i, at))) continue;
         const auto since = Readable_Since(machine, c, at);
         if (!since) continue;
         // Every lower number dealt with: the one below stored, or 3269 written with it.
@@ -458,6 +492,7 @@ void Road_Oracle::Check_Questions(size_t machine, int64_t at) {
 void Road_Oracle::After_Poll(size_t machine, int64_t at, int poll_id, bool requested, const Road_Share::Poll_Use& use) {
     Machine_State& s = state_[machine];
     s.polls.push_back(at);
+    for (const QString& name : use.Reports) s.report_looks[name.toUpper()].push_back(at);
     for (const Road_Question& q : person_.questions)
         if (q.Answered_At && q.Question.Machine == machines_[machine].Question_Machine &&
             q.Question.Choices.size() == 3 && q.Choice == 2)
