@@ -272,6 +272,12 @@ const uint64_t kFixed_Seeds[] = {
     2069,  // share emptied with the counters back to 0, the new cycle 1's report before its count
     3056,  // jumps, 3269 lost at power cuts, share emptied with the counters back to 0
     5070,  // both counters back unseen between two polls, the new cycle 1's report asked about
+    2033,  // 3269 lost at a power cut: the cycle after 3268's fetched, its sample file missing
+    3037,  // a jump over stored reports passed over, the cycle after them fetched
+    3100,  // counted before the counter went back, passed over, the next one fetched
+    4002,  // a jump over a stored report passed over, the cycle after it fetched
+    4092,  // a restart below 3269 across the wrap, cycle 8 fetched
+    5093,  // a jump over stored reports passed over on the second machine, the cycle after them fetched
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};

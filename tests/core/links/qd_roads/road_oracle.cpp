@@ -520,6 +520,18 @@ void Road_Oracle::After_Poll(size_t machine, int64_t at, int poll_id, bool reque
             allowed << model.Samples_Name((read.Acknowledged + 1) % 65536);
             if (requested) allowed << model.Samples_Name(read.Finished);
         }
+    // Or of the one cycle the poll fetched after numbers it passed over: the only sample file it
+    // opened, with its report.
+    const QSet<QString> samples(use.Samples.begin(), use.Samples.end());
+    if (samples.size() == 1) {
+        const QString name = *samples.begin();
+        bool number_ok = false;
+        const int number = QString(name).remove(QRegularExpression(QStringLiteral("\\D"))).toInt(&number_ok);
+        if (number_ok && name.compare(model.Samples_Name(number), Qt::CaseInsensitive) == 0 &&
+            std::any_of(use.Reports.begin(), use.Reports.end(),
+                        [&](const QString& report) { return report.compare(model.Report_Name(number), Qt::CaseInsensitive) == 0; }))
+            allowed << name;
+    }
     for (const QString& name : use.Samples)
         if (!allowed.contains(name)) {
             Flag(machine, "share-use", "samples",
