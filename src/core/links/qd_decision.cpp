@@ -373,7 +373,8 @@ QD_Decision Deciding::Serve_Counting(int32_t finished, int32_t acknowledged) {
 std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknowledged) {
     const auto counted = s().Counted;
     const int32_t ahead = QD_Ahead(finished, acknowledged);
-    if (!counted || QD_Ahead(*counted, acknowledged) == 0 || QD_Ahead(*counted, acknowledged) > kQD_Max_Cycles_Ahead ||
+    const int32_t after = s().Owed_After.value_or(acknowledged);
+    if (!counted || QD_Ahead(*counted, after) == 0 || QD_Ahead(*counted, after) > kQD_Max_Cycles_Ahead ||
         (ahead != 0 && ahead <= kQD_Max_Cycles_Ahead))
         return std::nullopt;
     QList<QD_Recorded_Cycle> missing;
@@ -392,7 +393,7 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
         Log(counters + Cycles_Text(absent) + QStringLiteral(", counted before, passed over (no report on the share)"));
         Tell(Get_Text(699).arg(r_.Name, QD_Cycle_Numbers_Text(absent)));
     };
-    for (int32_t cycle = QD_Next(acknowledged);; cycle = QD_Next(cycle)) {
+    for (int32_t cycle = QD_Next(after);; cycle = QD_Next(cycle)) {
         if (!s().Passed_Over.contains(cycle)) {
             if (Looks_Left() <= 0) break;
             QD_Cycle_Identity read;
@@ -434,6 +435,7 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
             // Every one dealt with: what follows is the count after the restart.
             tell();
             s().Counted.reset();
+            s().Owed_After.reset();
             s().Owed_Absent_Since.reset();
             return std::nullopt;
         }
@@ -510,11 +512,17 @@ void Deciding::Note_Counters(bool gap) {
         st.Proved_Up_To.reset();
     }
     // The counter went back: what the looks saw belongs to the count before.
-    if (gap) st.Back_To.reset();
+    if (gap) {
+        st.Back_To.reset();
+        st.Owed_After.reset();
+    }
     if (!gap && st.Finished >= 0 && QD_Ahead(st.Finished, finished) != 0 &&
         QD_Ahead(st.Finished, finished) <= kQD_Max_Cycles_Ahead) {
         st.Notes.clear();
         st.Back_To = finished;
+        // 3269 gone back with it: the numbers up to the 3269 read before stay dealt with.
+        if (acknowledged != st.Acknowledged && QD_At_Or_Below(st.Acknowledged, st.Finished))
+            st.Owed_After = st.Acknowledged;
     }
     const int32_t ahead = QD_Ahead(finished, acknowledged);
     const auto counted = st.Counted;
@@ -525,6 +533,9 @@ void Deciding::Note_Counters(bool gap) {
     } else if (counted && !counted_pending) {
         st.Counted.reset();  // dealt with up to it
     }
+    if (!st.Counted || QD_Ahead(*st.Counted, st.Owed_After.value_or(*st.Counted)) == 0 ||
+        QD_Ahead(*st.Counted, st.Owed_After.value_or(*st.Counted)) > kQD_Max_Cycles_Ahead)
+        st.Owed_After.reset();
     for (QD_Report_Note& note : st.Notes)
         if (note.Present && note.This_Run && !note.Counted_Ms && QD_At_Or_Below(note.Cycle, finished) &&
             QD_Ahead(finished, note.Cycle) < kQD_Max_Cycles_Ahead)

@@ -141,6 +141,39 @@ TEST(QDDecision, cycles_counted_before_the_counter_went_back_are_fetched_first_a
     EXPECT_EQ(outcome.Decision.Log_Lines.size(), 1);
 }
 
+// Only what was counted and not dealt with before the counter went back is owed: with 3269 gone back
+// too, the numbers up to the 3269 read before stay dealt with. Under the number the new count reaches
+// next, a report that came after a look found none is the new count's, not the one counted before.
+TEST(QDDecision, what_is_owed_after_the_counter_went_back_is_what_was_counted_and_not_dealt_with_before) {
+    QD_Cycle_State counting = Dealt_With({1, 2, 3, 4, 5});
+    counting.Seen = true;
+    counting.Finished = 8;
+    counting.Acknowledged = 5;
+    counting.Counted = 8;
+    const Share old_reports{{6, Readable(6)}, {1, Readable(1, "020125")}};
+    Outcome outcome = Decide(counting, 0, 0, old_reports);
+    ASSERT_FALSE(outcome.Looked.isEmpty());
+    EXPECT_EQ(outcome.Looked.first(), 6);
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Fetch);
+    EXPECT_EQ(outcome.Decision.Cycle, 6);
+    EXPECT_TRUE(outcome.Decision.Counted_Before);
+
+    QD_Cycle_State back = Dealt_With({});
+    back.Seen = true;
+    back.Finished = 0;
+    back.Acknowledged = 0;
+    back.Counted = 1;
+    outcome = Decide(back, 0, 0, Share{});
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Nothing);
+    const Share new_report{{1, Readable(1, "020125")}};
+    for (const qint64 now : {qint64{1000}, kQD_Report_Wait_Ms + 1000}) {
+        outcome = Decide(outcome.Decision.State, 0, 0, new_report, false, now);
+        EXPECT_NE(outcome.Decision.Step, QD_Step_Kind::Fetch) << now;
+    }
+    EXPECT_EQ(QD_Standing_Of(outcome.Decision.State, new_report.at(1).Read).Is, QD_Report_Standing::New);
+    EXPECT_FALSE(outcome.Decision.State.Counted.has_value());
+}
+
 TEST(QDDecision, a_poll_looks_at_no_more_reports_than_the_bound_and_the_search_goes_on_at_the_next) {
     Share share;
     for (int32_t cycle = 1; cycle <= 120; ++cycle) share[cycle] = Readable(cycle);
