@@ -279,6 +279,7 @@ const uint64_t kFixed_Seeds[] = {
     4092,  // a restart below 3269 across the wrap, cycle 8 fetched
     5093,  // a jump over stored reports passed over on the second machine, the cycle after them fetched
     1,     // HANDSHAKES.DAT damaged twice, the program started again and again without a write between
+    5103,  // the share emptied with the counter back to 0 three times, each cycle 1 counted and lost
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};

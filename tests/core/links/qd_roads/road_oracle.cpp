@@ -549,9 +549,23 @@ void Road_Oracle::Box_Held_The_Polls(size_t machine, const QString& text) {
 }
 
 void Road_Oracle::At_End(int64_t at, int64_t settled_from) {
-    // What a person must act on is shown once (again at most daily while it lasts).
+    // What a person must act on is shown once (again at most daily while it lasts). The same words
+    // in another counter life of the machine are another event (cycle 1 lost again).
     QMap<QString, QList<int64_t>> shown;
-    for (const QString& notice : person_.notices) shown[notice.section(u' ', 1)].append(notice.section(u' ', 0, 0).toLongLong());
+    for (const QString& notice : person_.notices) {
+        const int64_t at_s = notice.section(u' ', 0, 0).toLongLong();
+        QString key = notice.section(u' ', 1);
+        for (size_t m = 0; m < machines_.size(); ++m)
+            if (key.contains(machines_[m].Name)) {
+                int life = 0;
+                for (const QD_Truth_Change& change : machines_[m].Model->Truth().Changes())
+                    if (change.Register == 3268 && change.At <= at_s && Ahead(change.To, change.From) > kCounting_Distance)
+                        ++life;
+                key.prepend(QStringLiteral("%1|").arg(life));
+                break;
+            }
+        shown[key].append(at_s);
+    }
     for (auto it = shown.begin(); it != shown.end(); ++it)
         for (qsizetype i = 2; i < it->size(); ++i)
             if ((*it)[i] - (*it)[i - 2] < 3600)
