@@ -14,6 +14,9 @@ constexpr qint64 kIdle_Look_Ms = 60'000;
 constexpr int kAbsent_Run_Ends_Scan = 10;
 // One report file is left for the cycle fetched.
 constexpr int kScan_Looks = kQD_Most_Looks - 1;
+// Looks the watch of numbers offered again leaves for those a poll makes after it (the report under
+// 3269, and the one after 3268 or under it).
+constexpr int kAfter_Watch_Looks = 2;
 
 // A look the decision needs before it can go on: the poll makes it and asks again.
 struct Need_Look {
@@ -348,7 +351,7 @@ std::optional<QD_Decision> Deciding::Serve_Watched(int32_t acknowledged) {
         s().Watch_From = s().Watch_To = -1;
         return std::nullopt;
     }
-    for (int32_t cycle = s().Watch_From; Looks_Left() > 0; cycle = QD_Next(cycle)) {
+    for (int32_t cycle = s().Watch_From; Looks_Left() > kAfter_Watch_Looks; cycle = QD_Next(cycle)) {
         if (!QD_At_Or_Below(cycle, acknowledged)) break;  // not acknowledged yet: fetched in its turn
         const QD_Look_Result& seen = Look(cycle);
         if (seen.Look == QD_Report_Look::Readable && !QD_Is_Recorded(s(), seen.Read)) {

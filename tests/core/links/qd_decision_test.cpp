@@ -189,6 +189,22 @@ TEST(QDDecision, a_poll_looks_at_no_more_reports_than_the_bound_and_the_search_g
     }
     EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Fetch);
     EXPECT_EQ(outcome.Decision.Cycle, 1);
+
+    // Numbers offered again after a gap, watched: the watch leaves room for the poll's other looks
+    // and the report of the cycle it fetches.
+    QD_Cycle_State watching = Dealt_With({});
+    watching.Seen = true;
+    watching.Finished = watching.Acknowledged = 60;
+    watching.Watch_From = 1;
+    watching.Watch_To = 60;
+    watching.Watch_Until_Ms = 600'000;
+    Share held;
+    for (int32_t cycle = 1; cycle <= 60; ++cycle) held[cycle] = Held(cycle);
+    held[61] = Readable(61);
+    outcome = Decide(watching, 61, 60, held);
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Fetch);
+    EXPECT_EQ(outcome.Decision.Cycle, 61);
+    EXPECT_LT(outcome.Looked.size(), kQD_Most_Looks);
 }
 
 TEST(QDDecision, a_report_seen_before_its_count_is_left_new_or_unproved_by_the_looks_that_saw_it) {

@@ -280,6 +280,7 @@ const uint64_t kFixed_Seeds[] = {
     5093,  // a jump over stored reports passed over on the second machine, the cycle after them fetched
     1,     // HANDSHAKES.DAT damaged twice, the program started again and again without a write between
     5103,  // the share emptied with the counter back to 0 three times, each cycle 1 counted and lost
+    5126,  // 49 numbers offered again watched after a gap while the count goes on
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
