@@ -208,6 +208,8 @@ void Tell_Lost_Machines(const std::map<QString, QString>& lost) {
                                                      reasons.join(QStringLiteral("; "))));
 }
 
+QByteArray Memory_Bytes(const std::map<Fact_Key, QString>& kept);
+
 void Load_Once() {
     const QString path = Memory_Path();
     if (loaded && loaded_from == path) return;
@@ -217,8 +219,13 @@ void Load_Once() {
     facts = std::move(read.Facts);
     if (!read.Unreadable.isEmpty())
         Tell_Once(unreadable_told, Get_Text(kUnreadable_Text).arg(Native_Memory_Path(), read.Unreadable));
-    else if (!read.Lost_Machines.empty())
+    else if (!read.Lost_Machines.empty()) {
         Tell_Lost_Machines(read.Lost_Machines);
+        // Told once: the lines that cannot be read are not met again at the next start.
+        QString error;
+        if (!Replace_File_Whole(path, Memory_Bytes(facts), error))
+            Tell_Once(unwritable_told, Get_Text(kUnwritable_Text).arg(Native_Memory_Path(), error));
+    }
 }
 
 // The file as it is written: this version, then the facts, a machine's together.

@@ -104,6 +104,8 @@ struct QD_Cycle_State {
     std::optional<int32_t> Back_To;
     bool Wrap_Seen = false;  // 3268 read counting on across 0 in this run, with no gap or going back since
     std::optional<qint64> Owed_Absent_Since;  // the late-report wait of owed cycles found without a report
+    // 3269 as read before the counter went back, when 3269 went back with it: the owed cycles come after it.
+    std::optional<int32_t> Owed_After;
     // The report after 3269 found absent while 3268 reads below 3269 across the wrap, and since when.
     std::optional<std::pair<int32_t, qint64>> Wrap_Absent_Since;  // seen going back in this run (no gap since), to this 3268  // numbers a jump over stored reports was told for
     std::optional<std::pair<int32_t, int32_t>> Above_Looked;  // the counters the look above 3269 ended at

@@ -14,6 +14,9 @@ constexpr qint64 kIdle_Look_Ms = 60'000;
 constexpr int kAbsent_Run_Ends_Scan = 10;
 // One report file is left for the cycle fetched.
 constexpr int kScan_Looks = kQD_Most_Looks - 1;
+// Looks the watch of numbers offered again leaves for those a poll makes after it (the report under
+// 3269, and the one after 3268 or under it).
+constexpr int kAfter_Watch_Looks = 2;
 
 // A look the decision needs before it can go on: the poll makes it and asks again.
 struct Need_Look {
@@ -78,6 +81,7 @@ private:
     std::optional<QD_Decision> Serve_Watched(int32_t acknowledged);
     std::optional<QD_Decision> Serve_Owed(int32_t finished, int32_t acknowledged);
     void Idle_Look(int32_t finished);
+    bool Note_Look(const QD_Look_Result& seen);
     QD_Decision Decide();
     QList<int32_t> Request_Passes_Over(const QD_Decision& usual);
 
@@ -109,14 +113,15 @@ int32_t Lowest_Uncertain(const QD_Restart_Scan& scan) {
 
 // A readable report under 3269's number that is not the cycle dealt with under it: the counter
 // restarted and counted past it. A report held, absent or unreadable proves nothing, nor one under
-// a number given up or passed over while it had no report.
+// a number passed over while it had no report, or given up (its own report may come late).
 bool Deciding::Restart_Shown(int32_t acknowledged) {
     const QD_Look_Result& seen = Look(acknowledged);
     s().Restart_Unknown = seen.Look == QD_Report_Look::Share_Unreachable || seen.Look == QD_Report_Look::Unreadable ||
                           seen.Look == QD_Report_Look::Cut;
     if (seen.Look != QD_Report_Look::Readable) return false;
     const auto recorded = QD_Recorded(s(), acknowledged);
-    if (recorded) return !recorded->Key.isEmpty() && !QD_Is_Recorded(s(), seen.Read);
+    if (recorded)
+        return recorded->End != QD_Cycle_End::Given_Up && !recorded->Key.isEmpty() && !QD_Is_Recorded(s(), seen.Read);
     // Nothing recorded under the number: a cycle file of that number holding another cycle tells.
     return seen.File_There;
 }
@@ -393,7 +398,7 @@ std::optional<QD_Decision> Deciding::Serve_Watched(int32_t acknowledged) {
         s().Watch_From = s().Watch_To = -1;
         return std::nullopt;
     }
-    for (int32_t cycle = s().Watch_From; Looks_Left() > 0; cycle = QD_Next(cycle)) {
+    for (int32_t cycle = s().Watch_From; Looks_Left() > kAfter_Watch_Looks; cycle = QD_Next(cycle)) {
         if (!QD_At_Or_Below(cycle, acknowledged)) break;  // not acknowledged yet: fetched in its turn
         const QD_Look_Result& seen = Look(cycle);
         if (seen.Look == QD_Report_Look::Readable && !QD_Is_Recorded(s(), seen.Read)) {
@@ -418,7 +423,8 @@ QD_Decision Deciding::Serve_Counting(int32_t finished, int32_t acknowledged) {
 std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknowledged) {
     const auto counted = s().Counted;
     const int32_t ahead = QD_Ahead(finished, acknowledged);
-    if (!counted || QD_Ahead(*counted, acknowledged) == 0 || QD_Ahead(*counted, acknowledged) > kQD_Max_Cycles_Ahead)
+    const int32_t after = s().Owed_After.value_or(acknowledged);
+    if (!counted || QD_Ahead(*counted, after) == 0 || QD_Ahead(*counted, after) > kQD_Max_Cycles_Ahead)
         return std::nullopt;
     // Counting again below the count (3269 went back with 3268): the numbers above 3268 up to the count
     // were counted before, and come first, as any write of 3269 now passes them.
@@ -441,12 +447,20 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
         Log(counters + Cycles_Text(absent) + QStringLiteral(", counted before, passed over (no report on the share)"));
         Tell(Get_Text(699).arg(r_.Name, QD_Cycle_Numbers_Text(absent)));
     };
-    for (int32_t cycle = QD_Next(counting ? finished : acknowledged);; cycle = QD_Next(cycle)) {
+    // From the later of the two: the numbers 3268 counts again are the new count's.
+    const int32_t from = counting && QD_Ahead(*counted, finished) < QD_Ahead(*counted, after) ? finished : after;
+    for (int32_t cycle = QD_Next(from);; cycle = QD_Next(cycle)) {
         if (!s().Passed_Over.contains(cycle)) {
             if (Looks_Left() <= 0) break;
             QD_Cycle_Identity read;
-            const Seen_As seen = Classify(cycle, &read);
+            Seen_As seen = Classify(cycle, &read);
             if (seen == Seen_As::Unreadable) break;
+            // Under the number the count since the counter went back reaches next, a report a look
+            // since found absent is that count's, written before its count: the one counted before has
+            // none. (A cut report may be the one counted before, still being written.)
+            if (cycle == QD_Next(finished) && seen != Seen_As::Cut && Note_Look(r_.Looks[looks_ - 1]) &&
+                seen == Seen_As::New)
+                seen = Seen_As::Absent;
             const auto recorded = QD_Recorded(s(), cycle);
             if (recorded && recorded->End == QD_Cycle_End::Stored &&
                 (seen == Seen_As::Absent || (seen == Seen_As::Old && QD_Is_Recorded(s(), read)))) {
@@ -477,6 +491,7 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
             // Every one dealt with: what follows is the count after the restart.
             tell();
             s().Counted.reset();
+            s().Owed_After.reset();
             s().Owed_Absent_Since.reset();
             // The numbers passed over here are the count before's: the new count's are its own.
             s().Passed_Over.clear();
@@ -491,11 +506,17 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
 // from before is known when 3268 counts its number, and one that appears later is known new.
 void Deciding::Idle_Look(int32_t finished) {
     if (s().Last_Idle_Look_Ms && r_.Now_Ms - *s().Last_Idle_Look_Ms < kIdle_Look_Ms) return;
-    const int32_t cycle = QD_Next(finished);
-    const QD_Look_Result& seen = Look(cycle);
+    const QD_Look_Result& seen = Look(QD_Next(finished));
     s().Last_Idle_Look_Ms = r_.Now_Ms;
+    Note_Look(seen);
+}
+
+// What a look at the report after 3268 saw, kept in its note; true when the report it saw came
+// after a look that did not see it.
+bool Deciding::Note_Look(const QD_Look_Result& seen) {
+    const int32_t cycle = seen.Cycle;
     // A share that does not answer, or a report that cannot be read, changes nothing known.
-    if (seen.Look == QD_Report_Look::Share_Unreachable || seen.Look == QD_Report_Look::Unreadable) return;
+    if (seen.Look == QD_Report_Look::Share_Unreachable || seen.Look == QD_Report_Look::Unreadable) return false;
     QD_Report_Note& note = QD_Note(s(), cycle);
     if (seen.Look != QD_Report_Look::Readable && seen.Look != QD_Report_Look::Held) {
         note.Present = false;
@@ -504,7 +525,7 @@ void Deciding::Idle_Look(int32_t finished) {
         note.This_Run = true;
         note.Last_Before_Count_Ms = -1;
         note.Counted_Ms.reset();
-        return;
+        return false;
     }
     const QString key = QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time);
     if (note.Present && note.Key == key && !note.Counted_Ms) {
@@ -514,7 +535,7 @@ void Deciding::Idle_Look(int32_t finished) {
             note.First_Seen_Ms = r_.Now_Ms;
         }
         note.Last_Before_Count_Ms = r_.Now_Ms;
-        return;
+        return note.Proved_New;
     }
     // Another report than the one seen before: new to every look before.
     const bool proved = note.Present || note.Proved_New;
@@ -526,6 +547,7 @@ void Deciding::Idle_Look(int32_t finished) {
     note.Last_Before_Count_Ms = r_.Now_Ms;
     note.First_Seen_Wall_S = r_.Wall_S;
     note.Counted_Ms.reset();
+    return note.Proved_New;
 }
 
 // What this poll's counters tell of the machine's past: a gap, 3268 falling below the number read
@@ -552,15 +574,22 @@ void Deciding::Note_Counters(bool gap) {
     if (gap) {
         st.Back_To.reset();
         st.Wrap_Seen = false;
+        st.Owed_After.reset();
     }
     if (!gap && st.Finished >= 0 && QD_Ahead(st.Finished, finished) != 0 &&
         QD_Ahead(st.Finished, finished) <= kQD_Max_Cycles_Ahead) {
         st.Notes.clear();
         st.Back_To = finished;
         st.Wrap_Seen = false;
+        // 3269 gone back with it: the numbers up to the 3269 read before stay dealt with.
+        if (acknowledged != st.Acknowledged && QD_At_Or_Below(st.Acknowledged, st.Finished))
+            st.Owed_After = st.Acknowledged;
     }
     if (!gap && st.Finished > finished && QD_Ahead(finished, st.Finished) <= kQD_Max_Cycles_Ahead) st.Wrap_Seen = true;
     QD_Note_Counted(st, finished, acknowledged);
+    if (!st.Counted || QD_Ahead(*st.Counted, st.Owed_After.value_or(*st.Counted)) == 0 ||
+        QD_Ahead(*st.Counted, st.Owed_After.value_or(*st.Counted)) > kQD_Max_Cycles_Ahead)
+        st.Owed_After.reset();
     for (QD_Report_Note& note : st.Notes)
         if (note.Present && note.This_Run && !note.Counted_Ms && QD_At_Or_Below(note.Cycle, finished) &&
             QD_Ahead(finished, note.Cycle) < kQD_Max_Cycles_Ahead)

@@ -103,9 +103,9 @@ TEST(Machine_Memory, a_fact_that_cannot_be_written_is_known_for_the_run_and_logg
 }
 
 // A line of one machine that cannot be read costs that machine's memory, all of it (a machine with
-// half its facts would act on half a memory), and nothing of the others'. It is told once a start,
-// naming the machine; the next fact recorded replaces the line. A line that names no machine, or a
-// file of another version, cannot be used at all.
+// half its facts would act on half a memory), and nothing of the others'. It is told once, naming
+// the machine: the file is written again without it. A line that names no machine, or a file of
+// another version, cannot be used at all.
 TEST(Machine_Memory, a_line_that_cannot_be_read_costs_its_own_machine_s_memory_only) {
     struct Road {
         const char* what;
@@ -138,6 +138,13 @@ TEST(Machine_Memory, a_line_that_cannot_be_read_costs_its_own_machine_s_memory_o
         EXPECT_TRUE(r.notices[0].startsWith(start)) << road.what << ": " << r.notices[0].toStdString();
         EXPECT_NE(r.stderr_text.find(start.toStdString()), std::string::npos) << road.what;
         EXPECT_TRUE(Log_Lines(app).join(u'\n').contains(start)) << road.what;
+        if (!road.whole_file) {
+            // Started again before anything was recorded: not told again, the rest still known.
+            const Restart again = Restart_And_Recall();
+            EXPECT_TRUE(again.notices.isEmpty()) << road.what;
+            EXPECT_EQ(again.recalled_pcd, r.recalled_pcd) << road.what;
+            EXPECT_EQ(again.recalled_washer, r.recalled_washer) << road.what;
+        }
 
         // The next write replaces what could not be read with what this run knows.
         ASSERT_TRUE(Remember_Machine_Fact(kQD, QStringLiteral("record"), QStringLiteral("Q2"))) << road.what;

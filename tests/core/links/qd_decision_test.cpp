@@ -129,6 +129,13 @@ TEST(QDDecision, the_step_follows_from_the_state_the_counters_and_the_reports_lo
          {{1, Readable(1)}, {2, Readable(2)}, {6, Readable(6, "020125")}}, false, QD_Step_Kind::Fetch, 1, {}, false},
         {"a counter that jumped over stored reports goes on after them", Dealt_With({1, 2, 3}), 7, 3,
          {{4, Held(4)}, {5, Held(5)}, {6, Held(6)}, {7, Readable(7)}}, false, QD_Step_Kind::Fetch, 7, {}, false},
+        {"a report come late under 3269's number, given up, is no restart",
+         [] {
+             QD_Cycle_State given_up = Dealt_With({3, 4});
+             QD_Record(given_up, {{5, QD_Identity_Key("311224", "101010"), QD_Cycle_End::Given_Up}});
+             return given_up;
+         }(),
+         6, 5, {{5, Readable(5)}, {6, Readable(6)}}, false, QD_Step_Kind::Fetch, 6, {}, false},
     };
     for (const Case& c : cases) {
         const Outcome outcome = Decide(c.state, c.finished, c.acknowledged, c.share, c.requested);
@@ -226,6 +233,39 @@ TEST(QDDecision, numbers_3269_read_back_past_are_offered_again_without_reports_i
     EXPECT_EQ(d.Cycle, 6);
 }
 
+// Only what was counted and not dealt with before the counter went back is owed: with 3269 gone back
+// too, the numbers up to the 3269 read before stay dealt with. Under the number the new count reaches
+// next, a report that came after a look found none is the new count's, not the one counted before.
+TEST(QDDecision, what_is_owed_after_the_counter_went_back_is_what_was_counted_and_not_dealt_with_before) {
+    QD_Cycle_State counting = Dealt_With({1, 2, 3, 4, 5});
+    counting.Seen = true;
+    counting.Finished = 8;
+    counting.Acknowledged = 5;
+    counting.Counted = 8;
+    const Share old_reports{{6, Readable(6)}, {1, Readable(1, "020125")}};
+    Outcome outcome = Decide(counting, 0, 0, old_reports);
+    ASSERT_FALSE(outcome.Looked.isEmpty());
+    EXPECT_EQ(outcome.Looked.first(), 6);
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Fetch);
+    EXPECT_EQ(outcome.Decision.Cycle, 6);
+    EXPECT_TRUE(outcome.Decision.Counted_Before);
+
+    QD_Cycle_State back = Dealt_With({});
+    back.Seen = true;
+    back.Finished = 0;
+    back.Acknowledged = 0;
+    back.Counted = 1;
+    outcome = Decide(back, 0, 0, Share{});
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Nothing);
+    const Share new_report{{1, Readable(1, "020125")}};
+    for (const qint64 now : {qint64{1000}, kQD_Report_Wait_Ms + 1000}) {
+        outcome = Decide(outcome.Decision.State, 0, 0, new_report, false, now);
+        EXPECT_NE(outcome.Decision.Step, QD_Step_Kind::Fetch) << now;
+    }
+    EXPECT_EQ(QD_Standing_Of(outcome.Decision.State, new_report.at(1).Read).Is, QD_Report_Standing::New);
+    EXPECT_FALSE(outcome.Decision.State.Counted.has_value());
+}
+
 TEST(QDDecision, a_poll_looks_at_no_more_reports_than_the_bound_and_the_search_goes_on_at_the_next) {
     Share share;
     for (int32_t cycle = 1; cycle <= 120; ++cycle) share[cycle] = Readable(cycle);
@@ -241,6 +281,22 @@ TEST(QDDecision, a_poll_looks_at_no_more_reports_than_the_bound_and_the_search_g
     }
     EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Fetch);
     EXPECT_EQ(outcome.Decision.Cycle, 1);
+
+    // Numbers offered again after a gap, watched: the watch leaves room for the poll's other looks
+    // and the report of the cycle it fetches.
+    QD_Cycle_State watching = Dealt_With({});
+    watching.Seen = true;
+    watching.Finished = watching.Acknowledged = 60;
+    watching.Watch_From = 1;
+    watching.Watch_To = 60;
+    watching.Watch_Until_Ms = 600'000;
+    Share held;
+    for (int32_t cycle = 1; cycle <= 60; ++cycle) held[cycle] = Held(cycle);
+    held[61] = Readable(61);
+    outcome = Decide(watching, 61, 60, held);
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Fetch);
+    EXPECT_EQ(outcome.Decision.Cycle, 61);
+    EXPECT_LT(outcome.Looked.size(), kQD_Most_Looks);
 }
 
 TEST(QDDecision, a_report_seen_before_its_count_is_left_new_or_unproved_by_the_looks_that_saw_it) {

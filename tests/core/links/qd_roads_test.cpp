@@ -271,6 +271,30 @@ const uint64_t kFixed_Seeds[] = {
     1100,  // the same with lost writes again and again over a day of requests
     3030,  // 3269 set back to 0 again and again, below the first 3269 read: numbers without reports
     3029,  // 3269 set back to 0 after jumps and requests: numbers given up and without reports
+    24,    // 3269 not kept across a power cut (3926 to 0), written back once
+    1011,  // 3269 not kept across a power cut (65534 to 0) beside the wrap, two machines
+    2006,  // 3269 not kept across a power cut (3578 to 0)
+    2018,  // 3269 not kept across power cuts five times near the wrap
+    2056,  // 3269 not kept across a power cut (65526 to 0) on the second machine
+    3094,  // 3269 not kept across a power cut (1875 to 0), polled every 2 s
+    3116,  // 3269 not kept across a power cut (65534 to 0), a report left over
+    4011,  // 3269 not kept across a power cut (5477 to 0), polled every 93 s
+    4062,  // 3269 not kept across a power cut (65534 to 0), reports left over, two machines
+    4074,  // 3269 not kept across a power cut (3279 to 0), cycles counted before the start
+    5076,  // 3269 not kept across power cuts twice (5668, 5669 to 0)
+    1125,  // counters back again and again, the report of cycle 1 counted before cut, whole later
+    2069,  // share emptied with the counters back to 0, the new cycle 1's report before its count
+    3056,  // jumps, 3269 lost at power cuts, share emptied with the counters back to 0
+    5070,  // both counters back unseen between two polls, the new cycle 1's report asked about
+    2033,  // 3269 lost at a power cut: the cycle after 3268's fetched, its sample file missing
+    3037,  // a jump over stored reports passed over, the cycle after them fetched
+    3100,  // counted before the counter went back, passed over, the next one fetched
+    4002,  // a jump over a stored report passed over, the cycle after it fetched
+    4092,  // a restart below 3269 across the wrap, cycle 8 fetched
+    5093,  // a jump over stored reports passed over on the second machine, the cycle after them fetched
+    1,     // HANDSHAKES.DAT damaged twice, the program started again and again without a write between
+    5103,  // the share emptied with the counter back to 0 three times, each cycle 1 counted and lost
+    5126,  // 49 numbers offered again watched after a gap while the count goes on
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};

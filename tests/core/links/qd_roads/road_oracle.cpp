@@ -86,6 +86,7 @@ void Road_Oracle::Program(bool running, int64_t at, bool memory_lost) {
     if (running) {
         run_start_ = at;
         memory_lost_ = memory_lost;
+        if (memory_lost) looks_kept_from_ = at;
     }
 }
 
@@ -128,6 +129,27 @@ std::optional<int64_t> Road_Oracle::Lower_Dealt_With(size_t machine, size_t inde
             break;
         }
     return dealt;
+}
+
+bool Road_Oracle::Proved_New(size_t machine, size_t index, int64_t at) const {
+    const QD_Sterilizer_Model& model = *machines_[machine].Model;
+    const QD_Truth_Count& c = model.Truth().Counts()[index];
+    const QString report = model.Report_Name(c.Number);
+    int64_t came = 0;
+    if (model.Truth().Holds(report, at, &came) != c.Key) return false;
+    int64_t from = looks_kept_from_;
+    if (const QD_Truth_Count* below = Below(machine, index)) {
+        from = std::max(from, below->Counted_At);
+    } else {
+        for (const QD_Truth_Read& read : model.Truth().Reads())
+            if (read.Life == c.Life) {
+                from = std::max(from, read.At);
+                break;
+            }
+    }
+    const auto looks = state_[machine].report_looks.find(report.toUpper());
+    return looks != state_[machine].report_looks.end() &&
+           std::any_of(looks->second.begin(), looks->second.end(), [&](int64_t look) { return look >= from && look < came; });
 }
 
 int Road_Oracle::Polls_After(size_t machine, int64_t at) const {
@@ -259,9 +281,12 @@ void Road_Oracle::Check_Writes(size_t machine, bool requested) {
             Ahead(*s.last_finished, read.Finished) <= kCounting_Distance)
             s.read_back.clear();
         s.last_finished = read.Finished;
+        // 3269 moves up only through the numbers after it up to 3268: read anywhere else (0 after
+        // a power cut, across the wrap too), it has gone below the number it held.
         for (auto it = s.read_back.begin(); it != s.read_back.end();) {
-            const int below = Ahead(*it, read.Acknowledged);
-            if (below >= 1 && below <= kCounting_Distance) it = s.read_back.erase(it);
+            const bool above = Ahead(read.Acknowledged, *it) <= kCounting_Distance &&
+                               At_Or_Below(read.Acknowledged, read.Finished);
+            if (!above) it = s.read_back.erase(it);
             else ++it;
         }
         for (size_t w = truth.Writes().size(); w-- > 0;) {
@@ -318,13 +343,19 @@ void Road_Oracle::Check_Fetch(size_t machine, int64_t at) {
     Machine_State& s = state_[machine];
     const QD_Truth& truth = machines_[machine].Model->Truth();
     const QString& asker = machines_[machine].Question_Machine;
-    // Each question of the machine: the numbers it names, and when it closed.
-    std::vector<std::pair<QList<int>, std::optional<int64_t>>> asked;
+    // Each question of the machine: the numbers it names, when it closed, and whether it says the
+    // report may be left from before.
+    struct Asked {
+        QList<int> named;
+        std::optional<int64_t> closed;
+        bool may_be_left;
+    };
+    std::vector<Asked> asked;
     for (const Road_Question& q : person_.questions) {
         if (q.Question.Machine != asker) continue;
-        asked.emplace_back(q.Question.Fields.contains(kField_Cycles) ? Numbers_In(q.Question.Fields.value(kField_Cycles))
-                                                                     : Numbers_In_Text(q.Question.Topic),
-                           q.Closed_At);
+        asked.push_back({q.Question.Fields.contains(kField_Cycles) ? Numbers_In(q.Question.Fields.value(kField_Cycles))
+                                                                   : Numbers_In_Text(q.Question.Topic),
+                         q.Closed_At, q.Question.Fields.value(kField_May_Be_Left) == QLatin1String("1")});
     }
     const auto& counts = truth.Counts();
     for (size_t i = 0; i < counts.size(); ++i) {
@@ -335,12 +366,18 @@ void Road_Oracle::Check_Fetch(size_t machine, int64_t at) {
         // A question about another number stands: its cycles wait for the answer.
         int64_t questions_closed = 0;
         bool standing = false;
-        for (const auto& [named, closed] : asked) {
-            if (named.contains(c.Number)) continue;
+        bool doubted = false;
+        for (const auto& [named, closed, may_be_left] : asked) {
+            if (named.contains(c.Number)) {
+                doubted = doubted || (!closed && may_be_left);
+                continue;
+            }
             if (!closed) standing = true;
             else questions_closed = std::max(questions_closed, *closed);
         }
-        if (standing) continue;
+        // A question saying its report may be left from before holds the cycle for the answer, unless
+        // a look proved the report new.
+        if (standing || (doubted && !Proved_New(machine, i, at))) continue;
         const auto since = Readable_Since(machine, c, at);
         if (!since) continue;
         // Every lower number dealt with: the one below stored, or 3269 written with it.
@@ -455,6 +492,7 @@ void Road_Oracle::Check_Questions(size_t machine, int64_t at) {
 void Road_Oracle::After_Poll(size_t machine, int64_t at, int poll_id, bool requested, const Road_Share::Poll_Use& use) {
     Machine_State& s = state_[machine];
     s.polls.push_back(at);
+    for (const QString& name : use.Reports) s.report_looks[name.toUpper()].push_back(at);
     for (const Road_Question& q : person_.questions)
         if (q.Answered_At && q.Question.Machine == machines_[machine].Question_Machine &&
             q.Question.Choices.size() == 3 && q.Choice == 2)
@@ -482,6 +520,18 @@ void Road_Oracle::After_Poll(size_t machine, int64_t at, int poll_id, bool reque
             allowed << model.Samples_Name((read.Acknowledged + 1) % 65536);
             if (requested) allowed << model.Samples_Name(read.Finished);
         }
+    // Or of the one cycle the poll fetched after numbers it passed over: the only sample file it
+    // opened, with its report.
+    const QSet<QString> samples(use.Samples.begin(), use.Samples.end());
+    if (samples.size() == 1) {
+        const QString name = *samples.begin();
+        bool number_ok = false;
+        const int number = QString(name).remove(QRegularExpression(QStringLiteral("\\D"))).toInt(&number_ok);
+        if (number_ok && name.compare(model.Samples_Name(number), Qt::CaseInsensitive) == 0 &&
+            std::any_of(use.Reports.begin(), use.Reports.end(),
+                        [&](const QString& report) { return report.compare(model.Report_Name(number), Qt::CaseInsensitive) == 0; }))
+            allowed << name;
+    }
     for (const QString& name : use.Samples)
         if (!allowed.contains(name)) {
             Flag(machine, "share-use", "samples",
@@ -499,9 +549,23 @@ void Road_Oracle::Box_Held_The_Polls(size_t machine, const QString& text) {
 }
 
 void Road_Oracle::At_End(int64_t at, int64_t settled_from) {
-    // What a person must act on is shown once (again at most daily while it lasts).
+    // What a person must act on is shown once (again at most daily while it lasts). The same words
+    // in another counter life of the machine are another event (cycle 1 lost again).
     QMap<QString, QList<int64_t>> shown;
-    for (const QString& notice : person_.notices) shown[notice.section(u' ', 1)].append(notice.section(u' ', 0, 0).toLongLong());
+    for (const QString& notice : person_.notices) {
+        const int64_t at_s = notice.section(u' ', 0, 0).toLongLong();
+        QString key = notice.section(u' ', 1);
+        for (size_t m = 0; m < machines_.size(); ++m)
+            if (key.contains(machines_[m].Name)) {
+                int life = 0;
+                for (const QD_Truth_Change& change : machines_[m].Model->Truth().Changes())
+                    if (change.Register == 3268 && change.At <= at_s && Ahead(change.To, change.From) > kCounting_Distance)
+                        ++life;
+                key.prepend(QStringLiteral("%1|").arg(life));
+                break;
+            }
+        shown[key].append(at_s);
+    }
     for (auto it = shown.begin(); it != shown.end(); ++it)
         for (qsizetype i = 2; i < it->size(); ++i)
             if ((*it)[i] - (*it)[i - 2] < 3600)

@@ -82,6 +82,7 @@ private:
         size_t reads_checked = 0;
         QSet<QString> flagged;               // causes reported
         QSet<int> store_as_is;               // numbers the operator chose to store as they are
+        std::map<QString, std::vector<int64_t>> report_looks;  // by report file name: the polls that opened it
     };
 
     void Scan_Held(size_t machine, int64_t at, QStringList& new_keys);
@@ -97,6 +98,10 @@ private:
     std::optional<int64_t> Readable_Since(size_t machine, const QD_Truth_Count& count, int64_t at) const;
     bool Given_Up_Named(size_t machine, int number, int64_t by) const;
     bool Known_To_Program(size_t machine, const QD_Truth_Count& count) const;
+    // Whether the program looked at count `index`'s report file before its report came there, at a
+    // poll that read 3268 at or above the number below it in its counter life, with what those looks
+    // found still kept: the report is then known new.
+    bool Proved_New(size_t machine, size_t index, int64_t at) const;
     // The count of the number below count `index`, in its counter life; none for the first.
     const QD_Truth_Count* Below(size_t machine, size_t index) const;
     // When every number below count `index` was dealt with (the one below held, 3269 written with it
@@ -113,6 +118,7 @@ private:
     bool running_ = false;
     int64_t run_start_ = 0;
     bool memory_lost_ = true;
+    int64_t looks_kept_from_ = 0;  // the start of the run that lost the program's memory last
     QStringList findings_;
     QSet<qsizetype> questions_checked_;
 };
