@@ -257,6 +257,15 @@ TEST(QDRoads, the_oracle_finds_a_cycle_lost_or_held_twice) {
 // the story).
 const uint64_t kFixed_Seeds[] = {
     5,  // the wrap met while the link is down
+    20,    // a given-up cycle's late report stored after a restart seen under 3269: the next cycle fetched
+    67,    // the same, 3269 already holding the number stored
+    29,    // 3268 set back across the wrap with no reports below it: the new cycle fetched at once
+    77,    // 3268 set back across the wrap after owed cycles passed over
+    1012,  // 3268 set back across the wrap, a stop at the next poll
+    1052,  // 3268 set back across the wrap on the second of two machines
+    1063,  // 3268 set back by thirteen, no reports below the new count
+    1109,  // 3268 set back across the wrap below a 3269 set by hand
+    1110,  // 3268 set back across the wrap, then a jump after a wrap not taken: the cycle under it found
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
