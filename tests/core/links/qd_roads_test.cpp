@@ -266,6 +266,13 @@ const uint64_t kFixed_Seeds[] = {
     1063,  // 3268 set back by thirteen, no reports below the new count
     1109,  // 3268 set back across the wrap below a 3269 set by hand
     1110,  // 3268 set back across the wrap, then a jump after a wrap not taken: the cycle under it found
+    17,    // 3269 fallen back over numbers without reports, the request asked meanwhile
+    47,    // a report written before its count, asked about as unproved: stored on the answer
+    115,   // the same after a counter restart
+    116,   // the request's question standing over the cycles it would pass over
+    141,   // a report met only after the late report below it: asked about, not fetched unasked
+    1007,  // a report written before its count while the share came and went
+    1105,  // a report written before its count on a slow turn
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};

@@ -319,12 +319,17 @@ void Road_Oracle::Check_Fetch(size_t machine, int64_t at) {
     const QD_Truth& truth = machines_[machine].Model->Truth();
     const QString& asker = machines_[machine].Question_Machine;
     // Each question of the machine: the numbers it names, and when it closed.
-    std::vector<std::pair<QList<int>, std::optional<int64_t>>> asked;
+    struct Asked {
+        QList<int> named;
+        std::optional<int64_t> closed;
+        const Road_Question* q;
+    };
+    std::vector<Asked> asked;
     for (const Road_Question& q : person_.questions) {
         if (q.Question.Machine != asker) continue;
-        asked.emplace_back(q.Question.Fields.contains(kField_Cycles) ? Numbers_In(q.Question.Fields.value(kField_Cycles))
-                                                                     : Numbers_In_Text(q.Question.Topic),
-                           q.Closed_At);
+        asked.push_back({q.Question.Fields.contains(kField_Cycles) ? Numbers_In(q.Question.Fields.value(kField_Cycles))
+                                                                   : Numbers_In_Text(q.Question.Topic),
+                         q.Closed_At, &q});
     }
     const auto& counts = truth.Counts();
     for (size_t i = 0; i < counts.size(); ++i) {
@@ -332,11 +337,18 @@ void Road_Oracle::Check_Fetch(size_t machine, int64_t at) {
         if (c.Life != truth.Life() || c.Key.isEmpty() || c.Counted_At > at || s.held_at.contains(c.Key) ||
             !Known_To_Program(machine, c) || Given_Up_Named(machine, c.Number, at))
             continue;
-        // A question about another number stands: its cycles wait for the answer.
+        // A question stands: the machine's cycles wait for the answer. One about this cycle's report
+        // that could not be read, or about another report under its number, closes itself once this
+        // report stands readable; the request, or a doubt about this very report, waits for the answer.
         int64_t questions_closed = 0;
         bool standing = false;
-        for (const auto& [named, closed] : asked) {
-            if (named.contains(c.Number)) continue;
+        for (const auto& [named, closed, q] : asked) {
+            const auto& f = q->Question.Fields;
+            const bool doubts_this_report = f.value(kField_May_Be_Left) == QLatin1String("1") &&
+                                            f.value(kField_Report_Start).trimmed() == c.Key;
+            if (named.contains(c.Number) && !q->Question.Topic.startsWith(QLatin1String("request")) &&
+                !doubts_this_report)
+                continue;
             if (!closed) standing = true;
             else questions_closed = std::max(questions_closed, *closed);
         }
