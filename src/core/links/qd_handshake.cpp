@@ -199,16 +199,16 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     // While a question about this machine stands open its cycles wait for the answer in their place,
     // and its request with them: nothing is fetched or acknowledged. The question that ends a wait for
     // a report is the exception: the report is read on, and once it is readable the question closes.
+    // A request waits for that question's end: it stays standing while the report is read on.
     const QString who = QD_Question_Machine(machine);
-    const bool only_wait_asked = state.Wait.Cycle >= 0 && Machine_Question_Open(who, QD_Wait_Topic(state.Wait.Cycle)) &&
-                                 !s.Download_Ok_Request;
+    const bool only_wait_asked = state.Wait.Cycle >= 0 && Machine_Question_Open(who, QD_Wait_Topic(state.Wait.Cycle));
     if (Machine_Question_Open(who) && !only_wait_asked) {
         Save_QD_State(machine);
         return;
     }
-    const bool requested = s.Download_Ok_Request;
+    const bool requested = s.Download_Ok_Request && !only_wait_asked;
     // A request fetches the last finished cycle again; older ones still pending are acknowledged with it.
-    s.Download_Ok_Request = false;
+    if (requested) s.Download_Ok_Request = false;
     const QD_Decision fetch = Decide(machine, finished, acknowledged, requested);
     if (fetch.Step == QD_Step_Kind::Acknowledge) {
         const Polling_Timer_Pause pause;
@@ -260,7 +260,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
         handing, [&] { return Download_QD_Cycle(machine, cycle, file_base_name, &hooks); });
     if (end == Hand_Over_End::Kept_Offered) {
         // Stored nowhere: 3269 stays as it is, so the machine offers the cycle again.
-        s.Download_Ok_Request = requested;
+        s.Download_Ok_Request = s.Download_Ok_Request || requested;
         if (requested) state.Request_Agreed = cycle;
         if (hooks.Waited_On_By_Operator) Tell_Waiting_Behind(machine, state, cycle, finished);
         Save_QD_State(machine);

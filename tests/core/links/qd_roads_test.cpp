@@ -273,6 +273,7 @@ const uint64_t kFixed_Seeds[] = {
     141,   // a report met only after the late report below it: asked about, not fetched unasked
     1007,  // a report written before its count while the share came and went
     1105,  // a report written before its count on a slow turn
+    104,   // the operator's request made while a late sample file's question stands
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
