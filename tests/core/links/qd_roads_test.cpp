@@ -274,6 +274,7 @@ const uint64_t kFixed_Seeds[] = {
     1007,  // a report written before its count while the share came and went
     1105,  // a report written before its count on a slow turn
     104,   // the operator's request made while a late sample file's question stands
+    28,    // a report 700 s late after a gap, its number passed over once its wait ended
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};

@@ -130,6 +130,20 @@ std::optional<int64_t> Road_Oracle::Lower_Dealt_With(size_t machine, size_t inde
     return dealt;
 }
 
+bool Road_Oracle::Passed_Before_Readable(size_t machine, const QD_Truth_Count& count, int64_t since) const {
+    const QD_Sterilizer_Model& model = *machines_[machine].Model;
+    for (const QD_Truth_Write& w : model.Truth().Writes()) {
+        if (!w.Taken || w.Life != count.Life || w.At < count.Counted_At || w.At >= since ||
+            !At_Or_Below(count.Number, w.Value))
+            continue;
+        // No whole report under its number then (rule 2 (b)); or another one that the write took for
+        // the cycle offered again, and this report came more than ten minutes later (rule 2 (c)).
+        const QString held = model.Truth().Holds(model.Report_Name(count.Number), w.At);
+        if (held.isEmpty() || held.startsWith(QLatin1String("cut:")) || since > w.At + kTen_Minutes_S) return true;
+    }
+    return false;
+}
+
 int Road_Oracle::Polls_After(size_t machine, int64_t at) const {
     const auto& polls = state_[machine].polls;
     return static_cast<int>(polls.end() - std::upper_bound(polls.begin(), polls.end(), at));
@@ -355,6 +369,7 @@ void Road_Oracle::Check_Fetch(size_t machine, int64_t at) {
         if (standing) continue;
         const auto since = Readable_Since(machine, c, at);
         if (!since) continue;
+        if (Passed_Before_Readable(machine, c, *since)) continue;
         // Every lower number dealt with: the one below stored, or 3269 written with it.
         const QD_Truth_Count* below = Below(machine, i);
         const int64_t below_at = below ? below->Counted_At : 0;
