@@ -161,6 +161,35 @@ TEST(QDHandshake, a_failed_fetch_is_retried_on_yes_and_on_no_kept_in_unsaved_and
     }
 }
 
+// While 3269 refuses writes and its question has been answered, the next cycles are stored in their
+// turn (their writes refused too, nothing asked again); a write that takes then acknowledges them all.
+TEST(QDHandshake, cycles_after_a_failed_acknowledgement_are_stored_while_the_write_still_fails) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Run_To(10, 9);
+    f.plant.Machine("S1").Faults().Refuse_Writes();
+    const QString question = Acknowledge_Question();
+    f.script.Expect_Machine_Question(question, Icon_Critical, Yes_No_Choices());
+    f.Poll();
+    // Unanswered, the machine waits for the answer: nothing more is fetched.
+    f.Run_Until(11);
+    f.Poll();
+    EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
+    f.script.Answer_Open_Question(question, 0);
+    f.Poll();
+    f.Run_Until(12);
+    f.Poll();
+    EXPECT_EQ(Seen(Archive_Files(f.plant)), Seen({f.Cycle_File(10), f.Cycle_File(11), f.Cycle_File(12)}));
+    EXPECT_EQ(f.Register(3269), 9);
+    EXPECT_TRUE(f.script.Open_Questions().isEmpty());
+    f.plant.Machine("S1").Faults().Clear();
+    f.Poll();
+    EXPECT_EQ(f.Register(3269), 12);
+    f.Poll();
+    EXPECT_EQ(Section_Count(Archive_Lines(f.plant, f.Cycle_File(11)), 100), 1);
+    EXPECT_TRUE(f.script.Done());
+}
+
 TEST(QDHandshake, a_failed_acknowledgement_holds_no_poll_is_tried_again_at_each_poll_and_asked_again_ten_minutes_after_no) {
     for (const bool yes : {true, false}) {
         QD_Fixture f;

@@ -275,6 +275,11 @@ const uint64_t kFixed_Seeds[] = {
     1105,  // a report written before its count on a slow turn
     104,   // the operator's request made while a late sample file's question stands
     28,    // a report 700 s late after a gap, its number passed over once its wait ended
+    75,    // writes of 3269 refused for hours: the cycles after the unwritten one stored meanwhile
+    87,    // the same, the question answered "go on trying"
+    145,   // the same on two machines, a late report asked about meanwhile
+    1048,  // writes refused from the first cycle on
+    1085,  // writes refused on a two-second turn
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};

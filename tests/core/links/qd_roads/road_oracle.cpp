@@ -509,6 +509,9 @@ void Road_Oracle::After_Poll(size_t machine, int64_t at, int poll_id, bool reque
             allowed << model.Samples_Name((read.Acknowledged + 1) % 65536);
             if (requested) allowed << model.Samples_Name(read.Finished);
         }
+    // A write of 3269 that failed and is tried again at the poll: the number after it is next in line.
+    for (const QD_Truth_Write& w : model.Truth().Writes())
+        if (w.Poll == poll_id) allowed << model.Samples_Name((w.Value + 1) % 65536);
     for (const QString& name : use.Samples)
         if (!allowed.contains(name)) {
             Flag(machine, "share-use", "samples",
