@@ -197,8 +197,11 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     if (const auto unwritten = state.Unwritten) {
         const Polling_Timer_Pause pause;
         if (!Write_Acknowledgement(machine, state, *unwritten, acknowledged)) {
+            // Only while the machine counts on from it, 3269 not past it.
+            const int32_t ahead = QD_Ahead(finished, *unwritten);
             if (state.Given_Up_Unacknowledged == *unwritten || Machine_Question_Open(who, Unwritten_Topic(*unwritten)) ||
-                (Machine_Question_Open(who) && !only_wait_asked))
+                (Machine_Question_Open(who) && !only_wait_asked) || ahead == 0 || ahead > kQD_Max_Cycles_Ahead ||
+                !QD_At_Or_Below(acknowledged, *unwritten) || state.Restarted)
                 return;
             dealt_to = *unwritten;
         } else {
@@ -223,6 +226,11 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     // A request fetches the last finished cycle again; older ones still pending are acknowledged with it.
     if (requested) s.Download_Ok_Request = false;
     const QD_Decision fetch = Decide(machine, finished, dealt_to, requested);
+    // Behind an unwritten number only the cycles after it are fetched.
+    if (dealt_to != acknowledged && (fetch.Step != QD_Step_Kind::Fetch || fetch.Counted_Before || fetch.Keep_3269 ||
+                                     QD_Ahead(fetch.Cycle, dealt_to) == 0 ||
+                                     QD_Ahead(fetch.Cycle, dealt_to) > kQD_Max_Cycles_Ahead))
+        return;
     if (fetch.Step == QD_Step_Kind::Acknowledge) {
         const Polling_Timer_Pause pause;
         Write_Acknowledgement(machine, state, fetch.Cycle, acknowledged);

@@ -280,6 +280,7 @@ const uint64_t kFixed_Seeds[] = {
     145,   // the same on two machines, a late report asked about meanwhile
     1048,  // writes refused from the first cycle on
     1085,  // writes refused on a two-second turn
+    6004,  // writes refused across a counter restart: nothing fetched behind the unwritten number
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
