@@ -175,8 +175,12 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
                 break;
             case Seen_As::Absent:
                 scan.Missing.prepend(cycle);
-                // A long run without reports under new ones lies below what the machine counted since.
-                if (++scan.Absent_Run >= kAbsent_Run_Ends_Scan && !scan.News.isEmpty() && !counted_since(cycle))
+                // A long run without reports under new ones lies below what the machine counted since;
+                // so does one below the 3268 first read after it was seen going back (no gap since).
+                if (++scan.Absent_Run >= kAbsent_Run_Ends_Scan && !counted_since(cycle) &&
+                    (!scan.News.isEmpty() ||
+                     (s().Back_To && QD_Ahead(*s().Back_To, cycle) >= kAbsent_Run_Ends_Scan &&
+                      QD_At_Or_Below(cycle, *s().Back_To))))
                     scan.Done = true;
                 break;
             case Seen_As::Old: scan.Done = true; break;
@@ -601,7 +605,8 @@ QD_Decision Deciding::Decide() {
     QD_Cycle_State& st = s();
     const bool gap = !st.Seen;
     const bool moved = gap || finished != st.Finished;
-    if (acknowledged != st.Acknowledged) {
+    // 3269 moved, or holds the number just dealt with (its write needed nothing): the step is done.
+    if (acknowledged != st.Acknowledged || (st.Written && *st.Written == acknowledged)) {
         st.Restarted = false;
         st.Wrapped.reset();
     }

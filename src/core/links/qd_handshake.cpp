@@ -125,10 +125,14 @@ bool Write_Acknowledgement(int16_t machine, QD_Cycle_State& state, int32_t cycle
         return true;
     }
     if (state.Unwritten != cycle) {
-        if (state.Unwritten) Drop_Machine_Question(QD_Question_Machine(machine), Unwritten_Topic(*state.Unwritten));
+        // A later cycle's write failing too: what the operator answered for the earlier one stands.
+        if (state.Unwritten) {
+            Drop_Machine_Question(QD_Question_Machine(machine), Unwritten_Topic(*state.Unwritten));
+        } else {
+            state.Unwritten_Asked_Ms.reset();
+            state.Unwritten_Declined = false;
+        }
         state.Unwritten = cycle;
-        state.Unwritten_Asked_Ms.reset();
-        state.Unwritten_Declined = false;
     }
     Ask_About_Unwritten(machine, state);
     return false;
@@ -184,33 +188,50 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     const int32_t acknowledged = Counter(registers, kQD_Ack_Register);
     QD_Cycle_State& state = QD_State(machine);
     QD_Note_Acknowledged_Read(state, acknowledged);
-    // A cycle dealt with whose acknowledgement failed: its write is tried again, nothing fetched.
+    // A cycle dealt with whose acknowledgement failed: its write is tried again, the cycle not fetched
+    // again. While the write still fails and no question stands, the cycles after it are fetched as
+    // if 3269 held it: a later number written acknowledges it too.
+    const QString who = QD_Question_Machine(machine);
+    const bool only_wait_asked = state.Wait.Cycle >= 0 && Machine_Question_Open(who, QD_Wait_Topic(state.Wait.Cycle));
+    int32_t dealt_to = acknowledged;
     if (const auto unwritten = state.Unwritten) {
         const Polling_Timer_Pause pause;
-        if (!Write_Acknowledgement(machine, state, *unwritten, acknowledged)) return;
-        if (state.Given_Up_Unacknowledged == *unwritten) {
-            state.Given_Up_Unacknowledged.reset();
-            Record_Given_Up({Machine_Family::Sterilizers, machine, s.Name, QStringLiteral("cycle %1").arg(*unwritten), true,
-                             false, Cycle_Number_Line(*unwritten)},
-                            true);
+        if (!Write_Acknowledgement(machine, state, *unwritten, acknowledged)) {
+            // Only while the machine counts on from it, 3269 not past it.
+            const int32_t ahead = QD_Ahead(finished, *unwritten);
+            if (state.Given_Up_Unacknowledged == *unwritten || Machine_Question_Open(who, Unwritten_Topic(*unwritten)) ||
+                (Machine_Question_Open(who) && !only_wait_asked) || ahead == 0 || ahead > kQD_Max_Cycles_Ahead ||
+                !QD_At_Or_Below(acknowledged, *unwritten) || state.Restarted)
+                return;
+            dealt_to = *unwritten;
+        } else {
+            if (state.Given_Up_Unacknowledged == *unwritten) {
+                state.Given_Up_Unacknowledged.reset();
+                Record_Given_Up({Machine_Family::Sterilizers, machine, s.Name, QStringLiteral("cycle %1").arg(*unwritten),
+                                 true, false, Cycle_Number_Line(*unwritten)},
+                                true);
+            }
+            return;
         }
-        return;
     }
     // While a question about this machine stands open its cycles wait for the answer in their place,
     // and its request with them: nothing is fetched or acknowledged. The question that ends a wait for
     // a report is the exception: the report is read on, and once it is readable the question closes.
-    const QString who = QD_Question_Machine(machine);
-    const bool only_wait_asked = state.Wait.Cycle >= 0 && Machine_Question_Open(who, QD_Wait_Topic(state.Wait.Cycle)) &&
-                                 !s.Download_Ok_Request;
+    // A request waits for that question's end: it stays standing while the report is read on.
     if (Machine_Question_Open(who) && !only_wait_asked) {
         QD_Note_Counted(state, finished, acknowledged);
         Save_QD_State(machine);
         return;
     }
-    const bool requested = s.Download_Ok_Request;
+    const bool requested = s.Download_Ok_Request && !only_wait_asked;
     // A request fetches the last finished cycle again; older ones still pending are acknowledged with it.
-    s.Download_Ok_Request = false;
-    const QD_Decision fetch = Decide(machine, finished, acknowledged, requested);
+    if (requested) s.Download_Ok_Request = false;
+    const QD_Decision fetch = Decide(machine, finished, dealt_to, requested);
+    // Behind an unwritten number only the cycles after it are fetched.
+    if (dealt_to != acknowledged && (fetch.Step != QD_Step_Kind::Fetch || fetch.Counted_Before || fetch.Keep_3269 ||
+                                     QD_Ahead(fetch.Cycle, dealt_to) == 0 ||
+                                     QD_Ahead(fetch.Cycle, dealt_to) > kQD_Max_Cycles_Ahead))
+        return;
     if (fetch.Step == QD_Step_Kind::Acknowledge) {
         const Polling_Timer_Pause pause;
         Write_Acknowledgement(machine, state, fetch.Cycle, acknowledged);
@@ -261,7 +282,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
         handing, [&] { return Download_QD_Cycle(machine, cycle, file_base_name, &hooks); });
     if (end == Hand_Over_End::Kept_Offered) {
         // Stored nowhere: 3269 stays as it is, so the machine offers the cycle again.
-        s.Download_Ok_Request = requested;
+        s.Download_Ok_Request = s.Download_Ok_Request || requested;
         if (requested) state.Request_Agreed = cycle;
         if (hooks.Waited_On_By_Operator) Tell_Waiting_Behind(machine, state, cycle, finished);
         Save_QD_State(machine);

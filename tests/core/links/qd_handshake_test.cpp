@@ -161,6 +161,35 @@ TEST(QDHandshake, a_failed_fetch_is_retried_on_yes_and_on_no_kept_in_unsaved_and
     }
 }
 
+// While 3269 refuses writes and its question has been answered, the next cycles are stored in their
+// turn (their writes refused too, nothing asked again); a write that takes then acknowledges them all.
+TEST(QDHandshake, cycles_after_a_failed_acknowledgement_are_stored_while_the_write_still_fails) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Run_To(10, 9);
+    f.plant.Machine("S1").Faults().Refuse_Writes();
+    const QString question = Acknowledge_Question();
+    f.script.Expect_Machine_Question(question, Icon_Critical, Yes_No_Choices());
+    f.Poll();
+    // Unanswered, the machine waits for the answer: nothing more is fetched.
+    f.Run_Until(11);
+    f.Poll();
+    EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
+    f.script.Answer_Open_Question(question, 0);
+    f.Poll();
+    f.Run_Until(12);
+    f.Poll();
+    EXPECT_EQ(Seen(Archive_Files(f.plant)), Seen({f.Cycle_File(10), f.Cycle_File(11), f.Cycle_File(12)}));
+    EXPECT_EQ(f.Register(3269), 9);
+    EXPECT_TRUE(f.script.Open_Questions().isEmpty());
+    f.plant.Machine("S1").Faults().Clear();
+    f.Poll();
+    EXPECT_EQ(f.Register(3269), 12);
+    f.Poll();
+    EXPECT_EQ(Section_Count(Archive_Lines(f.plant, f.Cycle_File(11)), 100), 1);
+    EXPECT_TRUE(f.script.Done());
+}
+
 TEST(QDHandshake, a_failed_acknowledgement_holds_no_poll_is_tried_again_at_each_poll_and_asked_again_ten_minutes_after_no) {
     for (const bool yes : {true, false}) {
         QD_Fixture f;
@@ -879,9 +908,10 @@ TEST(QDHandshake, while_its_question_stands_open_the_machine_keeps_its_request_a
     f.script.Expect_Machine_Question(question, Icon_Exclamation);
     f.Poll();
     ASSERT_EQ(f.script.Open_Questions(), QStringList{question});
-    // The operator asks for the last cycle meanwhile: it waits with the machine, nothing fetched.
+    // The operator asks for the last cycle meanwhile: it waits for the answer, nothing fetched; the
+    // waited report is still read on, so that the question closes itself once it is there.
     Sterilizers[kQD].Download_Ok_Request = true;
-    for (int poll = 0; poll < 3; ++poll) EXPECT_EQ(f.Poll(), Seen(QStringList{})) << poll;
+    for (int poll = 0; poll < 3; ++poll) EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << poll;
     EXPECT_TRUE(Sterilizers[kQD].Download_Ok_Request);
     EXPECT_EQ(f.Register(3269), 9);
     EXPECT_TRUE(Archive_Files(f.plant).isEmpty());
@@ -891,6 +921,34 @@ TEST(QDHandshake, while_its_question_stands_open_the_machine_keeps_its_request_a
     f.script.Expect_Machine_Question(request, Icon_Question);
     EXPECT_EQ(f.Poll(), Seen({"timer off", "open question: " + request, "timer on"}));
     EXPECT_EQ(f.Register(3269), 9);
+    EXPECT_TRUE(f.script.Done());
+}
+
+// The waited report comes while a request stands behind the question: the question closes itself and
+// the cycle is stored; the request is then served.
+TEST(QDHandshake, a_request_behind_a_waited_report_does_not_hold_the_question_open) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Run_To(12, 9);
+    const QByteArray report = f.plant.dir.Read("share/Report10.XML");
+    ASSERT_TRUE(QFile::remove(f.plant.dir.Path("share/Report10.XML")));
+    f.script.Expect_Message_Starting(Get_Text(668).section("%2", 0, 0).arg("QD One"), Icon_Exclamation);
+    f.Poll();
+    now_ms = 120'000;
+    const QString question = Wait_Question(10, f.plant.dir.Path("share/Report10.XML"), "No such file or directory");
+    f.script.Expect_Machine_Question(question, Icon_Exclamation);
+    f.Poll();
+    Sterilizers[kQD].Download_Ok_Request = true;
+    f.plant.dir.Write("share/Report10.XML", report);
+    f.Poll();
+    EXPECT_TRUE(f.script.Open_Questions().isEmpty());
+    EXPECT_EQ(Archive_Files(f.plant), QStringList{f.Cycle_File(10)});
+    EXPECT_EQ(f.Register(3269), 10);
+    EXPECT_TRUE(Sterilizers[kQD].Download_Ok_Request);
+    const QString request = Request_Question("12", "11");
+    f.script.Expect_Machine_Question(request, Icon_Question);
+    f.Poll();
+    EXPECT_EQ(f.script.Open_Questions(), QStringList{request});
     EXPECT_TRUE(f.script.Done());
 }
 

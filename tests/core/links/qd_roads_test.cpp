@@ -295,6 +295,30 @@ const uint64_t kFixed_Seeds[] = {
     1,     // HANDSHAKES.DAT damaged twice, the program started again and again without a write between
     5103,  // the share emptied with the counter back to 0 three times, each cycle 1 counted and lost
     5126,  // 49 numbers offered again watched after a gap while the count goes on
+    20,    // a given-up cycle's late report stored after a restart seen under 3269: the next cycle fetched
+    67,    // the same, 3269 already holding the number stored
+    29,    // 3268 set back across the wrap with no reports below it: the new cycle fetched at once
+    77,    // 3268 set back across the wrap after owed cycles passed over
+    1012,  // 3268 set back across the wrap, a stop at the next poll
+    1052,  // 3268 set back across the wrap on the second of two machines
+    1063,  // 3268 set back by thirteen, no reports below the new count
+    1109,  // 3268 set back across the wrap below a 3269 set by hand
+    1110,  // 3268 set back across the wrap, then a jump after a wrap not taken: the cycle under it found
+    17,    // 3269 fallen back over numbers without reports, the request asked meanwhile
+    47,    // a report written before its count, asked about as unproved: stored on the answer
+    115,   // the same after a counter restart
+    116,   // the request's question standing over the cycles it would pass over
+    141,   // a report met only after the late report below it: asked about, not fetched unasked
+    1007,  // a report written before its count while the share came and went
+    1105,  // a report written before its count on a slow turn
+    104,   // the operator's request made while a late sample file's question stands
+    28,    // a report 700 s late after a gap, its number passed over once its wait ended
+    75,    // writes of 3269 refused for hours: the cycles after the unwritten one stored meanwhile
+    87,    // the same, the question answered "go on trying"
+    145,   // the same on two machines, a late report asked about meanwhile
+    1048,  // writes refused from the first cycle on
+    1085,  // writes refused on a two-second turn
+    6004,  // writes refused across a counter restart: nothing fetched behind the unwritten number
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};

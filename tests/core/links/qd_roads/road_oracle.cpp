@@ -152,6 +152,20 @@ bool Road_Oracle::Proved_New(size_t machine, size_t index, int64_t at) const {
            std::any_of(looks->second.begin(), looks->second.end(), [&](int64_t look) { return look >= from && look < came; });
 }
 
+bool Road_Oracle::Passed_Before_Readable(size_t machine, const QD_Truth_Count& count, int64_t since) const {
+    const QD_Sterilizer_Model& model = *machines_[machine].Model;
+    for (const QD_Truth_Write& w : model.Truth().Writes()) {
+        if (!w.Taken || w.Life != count.Life || w.At < count.Counted_At || w.At >= since ||
+            !At_Or_Below(count.Number, w.Value))
+            continue;
+        // No whole report under its number then (rule 2 (b)); or another one that the write took for
+        // the cycle offered again, and this report came more than ten minutes later (rule 2 (c)).
+        const QString held = model.Truth().Holds(model.Report_Name(count.Number), w.At);
+        if (held.isEmpty() || held.startsWith(QLatin1String("cut:")) || since > w.At + kTen_Minutes_S) return true;
+    }
+    return false;
+}
+
 int Road_Oracle::Polls_After(size_t machine, int64_t at) const {
     const auto& polls = state_[machine].polls;
     return static_cast<int>(polls.end() - std::upper_bound(polls.begin(), polls.end(), at));
@@ -349,13 +363,14 @@ void Road_Oracle::Check_Fetch(size_t machine, int64_t at) {
         QList<int> named;
         std::optional<int64_t> closed;
         bool may_be_left;
+        const Road_Question* q;
     };
     std::vector<Asked> asked;
     for (const Road_Question& q : person_.questions) {
         if (q.Question.Machine != asker) continue;
         asked.push_back({q.Question.Fields.contains(kField_Cycles) ? Numbers_In(q.Question.Fields.value(kField_Cycles))
                                                                    : Numbers_In_Text(q.Question.Topic),
-                         q.Closed_At, q.Question.Fields.value(kField_May_Be_Left) == QLatin1String("1")});
+                         q.Closed_At, q.Question.Fields.value(kField_May_Be_Left) == QLatin1String("1"), &q});
     }
     const auto& counts = truth.Counts();
     for (size_t i = 0; i < counts.size(); ++i) {
@@ -363,14 +378,21 @@ void Road_Oracle::Check_Fetch(size_t machine, int64_t at) {
         if (c.Life != truth.Life() || c.Key.isEmpty() || c.Counted_At > at || s.held_at.contains(c.Key) ||
             !Known_To_Program(machine, c) || Given_Up_Named(machine, c.Number, at))
             continue;
-        // A question about another number stands: its cycles wait for the answer.
+        // A question stands: the machine's cycles wait for the answer. One about this cycle's report
+        // that could not be read, or about another report under its number, closes itself once this
+        // report stands readable; the request, or a doubt about this very report, waits for the answer.
         int64_t questions_closed = 0;
         bool standing = false;
         bool doubted = false;
-        for (const auto& [named, closed, may_be_left] : asked) {
-            if (named.contains(c.Number)) {
-                doubted = doubted || (!closed && may_be_left);
-                continue;
+        for (const auto& [named, closed, may_be_left, q] : asked) {
+            if (named.contains(c.Number) && !q->Question.Topic.startsWith(QLatin1String("request"))) {
+                const bool doubts_this_report =
+                    may_be_left && q->Question.Fields.value(kField_Report_Start).trimmed() == c.Key;
+                if (!doubts_this_report) continue;
+                if (!closed) {
+                    doubted = true;
+                    continue;
+                }
             }
             if (!closed) standing = true;
             else questions_closed = std::max(questions_closed, *closed);
@@ -380,6 +402,7 @@ void Road_Oracle::Check_Fetch(size_t machine, int64_t at) {
         if (standing || (doubted && !Proved_New(machine, i, at))) continue;
         const auto since = Readable_Since(machine, c, at);
         if (!since) continue;
+        if (Passed_Before_Readable(machine, c, *since)) continue;
         // Every lower number dealt with: the one below stored, or 3269 written with it.
         const QD_Truth_Count* below = Below(machine, i);
         const int64_t below_at = below ? below->Counted_At : 0;
@@ -532,6 +555,9 @@ void Road_Oracle::After_Poll(size_t machine, int64_t at, int poll_id, bool reque
                         [&](const QString& report) { return report.compare(model.Report_Name(number), Qt::CaseInsensitive) == 0; }))
             allowed << name;
     }
+    // A write of 3269 that failed and is tried again at the poll: the number after it is next in line.
+    for (const QD_Truth_Write& w : model.Truth().Writes())
+        if (w.Poll == poll_id) allowed << model.Samples_Name((w.Value + 1) % 65536);
     for (const QString& name : use.Samples)
         if (!allowed.contains(name)) {
             Flag(machine, "share-use", "samples",

@@ -107,6 +107,9 @@ private:
     // When every number below count `index` was dealt with (the one below held, 3269 written with it
     // or read past it); none while it is not.
     std::optional<int64_t> Lower_Dealt_With(size_t machine, size_t index) const;
+    // Whether 3269 was written past `count` before its report stood readable (from `since`), as the
+    // exceptions of the rule on 3269 allow: the fetch rule no longer asks for it.
+    bool Passed_Before_Readable(size_t machine, const QD_Truth_Count& count, int64_t since) const;
     // Polls of `machine` that began after `at`.
     int Polls_After(size_t machine, int64_t at) const;
 
