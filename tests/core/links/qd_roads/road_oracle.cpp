@@ -290,11 +290,14 @@ void Road_Oracle::Check_Writes(size_t machine, bool requested) {
             s.first_finished = read.Finished;
             s.first_life = read.Life;
         }
-        // The program read the counter gone back: a new counter life numbers its cycles anew.
-        if (s.last_finished && Ahead(*s.last_finished, read.Finished) >= 1 &&
-            Ahead(*s.last_finished, read.Finished) <= kCounting_Distance)
+        // The program read the counter gone back, or reads it in a new life after a gap: a new
+        // counter life numbers its cycles anew.
+        if ((s.last_finished && Ahead(*s.last_finished, read.Finished) >= 1 &&
+             Ahead(*s.last_finished, read.Finished) <= kCounting_Distance) ||
+            (s.last_life && *s.last_life != read.Life))
             s.read_back.clear();
         s.last_finished = read.Finished;
+        s.last_life = read.Life;
         // 3269 moves up only through the numbers after it up to 3268: read anywhere else (0 after
         // a power cut, across the wrap too), it has gone below the number it held.
         for (auto it = s.read_back.begin(); it != s.read_back.end();) {

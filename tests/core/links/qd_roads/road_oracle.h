@@ -79,6 +79,7 @@ private:
         int first_life = 0;
         QSet<int> read_back;                 // numbers written and read back, not read below since
         std::optional<int> last_finished;    // 3268 at the last read
+        std::optional<int> last_life;        // the counter life at the last read
         size_t reads_checked = 0;
         QSet<QString> flagged;               // causes reported
         QSet<int> store_as_is;               // numbers the operator chose to store as they are
