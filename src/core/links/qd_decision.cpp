@@ -113,15 +113,14 @@ int32_t Lowest_Uncertain(const QD_Restart_Scan& scan) {
 
 // A readable report under 3269's number that is not the cycle dealt with under it: the counter
 // restarted and counted past it. A report held, absent or unreadable proves nothing, nor one under
-// a number passed over while it had no report, or given up (its own report may come late).
+// a number given up or passed over while it had no report.
 bool Deciding::Restart_Shown(int32_t acknowledged) {
     const QD_Look_Result& seen = Look(acknowledged);
     s().Restart_Unknown = seen.Look == QD_Report_Look::Share_Unreachable || seen.Look == QD_Report_Look::Unreadable ||
                           seen.Look == QD_Report_Look::Cut;
     if (seen.Look != QD_Report_Look::Readable) return false;
     const auto recorded = QD_Recorded(s(), acknowledged);
-    if (recorded)
-        return recorded->End != QD_Cycle_End::Given_Up && !recorded->Key.isEmpty() && !QD_Is_Recorded(s(), seen.Read);
+    if (recorded) return !recorded->Key.isEmpty() && !QD_Is_Recorded(s(), seen.Read);
     // Nothing recorded under the number: a cycle file of that number holding another cycle tells.
     return seen.File_There;
 }

@@ -292,9 +292,9 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     const bool given_up = end == Hand_Over_End::Given_Up_For_Good || hooks.Given_Up_By_Operator;
     QList<QD_Recorded_Cycle> dealt_with;
     for (const int32_t passed : fetch.Passed_Over) dealt_with.append({passed, {}, QD_Cycle_End::Given_Up});
-    // A cycle given up while its number still held the report of a cycle stored before had no report.
-    const bool own_report = !hooks.Read.Base_Name.isEmpty() && !(given_up && QD_Is_Recorded(state, hooks.Read));
-    dealt_with.append({cycle, own_report ? QD_Identity_Key(hooks.Read.Start_Date, hooks.Read.Start_Time) : QString(),
+    dealt_with.append({cycle,
+                       hooks.Read.Base_Name.isEmpty() ? QString()
+                                                      : QD_Identity_Key(hooks.Read.Start_Date, hooks.Read.Start_Time),
                        given_up ? QD_Cycle_End::Given_Up : QD_Cycle_End::Stored});
     QD_Record(state, dealt_with);
     Save_QD_State(machine);

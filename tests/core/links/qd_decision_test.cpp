@@ -129,13 +129,6 @@ TEST(QDDecision, the_step_follows_from_the_state_the_counters_and_the_reports_lo
          {{1, Readable(1)}, {2, Readable(2)}, {6, Readable(6, "020125")}}, false, QD_Step_Kind::Fetch, 1, {}, false},
         {"a counter that jumped over stored reports goes on after them", Dealt_With({1, 2, 3}), 7, 3,
          {{4, Held(4)}, {5, Held(5)}, {6, Held(6)}, {7, Readable(7)}}, false, QD_Step_Kind::Fetch, 7, {}, false},
-        {"a report come late under 3269's number, given up, is no restart",
-         [] {
-             QD_Cycle_State given_up = Dealt_With({3, 4});
-             QD_Record(given_up, {{5, QD_Identity_Key("311224", "101010"), QD_Cycle_End::Given_Up}});
-             return given_up;
-         }(),
-         6, 5, {{5, Readable(5)}, {6, Readable(6)}}, false, QD_Step_Kind::Fetch, 6, {}, false},
     };
     for (const Case& c : cases) {
         const Outcome outcome = Decide(c.state, c.finished, c.acknowledged, c.share, c.requested);
