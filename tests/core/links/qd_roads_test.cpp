@@ -257,6 +257,22 @@ TEST(QDRoads, the_oracle_finds_a_cycle_lost_or_held_twice) {
 // the story).
 const uint64_t kFixed_Seeds[] = {
     5,  // the wrap met while the link is down
+    3,     // the request after the counter went back passes over cycles owed from before it
+    38,    // 3268 set back onto a stored cycle's number: its held report asked about
+    58,    // 3268 met gone back after a stop, onto a stored cycle's number
+    119,   // 3268 set back across the wrap, a report waited for below it
+    1001,  // the request after a machine restart that set both counters to 0
+    1014,  // 3268 set back onto a stored cycle's number, long turn
+    1059,  // 3269 set back to 0 after the counter went back, two machines
+    1077,  // 3268 set back on two machines, their held reports asked about
+    1082,  // 3268 set back to 1
+    1092,  // a request agreed to, then the machine restarted to 0
+    2120,  // 3269 set back to 0 after the counter went back, the share away
+    3022,  // a failed acknowledgement asked about again after the counter went back
+    4005,  // 3268 set back onto a stored cycle's number, its held report waited for
+    4150,  // the request after a machine restart to 0
+    5028,  // 3268 set back, then the program stopped and 3269 set back to 0
+    5079,  // the request after 3268 alone went back to 0
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
