@@ -252,6 +252,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
         hooks.Standing = [&state](const QD_Cycle_Identity& read) { return QD_Standing_Of(state, read); };
     }
     hooks.Wait = &state.Wait;
+    hooks.Share_Told_Wall_S = &state.Share_Told_Wall_S;
     hooks.Counted_Before = fetch.Counted_Before || QD_Counted_Before(state, cycle);
     // Known before the cycle is first written anywhere: a stop after the store leaves it only to acknowledge.
     hooks.Before_Store = [machine, &state](const QD_Cycle_Identity& read) {
@@ -263,6 +264,8 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     };
     const Hand_Over_End end = Hand_Over_Finished_Cycle(
         handing, [&] { return Download_QD_Cycle(machine, cycle, file_base_name, &hooks); });
+    // The share answered this import: a later outage is a new one, told again.
+    if (!state.Wait.Share_Away_Since_Ms) state.Share_Told_Wall_S.reset();
     if (end == Hand_Over_End::Kept_Offered) {
         // Stored nowhere: 3269 stays as it is, so the machine offers the cycle again.
         s.Download_Ok_Request = requested;

@@ -228,6 +228,7 @@ TEST(QDDecision, the_kept_state_reads_back_as_written_and_stays_well_under_the_m
     const QString long_name = "ZZ" + QString(70'000, u'A') + "01009";
     state.Last_Stored_Base_Name = QD_Kept_Name(long_name);
     state.Counted = 1012;
+    state.Share_Told_Wall_S = 1'710'489'600;
     for (int32_t n = 0; n < kQD_Kept_Notes + 4; ++n) QD_Note(state, n).Present = true;
     const QString text = Encode_QD_State(state);
     EXPECT_LT(text.toUtf8().size(), 32 * 1024);

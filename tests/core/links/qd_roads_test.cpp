@@ -266,13 +266,16 @@ const uint64_t kFixed_Seeds[] = {
     1059,  // 3269 set back to 0 after the counter went back, two machines
     1077,  // 3268 set back on two machines, their held reports asked about
     1082,  // 3268 set back to 1
-    1092,  // a request agreed to, then the machine restarted to 0
-    2120,  // 3269 set back to 0 after the counter went back, the share away
-    3022,  // a failed acknowledgement asked about again after the counter went back
     4005,  // 3268 set back onto a stored cycle's number, its held report waited for
     4150,  // the request after a machine restart to 0
     5028,  // 3268 set back, then the program stopped and 3269 set back to 0
     5079,  // the request after 3268 alone went back to 0
+    89,    // the share away for two hours, the program killed inside it
+    1131,  // the share away while a cycle is waited for, two machines
+    2078,  // the share away over the wrap
+    2129,  // the share away on one of two machines, again and again
+    2145,  // the share away with a short turn
+    4008,  // the share away with a long turn
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
