@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -62,6 +63,16 @@ enum class Wait_Answer { Wait, Give_Up, Store };
 QString Numbers_Field(int32_t cycle) { return QString::number(cycle); }
 
 bool Is_Absent_Error(const QString& error) { return error == QString::fromLocal8Bit(std::strerror(ENOENT)); }
+
+// A read that failed because the machine or its share did not answer, not because of the file: what
+// a share reached without a connection of its own (no user name set) tells of it.
+bool Is_Share_Unreached_Error(const QString& error) {
+    // What a Windows share answers for a machine it cannot reach.
+    if (error == QLatin1String("The network path was not found.")) return true;
+    for (const int code : {ENETDOWN, ENETUNREACH, EHOSTDOWN, EHOSTUNREACH, ETIMEDOUT, ECONNREFUSED})
+        if (error == QString::fromLocal8Bit(std::strerror(code))) return true;
+    return false;
+}
 
 // The report of a cycle on the machine's share, read quietly; nothing when the share does not
 // deliver it.
@@ -204,7 +215,7 @@ std::optional<Unread> Import::Read_File(const QString& path, QByteArray& bytes, 
     if (Read_Share_File(path, bytes, error)) return std::nullopt;
     // A file is known missing only in a folder that is there: a share folder of this computer that
     // has gone is a share not reached.
-    if (!Is_UNC_Path(share_folder) && !QFileInfo(share_folder).isDir())
+    if ((!Is_UNC_Path(share_folder) && !QFileInfo(share_folder).isDir()) || Is_Share_Unreached_Error(error))
         return Unread{QD_Report_Look::Unreadable, share_folder, error, true};
     if (tell_missing && Is_Absent_Error(error)) Tell_Missing_Report(path, error);
     return Unread{Is_Absent_Error(error) ? QD_Report_Look::Absent : QD_Report_Look::Unreadable, path, error};
@@ -326,7 +337,12 @@ Wait_Answer Import::Answer_Meaning(const Unread& unread, int choice) {
 void Import::Tell_Share_Away(QD_Report_Wait& wait, const Unread& unread, qint64 now) {
     if (!wait.Share_Away_Since_Ms || now - *wait.Share_Away_Since_Ms < kQD_Report_Wait_Ms) return;
     if (wait.Share_Told_Ms && now - *wait.Share_Told_Ms < kShare_Told_Again_Ms) return;
+    const qint64 wall_s = QDateTime::currentSecsSinceEpoch();
+    std::optional<qint64>* kept = hooks_ ? hooks_->Share_Told_Wall_S : nullptr;
+    // Told before a restart: a wall clock stepped either way tells it again.
+    if (kept && *kept && std::abs(wall_s - **kept) * 1000 < kShare_Told_Again_Ms) return;
     wait.Share_Told_Ms = now;
+    if (kept) *kept = wall_s;
     Tell_Operator(Get_Text(695.5).arg(machine_.Name, unread.What, wait.Share_Away_Since_Text, unread.Error),
                   Icon_Exclamation);
 }
@@ -338,25 +354,29 @@ std::optional<int16_t> Import::Not_Yet_Readable(const Unread& unread, const QD_C
     const bool fresh = wait.Cycle != cycle_;
     if (fresh) {
         if (wait.Cycle >= 0) Drop_Machine_Question(QD_Question_Machine(index_), Wait_Topic(wait.Cycle));
-        wait = QD_Report_Wait{cycle_, now};
+        // The share not answering is the machine's, not the cycle's: told once, whichever cycle waits.
+        QD_Report_Wait next{cycle_, now};
+        if (wait.Share_Away_Since_Ms) {
+            next.Share_Away_Since_Text = wait.Share_Away_Since_Text;
+            next.Share_Told_Ms = wait.Share_Told_Ms;
+        }
+        wait = next;
     }
     const QString trace = machine_.Name + QStringLiteral(": cycle %1: '").arg(cycle_) + unread.What +
                           QStringLiteral("' (") + unread.Error + u')';
     if (fresh) TraceLog(trace + QStringLiteral(" cannot be read yet; read again quietly at the next polls"));
     // While the share does not answer nothing is given up: the wait stands still, told once (a day).
     if (unread.Share) {
-        if (!wait.Share_Away_Since_Ms) {
-            wait.Share_Away_Since_Ms = now;
+        if (!wait.Share_Away_Since_Ms) wait.Share_Away_Since_Ms = now;
+        if (wait.Share_Away_Since_Text.isEmpty())
             wait.Share_Away_Since_Text = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yy hh:mm:ss"));
-        }
         Tell_Share_Away(wait, unread, now);
         return Download_Out_Of_Step;
     }
-    if (wait.Share_Away_Since_Ms) {
-        wait.Since_Ms += now - *wait.Share_Away_Since_Ms;
-        wait.Share_Away_Since_Ms.reset();
-        wait.Share_Told_Ms.reset();
-    }
+    if (wait.Share_Away_Since_Ms) wait.Since_Ms += now - *wait.Share_Away_Since_Ms;
+    wait.Share_Away_Since_Ms.reset();
+    wait.Share_Away_Since_Text.clear();
+    wait.Share_Told_Ms.reset();
     // The answer counts only now, at this poll, with the report still not readable.
     if (const auto answer = Take_Machine_Answer(QD_Question_Machine(index_), Wait_Topic(cycle_))) {
         const Wait_Answer meaning = Answer_Meaning(unread, answer->Choice);

@@ -54,6 +54,10 @@ struct QD_Import_Hooks {
     QD_Report_Wait* Wait = nullptr;
     // The cycle was counted before the machine's counter went back (what a question says of it).
     bool Counted_Before = false;
+    // When the notice that the share does not answer was last told (wall clock, seconds), kept by
+    // the caller across restarts so that one outage is told once a day, not once a run. Unset: by
+    // this run's wait alone.
+    std::optional<qint64>* Share_Told_Wall_S = nullptr;
     // Called once the cycle is known new, before it is first written anywhere.
     std::function<void(const QD_Cycle_Identity&)> Before_Store;
     // Set by the import: the operator gave the cycle up after the wait for its report.

@@ -78,7 +78,7 @@ QString QD_Identity_Key(const QString& start_date, const QString& start_time) {
     return u'#' + QString::fromLatin1(digest.toHex().left(16));
 }
 
-// "2|L,<cycle>,<base name>,<key>,<0|1>|C,<counted>|R,<cycle>,<key>,<end>;...|N,<cycle>,<key>,<present>,<new>,<seen>;..."
+// "2|L,<cycle>,<base name>,<key>,<0|1>|C,<counted>|R,<cycle>,<key>,<end>;...|N,<cycle>,<key>,<present>,<new>,<seen>;...|S,<told>"
 QString Encode_QD_State(const QD_Cycle_State& state) {
     QStringList parts{kVersion};
     if (state.Last_Stored)
@@ -100,6 +100,7 @@ QString Encode_QD_State(const QD_Cycle_State& state) {
                              QString::number(note.First_Seen_Wall_S)}
                      .join(u':');
     if (!notes.isEmpty()) parts << QStringLiteral("N,") + notes.join(u';');
+    if (state.Share_Told_Wall_S) parts << QStringLiteral("S,") + QString::number(*state.Share_Told_Wall_S);
     return parts.join(u'|');
 }
 
@@ -140,6 +141,10 @@ bool Decode_QD_State(const QString& text, QD_Cycle_State& state) {
                 note.First_Seen_Wall_S = f[4].toLongLong();
                 read.Notes.append(note);
             }
+        } else if (part.startsWith(QLatin1String("S,"))) {
+            bool ok = false;
+            read.Share_Told_Wall_S = body.toLongLong(&ok);
+            if (!ok) return false;
         } else {
             return false;
         }

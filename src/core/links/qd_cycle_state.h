@@ -85,6 +85,8 @@ struct QD_Cycle_State {
     bool Last_Stored_Read_Back = false;            // 3269 since read back holding its number
     std::optional<int32_t> Counted;  // the last 3268 read while cycles were pending
     QList<QD_Report_Note> Notes;     // oldest first, at most kQD_Kept_Notes
+    // The notice that the share does not answer, told at (wall clock, seconds); none once it answers.
+    std::optional<qint64> Share_Told_Wall_S;
 
     // This run only.
     bool Seen = false;  // a good read since the start, or since a read failed

@@ -624,7 +624,14 @@ QD_Decision Deciding::Decide() {
         Idle_Look(finished);
         return Nothing();
     }
-    if (ahead > kQD_Max_Cycles_Ahead) return Serve_After_Restart(finished, acknowledged);
+    // After a gap, the first 3268 read below 3269 is where the counter went back to.
+    const auto went_back = [&] {
+        if (!st.Back_To) st.Back_To = finished;
+    };
+    if (ahead > kQD_Max_Cycles_Ahead) {
+        if (QD_Ahead(acknowledged, finished) <= kQD_Max_Cycles_Ahead) went_back();
+        return Serve_After_Restart(finished, acknowledged);
+    }
     // Below 3269 by a short way: a wrap when the next cycle's report is a new one.
     // 3268 read counting on across 0, and a new report under 0: a wrap, whatever the reports after 3269
     // show (a counter gone back to 0 counts from 1).
@@ -655,7 +662,10 @@ QD_Decision Deciding::Decide() {
             default: st.Wrapped = false; break;
         }
     }
-    if (finished < acknowledged && !*st.Wrapped) return Serve_After_Restart(finished, acknowledged);
+    if (finished < acknowledged && !*st.Wrapped) {
+        went_back();
+        return Serve_After_Restart(finished, acknowledged);
+    }
     return Serve_Counting(finished, acknowledged);
 }
 
@@ -691,6 +701,12 @@ QD_Decision Deciding::Run() {
         QD_Decision usual = Decide();
         if (!r_.Requested) return usual;
         d_ = usual;
+        // A counter gone back to 0 has finished no cycle since: the request has none to fetch.
+        if (r_.Finished == 0 && usual.State.Back_To == 0) {
+            Log(r_.Name + QStringLiteral(": the request for the last cycle dropped: register 3268 went back to 0 and "
+                                         "no cycle has finished since"));
+            return Nothing();  // the usual step comes at the next poll
+        }
         return Fetch(r_.Finished, Request_Passes_Over(usual));
     } catch (const Need_Look& need) {
         if (looks_ > kQD_Most_Looks) {
@@ -754,6 +770,12 @@ QD_Report_Standing QD_Standing_Of(const QD_Cycle_State& s, const QD_Cycle_Identi
     standing.Is = QD_Report_Standing::Unproved;
     standing.First_Seen_Text = QDateTime::fromSecsSinceEpoch(note->First_Seen_Wall_S).toString(QStringLiteral("dd/MM/yy hh:mm:ss"));
     return standing;
+}
+
+bool QD_Counted_Before(const QD_Cycle_State& s, int32_t cycle) {
+    if (s.Back_To && QD_At_Or_Below(cycle, *s.Back_To)) return true;
+    // 3268 reads below it: what was counted under it was counted before the counter went back.
+    return s.Finished >= 0 && !QD_At_Or_Below(cycle, s.Finished);
 }
 
 void QD_Note_Registers_Unread(QD_Cycle_State& state) { state.Seen = false; }

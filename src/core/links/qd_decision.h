@@ -82,6 +82,10 @@ bool QD_Offered_Again_After_Wait(QD_Cycle_State& state, const QD_Cycle_Identity&
 // by looks that cannot tell, such as those of an earlier run) it is unproved.
 QD_Report_Standing QD_Standing_Of(const QD_Cycle_State& state, const QD_Cycle_Identity& read);
 
+// Whether a cycle the program knows counted under `cycle` was counted before the machine's counter
+// went back, as the state tells: at or below the number 3268 went back to, or above what it reads.
+bool QD_Counted_Before(const QD_Cycle_State& state, int32_t cycle);
+
 // The machine's counters could not be read: the next good read comes after a gap.
 void QD_Note_Registers_Unread(QD_Cycle_State& state);
 // 3269 was read holding `acknowledged` (also while a question stands).

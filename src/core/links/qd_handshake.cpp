@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 
 #include "core/archive/archive_paths.h"
@@ -59,7 +60,7 @@ QString Numbers_Field(const QList<int32_t>& numbers) {
 // over `passed_over`. Asked once, without holding the polls: the request waits for the answer,
 // which counts at a later poll only while it answers the very question this poll would ask (the
 // same cycle, the same cycles passed over); No drops the request.
-bool Request_Agreed(int16_t machine, int32_t cycle, const QList<int32_t>& passed_over) {
+bool Request_Agreed(int16_t machine, const QD_Cycle_State& state, int32_t cycle, const QList<int32_t>& passed_over) {
     Sterilizer_Record& s = Sterilizers[machine];
     const QString question = Get_Text(649).arg(s.Name, QString::number(cycle), QD_Cycle_Numbers_Text(passed_over));
     const auto answer = Take_Machine_Answer(QD_Question_Machine(machine), kRequest_Topic);
@@ -72,6 +73,9 @@ bool Request_Agreed(int16_t machine, int32_t cycle, const QList<int32_t>& passed
     Machine_Question asked{QD_Question_Machine(machine), kRequest_Topic, question, Yes_No_Choices(), Icon_Question, 0, {}};
     asked.Fields[kField_Cycles] = Numbers_Field(QList<int32_t>{cycle} + passed_over);
     asked.Fields[kField_Gives_Up] = Numbers_Field(passed_over);
+    // Numbers the machine counted before its counter went back are named as such.
+    if (std::any_of(passed_over.begin(), passed_over.end(), [&state](int32_t n) { return QD_Counted_Before(state, n); }))
+        asked.Fields[kField_Counted_Before] = QStringLiteral("1");
     Ask_Machine_Question(asked);
     return false;
 }
@@ -107,6 +111,7 @@ void Ask_About_Unwritten(int16_t machine, QD_Cycle_State& state) {
                                                   QString::number(kQD_Ack_Register)),
                               Yes_No_Choices(), Icon_Critical, 0, {}};
     question.Fields[kField_Cycles] = QString::number(cycle);
+    if (QD_Counted_Before(state, cycle)) question.Fields[kField_Counted_Before] = QStringLiteral("1");
     if (Ask_Machine_Question(question)) {
         state.Unwritten_Asked_Ms = now;
         state.Unwritten_Declined = false;
@@ -253,7 +258,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     state.Request_Agreed.reset();
     if (fetch.Passed_Over.isEmpty() || asked) {
         Drop_Machine_Question(QD_Question_Machine(machine), kRequest_Topic);
-    } else if (!Request_Agreed(machine, cycle, fetch.Passed_Over)) {
+    } else if (!Request_Agreed(machine, state, cycle, fetch.Passed_Over)) {
         return;
     }
     QString file_base_name;
@@ -269,7 +274,8 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
         hooks.Standing = [&state](const QD_Cycle_Identity& read) { return QD_Standing_Of(state, read); };
     }
     hooks.Wait = &state.Wait;
-    hooks.Counted_Before = fetch.Counted_Before;
+    hooks.Share_Told_Wall_S = &state.Share_Told_Wall_S;
+    hooks.Counted_Before = fetch.Counted_Before || QD_Counted_Before(state, cycle);
     // Known before the cycle is first written anywhere: a stop after the store leaves it only to acknowledge.
     hooks.Before_Store = [machine, &state](const QD_Cycle_Identity& read) {
         state.Last_Stored = QD_Recorded_Cycle{read.Cycle, QD_Identity_Key(read.Start_Date, read.Start_Time),
@@ -280,6 +286,8 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     };
     const Hand_Over_End end = Hand_Over_Finished_Cycle(
         handing, [&] { return Download_QD_Cycle(machine, cycle, file_base_name, &hooks); });
+    // The share answered this import: a later outage is a new one, told again.
+    if (!state.Wait.Share_Away_Since_Ms) state.Share_Told_Wall_S.reset();
     if (end == Hand_Over_End::Kept_Offered) {
         // Stored nowhere: 3269 stays as it is, so the machine offers the cycle again.
         s.Download_Ok_Request = s.Download_Ok_Request || requested;

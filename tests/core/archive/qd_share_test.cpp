@@ -19,8 +19,10 @@
 #include "core/archive/scrambler.h"
 #include "core/common/texts.h"
 
+#include "core/archive/qd_import.h"
 #include "core/archive/qd_share.h"
 #include "core/archive/qd_sources.h"
+#include "core/settings/machine_tables.h"
 #include "core/settings/settings.h"
 #include "support/byte_named_files.h"
 #include "support/file_size_limit.h"
@@ -42,7 +44,7 @@ public:
     bool Read_File(const QString& path, QByteArray& bytes, QString& error) override {
         calls.append(QStringLiteral("read ") + path);
         if (!files.contains(path)) {
-            error = QStringLiteral("No such file or directory");
+            error = read_error;
             return false;
         }
         bytes = files.value(path);
@@ -50,6 +52,7 @@ public:
     }
     QStringList calls;
     int connect_result = 0;
+    QString read_error = QStringLiteral("No such file or directory");  // of a file it does not hold
     QMap<QString, QByteArray> files;
 };
 
@@ -85,6 +88,33 @@ TEST(QD_Share, no_installed_share_fails_the_connection) {
     Scripted_Prompts prompts;
     prompts.Expect_Message_Starting("Connect_to_Network_Resource FAILED (Error=", Icon_Critical);
     EXPECT_EQ(Connect_to_Network_Resource("\\\\127.168.1.20\\Data", "user", "pw"), 1);
+}
+
+TEST(QD_Share, a_read_that_does_not_reach_the_machine_is_a_share_not_answering_without_a_user_name) {
+    const struct {
+        QString error;
+        QD_Report_Look look;
+    } cases[] = {
+        {QString::fromLocal8Bit(std::strerror(ENOENT)), QD_Report_Look::Absent},
+        {QString::fromLocal8Bit(std::strerror(EACCES)), QD_Report_Look::Unreadable},
+        {QStringLiteral("The network path was not found."), QD_Report_Look::Share_Unreachable},
+        {QString::fromLocal8Bit(std::strerror(EHOSTUNREACH)), QD_Report_Look::Share_Unreachable},
+        {QString::fromLocal8Bit(std::strerror(ETIMEDOUT)), QD_Report_Look::Share_Unreachable},
+    };
+    for (const auto& c : cases) {
+        Temp_App_Dir app;
+        Recording_Share share;
+        share.read_error = c.error;
+        Set_Network_Share(&share);
+        Scripted_Prompts prompts;  // nothing is shown
+        QD_Shared_Folder = "\\Data";
+        QD_Share_User.clear();  // no connection of its own: only the read tells
+        Report_Filename_Format = "Report0";
+        Sterilizers[1].IP_Address = "127.168.1.20";
+        EXPECT_EQ(Look_At_QD_Report(1, 57).Look, c.look) << c.error.toStdString();
+        EXPECT_EQ(share.calls, QStringList{"read \\\\127.168.1.20\\Data\\Report57.XML"}) << c.error.toStdString();
+        Set_Network_Share(nullptr);
+    }
 }
 
 TEST(QD_Share, share_folder_and_file_paths_follow_the_shared_folder_setting) {

@@ -259,6 +259,36 @@ TEST(QDDecision, what_is_owed_after_the_counter_went_back_is_what_was_counted_an
     EXPECT_FALSE(outcome.Decision.State.Counted.has_value());
 }
 
+TEST(QDDecision, what_was_counted_before_the_counter_went_back_is_told_from_where_3268_went_back_to) {
+    const struct Case {
+        const char* name;
+        QList<std::pair<int32_t, int32_t>> reads;  // 3268 and 3269 at each poll, the first after a gap
+        QList<int32_t> before, not_before;
+    } cases[] = {
+        {"no going back", {{12, 9}}, {}, {10, 11, 12}},
+        {"seen going back: at or below where it went, and above what it reads", {{11, 11}, {7, 11}}, {6, 7, 8, 11}, {}},
+        {"a cycle counted since is the new life's", {{11, 11}, {7, 11}, {8, 11}}, {6, 7, 9}, {8}},
+        {"met gone back after a gap: its first read", {{3, 11}}, {2, 3, 4, 11}, {}},
+    };
+    for (const Case& c : cases) {
+        QD_Cycle_State state = Dealt_With({9, 10, 11});
+        for (const auto& [finished, acknowledged] : c.reads)
+            state = Decide(state, finished, acknowledged, {{11, Held(11)}}).Decision.State;
+        for (const int32_t n : c.before) EXPECT_TRUE(QD_Counted_Before(state, n)) << c.name << " " << n;
+        for (const int32_t n : c.not_before) EXPECT_FALSE(QD_Counted_Before(state, n)) << c.name << " " << n;
+    }
+}
+
+TEST(QDDecision, the_request_after_the_counter_went_back_to_0_has_no_cycle_to_fetch) {
+    QD_Cycle_State state = Decide(Dealt_With({5}), 5, 5, {}).Decision.State;
+    const Outcome outcome = Decide(state, 0, 5, {}, true);
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Nothing);
+    EXPECT_EQ(outcome.Decision.Log_Lines.size(), 1);
+    // Once the machine counted again, the request fetches its last cycle.
+    state = outcome.Decision.State;
+    EXPECT_EQ(Decide(state, 1, 5, {{1, Readable(1)}}, true).Decision.Cycle, 1);
+}
+
 TEST(QDDecision, a_poll_looks_at_no_more_reports_than_the_bound_and_the_search_goes_on_at_the_next) {
     Share share;
     for (int32_t cycle = 1; cycle <= 120; ++cycle) share[cycle] = Readable(cycle);
@@ -332,6 +362,7 @@ TEST(QDDecision, the_kept_state_reads_back_as_written_and_stays_well_under_the_m
     const QString long_name = "ZZ" + QString(70'000, u'A') + "01009";
     state.Last_Stored_Base_Name = QD_Kept_Name(long_name);
     state.Counted = 1012;
+    state.Share_Told_Wall_S = 1'710'489'600;
     for (int32_t n = 0; n < kQD_Kept_Notes + 4; ++n) QD_Note(state, n).Present = true;
     const QString text = Encode_QD_State(state);
     EXPECT_LT(text.toUtf8().size(), 32 * 1024);

@@ -896,6 +896,42 @@ TEST(QDHandshake, a_share_that_does_not_answer_is_waited_for_without_a_question_
     EXPECT_FALSE(f.Log().contains("given up"));
 }
 
+TEST(QDHandshake, a_share_that_does_not_answer_across_a_restart_or_another_cycle_is_named_once_until_it_answers) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Run_To(10, 9);
+    QDir().rename(f.plant.dir.Path("share"), f.plant.dir.Path("share-away"));
+    const QString told = Get_Text(695.5).arg("QD One", f.plant.dir.Path("share")).section("%3", 0, 0);
+    now_ms = 0;
+    f.Poll();
+    f.script.Expect_Message_Starting(told, Icon_Exclamation);
+    now_ms = 120'000;
+    f.Poll();
+    EXPECT_TRUE(f.script.Done());
+    // The program starts again, and 3269 falls back so that another cycle waits: still told once.
+    QD_Fixture::Restart();
+    const Test_Clocks restarted;
+    now_ms = 130'000;
+    f.plant.Poke("S1", "3269", 8);
+    for (const qint64 at : {130'000, 250'000, 400'000}) {
+        now_ms = at;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << at;
+    }
+    EXPECT_TRUE(f.script.Done());
+    // It answers, and goes away again: a new outage, told again.
+    QDir().rename(f.plant.dir.Path("share-away"), f.plant.dir.Path("share"));
+    now_ms = 401'000;
+    f.Poll();
+    EXPECT_EQ(f.Register(3269), 9);
+    QDir().rename(f.plant.dir.Path("share"), f.plant.dir.Path("share-away"));
+    now_ms = 402'000;
+    f.Poll();
+    f.script.Expect_Message_Starting(told, Icon_Exclamation);
+    now_ms = 522'000;
+    f.Poll();
+    EXPECT_TRUE(f.script.Done());
+}
+
 TEST(QDHandshake, while_its_question_stands_open_the_machine_keeps_its_request_and_asks_nothing_more) {
     QD_Fixture f;
     const Test_Clocks clocks;

@@ -319,6 +319,25 @@ const uint64_t kFixed_Seeds[] = {
     1048,  // writes refused from the first cycle on
     1085,  // writes refused on a two-second turn
     6004,  // writes refused across a counter restart: nothing fetched behind the unwritten number
+    3,     // the request after the counter went back passes over cycles owed from before it
+    38,    // 3268 set back onto a stored cycle's number: its held report asked about
+    58,    // 3268 met gone back after a stop, onto a stored cycle's number
+    119,   // 3268 set back across the wrap, a report waited for below it
+    1001,  // the request after a machine restart that set both counters to 0
+    1014,  // 3268 set back onto a stored cycle's number, long turn
+    1059,  // 3269 set back to 0 after the counter went back, two machines
+    1077,  // 3268 set back on two machines, their held reports asked about
+    1082,  // 3268 set back to 1
+    4005,  // 3268 set back onto a stored cycle's number, its held report waited for
+    4150,  // the request after a machine restart to 0
+    5028,  // 3268 set back, then the program stopped and 3269 set back to 0
+    5079,  // the request after 3268 alone went back to 0
+    89,    // the share away for two hours, the program killed inside it
+    1131,  // the share away while a cycle is waited for, two machines
+    2078,  // the share away over the wrap
+    2129,  // the share away on one of two machines, again and again
+    2145,  // the share away with a short turn
+    4008,  // the share away with a long turn
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};

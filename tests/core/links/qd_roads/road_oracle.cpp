@@ -449,7 +449,9 @@ void Road_Oracle::Check_Questions(size_t machine, int64_t at) {
             } else {
                 const auto& f = q.Question.Fields;
                 const QList<int> named = Numbers_In(f.value(kField_Cycles));
-                const int life = truth.Life() - (f.value(kField_Counted_Before) == QLatin1String("1") ? 1 : 0);
+                // "Counted before the counter went back": in any earlier life, as a cycle owed from
+                // before stays owed when the counter goes back again.
+                const int life = f.value(kField_Counted_Before) == QLatin1String("1") ? 0 : truth.Life();
                 for (const int n : named) {
                     // Counted since the truth began, or before it, at or below what the first read found.
                     const Machine_State& s = state_[machine];
