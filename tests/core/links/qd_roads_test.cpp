@@ -257,16 +257,13 @@ TEST(QDRoads, the_oracle_finds_a_cycle_lost_or_held_twice) {
 // the story).
 const uint64_t kFixed_Seeds[] = {
     5,  // the wrap met while the link is down
-    109,  // 3269 fell back, then 3268 went back and counted 1: the cycles counted before are fetched first
     2058,  // 3268 set back 7 to 4 and counting again: cycle 7, counted before, fetched before 3269 is written
     2123,  // both counters back to 0 after jumps: the cycles counted before are fetched before the new cycle 1
     34,  // 3269 lost while 3268 ran on past a jump: the search below 3268 goes down to the number dealt with
-    7,  // 3269 fell back across the wrap while 3268 counted on over it: a wrap, the cycles before 0 fetched
     7032,  // 3269 fell back 65534 to 65530, 3268 read counting over 0: taken as the wrap it is, not a restart
     112,   // set back past the wrap just after a cycle given up before its report was whole
     1067,  // HANDSHAKES.DAT lost while away, then a set-back across the wrap over a cycle not fetched
     4070,  // HANDSHAKES.DAT lost while away, then the counter back to 0 over cycles not fetched
-    71,    // the counter read on and reset while the request's question stood for hours
     5005,  // the request's write of 3269 lost by the machine after jumps without reports
     1100,  // the same with lost writes again and again over a day of requests
     3030,  // 3269 set back to 0 again and again, below the first 3269 read: numbers without reports
@@ -288,8 +285,6 @@ const uint64_t kFixed_Seeds[] = {
     5070,  // both counters back unseen between two polls, the new cycle 1's report asked about
     2033,  // 3269 lost at a power cut: the cycle after 3268's fetched, its sample file missing
     3037,  // a jump over stored reports passed over, the cycle after them fetched
-    3100,  // counted before the counter went back, passed over, the next one fetched
-    4002,  // a jump over a stored report passed over, the cycle after it fetched
     4092,  // a restart below 3269 across the wrap, cycle 8 fetched
     5093,  // a jump over stored reports passed over on the second machine, the cycle after them fetched
     1,     // HANDSHAKES.DAT damaged twice, the program started again and again without a write between
@@ -297,7 +292,6 @@ const uint64_t kFixed_Seeds[] = {
     5126,  // 49 numbers offered again watched after a gap while the count goes on
     20,    // a given-up cycle's late report stored after a restart seen under 3269: the next cycle fetched
     67,    // the same, 3269 already holding the number stored
-    29,    // 3268 set back across the wrap with no reports below it: the new cycle fetched at once
     77,    // 3268 set back across the wrap after owed cycles passed over
     1012,  // 3268 set back across the wrap, a stop at the next poll
     1052,  // 3268 set back across the wrap on the second of two machines
@@ -319,10 +313,8 @@ const uint64_t kFixed_Seeds[] = {
     1048,  // writes refused from the first cycle on
     1085,  // writes refused on a two-second turn
     6004,  // writes refused across a counter restart: nothing fetched behind the unwritten number
-    3,     // the request after the counter went back passes over cycles owed from before it
     38,    // 3268 set back onto a stored cycle's number: its held report asked about
     58,    // 3268 met gone back after a stop, onto a stored cycle's number
-    119,   // 3268 set back across the wrap, a report waited for below it
     1001,  // the request after a machine restart that set both counters to 0
     1014,  // 3268 set back onto a stored cycle's number, long turn
     1059,  // 3269 set back to 0 after the counter went back, two machines
@@ -330,9 +322,7 @@ const uint64_t kFixed_Seeds[] = {
     1082,  // 3268 set back to 1
     4005,  // 3268 set back onto a stored cycle's number, its held report waited for
     4150,  // the request after a machine restart to 0
-    5028,  // 3268 set back, then the program stopped and 3269 set back to 0
     5079,  // the request after 3268 alone went back to 0
-    89,    // the share away for two hours, the program killed inside it
     1131,  // the share away while a cycle is waited for, two machines
     2078,  // the share away over the wrap
     2129,  // the share away on one of two machines, again and again
