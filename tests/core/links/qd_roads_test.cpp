@@ -32,9 +32,7 @@ bool Strict() { return qEnvironmentVariable("QD_ROADS_STRICT") == QLatin1String(
 
 // Invariants the present decision still breaks on some random roads: printed with their replay
 // commands, failing only under QD_ROADS_STRICT=1. Every other kind fails the run.
-const QSet<QString> kStill_Open_Kinds = {"fetch",          "held",           "past",     "not-what-it-is",
-                                         "notice-again",   "question-false", "question-stays", "rewrite",
-                                         "share-use"};
+const QSet<QString> kStill_Open_Kinds = {"fetch", "held", "past", "not-what-it-is", "question-false", "question-stays"};
 
 std::string Program_Path() {
     const auto& argv = ::testing::internal::GetArgvs();
