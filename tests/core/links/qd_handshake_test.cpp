@@ -932,17 +932,26 @@ TEST(QDHandshake, a_share_that_does_not_answer_across_a_restart_or_another_cycle
     EXPECT_TRUE(f.script.Done());
 }
 
-TEST(QDHandshake, while_its_question_stands_open_the_machine_keeps_its_request_and_asks_nothing_more) {
-    QD_Fixture f;
-    const Test_Clocks clocks;
+// Cycles 10 to 12 pending, cycle 10's report gone: two minutes on, its question stands. The report's
+// bytes are returned, to bring it back.
+QByteArray Ask_About_Missing_Report_10(QD_Fixture& f, QString& question) {
     f.Run_To(12, 9);
-    ASSERT_TRUE(QFile::remove(f.plant.dir.Path("share/Report10.XML")));
+    const QByteArray report = f.plant.dir.Read("share/Report10.XML");
+    EXPECT_TRUE(QFile::remove(f.plant.dir.Path("share/Report10.XML")));
     f.script.Expect_Message_Starting(Get_Text(668).section("%2", 0, 0).arg("QD One"), Icon_Exclamation);
     f.Poll();
     now_ms = 120'000;
-    const QString question = Wait_Question(10, f.plant.dir.Path("share/Report10.XML"), "No such file or directory");
+    question = Wait_Question(10, f.plant.dir.Path("share/Report10.XML"), "No such file or directory");
     f.script.Expect_Machine_Question(question, Icon_Exclamation);
     f.Poll();
+    return report;
+}
+
+TEST(QDHandshake, while_its_question_stands_open_the_machine_keeps_its_request_and_asks_nothing_more) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    QString question;
+    Ask_About_Missing_Report_10(f, question);
     ASSERT_EQ(f.script.Open_Questions(), QStringList{question});
     // The operator asks for the last cycle meanwhile: it waits for the answer, nothing fetched; the
     // waited report is still read on, so that the question closes itself once it is there.
@@ -965,15 +974,8 @@ TEST(QDHandshake, while_its_question_stands_open_the_machine_keeps_its_request_a
 TEST(QDHandshake, a_request_behind_a_waited_report_does_not_hold_the_question_open) {
     QD_Fixture f;
     const Test_Clocks clocks;
-    f.Run_To(12, 9);
-    const QByteArray report = f.plant.dir.Read("share/Report10.XML");
-    ASSERT_TRUE(QFile::remove(f.plant.dir.Path("share/Report10.XML")));
-    f.script.Expect_Message_Starting(Get_Text(668).section("%2", 0, 0).arg("QD One"), Icon_Exclamation);
-    f.Poll();
-    now_ms = 120'000;
-    const QString question = Wait_Question(10, f.plant.dir.Path("share/Report10.XML"), "No such file or directory");
-    f.script.Expect_Machine_Question(question, Icon_Exclamation);
-    f.Poll();
+    QString question;
+    const QByteArray report = Ask_About_Missing_Report_10(f, question);
     Sterilizers[kQD].Download_Ok_Request = true;
     f.plant.dir.Write("share/Report10.XML", report);
     f.Poll();
