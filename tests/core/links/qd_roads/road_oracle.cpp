@@ -9,6 +9,7 @@
 
 #include "core/archive/archive_paths.h"
 #include "core/archive/archive_reader.h"
+#include "core/common/texts.h"
 #include "core/settings/settings.h"
 
 namespace {
@@ -96,6 +97,7 @@ void Road_Oracle::Link(size_t machine, bool up, int64_t at) {
 }
 
 void Road_Oracle::Share(size_t machine, bool up, int64_t at) {
+    if (!up && state_[machine].share_up) state_[machine].share_lost.push_back(at);
     state_[machine].share_up = up;
     if (up) state_[machine].share_back = at;
 }
@@ -593,6 +595,14 @@ void Road_Oracle::At_End(int64_t at, int64_t settled_from) {
                     if (change.Register == 3268 && change.At <= at_s && Ahead(change.To, change.From) > kCounting_Distance)
                         ++life;
                 key.prepend(QStringLiteral("%1|").arg(life));
+                // The share's notice names since when it is away, on the wall clock, which a road
+                // hardly moves: each outage is another event.
+                const QString text = Get_Text(695.5).arg(machines_[m].Name);
+                if (key.contains(text.section(QStringLiteral("%2"), 0, 0)) &&
+                    key.contains(text.section(QStringLiteral("%2"), 1).section(QStringLiteral("%3"), 0, 0))) {
+                    const auto& lost = state_[m].share_lost;
+                    key.prepend(QStringLiteral("outage %1|").arg(std::upper_bound(lost.begin(), lost.end(), at_s) - lost.begin()));
+                }
                 break;
             }
         shown[key].append(at_s);

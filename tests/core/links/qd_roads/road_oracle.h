@@ -74,6 +74,7 @@ private:
         std::vector<int64_t> polls;          // when each poll began
         int64_t link_back = 0, share_back = 0;
         bool link_up = true, share_up = true;
+        std::vector<int64_t> share_lost;     // when each outage of the share began
         std::optional<int64_t> first_read;   // of the counters, by the program
         uint16_t first_acknowledged = 0, first_finished = 0;
         int first_life = 0;
