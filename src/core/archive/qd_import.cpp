@@ -28,6 +28,7 @@
 #include "core/common/operator_notices.h"
 #include "core/common/prompts.h"
 #include "core/common/settable_clock.h"
+#include "core/common/stop_asked.h"
 #include "core/common/text_file.h"
 #include "core/common/texts.h"
 #include "core/common/trace_log.h"
@@ -98,6 +99,7 @@ struct Unread {
     bool Left_Over = false;  // a whole report, left from before: it may be stored as it is
     bool Unproved = false;   // a whole report not proved new: it may be stored as it is, asked first
     QD_Report_Standing Standing{};
+    bool Stopped = false;  // the program is stopping: not read, which proves nothing
 };
 
 // One import: the progress window it keeps open and the failure exit.
@@ -205,14 +207,19 @@ std::optional<QString> Import::Copies_Folder(QString& refused) {
 
 std::optional<Unread> Import::Read_File(const QString& path, QByteArray& bytes, bool tell_missing) {
     const QString share_folder = QD_Share_Folder(machine_.IP_Address);
+    // A failure that a stop may have caused is no finding about the share or the file.
+    Unread stopped{QD_Report_Look::Unreadable, path, QStringLiteral("stopping")};
+    stopped.Stopped = true;
+    if (Stop_Asked()) return stopped;
     {
         const Quiet_Link_Faults quiet;
         QString failure;
         if (Connect_to_Network_Resource(share_folder, QD_Share_User, QD_Share_Password, &failure) != 0)
-            return Unread{QD_Report_Look::Unreadable, share_folder, failure, true};
+            return Stop_Asked() ? stopped : Unread{QD_Report_Look::Unreadable, share_folder, failure, true};
     }
     QString error;
     if (Read_Share_File(path, bytes, error)) return std::nullopt;
+    if (Stop_Asked()) return stopped;
     // A file is known missing only in a folder that is there: a share folder of this computer that
     // has gone is a share not reached.
     if ((!Is_UNC_Path(share_folder) && !QFileInfo(share_folder).isDir()) || Is_Share_Unreached_Error(error))
@@ -349,6 +356,8 @@ void Import::Tell_Share_Away(QD_Report_Wait& wait, const Unread& unread, qint64 
 
 std::optional<int16_t> Import::Not_Yet_Readable(const Unread& unread, const QD_Cycle_Identity* read) {
     progress_.reset();
+    // Nothing waited, asked or told on a read the stop cut short: the cycle stays offered.
+    if (unread.Stopped) return Download_Out_Of_Step;
     const qint64 now = retry_clock.Now_Ms();
     QD_Report_Wait& wait = Wait();
     const bool fresh = wait.Cycle != cycle_;
