@@ -54,8 +54,8 @@ std::map<int16_t, QD_Report_Wait> report_waits;
 constexpr qint64 kShare_Told_Again_Ms = 24ll * 60 * 60 * 1000;
 // By machine: the cycle whose refused serial has been logged.
 std::map<int16_t, int32_t> serials_refused;
-// By machine: the cycle whose missing report has been told about.
-std::map<int16_t, int32_t> missing_reports_told;
+// By machine: the cycle whose missing report has been told about, for imports whose caller keeps none.
+std::map<int16_t, std::optional<int32_t>> missing_reports_told;
 
 // The question that ends the wait for a report, and its choices.
 QString Wait_Topic(int32_t cycle) { return QD_Wait_Topic(cycle); }
@@ -297,11 +297,11 @@ bool Import::Build_Blocks(QString& error) {
 void Import::Tell_Missing_Report(const QString& share_path, const QString& error) {
     const int32_t latest = machine_.Last_Finished_Cycle;
     if (latest == cycle_) return;
-    if (const auto told = missing_reports_told.find(index_); told != missing_reports_told.end() && told->second == cycle_)
-        return;
+    std::optional<int32_t>& told = hooks_ && hooks_->Missing_Told ? *hooks_->Missing_Told : missing_reports_told[index_];
+    if (told == cycle_) return;
     QString latest_path, latest_error;
     if (!Share_Report(machine_, latest, latest_path, latest_error)) return;
-    missing_reports_told[index_] = cycle_;
+    told = cycle_;
     Tell_Operator(Get_Text(668).arg(machine_.Name, QString::number(cycle_), share_path, error, QString::number(latest),
                                     latest_path),
                   Icon_Exclamation);

@@ -58,6 +58,9 @@ struct QD_Import_Hooks {
     // the caller across restarts so that one outage is told once a day, not once a run. Unset: by
     // this run's wait alone.
     std::optional<qint64>* Share_Told_Wall_S = nullptr;
+    // The cycle whose missing report was told, kept by the caller across restarts so that it is told
+    // once, not once a run. Unset: by this run's memory.
+    std::optional<int32_t>* Missing_Told = nullptr;
     // Called once the cycle is known new, before it is first written anywhere.
     std::function<void(const QD_Cycle_Identity&)> Before_Store;
     // Set by the import: the operator gave the cycle up after the wait for its report.

@@ -279,6 +279,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     }
     hooks.Wait = &state.Wait;
     hooks.Share_Told_Wall_S = &state.Share_Told_Wall_S;
+    hooks.Missing_Told = &state.Missing_Told;
     hooks.Counted_Before = fetch.Counted_Before || QD_Counted_Before(state, cycle);
     // Known before the cycle is first written anywhere: a stop after the store leaves it only to acknowledge.
     hooks.Before_Store = [machine, &state](const QD_Cycle_Identity& read) {

@@ -1,6 +1,7 @@
 // A stop of the program that comes while a network-attached sterilizer's poll reads its share: the
 // poll ends at the read under way, and nothing is waited, asked, told or acknowledged on what it did
 // not read; a cycle whose files were read is stored and acknowledged whole. Looks read reports only.
+// What a person was told of a missing report is told once, across restarts too.
 
 #include <QDir>
 #include <QFile>
@@ -165,6 +166,56 @@ TEST(QDStop, the_idle_look_reads_the_report_after_3268_alone) {
     EXPECT_TRUE(opened.contains("Report11.XML")) << opened.join(' ').toStdString();
     EXPECT_TRUE(opened.filter("AI").isEmpty()) << opened.join(' ').toStdString();
     EXPECT_EQ(f.Register(3269), 10);
+}
+
+TEST(QDStop, a_missing_report_is_told_once_across_restarts_and_done_with_once_its_cycle_is_stored) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Run_To(11, 9);
+    const QByteArray report = f.plant.dir.Read(Report(10));
+    ASSERT_TRUE(QFile::remove(f.plant.dir.Path(Report(10))));
+    const QString notice = Get_Text(668).arg("QD One", "10", f.plant.dir.Path(Report(10)), "No such file or directory",
+                                               "11", f.plant.dir.Path(Report(11)));
+    const QString first_line = notice.section("\r\n", 0, 0);
+    f.script.Expect_Message(notice, Icon_Exclamation);
+    f.Poll();
+    EXPECT_TRUE(f.script.Done());
+    for (const qint64 at : {1000, 60'000}) {
+        QD_Fixture::Restart();
+        Set_QD_Import_Clock(Test_Now);
+        now_ms = at;
+        EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << at;
+    }
+    EXPECT_EQ(f.Log().count(first_line), 1);
+    EXPECT_EQ(QD_State(kQD).Missing_Told, 10);
+    // The report comes: cycle 10 is stored, and what was told of it is done with.
+    f.plant.dir.Write(Report(10), report);
+    f.Poll();
+    EXPECT_EQ(f.Register(3269), 10);
+    EXPECT_EQ(QD_State(kQD).Missing_Told, std::nullopt);
+    EXPECT_TRUE(f.script.Done());
+}
+
+TEST(QDStop, what_was_told_of_a_missing_report_reads_back_and_an_older_line_without_it_still_reads) {
+    struct Case {
+        const char* line;
+        bool reads;
+        std::optional<int32_t> told;
+    } cases[] = {
+        {"2|C,5", true, std::nullopt},
+        {"2|C,5|S,1710489600|M,10", true, 10},
+        {"2|M,65535", true, 65535},
+        {"2|M,65536", false, std::nullopt},
+        {"2|M,", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        QD_Cycle_State state;
+        EXPECT_EQ(Decode_QD_State(c.line, state), c.reads) << c.line;
+        EXPECT_EQ(state.Missing_Told, c.told) << c.line;
+        if (c.reads) {
+            EXPECT_EQ(Encode_QD_State(state), c.line) << c.line;
+        }
+    }
 }
 
 }  // namespace qd_stop_test
