@@ -15,6 +15,8 @@
 
 #include <libsmbclient.h>
 
+#include "core/common/stop_asked.h"
+
 namespace {
 
 // What the authentication callback hands to libsmbclient.
@@ -87,8 +89,11 @@ Auth_Data Auth_For(const QString& user, const QString& password) {
 
 int Last_Error() { return errno != 0 ? errno : EIO; }
 
+// How often a wait for a machine looks whether the program is asked to stop.
+constexpr qint64 kStop_Look_Ms = 50;
+
 // Waits for a TCP connection to the share port, so that a machine that does not answer fails
-// within the time-out instead of the much longer one of the SMB client.
+// within the time-out instead of the much longer one of the SMB client. A stop ends the wait.
 int Reach_Host(const QString& host, uint16_t port, int timeout_ms) {
     const QDeadlineTimer deadline(timeout_ms);
     addrinfo hints{};
@@ -111,8 +116,14 @@ int Reach_Host(const QString& host, uint16_t port, int timeout_ms) {
             result = Last_Error();
         } else {
             pollfd wait{fd, POLLOUT, 0};
-            const int ready = ::poll(&wait, 1, static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
-            if (ready == 0) {
+            int ready = 0;
+            do {
+                ready = ::poll(&wait, 1, static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, kStop_Look_Ms)));
+                if (ready < 0 && errno == EINTR) ready = 0;  // a signal is no answer of the machine
+            } while (ready == 0 && !deadline.hasExpired() && !Stop_Asked());
+            if (ready == 0 && Stop_Asked()) {
+                result = ECANCELED;
+            } else if (ready == 0) {
                 result = ETIMEDOUT;
             } else if (ready < 0) {
                 result = Last_Error();
@@ -124,7 +135,7 @@ int Reach_Host(const QString& host, uint16_t port, int timeout_ms) {
             }
         }
         ::close(fd);
-        if (result == 0 || deadline.hasExpired()) break;
+        if (result == 0 || result == ECANCELED || deadline.hasExpired()) break;
     }
     freeaddrinfo(addresses);
     return result;
@@ -181,6 +192,10 @@ bool Smb_Network_Share::Read_File(const QString& unc_path, QByteArray& bytes, QS
         error = Error_Text(EINVAL);
         return false;
     }
+    if (Stop_Asked()) {
+        error = Error_Text(ECANCELED);
+        return false;
+    }
     if (const int reached = Reach_Host(location->Host, port_, timeout_ms_); reached != 0) {
         error = Error_Text(reached);
         return false;
@@ -204,6 +219,12 @@ bool Smb_Network_Share::Read_File(const QString& unc_path, QByteArray& bytes, QS
     char buffer[65536];
     bool ok = true;
     for (;;) {
+        // A stop ends the read between two requests: what was read proves nothing.
+        if (Stop_Asked()) {
+            error = Error_Text(ECANCELED);
+            ok = false;
+            break;
+        }
         errno = 0;
         const ssize_t count = smbc_getFunctionRead(ctx)(ctx, file, buffer, sizeof buffer);
         if (count < 0) {

@@ -12,6 +12,7 @@
 #include "core/archive/download_result.h"
 #include "core/archive/qd_import.h"
 #include "core/common/operator_notices.h"
+#include "core/common/stop_asked.h"
 #include "loopback_smbd.h"
 #include "platform/network_share.h"
 #include "qd_plant.h"
@@ -43,6 +44,17 @@ protected:
         QFile file(server_->Share_Folder() + '/' + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
+    }
+
+    // Sterilizer 1 at 127.0.0.1 reaches this share with its credentials, which serves its cycle 57.
+    void Serve_Cycle_57() {
+        Set_Network_Share(&share_);
+        QD_Shared_Folder = "\\Data";
+        Sterilizers[1].IP_Address = "127.0.0.1";
+        QD_Share_User = server_->User();
+        QD_Share_Password = kPassword;
+        Serve("Report57.XML", QD_Plant::Fixture("Report57_utf8.XML"));
+        Serve("AI57.XML", QD_Plant::Fixture("AI57.XML"));
     }
 
     static Loopback_Smbd* server_;
@@ -133,13 +145,7 @@ TEST(Smb_Time_Out, a_machine_that_does_not_answer_fails_within_the_time_out) {
 
 TEST_F(Smb_Share, a_cycle_is_imported_from_the_machine_share) {
     QD_Plant plant;
-    Set_Network_Share(&share_);
-    QD_Shared_Folder = "\\Data";
-    Sterilizers[1].IP_Address = "127.0.0.1";
-    QD_Share_User = server_->User();
-    QD_Share_Password = kPassword;
-    Serve("Report57.XML", QD_Plant::Fixture("Report57_utf8.XML"));
-    Serve("AI57.XML", QD_Plant::Fixture("AI57.XML"));
+    Serve_Cycle_57();
     Scripted_Prompts prompts;
     QString base_name;
     ASSERT_EQ(Download_QD_Cycle(1, 57, base_name), 0);
@@ -149,15 +155,33 @@ TEST_F(Smb_Share, a_cycle_is_imported_from_the_machine_share) {
     EXPECT_EQ(plant.app.Read("QD/F123/Report57.XML"), QD_Plant::Fixture("Report57_utf8.XML"));
 }
 
+TEST_F(Smb_Share, once_the_program_is_asked_to_stop_no_file_is_read_and_an_import_keeps_nothing) {
+    QD_Plant plant;
+    Serve_Cycle_57();
+    bool stopping = true;
+    struct Stop_Check_Scope {
+        explicit Stop_Check_Scope(bool& stopping) { Set_Stop_Check([&stopping] { return stopping; }); }
+        ~Stop_Check_Scope() { Set_Stop_Check(nullptr); }
+    } stop_check(stopping);
+    QByteArray bytes("before");
+    QString error;
+    EXPECT_FALSE(share_.Read_File("\\\\127.0.0.1\\Data\\Report57.XML", bytes, error));
+    EXPECT_EQ(error, QString::fromLocal8Bit(strerror(ECANCELED)));
+    EXPECT_EQ(bytes, QByteArray("before"));
+    // Nothing waited for, shown or kept: the cycle stays offered.
+    Scripted_Prompts prompts;
+    QString base_name;
+    EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Out_Of_Step);
+    EXPECT_TRUE(base_name.isEmpty());
+    EXPECT_TRUE(prompts.Log().isEmpty());
+    EXPECT_TRUE(QDir(plant.app.Path("QD/F123")).isEmpty());
+    stopping = false;
+    EXPECT_EQ(Download_QD_Cycle(1, 57, base_name), Download_Stored);
+}
+
 TEST_F(Smb_Share, a_report_missing_from_a_reachable_share_is_told_from_a_share_not_reached) {
     QD_Plant plant;
-    Set_Network_Share(&share_);
-    QD_Shared_Folder = "\\Data";
-    Sterilizers[1].IP_Address = "127.0.0.1";
-    QD_Share_User = server_->User();
-    QD_Share_Password = kPassword;
-    Serve("Report57.XML", QD_Plant::Fixture("Report57_utf8.XML"));
-    Serve("AI57.XML", QD_Plant::Fixture("AI57.XML"));
+    Serve_Cycle_57();
     Scripted_Prompts prompts;  // nothing is shown
     EXPECT_EQ(Look_At_QD_Report(1, 57).Look, QD_Report_Look::Readable);
     EXPECT_EQ(Look_At_QD_Report(1, 58).Look, QD_Report_Look::Absent);

@@ -28,6 +28,7 @@
 #include "core/common/operator_notices.h"
 #include "core/common/prompts.h"
 #include "core/common/settable_clock.h"
+#include "core/common/stop_asked.h"
 #include "core/common/text_file.h"
 #include "core/common/texts.h"
 #include "core/common/trace_log.h"
@@ -53,8 +54,8 @@ std::map<int16_t, QD_Report_Wait> report_waits;
 constexpr qint64 kShare_Told_Again_Ms = 24ll * 60 * 60 * 1000;
 // By machine: the cycle whose refused serial has been logged.
 std::map<int16_t, int32_t> serials_refused;
-// By machine: the cycle whose missing report has been told about.
-std::map<int16_t, int32_t> missing_reports_told;
+// By machine: the cycle whose missing report has been told about, for imports whose caller keeps none.
+std::map<int16_t, std::optional<int32_t>> missing_reports_told;
 
 // The question that ends the wait for a report, and its choices.
 QString Wait_Topic(int32_t cycle) { return QD_Wait_Topic(cycle); }
@@ -98,6 +99,7 @@ struct Unread {
     bool Left_Over = false;  // a whole report, left from before: it may be stored as it is
     bool Unproved = false;   // a whole report not proved new: it may be stored as it is, asked first
     QD_Report_Standing Standing{};
+    bool Stopped = false;  // the program is stopping: not read, which proves nothing
 };
 
 // One import: the progress window it keeps open and the failure exit.
@@ -205,14 +207,19 @@ std::optional<QString> Import::Copies_Folder(QString& refused) {
 
 std::optional<Unread> Import::Read_File(const QString& path, QByteArray& bytes, bool tell_missing) {
     const QString share_folder = QD_Share_Folder(machine_.IP_Address);
+    // A failure that a stop may have caused is no finding about the share or the file.
+    Unread stopped{QD_Report_Look::Unreadable, path, QStringLiteral("stopping")};
+    stopped.Stopped = true;
+    if (Stop_Asked()) return stopped;
     {
         const Quiet_Link_Faults quiet;
         QString failure;
         if (Connect_to_Network_Resource(share_folder, QD_Share_User, QD_Share_Password, &failure) != 0)
-            return Unread{QD_Report_Look::Unreadable, share_folder, failure, true};
+            return Stop_Asked() ? stopped : Unread{QD_Report_Look::Unreadable, share_folder, failure, true};
     }
     QString error;
     if (Read_Share_File(path, bytes, error)) return std::nullopt;
+    if (Stop_Asked()) return stopped;
     // A file is known missing only in a folder that is there: a share folder of this computer that
     // has gone is a share not reached.
     if ((!Is_UNC_Path(share_folder) && !QFileInfo(share_folder).isDir()) || Is_Share_Unreached_Error(error))
@@ -290,11 +297,11 @@ bool Import::Build_Blocks(QString& error) {
 void Import::Tell_Missing_Report(const QString& share_path, const QString& error) {
     const int32_t latest = machine_.Last_Finished_Cycle;
     if (latest == cycle_) return;
-    if (const auto told = missing_reports_told.find(index_); told != missing_reports_told.end() && told->second == cycle_)
-        return;
+    std::optional<int32_t>& told = hooks_ && hooks_->Missing_Told ? *hooks_->Missing_Told : missing_reports_told[index_];
+    if (told == cycle_) return;
     QString latest_path, latest_error;
     if (!Share_Report(machine_, latest, latest_path, latest_error)) return;
-    missing_reports_told[index_] = cycle_;
+    told = cycle_;
     Tell_Operator(Get_Text(668).arg(machine_.Name, QString::number(cycle_), share_path, error, QString::number(latest),
                                     latest_path),
                   Icon_Exclamation);
@@ -349,6 +356,8 @@ void Import::Tell_Share_Away(QD_Report_Wait& wait, const Unread& unread, qint64 
 
 std::optional<int16_t> Import::Not_Yet_Readable(const Unread& unread, const QD_Cycle_Identity* read) {
     progress_.reset();
+    // Nothing waited, asked or told on a read the stop cut short: the cycle stays offered.
+    if (unread.Stopped) return Download_Out_Of_Step;
     const qint64 now = retry_clock.Now_Ms();
     QD_Report_Wait& wait = Wait();
     const bool fresh = wait.Cycle != cycle_;

@@ -58,6 +58,9 @@ struct QD_Import_Hooks {
     // the caller across restarts so that one outage is told once a day, not once a run. Unset: by
     // this run's wait alone.
     std::optional<qint64>* Share_Told_Wall_S = nullptr;
+    // The cycle whose missing report was told, kept by the caller across restarts so that it is told
+    // once, not once a run. Unset: by this run's memory.
+    std::optional<int32_t>* Missing_Told = nullptr;
     // Called once the cycle is known new, before it is first written anywhere.
     std::function<void(const QD_Cycle_Identity&)> Before_Store;
     // Set by the import: the operator gave the cycle up after the wait for its report.
@@ -86,7 +89,9 @@ struct QD_Import_Hooks {
 // the share does not answer nothing is asked or given up: one notice names the machine and since
 // when, again once a day while it lasts. While link faults are quiet nothing is asked and the wait
 // goes on. A missing report while the report of the machine's last
-// finished cycle is there is told to the operator once (Tell_Operator).
+// finished cycle is there is told to the operator once (Tell_Operator). Once the program is asked to
+// stop (Stop_Asked), no file is read: nothing is waited, asked, told or written, and the result is
+// Download_Out_Of_Step; a cycle whose files were read is stored whole.
 //
 // Every other result comes after one message with the critical icon and leaves `File_Base_Name`
 // unchanged: Download_Failed when the reports cannot be read into a cycle file, or when the cycle

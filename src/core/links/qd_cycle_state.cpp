@@ -78,7 +78,8 @@ QString QD_Identity_Key(const QString& start_date, const QString& start_time) {
     return u'#' + QString::fromLatin1(digest.toHex().left(16));
 }
 
-// "2|L,<cycle>,<base name>,<key>,<0|1>|C,<counted>|R,<cycle>,<key>,<end>;...|N,<cycle>,<key>,<present>,<new>,<seen>;...|S,<told>"
+// "2|L,<cycle>,<base name>,<key>,<0|1>|C,<counted>|R,<cycle>,<key>,<end>;...|N,<cycle>,<key>,<present>,<new>,<seen>;...|S,<told>
+// |M,<cycle>"
 QString Encode_QD_State(const QD_Cycle_State& state) {
     QStringList parts{kVersion};
     if (state.Last_Stored)
@@ -101,6 +102,7 @@ QString Encode_QD_State(const QD_Cycle_State& state) {
                      .join(u':');
     if (!notes.isEmpty()) parts << QStringLiteral("N,") + notes.join(u';');
     if (state.Share_Told_Wall_S) parts << QStringLiteral("S,") + QString::number(*state.Share_Told_Wall_S);
+    if (state.Missing_Told) parts << QStringLiteral("M,") + QString::number(*state.Missing_Told);
     return parts.join(u'|');
 }
 
@@ -145,6 +147,9 @@ bool Decode_QD_State(const QString& text, QD_Cycle_State& state) {
             bool ok = false;
             read.Share_Told_Wall_S = body.toLongLong(&ok);
             if (!ok) return false;
+        } else if (part.startsWith(QLatin1String("M,"))) {
+            if (!Is_Number(body, number)) return false;
+            read.Missing_Told = number;
         } else {
             return false;
         }
@@ -181,6 +186,8 @@ bool QD_Is_Recorded(const QD_Cycle_State& state, const QD_Cycle_Identity& cycle)
 void QD_Record(QD_Cycle_State& state, const QList<QD_Recorded_Cycle>& cycles) {
     QList<QD_Recorded_Cycle>& kept = state.Records;
     for (const QD_Recorded_Cycle& cycle : cycles) {
+        // Dealt with: a report missing under the number in a later count is another event.
+        if (state.Missing_Told == cycle.Cycle) state.Missing_Told.reset();
         // The same cycle dealt with again (offered again) keeps its place: the last one recorded is
         // the newest cycle the program dealt with.
         const auto same = std::find_if(kept.begin(), kept.end(), [&cycle](const QD_Recorded_Cycle& old) {

@@ -87,6 +87,8 @@ struct QD_Cycle_State {
     QList<QD_Report_Note> Notes;     // oldest first, at most kQD_Kept_Notes
     // The notice that the share does not answer, told at (wall clock, seconds); none once it answers.
     std::optional<qint64> Share_Told_Wall_S;
+    // The number whose missing report was told; none once that number is dealt with.
+    std::optional<int32_t> Missing_Told;
 
     // This run only.
     bool Seen = false;  // a good read since the start, or since a read failed
@@ -119,7 +121,6 @@ struct QD_Cycle_State {
     std::optional<int32_t> Given_Up_Unacknowledged;
     std::optional<int32_t> Request_Agreed;
     std::optional<int32_t> Waiting_Told;
-    std::optional<int32_t> Missing_Told;
     // The acknowledgement that failed and its question.
     std::optional<int32_t> Unwritten;
     std::optional<qint64> Unwritten_Asked_Ms;

@@ -11,6 +11,7 @@
 #include "core/common/machine_questions.h"
 #include "core/common/operator_notices.h"
 #include "core/common/prompts.h"
+#include "core/common/stop_asked.h"
 #include "core/common/trace_log.h"
 #include "core/common/texts.h"
 #include "core/links/auto_print.h"
@@ -166,8 +167,11 @@ QD_Decision Decide(int16_t machine, int32_t finished, int32_t acknowledged, bool
     reading.Now_Ms = QD_Import_Clock_Ms();
     reading.Wall_S = QDateTime::currentSecsSinceEpoch();
     QD_Decision decision = Decide_QD_Step(state, reading);
-    while (decision.Step == QD_Step_Kind::Look && reading.Looks.size() <= kQD_Most_Looks) {
+    // A stop ends the looks between two reads; a look the stop cut short proves nothing, and the
+    // state stays as it was, as after a kill before this poll.
+    while (decision.Step == QD_Step_Kind::Look && reading.Looks.size() <= kQD_Most_Looks && !Stop_Asked()) {
         reading.Looks.append(Look_For_Decision(machine, decision.Cycle));
+        if (Stop_Asked()) break;
         decision = Decide_QD_Step(state, reading);
     }
     if (decision.Step == QD_Step_Kind::Look) {
@@ -275,6 +279,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     }
     hooks.Wait = &state.Wait;
     hooks.Share_Told_Wall_S = &state.Share_Told_Wall_S;
+    hooks.Missing_Told = &state.Missing_Told;
     hooks.Counted_Before = fetch.Counted_Before || QD_Counted_Before(state, cycle);
     // Known before the cycle is first written anywhere: a stop after the store leaves it only to acknowledge.
     hooks.Before_Store = [machine, &state](const QD_Cycle_Identity& read) {

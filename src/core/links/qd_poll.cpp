@@ -6,6 +6,7 @@
 #include "core/archive/qd_share.h"
 #include "core/common/formats.h"
 #include "core/common/prompts.h"
+#include "core/common/stop_asked.h"
 #include "core/common/texts.h"
 #include "core/common/trace_log.h"
 #include "core/links/link_busy.h"
@@ -107,7 +108,8 @@ QD_Live_Read Read_QD_Sterilizer(int16_t machine) {
 }
 
 void Poll_QD_Sterilizer(int16_t machine) {
-    if (!Is_QD_Sterilizer(machine)) return;
+    // The program is on its way out: no poll starts that would hold it.
+    if (!Is_QD_Sterilizer(machine) || Stop_Asked()) return;
     const Link_Exchange_Scope exchange;
     const Poll_Silence_Scope silence;
     const Modbus_Connection_Scope connection;

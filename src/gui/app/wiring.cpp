@@ -1,10 +1,12 @@
 #include "gui/app/wiring.h"
 
+#include "core/common/stop_asked.h"
 #include "core/links/link_busy.h"
 #include "core/links/link_opening.h"
 #include "core/links/poll_scheduler.h"
 #include "gui/app/main_polling_window.h"
 #include "gui/app/shell_hooks.h"
+#include "gui/app/shutdown.h"
 #include "gui/common/about_form.h"
 #include "gui/common/window_prompts.h"
 #include "gui/settings/select_printers.h"
@@ -32,6 +34,8 @@ void Wire_Links() {
     hooks.Poll_Next_Machines = [] { Poll_Next_Machines(); };
     hooks.Close_Links = [] { Close_Links(); };
     hooks.Link_Exchange_Busy = [] { return Link_Exchange_Busy(); };
+    // A poll under way when a stop signal comes ends between two reads of a share.
+    Set_Stop_Check([] { return Stop_Signal_Received(); });
 }
 
 void Wire_Viewers() {

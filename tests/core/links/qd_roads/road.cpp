@@ -113,7 +113,7 @@ Road::Road(const Road_Config& config, Road_Director director, uint64_t seed)
         const auto index = static_cast<int16_t>(m + 1);
         views.push_back({index, kMachines[m].Name, QD_Question_Machine(index), kMachines[m].Factory, &Machine(m), folder});
     }
-    r.share.Read_Hook = [this] {
+    r.share.Read_Hook = [this](const QString&) {
         Impl& i = *impl_;
         if (i.kill == Impl::Kill::At_Read && --i.kill_reads <= 0) {
             i.kill = Impl::Kill::None;

@@ -24,7 +24,7 @@ int Road_Share::Connect(const QString& unc_path, const QString&, const QString&)
 
 bool Road_Share::Read_File(const QString& unc_path, QByteArray& bytes, QString& error) {
     const QString name = unc_path.section(u'\\', -1);
-    if (Read_Hook) Read_Hook();  // a stop here: the file was never opened
+    if (Read_Hook) Read_Hook(name);  // a kill here: the file was never opened
     (name.startsWith(QLatin1String("AI"), Qt::CaseInsensitive) ? use_.Samples : use_.Reports).append(name);
     const QString address = Address_Of(unc_path);
     if (!folders_.contains(address) || down_.contains(address)) {

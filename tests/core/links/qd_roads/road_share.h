@@ -31,8 +31,8 @@ public:
     };
     void Begin_Poll() { use_ = {}; }
     const Poll_Use& Use() const { return use_; }
-    // Called at each file read, before it is served: a test stops the program there.
-    std::function<void()> Read_Hook;
+    // Called at each file read with the file's name, before it is served: a test stops the program there.
+    std::function<void(const QString& name)> Read_Hook;
 
 private:
     QString Address_Of(const QString& unc_path) const;
