@@ -329,6 +329,7 @@ const uint64_t kFixed_Seeds[] = {
     29,    // 3269 set from 65531 to 0 and a stop before its write took
     45,    // 3269 set back across the wrap and a stop, the share emptied before
     107,   // a refused 3269 write moved to the next cycle, whose write the machine lost
+    50115, // 3269 set back again and again on two machines, stops and kills
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
