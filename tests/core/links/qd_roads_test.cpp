@@ -330,6 +330,7 @@ const uint64_t kFixed_Seeds[] = {
     45,    // 3269 set back across the wrap and a stop, the share emptied before
     107,   // a refused 3269 write moved to the next cycle, whose write the machine lost
     50115, // 3269 set back again and again on two machines, stops and kills
+    65024, // the request while 3268 is set back across the wrap, then both counters to 0 again and again
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
