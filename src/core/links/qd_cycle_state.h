@@ -106,6 +106,7 @@ struct QD_Cycle_State {
     QList<int32_t> Passed_Over;
     QList<int32_t> Jump_Told;
     std::optional<int32_t> Back_To;
+    bool Back_Seen = false;  // Back_To is where 3268 was read going back to, not only a 3268 read below 3269
     bool Wrap_Seen = false;  // 3268 read counting on across 0 in this run, with no gap or going back since
     std::optional<qint64> Owed_Absent_Since;  // the late-report wait of owed cycles found without a report
     // 3269 as read before the counter went back, when 3269 went back with it: the owed cycles come after it.

@@ -373,7 +373,12 @@ std::optional<QD_Decision> Deciding::Serve_Offered_Run(int32_t finished, int32_t
         const bool dealt_without_report =
             acknowledged_before && (!recorded || (recorded->Key.isEmpty() && recorded->End != QD_Cycle_End::Stored)) &&
             ((recorded && recorded->End == QD_Cycle_End::Given_Up) || seen.Look == QD_Report_Look::Absent);
-        if (!dealt_without_report && (seen.Look != QD_Report_Look::Held || !QD_Offered_Again_Now(s(), seen.Read))) break;
+        // Stored under its number, its acknowledgement the lost write of a later one: offered again with it.
+        const bool stored_before = lost_write && acknowledged_before && seen.Look == QD_Report_Look::Held && recorded &&
+                                   recorded->End == QD_Cycle_End::Stored && QD_Is_Recorded(s(), seen.Read);
+        if (!dealt_without_report && !stored_before &&
+            (seen.Look != QD_Report_Look::Held || !QD_Offered_Again_Now(s(), seen.Read)))
+            break;
         without_report = without_report || dealt_without_report;
         run.append(cycle);
         if (cycle == finished) break;
@@ -576,6 +581,7 @@ void Deciding::Note_Counters(bool gap) {
     // The counter went back: what the looks saw belongs to the count before.
     if (gap) {
         st.Back_To.reset();
+        st.Back_Seen = false;
         st.Wrap_Seen = false;
         st.Owed_After.reset();
     }
@@ -583,6 +589,7 @@ void Deciding::Note_Counters(bool gap) {
         QD_Ahead(st.Finished, finished) <= kQD_Max_Cycles_Ahead) {
         st.Notes.clear();
         st.Back_To = finished;
+        st.Back_Seen = true;
         st.Wrap_Seen = false;
         // 3269 gone back with it: the numbers up to the 3269 read before stay dealt with.
         if (acknowledged != st.Acknowledged && QD_At_Or_Below(st.Acknowledged, st.Finished))
@@ -707,6 +714,11 @@ QD_Decision Deciding::Run() {
                                          "no cycle has finished since"));
             return Nothing();  // the usual step comes at the next poll
         }
+        // A cycle fetched without writing 3269 comes first: the request's write would pass it.
+        if (usual.Step == QD_Step_Kind::Fetch && (usual.Counted_Before || usual.Keep_3269)) {
+            d_.Request_Waits = true;
+            return d_;
+        }
         return Fetch(r_.Finished, Request_Passes_Over(usual));
     } catch (const Need_Look& need) {
         if (looks_ > kQD_Most_Looks) {
@@ -741,8 +753,9 @@ bool QD_Offered_Again_After_Wait(QD_Cycle_State& s, const QD_Cycle_Identity& rea
     // 3268 below the newest cycle dealt with: the counter went back, and a late report of its new
     // cycle may still replace the old one (the operator is asked).
     if (newest && !QD_At_Or_Below(*newest, s.Finished)) return false;
-    // Seen going back: an old report under a number counted since proves nothing.
-    if (s.Back_To && QD_At_Or_Below(read.Cycle, s.Finished)) return false;
+    // Seen going back: an old report under a number counted since proves nothing. (3268 read below a
+    // 3269 set above it, after a gap or not, is the wait after a gap: the report is offered again.)
+    if (s.Back_To && s.Back_Seen && QD_At_Or_Below(read.Cycle, s.Finished)) return false;
     const auto recorded = QD_Recorded(s, read.Cycle);
     // With the memory lost, the archive or UNSAVED holding the cycle is the record.
     const bool offered = recorded ? QD_Is_Recorded(s, read) && newest && QD_At_Or_Below(read.Cycle, *newest)
@@ -772,10 +785,11 @@ QD_Report_Standing QD_Standing_Of(const QD_Cycle_State& s, const QD_Cycle_Identi
     return standing;
 }
 
-bool QD_Counted_Before(const QD_Cycle_State& s, int32_t cycle) {
+bool QD_Counted_Before(const QD_Cycle_State& s, int32_t cycle, std::optional<int32_t> finished) {
     if (s.Back_To && QD_At_Or_Below(cycle, *s.Back_To)) return true;
     // 3268 reads below it: what was counted under it was counted before the counter went back.
-    return s.Finished >= 0 && !QD_At_Or_Below(cycle, s.Finished);
+    const int32_t read = finished.value_or(s.Finished);
+    return read >= 0 && !QD_At_Or_Below(cycle, read);
 }
 
 void QD_Note_Registers_Unread(QD_Cycle_State& state) { state.Seen = false; }

@@ -61,6 +61,9 @@ struct QD_Decision {
     bool Counted_Before = false;
     // 3269 is not written after the fetch (it holds the number already, or a later one).
     bool Keep_3269 = false;
+    // The operator's request stands for a later poll: this step fetches a cycle without writing 3269,
+    // which the request's write would pass.
+    bool Request_Waits = false;
     QD_Cycle_State State;        // the state after the step
     QStringList Log_Lines;       // written to QUENVAR.LOG whatever the Debug setting says
     QStringList Trace_Lines;     // written while Debug is on
@@ -83,8 +86,9 @@ bool QD_Offered_Again_After_Wait(QD_Cycle_State& state, const QD_Cycle_Identity&
 QD_Report_Standing QD_Standing_Of(const QD_Cycle_State& state, const QD_Cycle_Identity& read);
 
 // Whether a cycle the program knows counted under `cycle` was counted before the machine's counter
-// went back, as the state tells: at or below the number 3268 went back to, or above what it reads.
-bool QD_Counted_Before(const QD_Cycle_State& state, int32_t cycle);
+// went back, as the state tells: at or below the number 3268 went back to, or above what it reads
+// (`finished`, where given: 3268 as read at this poll before the decision took it).
+bool QD_Counted_Before(const QD_Cycle_State& state, int32_t cycle, std::optional<int32_t> finished = std::nullopt);
 
 // The machine's counters could not be read: the next good read comes after a gap.
 void QD_Note_Registers_Unread(QD_Cycle_State& state);

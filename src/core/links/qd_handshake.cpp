@@ -96,7 +96,8 @@ QString Unwritten_Topic(int32_t cycle) { return QStringLiteral("acknowledgement 
 
 // The cycle's acknowledgement failed: the machine's question about it, which holds no poll. Yes goes
 // on trying without asking again; No asks again in ten minutes while the write still fails.
-void Ask_About_Unwritten(int16_t machine, QD_Cycle_State& state) {
+// `finished`: 3268 as this poll read it, which may have gone back below the cycle.
+void Ask_About_Unwritten(int16_t machine, QD_Cycle_State& state, int32_t finished) {
     const int32_t cycle = *state.Unwritten;
     const QString who = QD_Question_Machine(machine);
     const qint64 now = QD_Import_Clock_Ms();
@@ -112,7 +113,7 @@ void Ask_About_Unwritten(int16_t machine, QD_Cycle_State& state) {
                                                   QString::number(kQD_Ack_Register)),
                               Yes_No_Choices(), Icon_Critical, 0, {}};
     question.Fields[kField_Cycles] = QString::number(cycle);
-    if (QD_Counted_Before(state, cycle)) question.Fields[kField_Counted_Before] = QStringLiteral("1");
+    if (QD_Counted_Before(state, cycle, finished)) question.Fields[kField_Counted_Before] = QStringLiteral("1");
     if (Ask_Machine_Question(question)) {
         state.Unwritten_Asked_Ms = now;
         state.Unwritten_Declined = false;
@@ -121,7 +122,7 @@ void Ask_About_Unwritten(int16_t machine, QD_Cycle_State& state) {
 
 // Writes `cycle` into 3269 after it was dealt with, unless 3269 was read holding it at this poll; a
 // failed write is kept, tried again at each poll and asked about. True when 3269 holds it.
-bool Write_Acknowledgement(int16_t machine, QD_Cycle_State& state, int32_t cycle, int32_t read) {
+bool Write_Acknowledgement(int16_t machine, QD_Cycle_State& state, int32_t cycle, int32_t read, int32_t finished) {
     if (read == cycle || Write_3269(cycle)) {
         QD_Note_Written(state, cycle);
         if (state.Unwritten) Drop_Machine_Question(QD_Question_Machine(machine), Unwritten_Topic(*state.Unwritten));
@@ -140,7 +141,7 @@ bool Write_Acknowledgement(int16_t machine, QD_Cycle_State& state, int32_t cycle
         }
         state.Unwritten = cycle;
     }
-    Ask_About_Unwritten(machine, state);
+    Ask_About_Unwritten(machine, state, finished);
     return false;
 }
 
@@ -205,7 +206,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     int32_t dealt_to = acknowledged;
     if (const auto unwritten = state.Unwritten) {
         const Polling_Timer_Pause pause;
-        if (!Write_Acknowledgement(machine, state, *unwritten, acknowledged)) {
+        if (!Write_Acknowledgement(machine, state, *unwritten, acknowledged, finished)) {
             // Only while the machine counts on from it, 3269 not past it.
             const int32_t ahead = QD_Ahead(finished, *unwritten);
             if (state.Given_Up_Unacknowledged == *unwritten || Machine_Question_Open(who, Unwritten_Topic(*unwritten)) ||
@@ -232,10 +233,15 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
         Save_QD_State(machine);
         return;
     }
-    const bool requested = s.Download_Ok_Request && !only_wait_asked;
+    bool requested = s.Download_Ok_Request && !only_wait_asked;
     // A request fetches the last finished cycle again; older ones still pending are acknowledged with it.
     if (requested) s.Download_Ok_Request = false;
     const QD_Decision fetch = Decide(machine, finished, dealt_to, requested);
+    // Behind a cycle fetched without writing 3269 the request stands for a later poll.
+    if (fetch.Request_Waits) {
+        s.Download_Ok_Request = true;
+        requested = false;
+    }
     // Behind an unwritten number only the cycles after it are fetched.
     if (dealt_to != acknowledged && (fetch.Step != QD_Step_Kind::Fetch || fetch.Counted_Before || fetch.Keep_3269 ||
                                      QD_Ahead(fetch.Cycle, dealt_to) == 0 ||
@@ -243,7 +249,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
         return;
     if (fetch.Step == QD_Step_Kind::Acknowledge) {
         const Polling_Timer_Pause pause;
-        Write_Acknowledgement(machine, state, fetch.Cycle, acknowledged);
+        Write_Acknowledgement(machine, state, fetch.Cycle, acknowledged, finished);
         Save_QD_State(machine);
         return;
     }
@@ -314,7 +320,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     // A cycle given up is acknowledged all the same: the machine and the host both pass over it.
     const bool acknowledged_now =
         fetch.Counted_Before || fetch.Keep_3269 ||
-        Write_Acknowledgement(machine, state, cycle, requested ? -1 : acknowledged);
+        Write_Acknowledgement(machine, state, cycle, requested ? -1 : acknowledged, finished);
     if (end == Hand_Over_End::Given_Up_For_Good || hooks.Given_Up_By_Operator) Record_Given_Up(handing, acknowledged_now);
     if (hooks.Given_Up_By_Operator && !acknowledged_now) state.Given_Up_Unacknowledged = cycle;
     Save_QD_State(machine);

@@ -170,7 +170,8 @@ TEST(QDDecision, a_write_the_machine_lost_offers_again_in_one_write_what_the_pro
     // 6 given up and 7 passed over without reports, then 8 stored and 8 written; 3269 reads 5 again.
     const auto lost = [](bool gap, QD_Cycle_End end_of_7) {
         QD_Cycle_State state = Dealt_With({5});
-        QD_Record(state, {{6, {}, QD_Cycle_End::Given_Up}, {7, {}, end_of_7}});
+        const QString key_of_7 = end_of_7 == QD_Cycle_End::Stored ? QD_Identity_Key("311224", "101010") : QString();
+        QD_Record(state, {{6, {}, QD_Cycle_End::Given_Up}, {7, key_of_7, end_of_7}});
         const QD_Look_Result eight = Held(8);
         const QD_Recorded_Cycle stored{8, QD_Identity_Key(eight.Read.Start_Date, eight.Read.Start_Time), QD_Cycle_End::Stored};
         QD_Record(state, {stored});
@@ -198,6 +199,8 @@ TEST(QDDecision, a_write_the_machine_lost_offers_again_in_one_write_what_the_pro
          {{7, Readable(7, "020125")}, {8, Held(8)}, {9, Readable(9)}}, QD_Step_Kind::Acknowledge, 6},
         {"a number given up by the operator stays given up", lost(false, QD_Cycle_End::Given_Up),
          {{7, Readable(7, "020125")}, {8, Held(8)}, {9, Readable(9)}}, QD_Step_Kind::Acknowledge, 8},
+        {"a cycle stored under it is offered again with it", lost(false, QD_Cycle_End::Stored),
+         {{7, Held(7)}, {8, Held(8)}, {9, Readable(9)}}, QD_Step_Kind::Acknowledge, 8},
     };
     for (const auto& c : cases) {
         const QD_Decision d = Decide(c.state, 9, 5, c.share).Decision;
@@ -276,6 +279,50 @@ TEST(QDDecision, what_was_counted_before_the_counter_went_back_is_told_from_wher
             state = Decide(state, finished, acknowledged, {{11, Held(11)}}).Decision.State;
         for (const int32_t n : c.before) EXPECT_TRUE(QD_Counted_Before(state, n)) << c.name << " " << n;
         for (const int32_t n : c.not_before) EXPECT_FALSE(QD_Counted_Before(state, n)) << c.name << " " << n;
+    }
+    // 3268 as this poll read it, before the decision took it: gone back below the number.
+    const QD_Cycle_State counting = Decide(Dealt_With({9, 10, 11}), 12, 9, {}).Decision.State;
+    EXPECT_FALSE(QD_Counted_Before(counting, 11));
+    EXPECT_TRUE(QD_Counted_Before(counting, 11, 3));
+    EXPECT_FALSE(QD_Counted_Before(counting, 11, 12));
+}
+
+// The report under 3268 still reads as the cycle stored there when the wait ends: offered again,
+// unless the program read 3268 going back (a late report of a new cycle may still replace it).
+TEST(QDDecision, a_stored_report_still_there_after_the_wait_is_offered_again_unless_3268_was_seen_going_back) {
+    const struct Case {
+        const char* name;
+        QList<std::pair<int32_t, int32_t>> reads;  // 3268 and 3269 at each poll, the first after a gap
+        bool offered;
+    } cases[] = {
+        {"after a gap, 3269 set above 3268", {{5, 7}}, true},
+        {"3269 set above 3268 while the program watched", {{5, 5}, {5, 7}}, true},
+        {"3268 seen going back", {{6, 6}, {5, 7}}, false},
+        {"3268 below the newest cycle dealt with", {{4, 7}}, false},
+    };
+    for (const Case& c : cases) {
+        QD_Cycle_State state = Dealt_With({5});
+        for (const auto& [finished, acknowledged] : c.reads)
+            state = Decide(state, finished, acknowledged, {{5, Held(5)}}).Decision.State;
+        EXPECT_EQ(QD_Offered_Again_After_Wait(state, Held(5).Read, 0), c.offered) << c.name;
+    }
+}
+
+// A cycle fetched without writing 3269 comes before the request, whose write would pass it.
+TEST(QDDecision, the_request_waits_while_a_cycle_counted_before_the_counter_went_back_is_fetched) {
+    QD_Cycle_State counting = Dealt_With({1, 2, 3, 4, 5});
+    counting.Seen = true;
+    counting.Finished = 8;
+    counting.Acknowledged = 5;
+    counting.Counted = 8;
+    const Share share{{6, Readable(6)}, {1, Readable(1, "020125")}};
+    for (const bool requested : {false, true}) {
+        const QD_Decision d = Decide(counting, 1, 0, share, requested).Decision;
+        EXPECT_EQ(d.Step, QD_Step_Kind::Fetch) << requested;
+        EXPECT_EQ(d.Cycle, 6) << requested;
+        EXPECT_TRUE(d.Counted_Before) << requested;
+        EXPECT_EQ(d.Request_Waits, requested);
+        EXPECT_TRUE(d.Passed_Over.isEmpty()) << requested;
     }
 }
 

@@ -326,6 +326,11 @@ const uint64_t kFixed_Seeds[] = {
     2129,  // the share away on one of two machines, again and again
     2145,  // the share away with a short turn
     4008,  // the share away with a long turn
+    29,    // 3269 set from 65531 to 0 and a stop before its write took
+    45,    // 3269 set back across the wrap and a stop, the share emptied before
+    107,   // a refused 3269 write moved to the next cycle, whose write the machine lost
+    50115, // 3269 set back again and again on two machines, stops and kills
+    65024, // the request while 3268 is set back across the wrap, then both counters to 0 again and again
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
