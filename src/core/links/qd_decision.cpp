@@ -263,8 +263,12 @@ std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t ackno
         if (QD_At_Or_Below(cycle, finished) || Looks_Left() <= 0) break;
         const QD_Look_Result& seen = Look(cycle);
         const auto recorded = QD_Recorded(s(), cycle);
-        // Dealt with already without a report (passed over or given up): the look goes on above it.
+        // Dealt with already without a report (passed over or given up), or owed and waited for: the
+        // look goes on above it.
         if (recorded && recorded->Key.isEmpty() && seen.Look == QD_Report_Look::Absent) continue;
+        if (!recorded && seen.Look == QD_Report_Look::Absent && s().Owed_Absent_Since && s().Counted &&
+            QD_At_Or_Below(cycle, *s().Counted))
+            continue;
         // With nothing known below, no report can be told from one left from an earlier count.
         if (below_start.isEmpty() && !recorded) break;
         // Dealt with already in this search (stored, or given up): the look goes on above it.
@@ -450,6 +454,7 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
         Log(counters + Cycles_Text(absent) + QStringLiteral(", counted before, passed over (no report on the share)"));
         Tell(Get_Text(699).arg(r_.Name, QD_Cycle_Numbers_Text(absent)));
     };
+    bool absent_waits = false;
     // From the later of the two: the numbers 3268 counts again are the new count's.
     const int32_t from = counting && QD_Ahead(*counted, finished) < QD_Ahead(*counted, after) ? finished : after;
     for (int32_t cycle = QD_Next(from);; cycle = QD_Next(cycle)) {
@@ -476,23 +481,29 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
                 d_.Counted_Before = true;
                 return Fetch(cycle);
             }
-            // No report proves nothing before the late-report wait ends: one wait serves them all.
+            // No report proves nothing before the late-report wait ends: one wait serves them all,
+            // and the readable ones above are fetched meanwhile (3269 is not written).
             if (seen == Seen_As::Absent) {
                 if (!s().Owed_Absent_Since) s().Owed_Absent_Since = r_.Now_Ms;
-                if (r_.Now_Ms - *s().Owed_Absent_Since < kQD_Report_Wait_Ms) {
-                    tell();
-                    return Nothing();
-                }
+                if (r_.Now_Ms - *s().Owed_Absent_Since < kQD_Report_Wait_Ms) absent_waits = true;
             }
+            if (seen != Seen_As::Absent || !absent_waits) {
                 const bool old = seen == Seen_As::Old;
                 missing.append({cycle, old ? QD_Identity_Key(read.Start_Date, read.Start_Time) : QString(),
                                 QD_Cycle_End::Passed_Over});
                 s().Passed_Over.append(cycle);
             }
+            }
         }
         if (cycle == *counted) {
-            // Every one dealt with: what follows is the count after the restart.
             tell();
+            if (absent_waits) {
+                // Meanwhile the cycles counted before above the count, while 3268 reads below 3269.
+                if (QD_Ahead(finished, acknowledged) > kQD_Max_Cycles_Ahead)
+                    if (auto above = Serve_Above(finished, acknowledged)) return above;
+                return Nothing();
+            }
+            // Every one dealt with: what follows is the count after the restart.
             s().Counted.reset();
             s().Owed_After.reset();
             s().Owed_Absent_Since.reset();

@@ -151,19 +151,26 @@ TEST(QDDecision, cycles_counted_before_the_counter_went_back_are_fetched_first_a
     EXPECT_EQ(outcome.Decision.Cycle, 6);
     EXPECT_TRUE(outcome.Decision.Counted_Before);
     EXPECT_TRUE(outcome.Decision.Notices.isEmpty());
-    // 6 dealt with: 7 has no report, which proves nothing before its late-report wait ends; then 7 is
-    // named once and 8 fetched.
+    // 6 dealt with: 7 has no report, which proves nothing before its late-report wait ends; 8 is
+    // fetched meanwhile, 3269 left as it is. Once the wait ended, 7 is named once.
     QD_Cycle_State after = outcome.Decision.State;
     QD_Record(after, {{6, QD_Identity_Key("010125", "101010"), QD_Cycle_End::Stored}});
     QD_Note_Written(after, 6);
     outcome = Decide(after, 2, 6, share, false, 1000);
-    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Nothing);
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Fetch);
+    EXPECT_EQ(outcome.Decision.Cycle, 8);
+    EXPECT_TRUE(outcome.Decision.Counted_Before);
     EXPECT_TRUE(outcome.Decision.Notices.isEmpty());
     after = outcome.Decision.State;
-    outcome = Decide(after, 2, 6, share, false, 1000 + kQD_Report_Wait_Ms);
-    EXPECT_EQ(outcome.Decision.Cycle, 8);
+    QD_Record(after, {{8, QD_Identity_Key("311224", "101010"), QD_Cycle_End::Stored}});
+    const Share stored{{6, Held(6)}, {8, Held(8)}, {1, Readable(1)}, {2, Readable(2)}};
+    outcome = Decide(after, 2, 6, stored, false, 2000);
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Nothing);
+    EXPECT_TRUE(outcome.Decision.Notices.isEmpty());
+    outcome = Decide(outcome.Decision.State, 2, 6, stored, false, 1000 + kQD_Report_Wait_Ms);
     EXPECT_EQ(outcome.Decision.Notices, QStringList{Get_Text(699).arg("QD One", "7")});
-    EXPECT_EQ(outcome.Decision.Log_Lines.size(), 1);
+    EXPECT_FALSE(outcome.Decision.State.Counted.has_value());
+    EXPECT_EQ(QD_Recorded(outcome.Decision.State, 8)->End, QD_Cycle_End::Stored);
 }
 
 TEST(QDDecision, a_write_the_machine_lost_offers_again_in_one_write_what_the_program_gave_up_before_it) {
