@@ -80,6 +80,7 @@ private:
     std::optional<QD_Decision> Serve_Offered_Run(int32_t finished, int32_t next);
     std::optional<QD_Decision> Serve_Watched(int32_t acknowledged);
     std::optional<QD_Decision> Serve_Owed(int32_t finished, int32_t acknowledged);
+    bool Started_After(const QD_Cycle_Identity& read, int32_t below);
     void Idle_Look(int32_t finished);
     bool Note_Look(const QD_Look_Result& seen);
     QD_Decision Decide();
@@ -240,6 +241,16 @@ QString Ordered_Start(const QString& key) {
     if (key.size() != 12 || !std::all_of(key.begin(), key.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
         return {};
     return key.mid(4, 2) + key.mid(2, 2) + key.left(2) + key.mid(6);
+}
+
+// Whether the report `read` started after the one under `below` (looked at when there are looks left).
+bool Deciding::Started_After(const QD_Cycle_Identity& read, int32_t below) {
+    if (Looks_Left() <= 0) return false;
+    const QD_Look_Result& seen = Look(below);
+    if (seen.Look != QD_Report_Look::Readable && seen.Look != QD_Report_Look::Held) return false;
+    const QString start = Ordered_Start(QD_Identity_Key(read.Start_Date, read.Start_Time));
+    const QString below_start = Ordered_Start(QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time));
+    return !start.isEmpty() && !below_start.isEmpty() && start > below_start;
 }
 
 // After a restart, the cycles counted before it and not fetched yet stand above 3269: looked at
@@ -468,6 +479,9 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
             // none. (A cut report may be the one counted before, still being written.)
             if (cycle == QD_Next(finished) && seen != Seen_As::Cut && Note_Look(r_.Looks[looks_ - 1]) &&
                 seen == Seen_As::New)
+                seen = Seen_As::Absent;
+            // So is one that started after the cycle under 3268, which that count counted.
+            if (cycle == QD_Next(finished) && seen == Seen_As::New && Started_After(read, finished))
                 seen = Seen_As::Absent;
             const auto recorded = QD_Recorded(s(), cycle);
             if (recorded && recorded->End == QD_Cycle_End::Stored &&

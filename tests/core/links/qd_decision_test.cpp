@@ -266,6 +266,30 @@ TEST(QDDecision, what_is_owed_after_the_counter_went_back_is_what_was_counted_an
     EXPECT_FALSE(outcome.Decision.State.Counted.has_value());
 }
 
+// Counting again below the count, the report under the number after 3268 is the one counted before
+// only when it started before the cycle 3268 counted since: a later one is the new count's, written
+// before its count, and is not fetched as the old cycle.
+TEST(QDDecision, an_owed_number_the_new_count_reaches_next_is_fetched_only_with_a_report_older_than_3268s) {
+    const struct Case {
+        const char* name;
+        const char* start_7;
+        QD_Step_Kind step;
+    } cases[] = {
+        {"started before the cycle under 3268: the one counted before", "020125", QD_Step_Kind::Fetch},
+        {"started after it: the new count's, waited for", "040125", QD_Step_Kind::Nothing},
+    };
+    for (const Case& c : cases) {
+        QD_Cycle_State state = Decide(Dealt_With({1, 2, 3, 4, 5}), 8, 5, {}).Decision.State;
+        const Share share{{6, Readable(6, "030125")}, {7, Readable(7, c.start_7)}};
+        const Outcome outcome = Decide(state, 6, 5, share);
+        EXPECT_EQ(outcome.Decision.Step, c.step) << c.name;
+        if (c.step == QD_Step_Kind::Fetch) {
+            EXPECT_EQ(outcome.Decision.Cycle, 7) << c.name;
+            EXPECT_TRUE(outcome.Decision.Counted_Before) << c.name;
+        }
+    }
+}
+
 TEST(QDDecision, what_was_counted_before_the_counter_went_back_is_told_from_where_3268_went_back_to) {
     const struct Case {
         const char* name;
