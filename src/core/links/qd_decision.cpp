@@ -677,6 +677,13 @@ QD_Decision Deciding::Decide() {
             case Seen_As::Unreadable: return Nothing();
             case Seen_As::Share_Away: return Serve_After_Restart(finished, acknowledged);
             case Seen_As::Absent:
+                // At or below where 3268 went back to, with no count across 0 since: not this count's,
+                // so no wrap to wait for.
+                if (st.Back_To && !st.Wrap_Seen && QD_At_Or_Below(next, *st.Back_To) &&
+                    QD_At_Or_Below(*st.Back_To, finished)) {
+                    st.Wrapped = false;
+                    break;
+                }
                 // A report not there proves nothing before its late-report wait ends: the count may
                 // have gone on over the wrap with the report late.
                 if (!st.Wrap_Absent_Since || st.Wrap_Absent_Since->first != next)

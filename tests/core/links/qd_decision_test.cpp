@@ -173,6 +173,16 @@ TEST(QDDecision, cycles_counted_before_the_counter_went_back_are_fetched_first_a
     EXPECT_EQ(QD_Recorded(outcome.Decision.State, 8)->End, QD_Cycle_End::Stored);
 }
 
+// 3269 set below 0 after 3268 was seen going back to 0: 0 was never counted since, so its missing
+// report is no wrap to wait for; the new count's cycle is fetched at once.
+TEST(QDDecision, a_3269_below_0_after_the_counter_went_back_to_0_waits_for_no_wrap) {
+    QD_Cycle_State state = Decide(Dealt_With({1, 11}), 11, 11, {{11, Held(11)}}).Decision.State;
+    state = Decide(state, 0, 11, {{11, Held(11)}}).Decision.State;
+    const Outcome outcome = Decide(state, 2, 65535, {{1, Held(1)}, {2, Readable(2, "020125")}}, false, 1000);
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Fetch);
+    EXPECT_EQ(outcome.Decision.Cycle, 2);
+}
+
 TEST(QDDecision, a_write_the_machine_lost_offers_again_in_one_write_what_the_program_gave_up_before_it) {
     // 6 given up and 7 passed over without reports, then 8 stored and 8 written; 3269 reads 5 again.
     const auto lost = [](bool gap, QD_Cycle_End end_of_7) {
