@@ -326,6 +326,10 @@ const uint64_t kFixed_Seeds[] = {
     2129,  // the share away on one of two machines, again and again
     2145,  // the share away with a short turn
     4008,  // the share away with a long turn
+    25,    // 3268 set back while away, cycles owed without reports: the readable ones fetched during their wait
+    7,     // 3269 set below 0 after the counter went back to 0: the new cycle fetched with no wrap waited for
+    62034,  // the same, 3269 set to 65534 after 3268 went back to 0
+    62043,  // the same after a jump and the share emptied, on a ten-second turn
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
