@@ -330,6 +330,7 @@ const uint64_t kFixed_Seeds[] = {
     7,     // 3269 set below 0 after the counter went back to 0: the new cycle fetched with no wrap waited for
     62034,  // the same, 3269 set to 65534 after 3268 went back to 0
     62043,  // the same after a jump and the share emptied, on a ten-second turn
+    135,   // counters back to 0 again and again between jumps, cycles owed from before each time
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
