@@ -80,6 +80,7 @@ private:
     std::optional<QD_Decision> Serve_Offered_Run(int32_t finished, int32_t next);
     std::optional<QD_Decision> Serve_Watched(int32_t acknowledged);
     std::optional<QD_Decision> Serve_Owed(int32_t finished, int32_t acknowledged);
+    bool Started_After(const QD_Cycle_Identity& read, int32_t below);
     void Idle_Look(int32_t finished);
     bool Note_Look(const QD_Look_Result& seen);
     QD_Decision Decide();
@@ -242,6 +243,16 @@ QString Ordered_Start(const QString& key) {
     return key.mid(4, 2) + key.mid(2, 2) + key.left(2) + key.mid(6);
 }
 
+// Whether the report `read` started after the one under `below` (looked at when there are looks left).
+bool Deciding::Started_After(const QD_Cycle_Identity& read, int32_t below) {
+    if (Looks_Left() <= 0) return false;
+    const QD_Look_Result& seen = Look(below);
+    if (seen.Look != QD_Report_Look::Readable && seen.Look != QD_Report_Look::Held) return false;
+    const QString start = Ordered_Start(QD_Identity_Key(read.Start_Date, read.Start_Time));
+    const QString below_start = Ordered_Start(QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time));
+    return !start.isEmpty() && !below_start.isEmpty() && start > below_start;
+}
+
 // After a restart, the cycles counted before it and not fetched yet stand above 3269: looked at
 // upward from 3269 + 1, each is taken while its report is readable, held nowhere and started after
 // the cycle dealt with below it; the first that is not ends the look (one that started earlier is
@@ -263,8 +274,12 @@ std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t ackno
         if (QD_At_Or_Below(cycle, finished) || Looks_Left() <= 0) break;
         const QD_Look_Result& seen = Look(cycle);
         const auto recorded = QD_Recorded(s(), cycle);
-        // Dealt with already without a report (passed over or given up): the look goes on above it.
+        // Dealt with already without a report (passed over or given up), or owed and waited for: the
+        // look goes on above it.
         if (recorded && recorded->Key.isEmpty() && seen.Look == QD_Report_Look::Absent) continue;
+        if (!recorded && seen.Look == QD_Report_Look::Absent && s().Owed_Absent_Since && s().Counted &&
+            QD_At_Or_Below(cycle, *s().Counted))
+            continue;
         // With nothing known below, no report can be told from one left from an earlier count.
         if (below_start.isEmpty() && !recorded) break;
         // Dealt with already in this search (stored, or given up): the look goes on above it.
@@ -455,6 +470,7 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
         Log(counters + Cycles_Text(absent) + QStringLiteral(", counted before, passed over (no report on the share)"));
         Tell(Get_Text(699).arg(r_.Name, QD_Cycle_Numbers_Text(absent)));
     };
+    bool absent_waits = false;
     // From the later of the two: the numbers 3268 counts again are the new count's.
     const int32_t from = counting && QD_Ahead(*counted, finished) < QD_Ahead(*counted, after) ? finished : after;
     for (int32_t cycle = QD_Next(from);; cycle = QD_Next(cycle)) {
@@ -469,6 +485,9 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
             if (cycle == QD_Next(finished) && seen != Seen_As::Cut && Note_Look(r_.Looks[looks_ - 1]) &&
                 seen == Seen_As::New)
                 seen = Seen_As::Absent;
+            // So is one that started after the cycle under 3268, which that count counted.
+            if (cycle == QD_Next(finished) && seen == Seen_As::New && Started_After(read, finished))
+                seen = Seen_As::Absent;
             const auto recorded = QD_Recorded(s(), cycle);
             if (recorded && recorded->End == QD_Cycle_End::Stored &&
                 (seen == Seen_As::Absent || (seen == Seen_As::Old && QD_Is_Recorded(s(), read)))) {
@@ -481,23 +500,29 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
                 d_.Counted_Before = true;
                 return Fetch(cycle);
             }
-            // No report proves nothing before the late-report wait ends: one wait serves them all.
+            // No report proves nothing before the late-report wait ends: one wait serves them all,
+            // and the readable ones above are fetched meanwhile (3269 is not written).
             if (seen == Seen_As::Absent) {
                 if (!s().Owed_Absent_Since) s().Owed_Absent_Since = r_.Now_Ms;
-                if (r_.Now_Ms - *s().Owed_Absent_Since < kQD_Report_Wait_Ms) {
-                    tell();
-                    return Nothing();
-                }
+                if (r_.Now_Ms - *s().Owed_Absent_Since < kQD_Report_Wait_Ms) absent_waits = true;
             }
+            if (seen != Seen_As::Absent || !absent_waits) {
                 const bool old = seen == Seen_As::Old;
                 missing.append({cycle, old ? QD_Identity_Key(read.Start_Date, read.Start_Time) : QString(),
                                 QD_Cycle_End::Passed_Over});
                 s().Passed_Over.append(cycle);
             }
+            }
         }
         if (cycle == *counted) {
-            // Every one dealt with: what follows is the count after the restart.
             tell();
+            if (absent_waits) {
+                // Meanwhile the cycles counted before above the count, while 3268 reads below 3269.
+                if (QD_Ahead(finished, acknowledged) > kQD_Max_Cycles_Ahead)
+                    if (auto above = Serve_Above(finished, acknowledged)) return above;
+                return Nothing();
+            }
+            // Every one dealt with: what follows is the count after the restart.
             s().Counted.reset();
             s().Owed_After.reset();
             s().Owed_Absent_Since.reset();
@@ -659,6 +684,13 @@ QD_Decision Deciding::Decide() {
             case Seen_As::Unreadable: return Nothing();
             case Seen_As::Share_Away: return Serve_After_Restart(finished, acknowledged);
             case Seen_As::Absent:
+                // At or below where 3268 went back to, with no count across 0 since: not this count's,
+                // so no wrap to wait for.
+                if (st.Back_To && !st.Wrap_Seen && QD_At_Or_Below(next, *st.Back_To) &&
+                    QD_At_Or_Below(*st.Back_To, finished)) {
+                    st.Wrapped = false;
+                    break;
+                }
                 // A report not there proves nothing before its late-report wait ends: the count may
                 // have gone on over the wrap with the report late.
                 if (!st.Wrap_Absent_Since || st.Wrap_Absent_Since->first != next)

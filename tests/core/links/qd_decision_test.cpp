@@ -151,19 +151,36 @@ TEST(QDDecision, cycles_counted_before_the_counter_went_back_are_fetched_first_a
     EXPECT_EQ(outcome.Decision.Cycle, 6);
     EXPECT_TRUE(outcome.Decision.Counted_Before);
     EXPECT_TRUE(outcome.Decision.Notices.isEmpty());
-    // 6 dealt with: 7 has no report, which proves nothing before its late-report wait ends; then 7 is
-    // named once and 8 fetched.
+    // 6 dealt with: 7 has no report, which proves nothing before its late-report wait ends; 8 is
+    // fetched meanwhile, 3269 left as it is. Once the wait ended, 7 is named once.
     QD_Cycle_State after = outcome.Decision.State;
     QD_Record(after, {{6, QD_Identity_Key("010125", "101010"), QD_Cycle_End::Stored}});
     QD_Note_Written(after, 6);
     outcome = Decide(after, 2, 6, share, false, 1000);
-    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Nothing);
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Fetch);
+    EXPECT_EQ(outcome.Decision.Cycle, 8);
+    EXPECT_TRUE(outcome.Decision.Counted_Before);
     EXPECT_TRUE(outcome.Decision.Notices.isEmpty());
     after = outcome.Decision.State;
-    outcome = Decide(after, 2, 6, share, false, 1000 + kQD_Report_Wait_Ms);
-    EXPECT_EQ(outcome.Decision.Cycle, 8);
+    QD_Record(after, {{8, QD_Identity_Key("311224", "101010"), QD_Cycle_End::Stored}});
+    const Share stored{{6, Held(6)}, {8, Held(8)}, {1, Readable(1)}, {2, Readable(2)}};
+    outcome = Decide(after, 2, 6, stored, false, 2000);
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Nothing);
+    EXPECT_TRUE(outcome.Decision.Notices.isEmpty());
+    outcome = Decide(outcome.Decision.State, 2, 6, stored, false, 1000 + kQD_Report_Wait_Ms);
     EXPECT_EQ(outcome.Decision.Notices, QStringList{Get_Text(699).arg("QD One", "7")});
-    EXPECT_EQ(outcome.Decision.Log_Lines.size(), 1);
+    EXPECT_FALSE(outcome.Decision.State.Counted.has_value());
+    EXPECT_EQ(QD_Recorded(outcome.Decision.State, 8)->End, QD_Cycle_End::Stored);
+}
+
+// 3269 set below 0 after 3268 was seen going back to 0: 0 was never counted since, so its missing
+// report is no wrap to wait for; the new count's cycle is fetched at once.
+TEST(QDDecision, a_3269_below_0_after_the_counter_went_back_to_0_waits_for_no_wrap) {
+    QD_Cycle_State state = Decide(Dealt_With({1, 11}), 11, 11, {{11, Held(11)}}).Decision.State;
+    state = Decide(state, 0, 11, {{11, Held(11)}}).Decision.State;
+    const Outcome outcome = Decide(state, 2, 65535, {{1, Held(1)}, {2, Readable(2, "020125")}}, false, 1000);
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Fetch);
+    EXPECT_EQ(outcome.Decision.Cycle, 2);
 }
 
 TEST(QDDecision, a_write_the_machine_lost_offers_again_in_one_write_what_the_program_gave_up_before_it) {
@@ -260,6 +277,30 @@ TEST(QDDecision, what_is_owed_after_the_counter_went_back_is_what_was_counted_an
     }
     EXPECT_EQ(QD_Standing_Of(outcome.Decision.State, new_report.at(1).Read).Is, QD_Report_Standing::New);
     EXPECT_FALSE(outcome.Decision.State.Counted.has_value());
+}
+
+// Counting again below the count, the report under the number after 3268 is the one counted before
+// only when it started before the cycle 3268 counted since: a later one is the new count's, written
+// before its count, and is not fetched as the old cycle.
+TEST(QDDecision, an_owed_number_the_new_count_reaches_next_is_fetched_only_with_a_report_older_than_3268s) {
+    const struct Case {
+        const char* name;
+        const char* start_7;
+        QD_Step_Kind step;
+    } cases[] = {
+        {"started before the cycle under 3268: the one counted before", "020125", QD_Step_Kind::Fetch},
+        {"started after it: the new count's, waited for", "040125", QD_Step_Kind::Nothing},
+    };
+    for (const Case& c : cases) {
+        QD_Cycle_State state = Decide(Dealt_With({1, 2, 3, 4, 5}), 8, 5, {}).Decision.State;
+        const Share share{{6, Readable(6, "030125")}, {7, Readable(7, c.start_7)}};
+        const Outcome outcome = Decide(state, 6, 5, share);
+        EXPECT_EQ(outcome.Decision.Step, c.step) << c.name;
+        if (c.step == QD_Step_Kind::Fetch) {
+            EXPECT_EQ(outcome.Decision.Cycle, 7) << c.name;
+            EXPECT_TRUE(outcome.Decision.Counted_Before) << c.name;
+        }
+    }
 }
 
 TEST(QDDecision, what_was_counted_before_the_counter_went_back_is_told_from_where_3268_went_back_to) {

@@ -331,6 +331,11 @@ const uint64_t kFixed_Seeds[] = {
     107,   // a refused 3269 write moved to the next cycle, whose write the machine lost
     50115, // 3269 set back again and again on two machines, stops and kills
     65024, // the request while 3268 is set back across the wrap, then both counters to 0 again and again
+    25,    // 3268 set back while away, cycles owed without reports: the readable ones fetched during their wait
+    7,     // 3269 set below 0 after the counter went back to 0: the new cycle fetched with no wrap waited for
+    62034,  // the same, 3269 set to 65534 after 3268 went back to 0
+    62043,  // the same after a jump and the share emptied, on a ten-second turn
+    135,   // counters back to 0 again and again between jumps, cycles owed from before each time
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
