@@ -82,6 +82,7 @@ private:
     std::optional<QD_Decision> Serve_Owed(int32_t finished, int32_t acknowledged);
     void Idle_Look(int32_t finished);
     bool Note_Look(const QD_Look_Result& seen);
+    void Note_Unproved(const QD_Look_Result& seen);
     QD_Decision Decide();
     QList<int32_t> Request_Passes_Over(const QD_Decision& usual);
 
@@ -265,8 +266,14 @@ std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t ackno
         const auto recorded = QD_Recorded(s(), cycle);
         // Dealt with already without a report (passed over or given up): the look goes on above it.
         if (recorded && recorded->Key.isEmpty() && seen.Look == QD_Report_Look::Absent) continue;
-        // With nothing known below, no report can be told from one left from an earlier count.
-        if (below_start.isEmpty() && !recorded) break;
+        // With nothing known below, no report can be told from one left from an earlier count: it
+        // waits and is asked about.
+        if (below_start.isEmpty() && !recorded) {
+            if (seen.Look != QD_Report_Look::Readable) break;
+            Note_Unproved(seen);
+            d_.Counted_Before = true;
+            return Fetch(cycle);
+        }
         // Dealt with already in this search (stored, or given up): the look goes on above it.
         if (recorded && recorded->End != QD_Cycle_End::Passed_Over) {
             if ((seen.Look == QD_Report_Look::Held || seen.Look == QD_Report_Look::Readable) &&
@@ -551,6 +558,18 @@ bool Deciding::Note_Look(const QD_Look_Result& seen) {
     note.First_Seen_Wall_S = r_.Wall_S;
     note.Counted_Ms.reset();
     return note.Proved_New;
+}
+
+// A readable report first met after its count, with no look before it that can tell: unproved (it
+// waits the late-report wait and is asked about), unless looks at it noted something already.
+void Deciding::Note_Unproved(const QD_Look_Result& seen) {
+    if (QD_Find_Note(s(), seen.Cycle)) return;
+    QD_Report_Note& note = QD_Note(s(), seen.Cycle);
+    note.Key = QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time);
+    note.Present = true;
+    note.First_Seen_Ms = r_.Now_Ms;
+    note.First_Seen_Wall_S = r_.Wall_S;
+    note.Counted_Ms = r_.Now_Ms;  // seen first after its count: no look before it
 }
 
 // What this poll's counters tell of the machine's past: a gap, 3268 falling below the number read
