@@ -326,6 +326,9 @@ const uint64_t kFixed_Seeds[] = {
     2129,  // the share away on one of two machines, again and again
     2145,  // the share away with a short turn
     4008,  // the share away with a long turn
+    1032,  // the memory lost, a counter life passed unseen: the cycles above 3269 with nothing below asked about
+    2070,  // the memory lost after restarts to 0: the cycle above 3269 with nothing below asked about
+    3126,  // after a restart the look above 3269 ends at a number the counter jumped over
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
