@@ -149,15 +149,18 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
     const auto counted_since = [&](int32_t cycle) {
         return dealt_below && QD_Ahead(cycle, *newest) >= 1 && QD_Ahead(cycle, *newest) < above_newest;
     };
+    // Seen going back to a number above 3268: the count since came across 0, down to where it went.
+    const bool across = s().Back_To && *s().Back_To > finished && QD_Ahead(finished, *s().Back_To) <= kQD_Max_Cycles_Ahead;
     // An unreadable report is looked at again alone.
     const int budget = scan.Unreadable ? std::min(Looks_Left(), 1) : Looks_Left();
     int used = 0;
     while (!scan.Done && used < budget) {
-        if (scan.Cursor == 0 || scan.Looked >= kQD_Max_Cycles_Ahead) {
+        if ((scan.Cursor == 0 && !across) || (across && scan.Cursor == QD_Next(*s().Back_To)) ||
+            scan.Looked >= kQD_Max_Cycles_Ahead) {
             scan.Done = true;
             break;
         }
-        const int32_t cycle = scan.Cursor - 1;
+        const int32_t cycle = (scan.Cursor + kQD_Counter_Values - 1) % kQD_Counter_Values;
         ++used;
         switch (Classify(cycle)) {
             case Seen_As::Unreadable:

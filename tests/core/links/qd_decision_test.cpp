@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 
 #include "core/common/texts.h"
@@ -61,6 +62,16 @@ QD_Cycle_State Dealt_Then(std::initializer_list<int32_t> stored, int32_t passed,
     QD_Cycle_State state = Dealt_With(stored);
     QD_Record(state, {{passed, {}, QD_Cycle_End::Passed_Over}});
     QD_Record(state, {{last, QD_Identity_Key("311224", "101010"), QD_Cycle_End::Stored}});
+    return state;
+}
+
+// `stored` dealt with, then 3268 seen going back to `back_to` and read last at `finished`.
+QD_Cycle_State Seen_Going_Back(std::initializer_list<int32_t> stored, int32_t back_to, int32_t finished) {
+    QD_Cycle_State state = Dealt_With(stored);
+    state.Seen = true;
+    state.Back_To = back_to;
+    state.Finished = finished;
+    state.Acknowledged = *std::prev(stored.end());
     return state;
 }
 
@@ -127,6 +138,9 @@ TEST(QDDecision, the_step_follows_from_the_state_the_counters_and_the_reports_lo
          {6, Readable(6, "020125")}}, false, QD_Step_Kind::Fetch, 6, {}, true},
         {"with nothing known under 3269 a report above it is fetched, to be waited for and asked about", {}, 2, 5,
          {{1, Readable(1)}, {2, Readable(2)}, {6, Readable(6, "020125")}}, false, QD_Step_Kind::Fetch, 6, {}, true},
+        {"a count gone back near the top is looked at across 0, down to where it went", Seen_Going_Back({3}, 65534, 65535),
+         0, 3, {{65534, Readable(65534, "010124")}, {65535, Readable(65535)}, {0, Readable(0)}}, false,
+         QD_Step_Kind::Fetch, 65535, {}, false},
         {"a counter that jumped over stored reports goes on after them", Dealt_With({1, 2, 3}), 7, 3,
          {{4, Held(4)}, {5, Held(5)}, {6, Held(6)}, {7, Readable(7)}}, false, QD_Step_Kind::Fetch, 7, {}, false},
     };
