@@ -83,6 +83,7 @@ private:
     bool Started_After(const QD_Cycle_Identity& read, int32_t below);
     void Idle_Look(int32_t finished);
     bool Note_Look(const QD_Look_Result& seen);
+    void Note_Unproved(const QD_Look_Result& seen);
     QD_Decision Decide();
     QList<int32_t> Request_Passes_Over(const QD_Decision& usual);
 
@@ -149,15 +150,18 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
     const auto counted_since = [&](int32_t cycle) {
         return dealt_below && QD_Ahead(cycle, *newest) >= 1 && QD_Ahead(cycle, *newest) < above_newest;
     };
+    // Seen going back to a number above 3268: the count since came across 0, down to where it went.
+    const bool across = s().Back_To && *s().Back_To > finished && QD_Ahead(finished, *s().Back_To) <= kQD_Max_Cycles_Ahead;
     // An unreadable report is looked at again alone.
     const int budget = scan.Unreadable ? std::min(Looks_Left(), 1) : Looks_Left();
     int used = 0;
     while (!scan.Done && used < budget) {
-        if (scan.Cursor == 0 || scan.Looked >= kQD_Max_Cycles_Ahead) {
+        if ((scan.Cursor == 0 && !across) || (across && scan.Cursor == QD_Next(*s().Back_To)) ||
+            scan.Looked >= kQD_Max_Cycles_Ahead) {
             scan.Done = true;
             break;
         }
-        const int32_t cycle = scan.Cursor - 1;
+        const int32_t cycle = (scan.Cursor + kQD_Counter_Values - 1) % kQD_Counter_Values;
         ++used;
         switch (Classify(cycle)) {
             case Seen_As::Unreadable:
@@ -280,8 +284,14 @@ std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t ackno
         if (!recorded && seen.Look == QD_Report_Look::Absent && s().Owed_Absent_Since && s().Counted &&
             QD_At_Or_Below(cycle, *s().Counted))
             continue;
-        // With nothing known below, no report can be told from one left from an earlier count.
-        if (below_start.isEmpty() && !recorded) break;
+        // With nothing known below, no report can be told from one left from an earlier count: it
+        // waits and is asked about.
+        if (below_start.isEmpty() && !recorded) {
+            if (seen.Look != QD_Report_Look::Readable) break;
+            Note_Unproved(seen);
+            d_.Counted_Before = true;
+            return Fetch(cycle);
+        }
         // Dealt with already in this search (stored, or given up): the look goes on above it.
         if (recorded && recorded->End != QD_Cycle_End::Passed_Over) {
             if ((seen.Look == QD_Report_Look::Held || seen.Look == QD_Report_Look::Readable) &&
@@ -581,6 +591,18 @@ bool Deciding::Note_Look(const QD_Look_Result& seen) {
     note.First_Seen_Wall_S = r_.Wall_S;
     note.Counted_Ms.reset();
     return note.Proved_New;
+}
+
+// A readable report first met after its count, with no look before it that can tell: unproved (it
+// waits the late-report wait and is asked about), unless looks at it noted something already.
+void Deciding::Note_Unproved(const QD_Look_Result& seen) {
+    if (QD_Find_Note(s(), seen.Cycle)) return;
+    QD_Report_Note& note = QD_Note(s(), seen.Cycle);
+    note.Key = QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time);
+    note.Present = true;
+    note.First_Seen_Ms = r_.Now_Ms;
+    note.First_Seen_Wall_S = r_.Wall_S;
+    note.Counted_Ms = r_.Now_Ms;  // seen first after its count: no look before it
 }
 
 // What this poll's counters tell of the machine's past: a gap, 3268 falling below the number read

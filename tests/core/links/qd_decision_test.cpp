@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 
 #include "core/common/texts.h"
@@ -64,6 +65,16 @@ QD_Cycle_State Dealt_Then(std::initializer_list<int32_t> stored, int32_t passed,
     return state;
 }
 
+// `stored` dealt with, then 3268 seen going back to `back_to` and read last at `finished`.
+QD_Cycle_State Seen_Going_Back(std::initializer_list<int32_t> stored, int32_t back_to, int32_t finished) {
+    QD_Cycle_State state = Dealt_With(stored);
+    state.Seen = true;
+    state.Back_To = back_to;
+    state.Finished = finished;
+    state.Acknowledged = *std::prev(stored.end());
+    return state;
+}
+
 QD_Cycle_State Given_Up_Unread(int32_t cycle) {
     QD_Cycle_State state;
     QD_Record(state, {{cycle, {}, QD_Cycle_End::Given_Up}});
@@ -125,8 +136,11 @@ TEST(QDDecision, the_step_follows_from_the_state_the_counters_and_the_reports_lo
         {"a cycle given up before its report was read is compared by the report under its number",
          Given_Up_Unread(5), 2, 5, {{1, Readable(1)}, {2, Readable(2)}, {5, Readable(5, "311224")},
          {6, Readable(6, "020125")}}, false, QD_Step_Kind::Fetch, 6, {}, true},
-        {"with nothing known under 3269 a report above it cannot be told from one left from before", {}, 2, 5,
-         {{1, Readable(1)}, {2, Readable(2)}, {6, Readable(6, "020125")}}, false, QD_Step_Kind::Fetch, 1, {}, false},
+        {"with nothing known under 3269 a report above it is fetched, to be waited for and asked about", {}, 2, 5,
+         {{1, Readable(1)}, {2, Readable(2)}, {6, Readable(6, "020125")}}, false, QD_Step_Kind::Fetch, 6, {}, true},
+        {"a count gone back near the top is looked at across 0, down to where it went", Seen_Going_Back({3}, 65534, 65535),
+         0, 3, {{65534, Readable(65534, "010124")}, {65535, Readable(65535)}, {0, Readable(0)}}, false,
+         QD_Step_Kind::Fetch, 65535, {}, false},
         {"a counter that jumped over stored reports goes on after them", Dealt_With({1, 2, 3}), 7, 3,
          {{4, Held(4)}, {5, Held(5)}, {6, Held(6)}, {7, Readable(7)}}, false, QD_Step_Kind::Fetch, 7, {}, false},
     };
@@ -437,6 +451,35 @@ TEST(QDDecision, a_report_seen_before_its_count_is_left_new_or_unproved_by_the_l
         }
         state = Decide(state, 6, 5, there, false, 300'000).Decision.State;  // counted
         EXPECT_EQ(QD_Standing_Of(state, report.Read).Is, c.is) << c.name;
+    }
+}
+
+TEST(QDDecision, a_report_above_3269_after_a_restart_with_nothing_known_below_is_unproved) {
+    const struct Case {
+        const char* name;
+        QD_Cycle_State state;
+        int32_t finished, acknowledged;
+        Share share;
+        int32_t cycle;
+        QD_Report_Standing::Kind is;
+    } cases[] = {
+        {"after a restart, above 3269 with nothing known below", {}, 2, 5,
+         {{1, Readable(1)}, {2, Readable(2)}, {6, Readable(6, "020125")}}, 6, QD_Report_Standing::Unproved},
+        {"after a restart, above the cycle the archive holds under 3269", {}, 2, 5,
+         {{1, Readable(1)}, {2, Readable(2)}, {5, Held(5)}, {6, Readable(6, "020125")}}, 6, QD_Report_Standing::New},
+        {"after a restart, above the cycle recorded under 3269", Dealt_With({3, 4, 5}), 2, 5,
+         {{1, Readable(1)}, {2, Readable(2)}, {6, Readable(6, "020125")}}, 6, QD_Report_Standing::New},
+    };
+    for (const Case& c : cases) {
+        const QD_Decision d = Decide(c.state, c.finished, c.acknowledged, c.share).Decision;
+        ASSERT_EQ(d.Step, QD_Step_Kind::Fetch) << c.name;
+        EXPECT_EQ(d.Cycle, c.cycle) << c.name;
+        const QD_Report_Standing standing = QD_Standing_Of(d.State, c.share.at(c.cycle).Read);
+        EXPECT_EQ(standing.Is, c.is) << c.name;
+        // Kept across a restart: still not proved new.
+        QD_Cycle_State restarted;
+        ASSERT_TRUE(Decode_QD_State(Encode_QD_State(d.State), restarted)) << c.name;
+        EXPECT_EQ(QD_Standing_Of(restarted, c.share.at(c.cycle).Read).Is, c.is) << c.name;
     }
 }
 

@@ -336,6 +336,11 @@ const uint64_t kFixed_Seeds[] = {
     62034,  // the same, 3269 set to 65534 after 3268 went back to 0
     62043,  // the same after a jump and the share emptied, on a ten-second turn
     135,   // counters back to 0 again and again between jumps, cycles owed from before each time
+    1032,  // the memory lost, a counter life passed unseen: the cycles above 3269 with nothing below asked about
+    2070,  // the memory lost after restarts to 0: the cycle above 3269 with nothing below asked about
+    3126,  // after a restart the look above 3269 ends at a number the counter jumped over
+    40056,  // a first start, 3268 set back under a cycle above 3269: that cycle asked about
+    63039,  // a first start, then set back near the top and counted across 0: the search below 3268 crosses 0
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};

@@ -10,6 +10,7 @@
 #include "core/archive/qd_sources.h"
 #include "core/common/machine_questions.h"
 #include "core/common/operator_notices.h"
+#include "core/common/texts.h"
 #include "core/links/hand_over.h"
 #include "core/links/machine_memory.h"
 #include "core/links/qd_poll.h"
@@ -130,7 +131,11 @@ Road::Road(const Road_Config& config, Road_Director director, uint64_t seed)
             if (second_ > config_.Seconds + config_.Settle_Seconds / 3) choice = -1;
         }
         if (delay >= 0) q.Answer_At = Machine(0).Second() + delay;
-        q.Choice = choice < 0 || choice >= choices ? std::min(1, choices - 1) : choice;
+        // Left to the end, the person gives the cycle up (the second choice, unless the question
+        // offers giving it up elsewhere).
+        const qsizetype gives_up = q.Question.Choices.indexOf(Get_Text(703.5));
+        const int last_word = gives_up >= 0 ? static_cast<int>(gives_up) : std::min(1, choices - 1);
+        q.Choice = choice < 0 || choice >= choices ? last_word : choice;
     };
     r.oracle = std::make_unique<Road_Oracle>(views, r.person, Road_Checks::From_Environment(), config.Turn_Seconds);
     Answer_Policy = [this](int& delay, int& choice, int choices) {

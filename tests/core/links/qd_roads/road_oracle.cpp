@@ -168,6 +168,40 @@ bool Road_Oracle::Passed_Before_Readable(size_t machine, const QD_Truth_Count& c
     return false;
 }
 
+bool Road_Oracle::New_By_Start(size_t machine, const QD_Truth_Count& real, const QD_Truth_Count& newer, int64_t at) const {
+    const Machine_State& s = state_[machine];
+    const QD_Sterilizer_Model& model = *machines_[machine].Model;
+    const int below = (newer.Number + 65535) % 65536;
+    const Held_File* held_below = nullptr;
+    for (const auto& [path, file] : s.files)
+        if (file.Number == below && !file.Key.isEmpty() && (!held_below || file.First_Seen > held_below->First_Seen))
+            held_below = &file;
+    // "DDMMYY hhmmss" as "YYMMDDhhmmss", which orders.
+    const auto ordered = [](const QString& key) { return key.mid(4, 2) + key.mid(2, 2) + key.left(2) + key.mid(7); };
+    if (!held_below || ordered(real.Key) <= ordered(held_below->Key)) return false;
+    const QString report = model.Report_Name(newer.Number);
+    const auto looks = s.report_looks.find(report.toUpper());
+    if (looks == s.report_looks.end()) return true;
+    return std::none_of(looks->second.begin(), looks->second.end(), [&](int64_t look) {
+        return look <= at && model.Truth().Holds(report, look) == newer.Key;
+    });
+}
+
+bool Road_Oracle::Above_Look_Ends_Below(size_t machine, size_t index) const {
+    const QD_Truth& truth = machines_[machine].Model->Truth();
+    const auto& counts = truth.Counts();
+    const QD_Truth_Count& c = counts[index];
+    if (c.Life >= truth.Life()) return false;
+    for (const QD_Truth_Read& read : truth.Reads())
+        if (read.Life == c.Life && read.At >= c.Counted_At && At_Or_Below(c.Number, read.Finished)) return false;
+    for (const QD_Truth_Count* below = Below(machine, index); below;
+         below = Below(machine, static_cast<size_t>(below - counts.data()))) {
+        if (below->Key.isEmpty()) return true;
+        if (state_[machine].held_at.contains(below->Key)) return false;
+    }
+    return false;
+}
+
 int Road_Oracle::Polls_After(size_t machine, int64_t at) const {
     const auto& polls = state_[machine].polls;
     return static_cast<int>(polls.end() - std::upper_bound(polls.begin(), polls.end(), at));
@@ -270,7 +304,7 @@ void Road_Oracle::Scan_Held(size_t machine, int64_t at, QStringList& new_keys) {
             for (const QD_Truth_Count& newer : counts)
                 if (first_held && newer.Number == real->Number && newer.Life > real->Life && newer.Counted_At <= at &&
                     !newer.Key.isEmpty() && !s.held_at.contains(newer.Key) && !s.store_as_is.contains(newer.Number) &&
-                    Known_To_Program(machine, newer))
+                    Known_To_Program(machine, newer) && !New_By_Start(machine, *real, newer, at))
                     Flag(machine, "not-what-it-is", file.Key,
                          QStringLiteral("the report of cycle %1 left from before (started %2) stored while the cycle "
                                         "counted since under that number (started %3) is held nowhere")
@@ -338,6 +372,7 @@ void Road_Oracle::Check_Writes(size_t machine, bool requested) {
             if (s.held_at.contains(c.Key) && s.held_at[c.Key] <= w.At) continue;
             const bool past = c.Life < w.Life || (c.Life == w.Life && At_Or_Below(c.Number, w.Value));
             if (!past || Given_Up_Named(machine, c.Number, w.At)) continue;
+            if (c.Life < w.Life && Above_Look_Ends_Below(machine, static_cast<size_t>(&c - truth.Counts().data()))) continue;
             const bool readable = Readable_Throughout(machine, c, c.Counted_At + kReport_Wait_S, w.At);
             // Counted before the counter went back, or after a gap: passed over only when its report
             // was not readable when its late-report wait ended.
@@ -525,7 +560,7 @@ void Road_Oracle::After_Poll(size_t machine, int64_t at, int poll_id, bool reque
     for (const QString& name : use.Reports) s.report_looks[name.toUpper()].push_back(at);
     for (const Road_Question& q : person_.questions)
         if (q.Answered_At && q.Question.Machine == machines_[machine].Question_Machine &&
-            q.Question.Choices.size() == 3 && q.Choice == 2)
+            q.Question.Choices.value(q.Choice) == Get_Text(704))
             for (const int n : Numbers_In_Text(q.Question.Topic)) s.store_as_is.insert(n);
     QStringList new_keys;
     Scan_Held(machine, at, new_keys);
@@ -630,7 +665,7 @@ void Road_Oracle::At_End(int64_t at, int64_t settled_from) {
                 continue;
             const int64_t from = std::max({at - kSettled_S, settled_from, dealt.value_or(0)});
             if (!Readable_Throughout(m, c, from, at)) continue;
-            if (Given_Up_Named(m, c.Number, at)) continue;
+            if (Given_Up_Named(m, c.Number, at) || Above_Look_Ends_Below(m, i)) continue;
             const int held = state_[m].held_count.value(c.Key);
             if (held != 1)
                 Flag(m, "held", c.Key,

@@ -112,6 +112,14 @@ private:
     // Whether 3269 was written past `count` before its report stood readable (from `since`), as the
     // exceptions of the rule on 3269 allow: the fetch rule no longer asks for it.
     bool Passed_Before_Readable(size_t machine, const QD_Truth_Count& count, int64_t since) const;
+    // Whether the report of `real`, back under the number of the later count `newer` (a backup
+    // restored), is one the program must take for new: held nowhere, started after the cycle held
+    // under the number below, and no look of the program ever saw `newer`'s report.
+    bool New_By_Start(size_t machine, const QD_Truth_Count& real, const QD_Truth_Count& newer, int64_t at) const;
+    // Whether the look above 3269 after a restart ends below count `index` of an earlier life: a
+    // lower number of its life counted without a cycle, none held in between, and the program never
+    // read 3268 counting it.
+    bool Above_Look_Ends_Below(size_t machine, size_t index) const;
     // Polls of `machine` that began after `at`.
     int Polls_After(size_t machine, int64_t at) const;
 
