@@ -9,6 +9,7 @@
 
 #include "core/archive/archive_paths.h"
 #include "core/archive/archive_reader.h"
+#include "core/common/texts.h"
 #include "core/settings/settings.h"
 
 namespace {
@@ -521,9 +522,12 @@ void Road_Oracle::After_Poll(size_t machine, int64_t at, int poll_id, bool reque
     Machine_State& s = state_[machine];
     s.polls.push_back(at);
     for (const QString& name : use.Reports) s.report_looks[name.toUpper()].push_back(at);
+    // "Store it as it is", in a question whose fields say the report may be left from before: the
+    // choice is known by its text, as the questions order their choices differently.
     for (const Road_Question& q : person_.questions)
         if (q.Answered_At && q.Question.Machine == machines_[machine].Question_Machine &&
-            q.Question.Choices.size() == 3 && q.Choice == 2)
+            q.Question.Fields.value(kField_May_Be_Left) == QLatin1String("1") &&
+            q.Question.Choices.value(q.Choice) == Get_Text(704))
             for (const int n : Numbers_In_Text(q.Question.Topic)) s.store_as_is.insert(n);
     QStringList new_keys;
     Scan_Held(machine, at, new_keys);
