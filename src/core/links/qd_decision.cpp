@@ -758,6 +758,19 @@ bool QD_Offered_Again_After_Wait(QD_Cycle_State& s, const QD_Cycle_Identity& rea
 QD_Report_Standing QD_Standing_Of(const QD_Cycle_State& s, const QD_Cycle_Identity& read) {
     const QD_Report_Note* note = QD_Find_Note(s, read.Cycle);
     const QString key = QD_Identity_Key(read.Start_Date, read.Start_Time);
+    // Found by the search below 3268 after a restart: that search took it for the new count's.
+    const bool restart_found = s.Restart.Done && s.Restart.News.contains(read.Cycle);
+    if (!note && !restart_found) {
+        // No look saw it before its count: new only when it started after the cycle dealt with
+        // under the number below (a report left from an earlier count started before it).
+        const auto below = QD_Recorded(s, (read.Cycle + kQD_Counter_Values - 1) % kQD_Counter_Values);
+        const QString below_start = below && below->End != QD_Cycle_End::Passed_Over ? Ordered_Start(below->Key) : QString();
+        const QString start = Ordered_Start(key);
+        if (below_start.isEmpty() || start.isEmpty() || start > below_start) return {};
+        QD_Report_Standing standing;
+        standing.Is = QD_Report_Standing::Unproved;
+        return standing;
+    }
     if (!note || !note->Present || note->Key != key || note->Proved_New) return {};
     QD_Report_Standing standing;
     if (note->This_Run) {
@@ -770,6 +783,21 @@ QD_Report_Standing QD_Standing_Of(const QD_Cycle_State& s, const QD_Cycle_Identi
     standing.Is = QD_Report_Standing::Unproved;
     standing.First_Seen_Text = QDateTime::fromSecsSinceEpoch(note->First_Seen_Wall_S).toString(QStringLiteral("dd/MM/yy hh:mm:ss"));
     return standing;
+}
+
+QD_Report_Standing QD_Take_Standing(QD_Cycle_State& s, const QD_Cycle_Identity& read, qint64 now_ms, qint64 wall_s) {
+    QD_Report_Standing standing = QD_Standing_Of(s, read);
+    if (standing.Is != QD_Report_Standing::Unproved || QD_Find_Note(s, read.Cycle)) return standing;
+    // First seen now, after its count: the question names this time whenever it is asked.
+    QD_Report_Note& note = QD_Note(s, read.Cycle);
+    note.Present = true;
+    note.Key = QD_Identity_Key(read.Start_Date, read.Start_Time);
+    note.This_Run = true;
+    note.First_Seen_Ms = now_ms;
+    note.Last_Before_Count_Ms = -1;
+    note.First_Seen_Wall_S = wall_s;
+    note.Counted_Ms = now_ms;
+    return QD_Standing_Of(s, read);
 }
 
 bool QD_Counted_Before(const QD_Cycle_State& s, int32_t cycle) {
