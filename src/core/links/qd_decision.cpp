@@ -88,6 +88,7 @@ private:
     const QD_Poll_Reading& r_;
     QD_Decision d_;
     int looks_ = 0;
+    bool gap_ = false;  // no good read of the counters since the start, or since a read failed
 };
 
 QString Cycles_Text(const QList<int32_t>& numbers) {
@@ -134,6 +135,11 @@ int32_t Deciding::Next_Not_Passed_Over(int32_t finished, int32_t acknowledged) {
 
 QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
     QD_Restart_Scan& scan = s().Restart;
+    // 3268 counted on while the search went down past new reports, 3269 as it was: what the search
+    // found stands, as a search longer than one poll's looks would otherwise start again at every count.
+    if (!gap_ && !scan.Done && !scan.News.isEmpty() && scan.Acknowledged == acknowledged && scan.Finished >= 0 &&
+        QD_Ahead(finished, scan.Finished) >= 1 && QD_Ahead(finished, scan.Finished) <= kQD_Max_Cycles_Ahead)
+        scan.Finished = finished;
     if (scan.Finished != finished || scan.Acknowledged != acknowledged) {
         scan = QD_Restart_Scan{};
         scan.Finished = finished;
@@ -603,6 +609,7 @@ QD_Decision Deciding::Decide() {
     const int32_t finished = r_.Finished, acknowledged = r_.Acknowledged;
     QD_Cycle_State& st = s();
     const bool gap = !st.Seen;
+    gap_ = gap;
     const bool moved = gap || finished != st.Finished;
     // 3269 moved, or holds the number just dealt with (its write needed nothing): the step is done.
     if (acknowledged != st.Acknowledged || (st.Written && *st.Written == acknowledged)) {

@@ -305,6 +305,17 @@ TEST(QDDecision, a_poll_looks_at_no_more_reports_than_the_bound_and_the_search_g
     EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Fetch);
     EXPECT_EQ(outcome.Decision.Cycle, 1);
 
+    // 3268 counting on at every poll meanwhile: the search goes on from where it was.
+    for (int32_t cycle = 121; cycle <= 125; ++cycle) share[cycle] = Readable(cycle);
+    after = state;
+    outcome = {};
+    for (int poll = 0; poll < 3 && outcome.Decision.Step != QD_Step_Kind::Fetch; ++poll) {
+        outcome = Decide(after, 120 + poll, 3000, share);
+        after = outcome.Decision.State;
+    }
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Fetch);
+    EXPECT_EQ(outcome.Decision.Cycle, 1);
+
     // Numbers offered again after a gap, watched: the watch leaves room for the poll's other looks
     // and the report of the cycle it fetches.
     QD_Cycle_State watching = Dealt_With({});
