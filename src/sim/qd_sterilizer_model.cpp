@@ -208,7 +208,11 @@ void QD_Sterilizer_Model::On_Finished(bool ok) {
     }
     // Files due now stand on the share before the count.
     Publish_Due();
-    if (plan.Count_Delay > 0) late_counts_.push_back({Clock_Time().addSecs(plan.Count_Delay), number, key});
+    // Counted in order: a cycle ended after one whose count is still due is counted after it.
+    if (plan.Count_Delay > 0 || !late_counts_.empty())
+        late_counts_.push_back(
+            {std::max(Clock_Time().addSecs(plan.Count_Delay), late_counts_.empty() ? Clock_Time() : late_counts_.back().Due),
+             number, key});
     else {
         Register(kQD_Finished_Register) = number;
         truth_.Count(number, key, Second());
