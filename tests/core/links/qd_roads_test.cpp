@@ -326,6 +326,11 @@ const uint64_t kFixed_Seeds[] = {
     2129,  // the share away on one of two machines, again and again
     2145,  // the share away with a short turn
     4008,  // the share away with a long turn
+    127,   // reports left over from before the first start: the one under 8, older than cycle 7, asked about
+    72,    // the same on the second of two machines
+    1003,  // 3269 set far below the record after a long outage, 3268 counting at each poll: the search goes on
+    2132,  // a cycle counted late, after the next one ended: counted in order, no number counted twice
+    40144, // the same beside 3269 fallen back on two machines
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
