@@ -185,6 +185,13 @@ void QD_Sterilizer_Model::On_Finished(bool ok) {
     const QD_Sim_Cycle reported = Reported_Cycle(last_cycle_, Factory_Number(), number, Program_Name());
     const QString key = QD_Sim_Key(reported);
     const QD_Sim_Cycle_Plan plan = plan_ ? plan_(number) : QD_Sim_Cycle_Plan{count_delay_, report_delay_, 0, 0, false};
+    if (!report_folder_.isEmpty()) {
+        // A new cycle under a number ends the writing of an earlier one's files under it (a counter
+        // gone back): the machine writes one cycle's report at a time.
+        std::erase_if(late_files_, [&](const Late_File& file) {
+            return file.Name == Report_Name(number) || file.Name == Samples_Name(number);
+        });
+    }
     if (!report_folder_.isEmpty() && !plan.No_Report) {
         // The machine announces the cycle once its report is there: the samples go first.
         const QByteArray report = QD_Report_Xml(reported, report_layout_);
@@ -201,7 +208,11 @@ void QD_Sterilizer_Model::On_Finished(bool ok) {
     }
     // Files due now stand on the share before the count.
     Publish_Due();
-    if (plan.Count_Delay > 0) late_counts_.push_back({Clock_Time().addSecs(plan.Count_Delay), number, key});
+    // Counted in order: a cycle ended after one whose count is still due is counted after it.
+    if (plan.Count_Delay > 0 || !late_counts_.empty())
+        late_counts_.push_back(
+            {std::max(Clock_Time().addSecs(plan.Count_Delay), late_counts_.empty() ? Clock_Time() : late_counts_.back().Due),
+             number, key});
     else {
         Register(kQD_Finished_Register) = number;
         truth_.Count(number, key, Second());

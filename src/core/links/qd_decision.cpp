@@ -83,13 +83,13 @@ private:
     bool Started_After(const QD_Cycle_Identity& read, int32_t below);
     void Idle_Look(int32_t finished);
     bool Note_Look(const QD_Look_Result& seen);
-    void Note_Unproved(const QD_Look_Result& seen);
     QD_Decision Decide();
     QList<int32_t> Request_Passes_Over(const QD_Decision& usual);
 
     const QD_Poll_Reading& r_;
     QD_Decision d_;
     int looks_ = 0;
+    bool gap_ = false;  // no good read of the counters since the start, or since a read failed
 };
 
 QString Cycles_Text(const QList<int32_t>& numbers) {
@@ -136,6 +136,11 @@ int32_t Deciding::Next_Not_Passed_Over(int32_t finished, int32_t acknowledged) {
 
 QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
     QD_Restart_Scan& scan = s().Restart;
+    // 3268 counted on while the search went down past new reports, 3269 as it was: what the search
+    // found stands, as a search longer than one poll's looks would otherwise start again at every count.
+    if (!gap_ && !scan.Done && !scan.News.isEmpty() && scan.Acknowledged == acknowledged && scan.Finished >= 0 &&
+        QD_Ahead(finished, scan.Finished) >= 1 && QD_Ahead(finished, scan.Finished) <= kQD_Max_Cycles_Ahead)
+        scan.Finished = finished;
     if (scan.Finished != finished || scan.Acknowledged != acknowledged) {
         scan = QD_Restart_Scan{};
         scan.Finished = finished;
@@ -288,7 +293,7 @@ std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t ackno
         // waits and is asked about.
         if (below_start.isEmpty() && !recorded) {
             if (seen.Look != QD_Report_Look::Readable) break;
-            Note_Unproved(seen);
+            QD_Note_First_Seen_After_Count(s(), seen.Read, r_.Now_Ms, r_.Wall_S);
             d_.Counted_Before = true;
             return Fetch(cycle);
         }
@@ -595,16 +600,6 @@ bool Deciding::Note_Look(const QD_Look_Result& seen) {
 
 // A readable report first met after its count, with no look before it that can tell: unproved (it
 // waits the late-report wait and is asked about), unless looks at it noted something already.
-void Deciding::Note_Unproved(const QD_Look_Result& seen) {
-    if (QD_Find_Note(s(), seen.Cycle)) return;
-    QD_Report_Note& note = QD_Note(s(), seen.Cycle);
-    note.Key = QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time);
-    note.Present = true;
-    note.First_Seen_Ms = r_.Now_Ms;
-    note.First_Seen_Wall_S = r_.Wall_S;
-    note.Counted_Ms = r_.Now_Ms;  // seen first after its count: no look before it
-}
-
 // What this poll's counters tell of the machine's past: a gap, 3268 falling below the number read
 // back, the number written read back, the count of pending cycles, the count of a noted report.
 void Deciding::Note_Counters(bool gap) {
@@ -657,6 +652,7 @@ QD_Decision Deciding::Decide() {
     const int32_t finished = r_.Finished, acknowledged = r_.Acknowledged;
     QD_Cycle_State& st = s();
     const bool gap = !st.Seen;
+    gap_ = gap;
     const bool moved = gap || finished != st.Finished;
     // 3269 moved, or holds the number just dealt with (its write needed nothing): the step is done.
     if (acknowledged != st.Acknowledged || (st.Written && *st.Written == acknowledged)) {
@@ -825,6 +821,19 @@ bool QD_Offered_Again_After_Wait(QD_Cycle_State& s, const QD_Cycle_Identity& rea
 QD_Report_Standing QD_Standing_Of(const QD_Cycle_State& s, const QD_Cycle_Identity& read) {
     const QD_Report_Note* note = QD_Find_Note(s, read.Cycle);
     const QString key = QD_Identity_Key(read.Start_Date, read.Start_Time);
+    // Found by the search below 3268 after a restart: that search took it for the new count's.
+    const bool restart_found = s.Restart.Done && s.Restart.News.contains(read.Cycle);
+    if (!note && !restart_found) {
+        // No look saw it before its count: new only when it started after the cycle dealt with
+        // under the number below (a report left from an earlier count started before it).
+        const auto below = QD_Recorded(s, (read.Cycle + kQD_Counter_Values - 1) % kQD_Counter_Values);
+        const QString below_start = below && below->End != QD_Cycle_End::Passed_Over ? Ordered_Start(below->Key) : QString();
+        const QString start = Ordered_Start(key);
+        if (below_start.isEmpty() || start.isEmpty() || start > below_start) return {};
+        QD_Report_Standing standing;
+        standing.Is = QD_Report_Standing::Unproved;
+        return standing;
+    }
     if (!note || !note->Present || note->Key != key || note->Proved_New) return {};
     QD_Report_Standing standing;
     if (note->This_Run) {
@@ -837,6 +846,26 @@ QD_Report_Standing QD_Standing_Of(const QD_Cycle_State& s, const QD_Cycle_Identi
     standing.Is = QD_Report_Standing::Unproved;
     standing.First_Seen_Text = QDateTime::fromSecsSinceEpoch(note->First_Seen_Wall_S).toString(QStringLiteral("dd/MM/yy hh:mm:ss"));
     return standing;
+}
+
+void QD_Note_First_Seen_After_Count(QD_Cycle_State& s, const QD_Cycle_Identity& read, qint64 now_ms, qint64 wall_s) {
+    if (QD_Find_Note(s, read.Cycle)) return;
+    // No look saw it before its count: whenever it is asked about, the question names this time.
+    QD_Report_Note& note = QD_Note(s, read.Cycle);
+    note.Present = true;
+    note.Key = QD_Identity_Key(read.Start_Date, read.Start_Time);
+    note.This_Run = true;
+    note.First_Seen_Ms = now_ms;
+    note.Last_Before_Count_Ms = -1;
+    note.First_Seen_Wall_S = wall_s;
+    note.Counted_Ms = now_ms;
+}
+
+QD_Report_Standing QD_Take_Standing(QD_Cycle_State& s, const QD_Cycle_Identity& read, qint64 now_ms, qint64 wall_s) {
+    const QD_Report_Standing standing = QD_Standing_Of(s, read);
+    if (standing.Is != QD_Report_Standing::Unproved || QD_Find_Note(s, read.Cycle)) return standing;
+    QD_Note_First_Seen_After_Count(s, read, now_ms, wall_s);
+    return QD_Standing_Of(s, read);
 }
 
 bool QD_Counted_Before(const QD_Cycle_State& s, int32_t cycle, std::optional<int32_t> finished) {

@@ -81,9 +81,14 @@ bool QD_Offered_Again_Now(const QD_Cycle_State& state, const QD_Cycle_Identity& 
 bool QD_Offered_Again_After_Wait(QD_Cycle_State& state, const QD_Cycle_Identity& read, qint64 now_ms);
 // Whether a readable report held nowhere is the new cycle's. Left from before: two looks of this
 // run, two minutes apart and before the count, saw it. New: a look while 3268 read at or above the
-// number below did not see it, or no look saw it before the count. Otherwise (seen before the count
-// by looks that cannot tell, such as those of an earlier run) it is unproved.
+// number below did not see it, or no look saw it before the count and it started after the cycle
+// dealt with under the number below. Otherwise (seen before the count by looks that cannot tell, such
+// as those of an earlier run, or started before the cycle below) it is unproved.
 QD_Report_Standing QD_Standing_Of(const QD_Cycle_State& state, const QD_Cycle_Identity& read);
+// A report no look saw before its count, met now: noted as first seen now (kept across restarts).
+void QD_Note_First_Seen_After_Count(QD_Cycle_State& state, const QD_Cycle_Identity& read, qint64 now_ms, qint64 wall_s);
+// The same for the import: a report first met unproved after its count is noted as first seen now.
+QD_Report_Standing QD_Take_Standing(QD_Cycle_State& state, const QD_Cycle_Identity& read, qint64 now_ms, qint64 wall_s);
 
 // Whether a cycle the program knows counted under `cycle` was counted before the machine's counter
 // went back, as the state tells: at or below the number 3268 went back to, or above what it reads

@@ -281,7 +281,9 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
         hooks.Offered_After_Wait = [&state](const QD_Cycle_Identity& read) {
             return QD_Offered_Again_After_Wait(state, read, QD_Import_Clock_Ms());
         };
-        hooks.Standing = [&state](const QD_Cycle_Identity& read) { return QD_Standing_Of(state, read); };
+        hooks.Standing = [&state](const QD_Cycle_Identity& read) {
+            return QD_Take_Standing(state, read, QD_Import_Clock_Ms(), QDateTime::currentSecsSinceEpoch());
+        };
     }
     hooks.Wait = &state.Wait;
     hooks.Share_Told_Wall_S = &state.Share_Told_Wall_S;

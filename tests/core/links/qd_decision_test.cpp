@@ -407,6 +407,17 @@ TEST(QDDecision, a_poll_looks_at_no_more_reports_than_the_bound_and_the_search_g
     EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Fetch);
     EXPECT_EQ(outcome.Decision.Cycle, 1);
 
+    // 3268 counting on at every poll meanwhile: the search goes on from where it was.
+    for (int32_t cycle = 121; cycle <= 125; ++cycle) share[cycle] = Readable(cycle);
+    after = state;
+    outcome = {};
+    for (int poll = 0; poll < 3 && outcome.Decision.Step != QD_Step_Kind::Fetch; ++poll) {
+        outcome = Decide(after, 120 + poll, 3000, share);
+        after = outcome.Decision.State;
+    }
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Fetch);
+    EXPECT_EQ(outcome.Decision.Cycle, 1);
+
     // Numbers offered again after a gap, watched: the watch leaves room for the poll's other looks
     // and the report of the cycle it fetches.
     QD_Cycle_State watching = Dealt_With({});
@@ -480,6 +491,36 @@ TEST(QDDecision, a_report_above_3269_after_a_restart_with_nothing_known_below_is
         QD_Cycle_State restarted;
         ASSERT_TRUE(Decode_QD_State(Encode_QD_State(d.State), restarted)) << c.name;
         EXPECT_EQ(QD_Standing_Of(restarted, c.share.at(c.cycle).Read).Is, c.is) << c.name;
+    }
+}
+
+TEST(QDDecision, a_report_no_look_saw_before_its_count_is_new_only_when_it_started_after_the_cycle_below) {
+    const struct Case {
+        const char* name;
+        const char* start_date;  // of the report under 6; the cycle stored under 5 started 31/12/24
+        bool stored_below;
+        bool found_after_restart;  // new to the search below 3268 after a restart
+        QD_Report_Standing::Kind is;
+    } cases[] = {
+        {"started after the cycle below", "010125", true, false, QD_Report_Standing::New},
+        {"started before the cycle below: left from an earlier count", "301224", true, false, QD_Report_Standing::Unproved},
+        {"nothing recorded below", "301224", false, false, QD_Report_Standing::New},
+        {"found new by the search after a restart", "301224", true, true, QD_Report_Standing::New},
+    };
+    for (const Case& c : cases) {
+        QD_Cycle_State state = c.stored_below ? Dealt_With({5}) : QD_Cycle_State{};
+        if (c.found_after_restart) {
+            state.Restart.Done = true;
+            state.Restart.News = {6};
+        }
+        const QD_Look_Result report = Readable(6, c.start_date);
+        EXPECT_EQ(QD_Standing_Of(state, report.Read).Is, c.is) << c.name;
+        // The question names when the import first met it, however often it asks.
+        const QD_Report_Standing first = QD_Take_Standing(state, report.Read, 1'000, 1'700'000'000);
+        const QD_Report_Standing later = QD_Take_Standing(state, report.Read, 200'000, 1'700'000'200);
+        EXPECT_EQ(later.Is, c.is) << c.name;
+        EXPECT_EQ(later.First_Seen_Text, first.First_Seen_Text) << c.name;
+        if (c.is == QD_Report_Standing::Unproved) EXPECT_EQ(later.First_Seen_Ms, 1'000) << c.name;
     }
 }
 

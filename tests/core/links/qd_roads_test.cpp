@@ -341,6 +341,11 @@ const uint64_t kFixed_Seeds[] = {
     3126,  // after a restart the look above 3269 ends at a number the counter jumped over
     40056,  // a first start, 3268 set back under a cycle above 3269: that cycle asked about
     63039,  // a first start, then set back near the top and counted across 0: the search below 3268 crosses 0
+    127,   // reports left over from before the first start: the one under 8, older than cycle 7, asked about
+    72,    // the same on the second of two machines
+    1003,  // 3269 set far below the record after a long outage, 3268 counting at each poll: the search goes on
+    2132,  // a cycle counted late, after the next one ended: counted in order, no number counted twice
+    40144, // the same beside 3269 fallen back on two machines
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};

@@ -558,8 +558,11 @@ void Road_Oracle::After_Poll(size_t machine, int64_t at, int poll_id, bool reque
     Machine_State& s = state_[machine];
     s.polls.push_back(at);
     for (const QString& name : use.Reports) s.report_looks[name.toUpper()].push_back(at);
+    // "Store it as it is", in a question whose fields say the report may be left from before: the
+    // choice is known by its text, as the questions order their choices differently.
     for (const Road_Question& q : person_.questions)
         if (q.Answered_At && q.Question.Machine == machines_[machine].Question_Machine &&
+            q.Question.Fields.value(kField_May_Be_Left) == QLatin1String("1") &&
             q.Question.Choices.value(q.Choice) == Get_Text(704))
             for (const int n : Numbers_In_Text(q.Question.Topic)) s.store_as_is.insert(n);
     QStringList new_keys;
