@@ -78,7 +78,7 @@ QString QD_Identity_Key(const QString& start_date, const QString& start_time) {
     return u'#' + QString::fromLatin1(digest.toHex().left(16));
 }
 
-// "2|L,<cycle>,<base name>,<key>,<0|1>|C,<counted>|R,<cycle>,<key>,<end>;...|N,<cycle>,<key>,<present>,<new>,<seen>;...|S,<told>"
+// "2|L,<cycle>,<base name>,<key>,<0|1>|C,<counted>|R,<cycle>,<key>,<end>;...|N,<cycle>,<key>,<present>,<new>,<seen>;...|S,<told>|B,<back to>"
 QString Encode_QD_State(const QD_Cycle_State& state) {
     QStringList parts{kVersion};
     if (state.Last_Stored)
@@ -101,6 +101,7 @@ QString Encode_QD_State(const QD_Cycle_State& state) {
                      .join(u':');
     if (!notes.isEmpty()) parts << QStringLiteral("N,") + notes.join(u';');
     if (state.Share_Told_Wall_S) parts << QStringLiteral("S,") + QString::number(*state.Share_Told_Wall_S);
+    if (state.Back_To) parts << QStringLiteral("B,") + QString::number(*state.Back_To);
     return parts.join(u'|');
 }
 
@@ -145,6 +146,9 @@ bool Decode_QD_State(const QString& text, QD_Cycle_State& state) {
             bool ok = false;
             read.Share_Told_Wall_S = body.toLongLong(&ok);
             if (!ok) return false;
+        } else if (part.startsWith(QLatin1String("B,"))) {
+            if (!Is_Number(body, number)) return false;
+            read.Back_To = number;
         } else {
             return false;
         }

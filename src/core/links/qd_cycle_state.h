@@ -87,6 +87,8 @@ struct QD_Cycle_State {
     QList<QD_Report_Note> Notes;     // oldest first, at most kQD_Kept_Notes
     // The notice that the share does not answer, told at (wall clock, seconds); none once it answers.
     std::optional<qint64> Share_Told_Wall_S;
+    // The 3268 read when the counter was seen going back (after a gap: the first read below 3269).
+    std::optional<int32_t> Back_To;
 
     // This run only.
     bool Seen = false;  // a good read since the start, or since a read failed
@@ -103,7 +105,6 @@ struct QD_Cycle_State {
     QD_Jump_Scan Jump;
     QList<int32_t> Passed_Over;
     QList<int32_t> Jump_Told;
-    std::optional<int32_t> Back_To;
     bool Wrap_Seen = false;  // 3268 read counting on across 0 in this run, with no gap or going back since
     std::optional<qint64> Owed_Absent_Since;  // the late-report wait of owed cycles found without a report
     // 3269 as read before the counter went back, when 3269 went back with it: the owed cycles come after it.

@@ -587,7 +587,10 @@ void Deciding::Note_Counters(bool gap) {
     }
     // The counter went back: what the looks saw belongs to the count before.
     if (gap) {
-        st.Back_To.reset();
+        // Where it went back to stays known while the first read after the gap counts on from there,
+        // 3269 not above it.
+        if (st.Back_To && (!QD_At_Or_Below(*st.Back_To, finished) || !QD_At_Or_Below(acknowledged, *st.Back_To)))
+            st.Back_To.reset();
         st.Wrap_Seen = false;
         st.Owed_After.reset();
     }
