@@ -326,6 +326,7 @@ const uint64_t kFixed_Seeds[] = {
     2129,  // the share away on one of two machines, again and again
     2145,  // the share away with a short turn
     4008,  // the share away with a long turn
+    2107,  // kills after 3268 went back, two machines set back across the wrap
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
