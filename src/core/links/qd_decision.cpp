@@ -242,42 +242,25 @@ QString Ordered_Start(const QString& key) {
     return key.mid(4, 2) + key.mid(2, 2) + key.left(2) + key.mid(6);
 }
 
-// The newest number dealt with, where 3269 reads below it: the counter may have gone back after it
-// (unseen, while the program was away), and what it counted before stands above it, or above 3268
-// where 3268 has counted past it since.
+// The newest number dealt with, where 3268 and 3269 both read below it: the counter went back
+// after it (unseen, while the program was away), and what it counted before stands above it.
 std::optional<int32_t> Dealt_Above_Counters(const QD_Cycle_State& state, int32_t finished, int32_t acknowledged) {
     const auto newest = QD_Last_Recorded(state);
-    const auto near = [](int32_t high, int32_t low) {
-        return QD_Ahead(high, low) >= 1 && QD_Ahead(high, low) <= kQD_Max_Cycles_Ahead;
+    const auto below = [&](int32_t counter) {
+        return newest && QD_Ahead(*newest, counter) >= 1 && QD_Ahead(*newest, counter) <= kQD_Max_Cycles_Ahead;
     };
-    if (newest && near(*newest, acknowledged) && (near(*newest, finished) || near(finished, *newest))) return newest;
+    if (below(finished) && below(acknowledged)) return newest;
     return std::nullopt;
 }
 
 // After a restart, the cycles counted before it and not fetched yet stand above 3269, or above the
 // newest number dealt with where 3269 went back below it: looked at upward from there, each is
 // taken while its report is readable, held nowhere and started after the cycle dealt with below
-// it; the first that is not ends the look (one that started earlier is named in the log). Above a
-// 3268 that counted past that number since, they also started before the new count's cycle under
-// 3268 (its next report, written before its count, did not).
+// it; the first that is not ends the look (one that started earlier is named in the log).
 std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t acknowledged) {
     const auto pair = std::make_pair(finished, acknowledged);
     if (s().Above_Looked == pair) return std::nullopt;
-    const auto dealt = Dealt_Above_Counters(s(), finished, acknowledged);
-    const int32_t from = dealt.value_or(acknowledged);
-    int32_t start_after = from;
-    QString new_count_start;
-    if (dealt && QD_Ahead(finished, *dealt) >= 1 && QD_Ahead(finished, *dealt) <= kQD_Max_Cycles_Ahead) {
-        if (Looks_Left() <= 0) return std::nullopt;
-        const QD_Look_Result& own = Look(finished);
-        if (own.Look == QD_Report_Look::Readable || own.Look == QD_Report_Look::Held)
-            new_count_start = Ordered_Start(QD_Identity_Key(own.Read.Start_Date, own.Read.Start_Time));
-        if (new_count_start.isEmpty()) {
-            s().Above_Looked = pair;
-            return std::nullopt;
-        }
-        start_after = finished;
-    }
+    const int32_t from = Dealt_Above_Counters(s(), finished, acknowledged).value_or(acknowledged);
     const auto below = QD_Recorded(s(), from);
     QString below_start = below ? Ordered_Start(below->Key) : QString();
     if (below_start.isEmpty() && Looks_Left() > 0) {
@@ -287,17 +270,13 @@ std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t ackno
         if (seen.Look == QD_Report_Look::Held || (seen.Look == QD_Report_Look::Readable && below && below->Key.isEmpty()))
             below_start = Ordered_Start(QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time));
     }
-    for (int32_t cycle = QD_Next(start_after);; cycle = QD_Next(cycle)) {
+    for (int32_t cycle = QD_Next(from);; cycle = QD_Next(cycle)) {
         // A number the new count reached is the new count's: the search below 3268 finds it.
         if (QD_At_Or_Below(cycle, finished) || Looks_Left() <= 0) break;
         const QD_Look_Result& seen = Look(cycle);
         const auto recorded = QD_Recorded(s(), cycle);
-        // Dealt with already without a report (passed over or given up): the look goes on above it,
-        // unless it lies above 3268, where such numbers are an earlier count's.
-        if (recorded && recorded->Key.isEmpty() && seen.Look == QD_Report_Look::Absent) {
-            if (!new_count_start.isEmpty()) break;
-            continue;
-        }
+        // Dealt with already without a report (passed over or given up): the look goes on above it.
+        if (recorded && recorded->Key.isEmpty() && seen.Look == QD_Report_Look::Absent) continue;
         // With nothing known below, no report can be told from one left from an earlier count.
         if (below_start.isEmpty() && !recorded) break;
         // Dealt with already in this search (stored, or given up): the look goes on above it.
@@ -313,8 +292,6 @@ std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t ackno
         if (seen.Look == QD_Report_Look::Readable && !QD_Is_Recorded(s(), seen.Read)) {
             const QString start = Ordered_Start(QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time));
             if (!start.isEmpty() && start > below_start) {
-                // Started after the new count's cycle: its next report, written before its count.
-                if (!new_count_start.isEmpty() && start > new_count_start) break;
                 d_.Counted_Before = true;
                 return Fetch(cycle);
             }
