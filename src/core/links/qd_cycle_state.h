@@ -89,6 +89,8 @@ struct QD_Cycle_State {
     std::optional<qint64> Share_Told_Wall_S;
     // The number whose missing report was told; none once that number is dealt with.
     std::optional<int32_t> Missing_Told;
+    // The 3268 read when the counter was seen going back (after a gap: the first read below 3269).
+    std::optional<int32_t> Back_To;
 
     // This run only.
     bool Seen = false;  // a good read since the start, or since a read failed
@@ -105,7 +107,6 @@ struct QD_Cycle_State {
     QD_Jump_Scan Jump;
     QList<int32_t> Passed_Over;
     QList<int32_t> Jump_Told;
-    std::optional<int32_t> Back_To;
     bool Back_Seen = false;  // Back_To is where 3268 was read going back to, not only a 3268 read below 3269
     bool Wrap_Seen = false;  // 3268 read counting on across 0 in this run, with no gap or going back since
     std::optional<qint64> Owed_Absent_Since;  // the late-report wait of owed cycles found without a report

@@ -262,23 +262,35 @@ bool Deciding::Started_After(const QD_Cycle_Identity& read, int32_t below) {
     return !start.isEmpty() && !below_start.isEmpty() && start > below_start;
 }
 
-// After a restart, the cycles counted before it and not fetched yet stand above 3269: looked at
-// upward from 3269 + 1, each is taken while its report is readable, held nowhere and started after
-// the cycle dealt with below it; the first that is not ends the look (one that started earlier is
-// named in the log).
+// The newest number dealt with, where 3268 and 3269 both read below it: the counter went back
+// after it (unseen, while the program was away), and what it counted before stands above it.
+std::optional<int32_t> Dealt_Above_Counters(const QD_Cycle_State& state, int32_t finished, int32_t acknowledged) {
+    const auto newest = QD_Last_Recorded(state);
+    const auto below = [&](int32_t counter) {
+        return newest && QD_Ahead(*newest, counter) >= 1 && QD_Ahead(*newest, counter) <= kQD_Max_Cycles_Ahead;
+    };
+    if (below(finished) && below(acknowledged)) return newest;
+    return std::nullopt;
+}
+
+// After a restart, the cycles counted before it and not fetched yet stand above 3269, or above the
+// newest number dealt with where 3269 went back below it: looked at upward from there, each is
+// taken while its report is readable, held nowhere and started after the cycle dealt with below
+// it; the first that is not ends the look (one that started earlier is named in the log).
 std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t acknowledged) {
     const auto pair = std::make_pair(finished, acknowledged);
     if (s().Above_Looked == pair) return std::nullopt;
-    const auto below = QD_Recorded(s(), acknowledged);
+    const int32_t from = Dealt_Above_Counters(s(), finished, acknowledged).value_or(acknowledged);
+    const auto below = QD_Recorded(s(), from);
     QString below_start = below ? Ordered_Start(below->Key) : QString();
     if (below_start.isEmpty() && Looks_Left() > 0) {
-        // The report under 3269's number, where it is the cycle dealt with there: one the archive
+        // The report under that number, where it is the cycle dealt with there: one the archive
         // holds, or the one the record names without its start (given up before it could be read).
-        const QD_Look_Result& seen = Look(acknowledged);
+        const QD_Look_Result& seen = Look(from);
         if (seen.Look == QD_Report_Look::Held || (seen.Look == QD_Report_Look::Readable && below && below->Key.isEmpty()))
             below_start = Ordered_Start(QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time));
     }
-    for (int32_t cycle = QD_Next(acknowledged);; cycle = QD_Next(cycle)) {
+    for (int32_t cycle = QD_Next(from);; cycle = QD_Next(cycle)) {
         // A number the new count reached is the new count's: the search below 3268 finds it.
         if (QD_At_Or_Below(cycle, finished) || Looks_Left() <= 0) break;
         const QD_Look_Result& seen = Look(cycle);
@@ -622,8 +634,12 @@ void Deciding::Note_Counters(bool gap) {
     }
     // The counter went back: what the looks saw belongs to the count before.
     if (gap) {
-        st.Back_To.reset();
-        st.Back_Seen = false;
+        // Where it went back to stays known while the first read after the gap counts on from there,
+        // 3269 not above it.
+        if (st.Back_To && (!QD_At_Or_Below(*st.Back_To, finished) || !QD_At_Or_Below(acknowledged, *st.Back_To))) {
+            st.Back_To.reset();
+            st.Back_Seen = false;
+        }
         st.Wrap_Seen = false;
         st.Owed_After.reset();
     }
@@ -669,6 +685,8 @@ QD_Decision Deciding::Decide() {
     if (auto owed = Serve_Owed(finished, acknowledged)) return *owed;
     if ((moved || st.Restart_Unknown) && !st.Restarted) st.Restarted = Restart_Shown(acknowledged);
     if (st.Restarted) return Serve_After_Restart(finished, acknowledged);
+    if (Dealt_Above_Counters(st, finished, acknowledged))
+        if (auto above = Serve_Above(finished, acknowledged)) return *above;
     const int32_t ahead = QD_Ahead(finished, acknowledged);
     if (ahead == 0) {
         Idle_Look(finished);

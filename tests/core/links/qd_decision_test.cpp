@@ -130,6 +130,12 @@ TEST(QDDecision, the_step_follows_from_the_state_the_counters_and_the_reports_lo
         {"the look above 3269 goes on over numbers dealt with that have no report", Dealt_Then({3, 4, 5}, 6, 7), 2, 5,
          {{1, Readable(1)}, {2, Readable(2)}, {7, Held(7)}, {8, Readable(8, "020125")}}, false, QD_Step_Kind::Fetch, 8,
          {}, true},
+        {"3268 and 3269 gone back below the newest number dealt with: the cycles counted before above it come first",
+         Dealt_With({3, 4, 5}), 1, 0, {{1, Readable(1, "030125")}, {6, Readable(6, "020125")}}, false,
+         QD_Step_Kind::Fetch, 6, {}, true},
+        {"3268 and 3269 gone back below the newest number dealt with, nothing new above it: the new count's cycle",
+         Dealt_With({3, 4, 5}), 1, 0, {{1, Readable(1, "030125")}, {6, Readable(6, "010124")}}, false,
+         QD_Step_Kind::Fetch, 1, {}, false},
         {"with nothing recorded under 3269 the cycle the archive holds there is the one below", {}, 2, 5,
          {{1, Readable(1)}, {2, Readable(2)}, {5, Held(5)}, {6, Readable(6, "020125")}}, false, QD_Step_Kind::Fetch, 6,
          {}, true},
@@ -524,6 +530,36 @@ TEST(QDDecision, a_report_no_look_saw_before_its_count_is_new_only_when_it_start
     }
 }
 
+TEST(QDDecision, where_the_counter_went_back_to_is_known_after_a_restart_while_it_counts_on_from_there) {
+    // Seen going back from 9 to 0, then the program stopped.
+    QD_Cycle_State state = Dealt_With({8, 9});
+    state = Decide(state, 9, 9, {}).Decision.State;
+    state = Decide(state, 0, 0, {}).Decision.State;
+    ASSERT_EQ(state.Back_To, 0);
+    const struct Case {
+        const char* name;
+        int32_t finished, acknowledged;
+        bool known;
+    } cases[] = {
+        {"nothing counted since", 0, 0, true},
+        {"counting on from there", 3, 0, true},
+        {"3268 below 3269 again: where it went now is the first read", 2, 9, false},
+    };
+    for (const Case& c : cases) {
+        QD_Cycle_State restarted;
+        ASSERT_TRUE(Decode_QD_State(Encode_QD_State(state), restarted));
+        const QD_Decision d = Decide(restarted, c.finished, c.acknowledged, {}).Decision;
+        EXPECT_EQ(d.State.Back_To == 0, c.known) << c.name;
+        EXPECT_EQ(QD_Counted_Before(d.State, 0), c.known || c.finished < c.acknowledged) << c.name;
+    }
+    // The request for the last cycle at 0 finds none to fetch, as before the stop.
+    QD_Cycle_State restarted;
+    ASSERT_TRUE(Decode_QD_State(Encode_QD_State(state), restarted));
+    const QD_Decision request = Decide(restarted, 0, 0, {}, true).Decision;
+    EXPECT_EQ(request.Step, QD_Step_Kind::Nothing);
+    EXPECT_EQ(request.Log_Lines.size(), 1);
+}
+
 TEST(QDDecision, the_kept_state_reads_back_as_written_and_stays_well_under_the_memory_line_bound) {
     QD_Cycle_State state;
     for (int32_t n = 0; n < kQD_Recorded_Cycles + 10; ++n)
@@ -535,6 +571,7 @@ TEST(QDDecision, the_kept_state_reads_back_as_written_and_stays_well_under_the_m
     state.Last_Stored_Base_Name = QD_Kept_Name(long_name);
     state.Counted = 1012;
     state.Share_Told_Wall_S = 1'710'489'600;
+    state.Back_To = 0;
     for (int32_t n = 0; n < kQD_Kept_Notes + 4; ++n) QD_Note(state, n).Present = true;
     const QString text = Encode_QD_State(state);
     EXPECT_LT(text.toUtf8().size(), 32 * 1024);
@@ -543,6 +580,7 @@ TEST(QDDecision, the_kept_state_reads_back_as_written_and_stays_well_under_the_m
     EXPECT_EQ(Encode_QD_State(read), text);
     EXPECT_EQ(read.Records.size(), kQD_Recorded_Cycles);
     EXPECT_EQ(read.Notes.size(), kQD_Kept_Notes);
+    EXPECT_EQ(read.Back_To, 0);
     // A start in other digits still compares equal after the restart.
     EXPECT_TRUE(QD_Is_Recorded(read, {1009, {}, QString::fromUtf8("٠١٠١٢٥"), QString::fromUtf8("١٠١٠١٠")}));
     EXPECT_FALSE(QD_Is_Recorded(read, {1009, {}, "010125", "101010"}));

@@ -346,6 +346,7 @@ const uint64_t kFixed_Seeds[] = {
     1003,  // 3269 set far below the record after a long outage, 3268 counting at each poll: the search goes on
     2132,  // a cycle counted late, after the next one ended: counted in order, no number counted twice
     40144, // the same beside 3269 fallen back on two machines
+    2107,  // kills after 3268 went back, two machines set back across the wrap
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
