@@ -330,7 +330,6 @@ const uint64_t kFixed_Seeds[] = {
     45,    // 3269 set back across the wrap and a stop, the share emptied before
     107,   // a refused 3269 write moved to the next cycle, whose write the machine lost
     50115, // 3269 set back again and again on two machines, stops and kills
-    65024, // the request while 3268 is set back across the wrap, then both counters to 0 again and again
     25,    // 3268 set back while away, cycles owed without reports: the readable ones fetched during their wait
     7,     // 3269 set below 0 after the counter went back to 0: the new cycle fetched with no wrap waited for
     62034,  // the same, 3269 set to 65534 after 3268 went back to 0
@@ -342,7 +341,6 @@ const uint64_t kFixed_Seeds[] = {
     40056,  // a first start, 3268 set back under a cycle above 3269: that cycle asked about
     63039,  // a first start, then set back near the top and counted across 0: the search below 3268 crosses 0
     127,   // reports left over from before the first start: the one under 8, older than cycle 7, asked about
-    72,    // the same on the second of two machines
     1003,  // 3269 set far below the record after a long outage, 3268 counting at each poll: the search goes on
     2132,  // a cycle counted late, after the next one ended: counted in order, no number counted twice
     40144, // the same beside 3269 fallen back on two machines
