@@ -471,21 +471,8 @@ TEST(QDCycleRule, a_poll_looks_at_no_more_than_50_reports_and_an_unreadable_one_
     const Test_Clocks clocks;
     Counting_Reader counting;
     Set_Xml_Reader(&counting);
-    f.Count_From(3000);
-    f.plant.Poke("S1", "3268", 0);
-    f.Run_Until(1);
-    // 120 cycles of the restarted count: copies of the first under the following numbers.
+    f.Restart_With_Reports(120);
     const QByteArray report = f.plant.dir.Read(Report(1));
-    const QByteArray samples = f.plant.dir.Read("share/AI1.XML");
-    for (int cycle = 2; cycle <= 120; ++cycle) {
-        QByteArray copy = report;
-        copy.replace("<Cnumber>1</Cnumber>", QStringLiteral("<Cnumber>%1</Cnumber>").arg(cycle).toLatin1());
-        const qsizetype time = copy.indexOf("<StartTime>") + 11;
-        copy.replace(time, 8, QStringLiteral("%1:%2:00").arg(cycle / 60 + 10).arg(cycle % 60, 2, 10, QChar(u'0')).toLatin1());
-        f.plant.dir.Write(Report(cycle), copy);
-        f.plant.dir.Write(QStringLiteral("share/AI%1.XML").arg(cycle), samples);
-    }
-    f.plant.Poke("S1", "3268", 120);
     // Cycle 60's report cannot be read: a folder stands at its name.
     ASSERT_TRUE(QFile::remove(f.plant.dir.Path(Report(60))));
     ASSERT_TRUE(QDir().mkpath(f.plant.dir.Path(Report(60))));

@@ -75,6 +75,16 @@ QD_Cycle_State Seen_Going_Back(std::initializer_list<int32_t> stored, int32_t ba
     return state;
 }
 
+// 1 to 5 dealt with, 3268 read at 8 while 6 to 8 were pending: what a counter gone back owes.
+QD_Cycle_State Counted_To_8() {
+    QD_Cycle_State state = Dealt_With({1, 2, 3, 4, 5});
+    state.Seen = true;
+    state.Finished = 8;
+    state.Acknowledged = 5;
+    state.Counted = 8;
+    return state;
+}
+
 QD_Cycle_State Given_Up_Unread(int32_t cycle) {
     QD_Cycle_State state;
     QD_Record(state, {{cycle, {}, QD_Cycle_End::Given_Up}});
@@ -270,11 +280,7 @@ TEST(QDDecision, numbers_3269_read_back_past_are_offered_again_without_reports_i
 // too, the numbers up to the 3269 read before stay dealt with. Under the number the new count reaches
 // next, a report that came after a look found none is the new count's, not the one counted before.
 TEST(QDDecision, what_is_owed_after_the_counter_went_back_is_what_was_counted_and_not_dealt_with_before) {
-    QD_Cycle_State counting = Dealt_With({1, 2, 3, 4, 5});
-    counting.Seen = true;
-    counting.Finished = 8;
-    counting.Acknowledged = 5;
-    counting.Counted = 8;
+    const QD_Cycle_State counting = Counted_To_8();
     const Share old_reports{{6, Readable(6)}, {1, Readable(1, "020125")}};
     Outcome outcome = Decide(counting, 0, 0, old_reports);
     ASSERT_FALSE(outcome.Looked.isEmpty());
@@ -371,11 +377,7 @@ TEST(QDDecision, a_stored_report_still_there_after_the_wait_is_offered_again_unl
 
 // A cycle fetched without writing 3269 comes before the request, whose write would pass it.
 TEST(QDDecision, the_request_waits_while_a_cycle_counted_before_the_counter_went_back_is_fetched) {
-    QD_Cycle_State counting = Dealt_With({1, 2, 3, 4, 5});
-    counting.Seen = true;
-    counting.Finished = 8;
-    counting.Acknowledged = 5;
-    counting.Counted = 8;
+    const QD_Cycle_State counting = Counted_To_8();
     const Share share{{6, Readable(6)}, {1, Readable(1, "020125")}};
     for (const bool requested : {false, true}) {
         const QD_Decision d = Decide(counting, 1, 0, share, requested).Decision;

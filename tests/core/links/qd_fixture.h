@@ -62,6 +62,25 @@ struct QD_Fixture {
         plant.Poke("S1", "3268", counted);
         plant.Poke("S1", "3269", counted);
     }
+    // 3269 at 3000, then the counter restarted and counted `count` cycles whose reports stand on the
+    // share: copies of the first, each under its own number and start.
+    void Restart_With_Reports(int count) {
+        Count_From(3000);
+        plant.Poke("S1", "3268", 0);
+        Run_Until(1);
+        const QByteArray report = plant.dir.Read("share/Report1.XML");
+        const QByteArray samples = plant.dir.Read("share/AI1.XML");
+        for (int cycle = 2; cycle <= count; ++cycle) {
+            QByteArray copy = report;
+            copy.replace("<Cnumber>1</Cnumber>", QStringLiteral("<Cnumber>%1</Cnumber>").arg(cycle).toLatin1());
+            const qsizetype time = copy.indexOf("<StartTime>") + 11;
+            copy.replace(time, 8,
+                         QStringLiteral("%1:%2:00").arg(cycle / 60 + 10).arg(cycle % 60, 2, 10, QChar(u'0')).toLatin1());
+            plant.dir.Write(QStringLiteral("share/Report%1.XML").arg(cycle), copy);
+            plant.dir.Write(QStringLiteral("share/AI%1.XML").arg(cycle), samples);
+        }
+        plant.Poke("S1", "3268", count);
+    }
     // Runs the machine until it has finished `cycles` cycles; the host has dealt with `acknowledged`.
     void Run_To(int cycles, int acknowledged) {
         while (Register(3268) < cycles) plant.Step(10);

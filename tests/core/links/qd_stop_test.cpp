@@ -64,32 +64,13 @@ struct Share_Fixture : QD_Fixture {
     bool stopping = false;
 };
 
-// 3269 at 3000, then the counter restarted and counted 120 cycles whose reports stand on the share:
-// the reports below 3268 are looked at over several polls, 49 a poll.
-void Restart_With_120_Reports(Share_Fixture& f) {
-    f.Count_From(3000);
-    f.plant.Poke("S1", "3268", 0);
-    f.Run_Until(1);
-    const QByteArray report = f.plant.dir.Read(Report(1));
-    const QByteArray samples = f.plant.dir.Read("share/AI1.XML");
-    for (int cycle = 2; cycle <= 120; ++cycle) {
-        QByteArray copy = report;
-        copy.replace("<Cnumber>1</Cnumber>", QStringLiteral("<Cnumber>%1</Cnumber>").arg(cycle).toLatin1());
-        const qsizetype time = copy.indexOf("<StartTime>") + 11;
-        copy.replace(time, 8, QStringLiteral("%1:%2:00").arg(cycle / 60 + 10).arg(cycle % 60, 2, 10, QChar(u'0')).toLatin1());
-        f.plant.dir.Write(Report(cycle), copy);
-        f.plant.dir.Write(QStringLiteral("share/AI%1.XML").arg(cycle), samples);
-    }
-    f.plant.Poke("S1", "3268", 120);
-}
-
 }  // namespace
 
 TEST(QDStop, a_stop_during_the_looks_ends_the_poll_at_the_read_under_way_and_the_next_run_takes_them_up) {
     for (const int stop_at : {1, 2, 25, 49}) {
         Share_Fixture f;
         const Test_Clocks clocks;
-        Restart_With_120_Reports(f);
+        f.Restart_With_Reports(120);
         const QByteArray memory = f.Memory();
         f.stop_at_read = stop_at;
         EXPECT_EQ(f.Poll_Opening().size(), stop_at) << "reads after the stop";
