@@ -77,6 +77,13 @@ struct QD_Jump_Scan {
     QList<QD_Recorded_Cycle> Found;
 };
 
+// Where the look above 3269 goes on once a poll's looks ran out, for the counters it began at.
+struct QD_Above_Cursor {
+    std::pair<int32_t, int32_t> Counters;
+    int32_t Cycle = -1;    // the next number to look at
+    QString Below_Start;   // the start of the cycle dealt with below it
+};
+
 struct QD_Cycle_State {
     // Kept across restarts.
     QList<QD_Recorded_Cycle> Records;  // oldest first, at most kQD_Recorded_Cycles
@@ -115,6 +122,7 @@ struct QD_Cycle_State {
     // The report after 3269 found absent while 3268 reads below 3269 across the wrap, and since when.
     std::optional<std::pair<int32_t, qint64>> Wrap_Absent_Since;  // seen going back in this run (no gap since), to this 3268  // numbers a jump over stored reports was told for
     std::optional<std::pair<int32_t, int32_t>> Above_Looked;  // the counters the look above 3269 ended at
+    std::optional<QD_Above_Cursor> Above_Cursor;
     // Numbers acknowledged as offered again at the end of a wait after a gap: their reports are
     // watched until then, as a late report of a new cycle may still replace the old one.
     int32_t Watch_From = -1, Watch_To = -1;

@@ -280,19 +280,36 @@ std::optional<int32_t> Dealt_Above_Counters(const QD_Cycle_State& state, int32_t
 std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t acknowledged) {
     const auto pair = std::make_pair(finished, acknowledged);
     if (s().Above_Looked == pair) return std::nullopt;
-    const int32_t from = Dealt_Above_Counters(s(), finished, acknowledged).value_or(acknowledged);
-    const auto below = QD_Recorded(s(), from);
-    QString below_start = below ? Ordered_Start(below->Key) : QString();
-    if (below_start.isEmpty() && Looks_Left() > 0) {
-        // The report under that number, where it is the cycle dealt with there: one the archive
-        // holds, or the one the record names without its start (given up before it could be read).
-        const QD_Look_Result& seen = Look(from);
-        if (seen.Look == QD_Report_Look::Held || (seen.Look == QD_Report_Look::Readable && below && below->Key.isEmpty()))
-            below_start = Ordered_Start(QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time));
+    // Looks this poll cannot make are made at the next, from where this one stopped: nothing else is
+    // decided meanwhile, as it would look past the bound.
+    if (Looks_Left() <= 0) return Nothing();
+    QString below_start;
+    int32_t first = -1;
+    if (s().Above_Cursor && s().Above_Cursor->Counters == pair) {
+        below_start = s().Above_Cursor->Below_Start;
+        first = s().Above_Cursor->Cycle;
+    } else {
+        s().Above_Cursor.reset();
+        const int32_t from = Dealt_Above_Counters(s(), finished, acknowledged).value_or(acknowledged);
+        const auto below = QD_Recorded(s(), from);
+        below_start = below ? Ordered_Start(below->Key) : QString();
+        if (below_start.isEmpty()) {
+            // The report under that number, where it is the cycle dealt with there: one the archive
+            // holds, or the one the record names without its start (given up before it could be read).
+            const QD_Look_Result& seen = Look(from);
+            if (seen.Look == QD_Report_Look::Held ||
+                (seen.Look == QD_Report_Look::Readable && below && below->Key.isEmpty()))
+                below_start = Ordered_Start(QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time));
+        }
+        first = QD_Next(from);
     }
-    for (int32_t cycle = QD_Next(from);; cycle = QD_Next(cycle)) {
+    for (int32_t cycle = first;; cycle = QD_Next(cycle)) {
         // A number the new count reached is the new count's: the search below 3268 finds it.
-        if (QD_At_Or_Below(cycle, finished) || Looks_Left() <= 0) break;
+        if (QD_At_Or_Below(cycle, finished)) break;
+        if (Looks_Left() <= 0) {
+            s().Above_Cursor = QD_Above_Cursor{pair, cycle, below_start};
+            return Nothing();
+        }
         const QD_Look_Result& seen = Look(cycle);
         const auto recorded = QD_Recorded(s(), cycle);
         // Dealt with already without a report (passed over or given up), or owed and waited for: the
@@ -337,6 +354,7 @@ std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t ackno
         if (seen.Look == QD_Report_Look::Share_Unreachable || seen.Look == QD_Report_Look::Cut) return std::nullopt;
         break;
     }
+    s().Above_Cursor.reset();
     s().Above_Looked = pair;
     return std::nullopt;
 }
