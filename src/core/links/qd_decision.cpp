@@ -290,10 +290,22 @@ std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t ackno
         if (seen.Look == QD_Report_Look::Held || (seen.Look == QD_Report_Look::Readable && below && below->Key.isEmpty()))
             below_start = Ordered_Start(QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time));
     }
-    for (int32_t cycle = QD_Next(from);; cycle = QD_Next(cycle)) {
+    // Above the newest number dealt with: that number itself may have been counted again before the
+    // counter went back, its report replaced by a later one.
+    const bool from_newest = from != acknowledged;
+    for (int32_t cycle = from_newest ? from : QD_Next(from);; cycle = QD_Next(cycle)) {
         // A number the new count reached is the new count's: the search below 3268 finds it.
         if (QD_At_Or_Below(cycle, finished) || Looks_Left() <= 0) break;
         const QD_Look_Result& seen = Look(cycle);
+        if (from_newest && cycle == from) {
+            const QString start = seen.Look == QD_Report_Look::Readable
+                                      ? Ordered_Start(QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time))
+                                      : QString();
+            if (start.isEmpty() || below_start.isEmpty() || QD_Is_Recorded(s(), seen.Read) || !(start > below_start))
+                continue;
+            d_.Counted_Before = true;
+            return Fetch(cycle);
+        }
         const auto recorded = QD_Recorded(s(), cycle);
         // Dealt with already without a report (passed over or given up), or owed and waited for: the
         // look goes on above it.
