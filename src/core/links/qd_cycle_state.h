@@ -80,6 +80,7 @@ struct QD_Jump_Scan {
 // Where the look above 3269 goes on once a poll's looks ran out, for the counters it began at.
 struct QD_Above_Cursor {
     std::pair<int32_t, int32_t> Counters;
+    int32_t From = -1;     // the number it began above
     int32_t Cycle = -1;    // the next number to look at
     QString Below_Start;   // the start of the cycle dealt with below it
 };

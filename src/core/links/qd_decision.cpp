@@ -284,15 +284,19 @@ std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t ackno
     // decided meanwhile, as it would look past the bound.
     if (Looks_Left() <= 0) return Nothing();
     QString below_start;
-    int32_t first = -1;
+    int32_t from = -1, first = -1;
     if (s().Above_Cursor && s().Above_Cursor->Counters == pair) {
         below_start = s().Above_Cursor->Below_Start;
+        from = s().Above_Cursor->From;
         first = s().Above_Cursor->Cycle;
     } else {
         s().Above_Cursor.reset();
-        const int32_t from = Dealt_Above_Counters(s(), finished, acknowledged).value_or(acknowledged);
+        from = Dealt_Above_Counters(s(), finished, acknowledged).value_or(acknowledged);
         const auto below = QD_Recorded(s(), from);
         below_start = below ? Ordered_Start(below->Key) : QString();
+        // Above the newest number dealt with: that number itself may have been counted again before
+        // the counter went back, its report replaced by a later one.
+        first = from != acknowledged ? from : QD_Next(from);
         if (below_start.isEmpty()) {
             // The report under that number, where it is the cycle dealt with there: one the archive
             // holds, or the one the record names without its start (given up before it could be read).
@@ -300,17 +304,27 @@ std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t ackno
             if (seen.Look == QD_Report_Look::Held ||
                 (seen.Look == QD_Report_Look::Readable && below && below->Key.isEmpty()))
                 below_start = Ordered_Start(QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time));
+            first = QD_Next(from);  // looked at: the report there is the cycle dealt with, or unknown
         }
-        first = QD_Next(from);
     }
+    const bool from_newest = from != acknowledged;
     for (int32_t cycle = first;; cycle = QD_Next(cycle)) {
         // A number the new count reached is the new count's: the search below 3268 finds it.
         if (QD_At_Or_Below(cycle, finished)) break;
         if (Looks_Left() <= 0) {
-            s().Above_Cursor = QD_Above_Cursor{pair, cycle, below_start};
+            s().Above_Cursor = QD_Above_Cursor{pair, from, cycle, below_start};
             return Nothing();
         }
         const QD_Look_Result& seen = Look(cycle);
+        if (from_newest && cycle == from) {
+            const QString start = seen.Look == QD_Report_Look::Readable
+                                      ? Ordered_Start(QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time))
+                                      : QString();
+            if (start.isEmpty() || below_start.isEmpty() || QD_Is_Recorded(s(), seen.Read) || !(start > below_start))
+                continue;
+            d_.Counted_Before = true;
+            return Fetch(cycle);
+        }
         const auto recorded = QD_Recorded(s(), cycle);
         // Dealt with already without a report (passed over or given up), or owed and waited for: the
         // look goes on above it.

@@ -345,6 +345,7 @@ const uint64_t kFixed_Seeds[] = {
     2132,  // a cycle counted late, after the next one ended: counted in order, no number counted twice
     40144, // the same beside 3269 fallen back on two machines
     2107,  // kills after 3268 went back, two machines set back across the wrap
+    65024, // the newest number counted again by a life unseen while the link was down
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
