@@ -346,6 +346,7 @@ const uint64_t kFixed_Seeds[] = {
     40144, // the same beside 3269 fallen back on two machines
     2107,  // kills after 3268 went back, two machines set back across the wrap
     65024, // the newest number counted again by a life unseen while the link was down
+    50016, // a poll whose looks ran out in the look above 3269: it goes on at the next, no poll opens 51 reports
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
