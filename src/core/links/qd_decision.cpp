@@ -252,13 +252,16 @@ QString Ordered_Start(const QString& key) {
     return key.mid(4, 2) + key.mid(2, 2) + key.left(2) + key.mid(6);
 }
 
+// A report's start, in an order that compares as time does.
+QString Start_Of(const QD_Cycle_Identity& read) { return Ordered_Start(QD_Identity_Key(read.Start_Date, read.Start_Time)); }
+
 // Whether the report `read` started after the one under `below` (looked at when there are looks left).
 bool Deciding::Started_After(const QD_Cycle_Identity& read, int32_t below) {
     if (Looks_Left() <= 0) return false;
     const QD_Look_Result& seen = Look(below);
     if (seen.Look != QD_Report_Look::Readable && seen.Look != QD_Report_Look::Held) return false;
-    const QString start = Ordered_Start(QD_Identity_Key(read.Start_Date, read.Start_Time));
-    const QString below_start = Ordered_Start(QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time));
+    const QString start = Start_Of(read);
+    const QString below_start = Start_Of(seen.Read);
     return !start.isEmpty() && !below_start.isEmpty() && start > below_start;
 }
 
@@ -303,7 +306,7 @@ std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t ackno
             const QD_Look_Result& seen = Look(from);
             if (seen.Look == QD_Report_Look::Held ||
                 (seen.Look == QD_Report_Look::Readable && below && below->Key.isEmpty()))
-                below_start = Ordered_Start(QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time));
+                below_start = Start_Of(seen.Read);
             first = QD_Next(from);  // looked at: the report there is the cycle dealt with, or unknown
         }
     }
@@ -317,9 +320,7 @@ std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t ackno
         }
         const QD_Look_Result& seen = Look(cycle);
         if (from_newest && cycle == from) {
-            const QString start = seen.Look == QD_Report_Look::Readable
-                                      ? Ordered_Start(QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time))
-                                      : QString();
+            const QString start = seen.Look == QD_Report_Look::Readable ? Start_Of(seen.Read) : QString();
             if (start.isEmpty() || below_start.isEmpty() || QD_Is_Recorded(s(), seen.Read) || !(start > below_start))
                 continue;
             d_.Counted_Before = true;
@@ -351,7 +352,7 @@ std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t ackno
             if (seen.Look == QD_Report_Look::Absent && recorded->End == QD_Cycle_End::Given_Up) continue;
         }
         if (seen.Look == QD_Report_Look::Readable && !QD_Is_Recorded(s(), seen.Read)) {
-            const QString start = Ordered_Start(QD_Identity_Key(seen.Read.Start_Date, seen.Read.Start_Time));
+            const QString start = Start_Of(seen.Read);
             if (!start.isEmpty() && start > below_start) {
                 d_.Counted_Before = true;
                 return Fetch(cycle);
@@ -553,24 +554,24 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
                 // Stored in this search, 3269 left where it was: held, named nowhere as lost.
                 s().Passed_Over.append(cycle);
             } else {
-            if (seen != Seen_As::Absent && seen != Seen_As::Old) {
-                // Fetched; the import waits for a report cut or a share away, and asks about it.
-                tell();
-                d_.Counted_Before = true;
-                return Fetch(cycle);
-            }
-            // No report proves nothing before the late-report wait ends: one wait serves them all,
-            // and the readable ones above are fetched meanwhile (3269 is not written).
-            if (seen == Seen_As::Absent) {
-                if (!s().Owed_Absent_Since) s().Owed_Absent_Since = r_.Now_Ms;
-                if (r_.Now_Ms - *s().Owed_Absent_Since < kQD_Report_Wait_Ms) absent_waits = true;
-            }
-            if (seen != Seen_As::Absent || !absent_waits) {
-                const bool old = seen == Seen_As::Old;
-                missing.append({cycle, old ? QD_Identity_Key(read.Start_Date, read.Start_Time) : QString(),
-                                QD_Cycle_End::Passed_Over});
-                s().Passed_Over.append(cycle);
-            }
+                if (seen != Seen_As::Absent && seen != Seen_As::Old) {
+                    // Fetched; the import waits for a report cut or a share away, and asks about it.
+                    tell();
+                    d_.Counted_Before = true;
+                    return Fetch(cycle);
+                }
+                // No report proves nothing before the late-report wait ends: one wait serves them all,
+                // and the readable ones above are fetched meanwhile (3269 is not written).
+                if (seen == Seen_As::Absent) {
+                    if (!s().Owed_Absent_Since) s().Owed_Absent_Since = r_.Now_Ms;
+                    if (r_.Now_Ms - *s().Owed_Absent_Since < kQD_Report_Wait_Ms) absent_waits = true;
+                }
+                if (seen != Seen_As::Absent || !absent_waits) {
+                    const bool old = seen == Seen_As::Old;
+                    missing.append({cycle, old ? QD_Identity_Key(read.Start_Date, read.Start_Time) : QString(),
+                                    QD_Cycle_End::Passed_Over});
+                    s().Passed_Over.append(cycle);
+                }
             }
         }
         if (cycle == *counted) {
@@ -642,8 +643,6 @@ bool Deciding::Note_Look(const QD_Look_Result& seen) {
     return note.Proved_New;
 }
 
-// A readable report first met after its count, with no look before it that can tell: unproved (it
-// waits the late-report wait and is asked about), unless looks at it noted something already.
 // What this poll's counters tell of the machine's past: a gap, 3268 falling below the number read
 // back, the number written read back, the count of pending cycles, the count of a noted report.
 void Deciding::Note_Counters(bool gap) {
