@@ -62,6 +62,33 @@ void Read_Older_Facts(int16_t machine, QD_Cycle_State& state) {
     if (Is_Number(Recall_Machine_Fact(Key(machine), kCounted), number)) state.Counted = number;
 }
 
+// Numbers as runs "<first>:<last>" (counting on across the wrap), joined by ';'.
+QString Runs_Field(const QList<int32_t>& numbers) {
+    QStringList runs;
+    for (qsizetype i = 0; i < numbers.size();) {
+        qsizetype j = i;
+        while (j + 1 < numbers.size() && numbers[j + 1] == QD_Next(numbers[j])) ++j;
+        runs << QString::number(numbers[i]) + u':' + QString::number(numbers[j]);
+        i = j + 1;
+    }
+    return runs.join(u';');
+}
+
+bool Read_Runs(const QString& text, QList<int32_t>& numbers) {
+    for (const QString& run : text.split(u';')) {
+        const QStringList f = run.split(u':');
+        int32_t first = 0, last = 0;
+        if (f.size() != 2 || !Is_Number(f[0], first) || !Is_Number(f[1], last) ||
+            QD_Ahead(last, first) >= kQD_Max_Cycles_Ahead)
+            return false;
+        for (int32_t n = first;; n = QD_Next(n)) {
+            numbers.append(n);
+            if (n == last) break;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 QString QD_Kept_Name(const QString& base_name) {
@@ -79,7 +106,7 @@ QString QD_Identity_Key(const QString& start_date, const QString& start_time) {
 }
 
 // "2|L,<cycle>,<base name>,<key>,<0|1>|C,<counted>|R,<cycle>,<key>,<end>;...|N,<cycle>,<key>,<present>,<new>,<seen>;...|S,<told>
-// |M,<cycle>|B,<back to>"
+// |M,<cycle>|B,<back to>|W,<cycle>|J,<first>:<last>;...|T,<first>,<3268>,<3269>"
 QString Encode_QD_State(const QD_Cycle_State& state) {
     QStringList parts{kVersion};
     if (state.Last_Stored)
@@ -104,6 +131,10 @@ QString Encode_QD_State(const QD_Cycle_State& state) {
     if (state.Share_Told_Wall_S) parts << QStringLiteral("S,") + QString::number(*state.Share_Told_Wall_S);
     if (state.Missing_Told) parts << QStringLiteral("M,") + QString::number(*state.Missing_Told);
     if (state.Back_To) parts << QStringLiteral("B,") + QString::number(*state.Back_To);
+    if (state.Waiting_Told) parts << QStringLiteral("W,") + QString::number(*state.Waiting_Told);
+    if (!state.Jump_Told.isEmpty()) parts << QStringLiteral("J,") + Runs_Field(state.Jump_Told);
+    if (const auto& told = state.Restart_Told)
+        parts << QStringLiteral("T,%1,%2,%3").arg(told->First).arg(told->Finished).arg(told->Acknowledged);
     return parts.join(u'|');
 }
 
@@ -154,6 +185,18 @@ bool Decode_QD_State(const QString& text, QD_Cycle_State& state) {
         } else if (part.startsWith(QLatin1String("B,"))) {
             if (!Is_Number(body, number)) return false;
             read.Back_To = number;
+        } else if (part.startsWith(QLatin1String("W,"))) {
+            if (!Is_Number(body, number)) return false;
+            read.Waiting_Told = number;
+        } else if (part.startsWith(QLatin1String("J,"))) {
+            if (!Read_Runs(body, read.Jump_Told)) return false;
+        } else if (part.startsWith(QLatin1String("T,"))) {
+            const QStringList f = body.split(u',');
+            QD_Restart_Told told;
+            if (f.size() != 3 || !Is_Number(f[0], told.First) || !Is_Number(f[1], told.Finished) ||
+                !Is_Number(f[2], told.Acknowledged))
+                return false;
+            read.Restart_Told = told;
         } else {
             return false;
         }
@@ -190,8 +233,11 @@ bool QD_Is_Recorded(const QD_Cycle_State& state, const QD_Cycle_Identity& cycle)
 void QD_Record(QD_Cycle_State& state, const QList<QD_Recorded_Cycle>& cycles) {
     QList<QD_Recorded_Cycle>& kept = state.Records;
     for (const QD_Recorded_Cycle& cycle : cycles) {
-        // Dealt with: a report missing under the number in a later count is another event.
-        if (state.Missing_Told == cycle.Cycle) state.Missing_Told.reset();
+        // Dealt with: the same event under the number in a later count is another one, told again.
+        for (std::optional<int32_t>* told : {&state.Missing_Told, &state.Waiting_Told})
+            if (*told == cycle.Cycle) told->reset();
+        if (state.Restart_Told && state.Restart_Told->First == cycle.Cycle) state.Restart_Told.reset();
+        if (!state.Jump_Told.contains(cycle.Cycle)) state.Jump_Told.clear();
         // The same cycle dealt with again (offered again) keeps its place: the last one recorded is
         // the newest cycle the program dealt with.
         const auto same = std::find_if(kept.begin(), kept.end(), [&cycle](const QD_Recorded_Cycle& old) {

@@ -77,6 +77,12 @@ struct QD_Jump_Scan {
     QList<QD_Recorded_Cycle> Found;
 };
 
+// A recognised restart logged: the counters it was read at, and the number downloaded from.
+struct QD_Restart_Told {
+    int32_t Finished = -1, Acknowledged = -1, First = -1;
+    bool operator==(const QD_Restart_Told&) const = default;
+};
+
 // Where the look above 3269 goes on once a poll's looks ran out, for the counters it began at.
 struct QD_Above_Cursor {
     std::pair<int32_t, int32_t> Counters;
@@ -95,8 +101,13 @@ struct QD_Cycle_State {
     QList<QD_Report_Note> Notes;     // oldest first, at most kQD_Kept_Notes
     // The notice that the share does not answer, told at (wall clock, seconds); none once it answers.
     std::optional<qint64> Share_Told_Wall_S;
-    // The number whose missing report was told; none once that number is dealt with.
+    // What a person was told once (QD_Record drops each once its matter is dealt with): the number
+    // whose missing report was told, the number the cycles behind it were named as waiting for, the
+    // numbers a jump over stored reports was told for, and the restart logged.
     std::optional<int32_t> Missing_Told;
+    std::optional<int32_t> Waiting_Told;
+    QList<int32_t> Jump_Told;
+    std::optional<QD_Restart_Told> Restart_Told;
     // The 3268 read when the counter was seen going back (after a gap: the first read below 3269).
     std::optional<int32_t> Back_To;
 
@@ -114,14 +125,13 @@ struct QD_Cycle_State {
     QD_Restart_Scan Restart;
     QD_Jump_Scan Jump;
     QList<int32_t> Passed_Over;
-    QList<int32_t> Jump_Told;
     bool Back_Seen = false;  // Back_To is where 3268 was read going back to, not only a 3268 read below 3269
     bool Wrap_Seen = false;  // 3268 read counting on across 0 in this run, with no gap or going back since
     std::optional<qint64> Owed_Absent_Since;  // the late-report wait of owed cycles found without a report
     // 3269 as read before the counter went back, when 3269 went back with it: the owed cycles come after it.
     std::optional<int32_t> Owed_After;
     // The report after 3269 found absent while 3268 reads below 3269 across the wrap, and since when.
-    std::optional<std::pair<int32_t, qint64>> Wrap_Absent_Since;  // seen going back in this run (no gap since), to this 3268  // numbers a jump over stored reports was told for
+    std::optional<std::pair<int32_t, qint64>> Wrap_Absent_Since;  // seen going back in this run (no gap since), to this 3268
     std::optional<std::pair<int32_t, int32_t>> Above_Looked;  // the counters the look above 3269 ended at
     std::optional<QD_Above_Cursor> Above_Cursor;
     // Numbers acknowledged as offered again at the end of a wait after a gap: their reports are
@@ -131,7 +141,6 @@ struct QD_Cycle_State {
     QD_Report_Wait Wait;
     std::optional<int32_t> Given_Up_Unacknowledged;
     std::optional<int32_t> Request_Agreed;
-    std::optional<int32_t> Waiting_Told;
     // The acknowledgement that failed and its question.
     std::optional<int32_t> Unwritten;
     std::optional<qint64> Unwritten_Asked_Ms;
@@ -150,7 +159,8 @@ std::optional<QD_Recorded_Cycle> QD_Recorded(const QD_Cycle_State& state, int32_
 std::optional<int32_t> QD_Last_Recorded(const QD_Cycle_State& state);
 bool QD_Is_Recorded(const QD_Cycle_State& state, const QD_Cycle_Identity& cycle);
 // Records what became of the cycles under these numbers (a number recorded before is replaced; the
-// same cycle dealt with again keeps its place).
+// same cycle dealt with again keeps its place). What was told of a number is then done with (a
+// jump's run: once a number outside it is), so that the same event in a later count is told again.
 void QD_Record(QD_Cycle_State& state, const QList<QD_Recorded_Cycle>& cycles);
 // The note of `cycle`, made when missing.
 QD_Report_Note& QD_Note(QD_Cycle_State& state, int32_t cycle);

@@ -208,6 +208,10 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
     const int32_t first = scan.News.isEmpty() ? finished : scan.News.first();
     if (!scan.Told) {
         scan.Told = true;
+        // Logged once: a restart of the program meeting the same counters again keeps quiet.
+        const QD_Restart_Told told{finished, acknowledged, first};
+        const bool told_before = s().Restart_Told == told;
+        s().Restart_Told = told;
         const QString counters = r_.Name + QStringLiteral(": the cycle counter went back (register 3268 %1, register 3269 %2)")
                                                .arg(finished)
                                                .arg(acknowledged);
@@ -222,14 +226,15 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
                 number != scan.News.first())
                 missing.append(number);
         for (const QList<int32_t>& run : Runs(missing)) {
-            Log(counters + QStringLiteral("; ") + Cycles_Text(run) + QStringLiteral(" passed over (no report on the share)") +
-                from);
+            if (!told_before)
+                Log(counters + QStringLiteral("; ") + Cycles_Text(run) +
+                    QStringLiteral(" passed over (no report on the share)") + from);
             for (const int32_t number : run) {
                 records.append({number, {}, QD_Cycle_End::Passed_Over});
                 if (number > first) s().Passed_Over.append(number);
             }
         }
-        if (missing.isEmpty()) Log(counters + from);
+        if (missing.isEmpty() && !told_before) Log(counters + from);
         QD_Record(s(), records);
     }
     return Fetch(first);
