@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/common/operator_notices.h"
+#include "core/common/stop_asked.h"
 #include "core/links/link_busy.h"
 #include "core/links/link_opening.h"
 #include "core/links/link_state.h"
@@ -80,6 +81,19 @@ TEST(PollScheduler, the_sterilizer_comes_first_and_the_washer_follows_in_the_sam
                                                         "views S1 PCD One"}));
     EXPECT_EQ(plant.window.log.count(connecting), 2);
     EXPECT_EQ(plant.window.log.count(QStringLiteral("lamp L: ") + QLatin1String(kConnecting_Text)), 4);
+}
+
+TEST(PollScheduler, once_a_stop_is_asked_the_step_starts_neither_the_network_attached_nor_the_washer_poll) {
+    Link_Plant plant(Mixed_Plant_Settings());
+    plant.Open_Links();
+    Start_Machine_Polling();
+    bool stopping = false;
+    Set_Stop_Check([&stopping] { return stopping; });
+    EXPECT_EQ(Run_Steps(plant, 2), (QStringList{"S1 L1", "S2 L1"}));
+    // The network-attached sterilizer's turn: the program is on its way out.
+    stopping = true;
+    EXPECT_EQ(Run_Steps(plant, 1), QStringList{""});
+    Set_Stop_Check(nullptr);
 }
 
 namespace {
