@@ -106,6 +106,16 @@ QList<QList<int32_t>> Runs(const QList<int32_t>& numbers) {
     return runs;
 }
 
+// The log's words for what the counters show: 3269 alone fell back where 3268 stands at or above the
+// newest number dealt with, not seen going back and with no restart shown; otherwise the counter went back.
+QString Went_Back(const QD_Cycle_State& state, const QString& name, int32_t finished, int32_t acknowledged) {
+    const auto newest = QD_Last_Recorded(state);
+    const bool fell_back = !state.Restarted && !state.Back_Seen && newest && QD_At_Or_Below(*newest, finished) &&
+                           !QD_At_Or_Below(*newest, acknowledged);
+    return name + (fell_back ? QStringLiteral(": register 3269 fell back") : QStringLiteral(": the cycle counter went back")) +
+           QStringLiteral(" (register 3268 %1, register 3269 %2)").arg(finished).arg(acknowledged);
+}
+
 // The lowest number a machine whose counter went back to below 3268 may have counted since, while
 // its reports cannot be looked at: the first of a count from 0, or the number below those looked at.
 int32_t Lowest_Uncertain(const QD_Restart_Scan& scan) {
@@ -212,9 +222,7 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
         const QD_Restart_Told told{finished, acknowledged, first};
         const bool told_before = s().Restart_Told == told;
         s().Restart_Told = told;
-        const QString counters = r_.Name + QStringLiteral(": the cycle counter went back (register 3268 %1, register 3269 %2)")
-                                               .arg(finished)
-                                               .arg(acknowledged);
+        const QString counters = Went_Back(s(), r_.Name, finished, acknowledged);
         const QString from = QStringLiteral("; downloaded from cycle %1 on").arg(first);
         QList<QD_Recorded_Cycle> records;
         s().Passed_Over.clear();
@@ -362,13 +370,11 @@ std::optional<QD_Decision> Deciding::Serve_Above(int32_t finished, int32_t ackno
                 d_.Counted_Before = true;
                 return Fetch(cycle);
             }
-            Log(r_.Name + QStringLiteral(": the cycle counter went back (register 3268 %1, register 3269 %2); the "
-                                         "report under cycle %3 started %4, before the cycle below it: taken as left "
-                                         "from an earlier count, not downloaded")
-                              .arg(finished)
-                              .arg(acknowledged)
-                              .arg(cycle)
-                              .arg(QD_Start_Text(seen.Read)));
+            Log(Went_Back(s(), r_.Name, finished, acknowledged) +
+                QStringLiteral("; the report under cycle %1 started %2, before the cycle below it: taken as left from an "
+                               "earlier count, not downloaded")
+                    .arg(cycle)
+                    .arg(QD_Start_Text(seen.Read)));
         }
         // Share away or a report not readable yet: looked at again at the next poll.
         if (seen.Look == QD_Report_Look::Share_Unreachable || seen.Look == QD_Report_Look::Cut) return std::nullopt;

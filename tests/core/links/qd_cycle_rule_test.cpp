@@ -558,4 +558,23 @@ TEST(QDCycleRule, the_record_of_numbers_keeps_the_last_1000_across_a_restart_and
     EXPECT_LT(QFileInfo(f.plant.dir.Path(kMachine_Memory_File)).size(), 30 * kQD_Recorded_Cycles);
 }
 
+TEST(QDCycleRule, a_3269_fallen_back_far_below_3268_is_logged_as_3269_fallen_back) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Count_From(3000);
+    f.Run_Until(3002);
+    ASSERT_TRUE(Poll_Until_Acknowledged(f, 3002, 4));
+    f.Poll();  // 3002 read back
+    // 3269 not kept across a power cut; 3268 counts on.
+    f.plant.Poke("S1", "3269", 0);
+    f.Run_Until(3003);
+    EXPECT_TRUE(Poll_Until_Acknowledged(f, 3003, 3));
+    EXPECT_EQ(f.Log().count("QD One: register 3269 fell back (register 3268 3003, register 3269 0); downloaded from "
+                            "cycle 3003 on"),
+              1)
+        << f.Log().toStdString();
+    EXPECT_FALSE(f.Log().contains("counter went back"));
+    EXPECT_TRUE(f.script.Done());
+}
+
 }  // namespace qd_cycle_rule_test
