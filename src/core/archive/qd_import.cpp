@@ -321,7 +321,7 @@ Machine_Question Import::Wait_Question(const Unread& unread, const QD_Cycle_Iden
             question.Fields[kField_First_Seen_Ms] = QString::number(*unread.Standing.First_Seen_Ms);
         if (unread.Unproved) {
             // It cannot be told: storing it is offered first.
-            question.Text = Get_Text(696).arg(machine_.Name, QString::number(cycle_), unread.What, QD_Start_Text(*read),
+            question.Text = Get_Text(unread.Standing.Seen_After_Count ? 696.5 : 696).arg(machine_.Name, QString::number(cycle_), unread.What, QD_Start_Text(*read),
                                                 unread.Standing.First_Seen_Text);
             question.Choices = {Get_Text(704), Get_Text(703), Get_Text(703.5)};
         } else {

@@ -35,6 +35,7 @@ struct QD_Report_Standing {
     enum Kind { New, Left_From_Before, Unproved } Is = New;
     std::optional<qint64> First_Seen_Ms{};  // steady clock of the first look that saw it
     QString First_Seen_Text{};              // when, for a person
+    bool Seen_After_Count = false;          // first seen after its count: only when is known
 };
 
 // What the caller knows of the machine, and learns from the import.

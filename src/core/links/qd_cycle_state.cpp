@@ -105,7 +105,7 @@ QString QD_Identity_Key(const QString& start_date, const QString& start_time) {
     return u'#' + QString::fromLatin1(digest.toHex().left(16));
 }
 
-// "2|L,<cycle>,<base name>,<key>,<0|1>|C,<counted>|R,<cycle>,<key>,<end>;...|N,<cycle>,<key>,<present>,<new>,<seen>;...|S,<told>
+// "2|L,<cycle>,<base name>,<key>,<0|1>|C,<counted>|R,<cycle>,<key>,<end>;...|N,<cycle>,<key>,<present>,<new>,<seen>[,1];...|S,<told>
 // |M,<cycle>|B,<back to>|W,<cycle>|J,<first>:<last>;...|T,<first>,<3268>,<3269>"
 QString Encode_QD_State(const QD_Cycle_State& state) {
     QStringList parts{kVersion};
@@ -126,7 +126,8 @@ QString Encode_QD_State(const QD_Cycle_State& state) {
         notes << QStringList{QString::number(note.Cycle), Field(note.Key), note.Present ? QStringLiteral("1") : QStringLiteral("0"),
                              note.Proved_New ? QStringLiteral("1") : QStringLiteral("0"),
                              QString::number(note.First_Seen_Wall_S)}
-                     .join(u':');
+                         .join(u':') +
+                 (note.After_Count ? QStringLiteral(":1") : QString());
     if (!notes.isEmpty()) parts << QStringLiteral("N,") + notes.join(u';');
     if (state.Share_Told_Wall_S) parts << QStringLiteral("S,") + QString::number(*state.Share_Told_Wall_S);
     if (state.Missing_Told) parts << QStringLiteral("M,") + QString::number(*state.Missing_Told);
@@ -166,13 +167,15 @@ bool Decode_QD_State(const QString& text, QD_Cycle_State& state) {
         } else if (part.startsWith(QLatin1String("N,"))) {
             for (const QString& entry : body.split(u';', Qt::SkipEmptyParts)) {
                 const QStringList f = entry.split(u':');
-                if (f.size() != 5 || !Is_Number(f[0], number)) return false;
+                if ((f.size() != 5 && (f.size() != 6 || f[5] != QLatin1String("1"))) || !Is_Number(f[0], number))
+                    return false;
                 QD_Report_Note note;
                 note.Cycle = number;
                 note.Key = Unfield(f[1]);
                 note.Present = f[2] == QLatin1String("1");
                 note.Proved_New = f[3] == QLatin1String("1");
                 note.First_Seen_Wall_S = f[4].toLongLong();
+                note.After_Count = f.size() == 6;
                 read.Notes.append(note);
             }
         } else if (part.startsWith(QLatin1String("S,"))) {

@@ -55,6 +55,7 @@ struct QD_Report_Note {
     qint64 First_Seen_Ms = 0;    // first look of this run that saw it
     qint64 Last_Before_Count_Ms = -1;  // last look of this run before its count that saw it
     int64_t First_Seen_Wall_S = 0;     // when it was first seen (wall clock), for the question
+    bool After_Count = false;          // first seen after its count, no look before it: when is all that is known
     std::optional<qint64> Counted_Ms;  // when 3268 was first read counting it, this run
 };
 

@@ -622,6 +622,7 @@ bool Deciding::Note_Look(const QD_Look_Result& seen) {
     // A share that does not answer, or a report that cannot be read, changes nothing known.
     if (seen.Look == QD_Report_Look::Share_Unreachable || seen.Look == QD_Report_Look::Unreadable) return false;
     QD_Report_Note& note = QD_Note(s(), cycle);
+    note.After_Count = false;  // a look before the count
     if (seen.Look != QD_Report_Look::Readable && seen.Look != QD_Report_Look::Held) {
         note.Present = false;
         note.Key.clear();
@@ -904,6 +905,7 @@ QD_Report_Standing QD_Standing_Of(const QD_Cycle_State& s, const QD_Cycle_Identi
         }
     }
     standing.Is = QD_Report_Standing::Unproved;
+    standing.Seen_After_Count = note->After_Count;
     standing.First_Seen_Text = QDateTime::fromSecsSinceEpoch(note->First_Seen_Wall_S).toString(QStringLiteral("dd/MM/yy hh:mm:ss"));
     return standing;
 }
@@ -919,6 +921,7 @@ void QD_Note_First_Seen_After_Count(QD_Cycle_State& s, const QD_Cycle_Identity& 
     note.Last_Before_Count_Ms = -1;
     note.First_Seen_Wall_S = wall_s;
     note.Counted_Ms = now_ms;
+    note.After_Count = true;
 }
 
 QD_Report_Standing QD_Take_Standing(QD_Cycle_State& s, const QD_Cycle_Identity& read, qint64 now_ms, qint64 wall_s) {

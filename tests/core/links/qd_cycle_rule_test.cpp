@@ -3,6 +3,7 @@
 // share and the program's record decide, not the counters alone; every wait ends by itself or in a
 // question naming what its answer gives up.
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -575,6 +576,58 @@ TEST(QDCycleRule, a_3269_fallen_back_far_below_3268_is_logged_as_3269_fallen_bac
         << f.Log().toStdString();
     EXPECT_FALSE(f.Log().contains("counter went back"));
     EXPECT_TRUE(f.script.Done());
+}
+
+TEST(QDCycleRule, an_unproved_report_is_asked_about_with_what_is_known_of_when_it_was_first_seen) {
+    const struct Case {
+        const char* name;
+        bool seen_before_count;  // a look before the count saw it, less than two minutes before
+        double text;
+    } cases[] = {
+        {"seen before its count", true, 696},
+        {"first seen after its count, started before the cycle below", false, 696.5},
+    };
+    for (const Case& c : cases) {
+        QD_Fixture f;
+        const Test_Clocks clocks;
+        int32_t cycle = 1;
+        if (c.seen_before_count) {
+            // A report stands under 1 while both counters read 0; the machine's new one never comes.
+            Run_Unpolled(f, 1);
+            f.Count_From(0);
+            f.Machine().Publish_Reports_Late(100'000);
+            f.Poll();
+            now_ms += 30'000;
+            Count_Next(f, 1);
+        } else {
+            // Cycle 5 stored; the report under 6 started before it, no look saw it before its count.
+            cycle = 6;
+            f.Count_From(4);
+            f.Run_Until(5);
+            ASSERT_TRUE(Poll_Until_Acknowledged(f, 5, 3)) << c.name;
+            f.Run_Until(6);
+            QByteArray report = f.plant.dir.Read(Report(6));
+            report.replace(report.indexOf("<StartDate>") + 11, 10, "01/01/2000");
+            f.plant.dir.Write(Report(6), report);
+        }
+        f.Poll();
+        EXPECT_EQ(f.Register(3269), cycle - 1) << c.name;
+        const QD_Report_Note* note = QD_Find_Note(QD_State(kQD), cycle);
+        ASSERT_TRUE(note) << c.name;
+        const QByteArray report = f.plant.dir.Read(Report(cycle));
+        const QByteArray date = report.mid(report.indexOf("<StartDate>") + 11, 10);
+        const QByteArray time = report.mid(report.indexOf("<StartTime>") + 11, 8);
+        const QString question =
+            Get_Text(c.text).arg("QD One", QString::number(cycle), f.plant.dir.Path(Report(cycle)),
+                                 QString::fromLatin1(date.left(6) + date.right(2) + " " + time),
+                                 QDateTime::fromSecsSinceEpoch(note->First_Seen_Wall_S).toString("dd/MM/yy hh:mm:ss"));
+        // Storing it as it is comes first.
+        f.script.Expect_Machine_Question(question, Icon_Question, {Get_Text(704), Get_Text(703), Get_Text(703.5)});
+        now_ms += 120'000;
+        f.Poll();
+        EXPECT_TRUE(f.script.Done()) << c.name;
+        EXPECT_EQ(f.Register(3269), cycle - 1) << c.name;
+    }
 }
 
 }  // namespace qd_cycle_rule_test

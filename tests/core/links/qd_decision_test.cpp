@@ -470,6 +470,7 @@ TEST(QDDecision, a_report_seen_before_its_count_is_left_new_or_unproved_by_the_l
         }
         state = Decide(state, 6, 5, there, false, 300'000).Decision.State;  // counted
         EXPECT_EQ(QD_Standing_Of(state, report.Read).Is, c.is) << c.name;
+        EXPECT_FALSE(QD_Standing_Of(state, report.Read).Seen_After_Count) << c.name;
     }
 }
 
@@ -495,10 +496,14 @@ TEST(QDDecision, a_report_above_3269_after_a_restart_with_nothing_known_below_is
         EXPECT_EQ(d.Cycle, c.cycle) << c.name;
         const QD_Report_Standing standing = QD_Standing_Of(d.State, c.share.at(c.cycle).Read);
         EXPECT_EQ(standing.Is, c.is) << c.name;
+        // First met after its count: its question can say only when.
+        EXPECT_EQ(standing.Seen_After_Count, c.is == QD_Report_Standing::Unproved) << c.name;
         // Kept across a restart: still not proved new.
         QD_Cycle_State restarted;
         ASSERT_TRUE(Decode_QD_State(Encode_QD_State(d.State), restarted)) << c.name;
         EXPECT_EQ(QD_Standing_Of(restarted, c.share.at(c.cycle).Read).Is, c.is) << c.name;
+        EXPECT_EQ(QD_Standing_Of(restarted, c.share.at(c.cycle).Read).Seen_After_Count, standing.Seen_After_Count)
+            << c.name;
     }
 }
 
