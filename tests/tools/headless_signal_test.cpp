@@ -117,7 +117,48 @@ public:
     }
 };
 
+// A Modbus machine that answers every exchange.
+class Counting_Modbus final : public Modbus_Transport {
+public:
+    int Connects = 0, Exchanges = 0;
+    std::unique_ptr<Modbus_Connection> Connect(const QString&, int, int32_t& error) override {
+        struct Answering final : Modbus_Connection {
+            explicit Answering(int& exchanges) : exchanges_(exchanges) {}
+            int32_t Read_Registers(int32_t, int32_t, int32_t count, std::vector<uint16_t>& values) override {
+                ++exchanges_;
+                values.assign(static_cast<size_t>(count), 0);
+                return Link_Ok;
+            }
+            int32_t Write_Registers(int32_t, int32_t, const std::vector<uint16_t>&) override {
+                ++exchanges_;
+                return Link_Ok;
+            }
+            int& exchanges_;
+        };
+        ++Connects;
+        error = Link_Ok;
+        return std::make_unique<Answering>(Exchanges);
+    }
+};
+
 }  // namespace
+
+TEST(Stop_Between_Telegrams, after_a_stop_a_modbus_connection_under_way_writes_its_acknowledgement_and_none_opens) {
+    std::atomic_bool stop{false};
+    Counting_Modbus machine;
+    Scoped_Modbus_Transport inner_scope(machine);
+    Stopping_Modbus_Transport stopping(Stop_Check([&stop] { return stop.load(); }));
+    int32_t error = Link_Ok;
+    const auto connection = stopping.Connect(QStringLiteral("127.0.0.2"), 1000, error);
+    ASSERT_TRUE(connection);
+    // The stop comes while a cycle is stored: its 3269 write still leaves.
+    stop = true;
+    EXPECT_EQ(connection->Write_Registers(1, 3269, {10}), Link_Ok);
+    EXPECT_EQ(machine.Exchanges, 1);
+    EXPECT_FALSE(stopping.Connect(QStringLiteral("127.0.0.2"), 1000, error));
+    EXPECT_NE(error, Link_Ok);
+    EXPECT_EQ(machine.Connects, 1);
+}
 
 TEST(Stop_Between_Telegrams, after_a_stop_no_telegram_leaves_and_an_awaited_reply_is_waited_for_no_longer) {
     std::atomic_bool stop{false};

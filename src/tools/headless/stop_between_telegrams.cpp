@@ -3,29 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-namespace {
-
-class Stopping_Modbus_Connection final : public Modbus_Connection {
-public:
-    Stopping_Modbus_Connection(std::unique_ptr<Modbus_Connection> inner, Stop_Check stop)
-        : inner_(std::move(inner)), stop_(std::move(stop)) {}
-    int32_t Read_Registers(int32_t slave, int32_t first_register, int32_t count,
-                           std::vector<uint16_t>& values) override {
-        if (stop_()) return Link_Error_Time_Out;
-        return inner_->Read_Registers(slave, first_register, count, values);
-    }
-    int32_t Write_Registers(int32_t slave, int32_t first_register, const std::vector<uint16_t>& values) override {
-        if (stop_()) return Link_Error_Time_Out;
-        return inner_->Write_Registers(slave, first_register, values);
-    }
-
-private:
-    std::unique_ptr<Modbus_Connection> inner_;
-    Stop_Check stop_;
-};
-
-}  // namespace
-
 Stopping_Panel_Transport::Stopping_Panel_Transport(Stop_Check stop)
     : inner_(Active_Panel_Transport()), stop_(std::move(stop)) {}
 
@@ -54,9 +31,7 @@ std::unique_ptr<Modbus_Connection> Stopping_Modbus_Transport::Connect(const QStr
         error = Link_Error_Time_Out;
         return nullptr;
     }
-    auto connection = inner_.Connect(ip_address, time_out_ms, error);
-    if (!connection) return nullptr;
-    return std::make_unique<Stopping_Modbus_Connection>(std::move(connection), stop_);
+    return inner_.Connect(ip_address, time_out_ms, error);
 }
 
 int32_t Stopping_Saia_Line::Send(int32_t port_index, const QByteArray& bytes, Clock::time_point deadline) {

@@ -2,8 +2,10 @@
 // A run asked to stop sends no further telegram: every exchange after the signal fails at once,
 // as with a machine gone silent, so that a download under way is given up between two telegrams
 // and its machine keeps offering the cycle, while a store already under way ends as it would. A
-// reply still awaited on a PCD line is waited for no longer either. The panel and Modbus links
-// wrap the transports active when they are made; the PCD line wraps the line given.
+// reply still awaited on a PCD line is waited for no longer either. A network-attached sterilizer's
+// poll ends on its own at a stop (Stop_Asked): its Modbus link only connects no more, so that the
+// acknowledgement of a cycle stored during the stop is written, as the program does. The panel and
+// Modbus links wrap the transports active when they are made; the PCD line wraps the line given.
 
 #include <functional>
 #include <memory>
