@@ -28,6 +28,18 @@ void Restart_Program() {
     Set_QD_Import_Clock(Test_Now);
 }
 
+// Three runs of the program, two polls each at the same moments, 3269 left at `acknowledged`.
+void Poll_Three_Runs(QD_Fixture& f, int acknowledged) {
+    for (int run = 0; run < 3; ++run) {
+        if (run > 0) Restart_Program();
+        for (const qint64 at : {0, 1000}) {
+            now_ms = at;
+            f.Poll();
+            EXPECT_EQ(f.Register(3269), acknowledged) << run << " " << at;
+        }
+    }
+}
+
 }  // namespace
 
 TEST(QDTold, what_was_told_reads_back_and_an_older_line_without_it_still_reads) {
@@ -136,15 +148,8 @@ TEST(QDTold, a_jump_over_stored_reports_is_told_once_across_restarts_while_the_c
     ASSERT_TRUE(QFile::remove(f.plant.dir.Path(Report(13))));
     const QString jump = Get_Text(698.5).arg("QD One", "13", "4 to 12");
     f.script.Expect_Message(jump, Icon_Exclamation);
-    for (int run = 0; run < 3; ++run) {
-        if (run > 0) Restart_Program();
-        for (const qint64 at : {0, 1000}) {
-            now_ms = at;
-            f.Poll();
-            EXPECT_EQ(f.Register(3269), 3) << run << " " << at;
-        }
-        EXPECT_TRUE(f.script.Done()) << run;
-    }
+    Poll_Three_Runs(f, 3);
+    EXPECT_TRUE(f.script.Done());
     EXPECT_EQ(f.Log().count("cycles 4 to 12 passed over (their reports on the share are of cycles stored already)"), 1);
     // Cycle 13 stored: the jump is done with.
     f.plant.dir.Write(Report(13), report);
@@ -167,14 +172,7 @@ TEST(QDTold, a_counter_restart_is_logged_once_across_restarts_while_its_first_cy
     const QString line = QStringLiteral(
         "QD One: the cycle counter went back (register 3268 4, register 3269 900); cycle 2 passed over (no report "
         "on the share); downloaded from cycle 1 on");
-    for (int run = 0; run < 3; ++run) {
-        if (run > 0) Restart_Program();
-        for (const qint64 at : {0, 1000}) {
-            now_ms = at;
-            f.Poll();
-            EXPECT_EQ(f.Register(3269), 900) << run << " " << at;
-        }
-    }
+    Poll_Three_Runs(f, 900);
     EXPECT_EQ(f.Log().count(line), 1) << f.Log().toStdString();
     // Cycle 1 stored: the restart is done with; the cycles after it follow, 2 passed over.
     f.plant.dir.Write("share/AI1.XML", samples);
