@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/common/operator_notices.h"
+#include "core/common/stop_asked.h"
 #include "core/links/link_busy.h"
 #include "core/links/link_state.h"
 #include "core/links/panel_sterilizer_poll.h"
@@ -71,6 +72,8 @@ void Poll_Next_Washer() {
 }  // namespace
 
 void Poll_Next_Machines() {
+    // The program is on its way out: no machine's turn starts that would hold it.
+    if (Stop_Asked()) return;
     ++poll_depth;
     if (Sterilizer_Family_Link_Up()) Poll_Next_Sterilizer();
     if (Washer_Family_Link_Up()) Poll_Next_Washer();

@@ -5,7 +5,6 @@
 #include "core/links/link_busy.h"
 #include "core/archive/washer_programs.h"
 #include "core/common/prompts.h"
-#include "core/common/stop_asked.h"
 #include "core/common/texts.h"
 #include "core/links/live_values.h"
 #include "core/links/panel_handshake.h"
@@ -78,8 +77,7 @@ Panel_Live_Read Read_Hakko_Washer(int16_t machine) {
 }
 
 void Poll_Hakko_Washer(int16_t machine) {
-    // The program is on its way out: no poll starts that would hold it.
-    if (!Is_Washer(machine) || Stop_Asked()) return;
+    if (!Is_Washer(machine)) return;
     const Link_Exchange_Scope exchange;
     const Poll_Silence_Scope silence;
     const Panel_Busy_Scope busy;

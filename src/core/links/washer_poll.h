@@ -23,6 +23,5 @@ Panel_Live_Read Read_Hakko_Washer(int16_t machine);
 // successful live read and before the notices the washer's program table is read once per run; the
 // work-order events come after the notices, from the events the live half returned, while the
 // washer's handshake is on (an operator who gives up the program table switches it off) and only
-// when the live block was read in this same poll. A washer index outside the table is ignored, and
-// once the program is asked to stop (Stop_Asked) no turn starts; one under way ends whole.
+// when the live block was read in this same poll. A washer index outside the table is ignored.
 void Poll_Hakko_Washer(int16_t machine);

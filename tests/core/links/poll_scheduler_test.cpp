@@ -83,17 +83,20 @@ TEST(PollScheduler, the_sterilizer_comes_first_and_the_washer_follows_in_the_sam
     EXPECT_EQ(plant.window.log.count(QStringLiteral("lamp L: ") + QLatin1String(kConnecting_Text)), 4);
 }
 
-TEST(PollScheduler, once_a_stop_is_asked_the_step_starts_neither_the_network_attached_nor_the_washer_poll) {
-    Link_Plant plant(Mixed_Plant_Settings());
-    plant.Open_Links();
-    Start_Machine_Polling();
-    bool stopping = false;
-    Set_Stop_Check([&stopping] { return stopping; });
-    EXPECT_EQ(Run_Steps(plant, 2), (QStringList{"S1 L1", "S2 L1"}));
-    // The network-attached sterilizer's turn: the program is on its way out.
-    stopping = true;
-    EXPECT_EQ(Run_Steps(plant, 1), QStringList{""});
-    Set_Stop_Check(nullptr);
+TEST(PollScheduler, once_a_stop_is_asked_no_machine_of_any_kind_starts_its_turn) {
+    // The stop comes at the turn of the PCD, the panel and the network-attached sterilizer in turn.
+    for (int before = 0; before < 3; ++before) {
+        SCOPED_TRACE(before);
+        Link_Plant plant(Mixed_Plant_Settings());
+        plant.Open_Links();
+        Start_Machine_Polling();
+        bool stopping = false;
+        Set_Stop_Check([&stopping] { return stopping; });
+        EXPECT_EQ(Run_Steps(plant, before).size(), before);
+        stopping = true;
+        EXPECT_EQ(Run_Steps(plant, 2), (QStringList{"", ""}));
+        Set_Stop_Check(nullptr);
+    }
 }
 
 namespace {

@@ -533,7 +533,9 @@ TEST(QDDecision, a_report_no_look_saw_before_its_count_is_new_only_when_it_start
         const QD_Report_Standing later = QD_Take_Standing(state, report.Read, 200'000, 1'700'000'200);
         EXPECT_EQ(later.Is, c.is) << c.name;
         EXPECT_EQ(later.First_Seen_Text, first.First_Seen_Text) << c.name;
-        if (c.is == QD_Report_Standing::Unproved) EXPECT_EQ(later.First_Seen_Ms, 1'000) << c.name;
+        if (c.is == QD_Report_Standing::Unproved) {
+            EXPECT_EQ(later.First_Seen_Ms, 1'000) << c.name;
+        }
     }
 }
 
