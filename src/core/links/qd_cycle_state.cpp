@@ -79,7 +79,7 @@ QString QD_Identity_Key(const QString& start_date, const QString& start_time) {
 }
 
 // "2|L,<cycle>,<base name>,<key>,<0|1>|C,<counted>|R,<cycle>,<key>,<end>;...|N,<cycle>,<key>,<present>,<new>,<seen>;...|S,<told>
-// |M,<cycle>|B,<back to>"
+// |M,<cycle>|B,<back to>|A,<3269 first read>"
 QString Encode_QD_State(const QD_Cycle_State& state) {
     QStringList parts{kVersion};
     if (state.Last_Stored)
@@ -104,6 +104,7 @@ QString Encode_QD_State(const QD_Cycle_State& state) {
     if (state.Share_Told_Wall_S) parts << QStringLiteral("S,") + QString::number(*state.Share_Told_Wall_S);
     if (state.Missing_Told) parts << QStringLiteral("M,") + QString::number(*state.Missing_Told);
     if (state.Back_To) parts << QStringLiteral("B,") + QString::number(*state.Back_To);
+    if (state.First_Acknowledged) parts << QStringLiteral("A,") + QString::number(*state.First_Acknowledged);
     return parts.join(u'|');
 }
 
@@ -154,6 +155,9 @@ bool Decode_QD_State(const QString& text, QD_Cycle_State& state) {
         } else if (part.startsWith(QLatin1String("B,"))) {
             if (!Is_Number(body, number)) return false;
             read.Back_To = number;
+        } else if (part.startsWith(QLatin1String("A,"))) {
+            if (!Is_Number(body, number)) return false;
+            read.First_Acknowledged = number;
         } else {
             return false;
         }

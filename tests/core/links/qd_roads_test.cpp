@@ -347,6 +347,9 @@ const uint64_t kFixed_Seeds[] = {
     2107,  // kills after 3268 went back, two machines set back across the wrap
     65024, // the newest number counted again by a life unseen while the link was down
     50016, // a poll whose looks ran out in the look above 3269: it goes on at the next, no poll opens 51 reports
+    8,     // 3269 fallen below its first read, no report under those numbers: one wait, one write
+    167,   // 3269 fallen from 11 to 0 during a link outage: 1 to 10 in one write after one wait, 12 fetched meanwhile
+    50029, // 3269 read at 4543, a stop, then fallen to 4541 and below: what it read first is kept across the restart
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
