@@ -350,6 +350,7 @@ const uint64_t kFixed_Seeds[] = {
     8,     // 3269 fallen below its first read, no report under those numbers: one wait, one write
     167,   // 3269 fallen from 11 to 0 during a link outage: 1 to 10 in one write after one wait, 12 fetched meanwhile
     50029, // 3269 read at 4543, a stop, then fallen to 4541 and below: what it read first is kept across the restart
+    103,   // a cycle counted before the counter went back, passed over while its report was not there, which came later
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
