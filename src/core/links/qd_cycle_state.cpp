@@ -106,7 +106,7 @@ QString QD_Identity_Key(const QString& start_date, const QString& start_time) {
 }
 
 // "2|L,<cycle>,<base name>,<key>,<0|1>|C,<counted>|R,<cycle>,<key>,<end>;...|N,<cycle>,<key>,<present>,<new>,<seen>[,1];...|S,<told>
-// |M,<cycle>|B,<back to>|W,<cycle>|J,<first>:<last>;...|T,<first>,<3268>,<3269>"
+// |M,<cycle>|B,<back to>|W,<cycle>|J,<first>:<last>;...|T,<first>,<3268>,<3269>|A,<3269 first read>"
 QString Encode_QD_State(const QD_Cycle_State& state) {
     QStringList parts{kVersion};
     if (state.Last_Stored)
@@ -136,6 +136,7 @@ QString Encode_QD_State(const QD_Cycle_State& state) {
     if (!state.Jump_Told.isEmpty()) parts << QStringLiteral("J,") + Runs_Field(state.Jump_Told);
     if (const auto& told = state.Restart_Told)
         parts << QStringLiteral("T,%1,%2,%3").arg(told->First).arg(told->Finished).arg(told->Acknowledged);
+    if (state.First_Acknowledged) parts << QStringLiteral("A,") + QString::number(*state.First_Acknowledged);
     return parts.join(u'|');
 }
 
@@ -200,6 +201,9 @@ bool Decode_QD_State(const QString& text, QD_Cycle_State& state) {
                 !Is_Number(f[2], told.Acknowledged))
                 return false;
             read.Restart_Told = told;
+        } else if (part.startsWith(QLatin1String("A,"))) {
+            if (!Is_Number(body, number)) return false;
+            read.First_Acknowledged = number;
         } else {
             return false;
         }

@@ -111,6 +111,8 @@ struct QD_Cycle_State {
     std::optional<QD_Restart_Told> Restart_Told;
     // The 3268 read when the counter was seen going back (after a gap: the first read below 3269).
     std::optional<int32_t> Back_To;
+    // 3269 as read first after a gap, while it reads at or below it since: the numbers up to it were dealt with.
+    std::optional<int32_t> First_Acknowledged;
 
     // This run only.
     bool Seen = false;  // a good read since the start, or since a read failed
@@ -132,6 +134,8 @@ struct QD_Cycle_State {
     // 3269 as read before the counter went back, when 3269 went back with it: the owed cycles come after it.
     std::optional<int32_t> Owed_After;
     // The report after 3269 found absent while 3268 reads below 3269 across the wrap, and since when.
+    // 3269 as read below the newest number dealt with, 3268 not, and since when its numbers are waited for.
+    std::optional<std::pair<int32_t, qint64>> Fell_Back_Since;
     std::optional<std::pair<int32_t, qint64>> Wrap_Absent_Since;  // seen going back in this run (no gap since), to this 3268
     std::optional<std::pair<int32_t, int32_t>> Above_Looked;  // the counters the look above 3269 ended at
     std::optional<QD_Above_Cursor> Above_Cursor;

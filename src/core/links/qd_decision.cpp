@@ -445,7 +445,23 @@ std::optional<QD_Decision> Deciding::Serve_Offered_Run(int32_t finished, int32_t
                             QD_At_Or_Below(last->Cycle, finished) &&
                             (s().Written == last->Cycle ||
                              (s().Continuous && s().Read_Back && QD_At_Or_Below(*s().Read_Back, last->Cycle)));
-    const bool covered = read_back || (s().Proved_Up_To && QD_At_Or_Below(next, *s().Proved_Up_To)) || lost_write;
+    // 3269 read below the newest number dealt with (recorded, or 3269 at the first read), 3268 not:
+    // 3269 fell back (or, after a gap, both counters went back unseen and counted past it). A number up
+    // to it whose report is not there once one late-report wait has passed was dealt with before; a new
+    // report there is fetched.
+    auto newest = QD_Last_Recorded(s());
+    if (const auto first = s().First_Acknowledged; first && (!newest || !QD_At_Or_Below(*first, *newest))) newest = first;
+    // (Not once 3268 was seen going back below it: the numbers it counts again are new cycles.)
+    const bool fell_back = !read_back && !lost_write && newest && QD_At_Or_Below(next, *newest) &&
+                           QD_At_Or_Below(*newest, finished) &&
+                           !(s().Back_To && QD_Ahead(*newest, *s().Back_To) >= 1 &&
+                             QD_Ahead(*newest, *s().Back_To) <= kQD_Max_Cycles_Ahead);
+    if (!fell_back) s().Fell_Back_Since.reset();
+    else if (gap_ || !s().Fell_Back_Since || !QD_At_Or_Below(s().Fell_Back_Since->first, r_.Acknowledged))
+        s().Fell_Back_Since = std::make_pair(r_.Acknowledged, r_.Now_Ms);
+    const bool fell_back_waited = fell_back && r_.Now_Ms - s().Fell_Back_Since->second >= kQD_Report_Wait_Ms;
+    const bool covered =
+        read_back || (s().Proved_Up_To && QD_At_Or_Below(next, *s().Proved_Up_To)) || lost_write || fell_back;
     if (!covered) return std::nullopt;
     QList<int32_t> run;
     bool without_report = false;
@@ -454,16 +470,34 @@ std::optional<QD_Decision> Deciding::Serve_Offered_Run(int32_t finished, int32_t
         const auto recorded = QD_Recorded(s(), cycle);
         // Acknowledged before without a cycle stored: given up (the operator named it), or without a
         // report that has come since (passed over, or dealt with before the program's record).
+        const bool below_fallen = fell_back && QD_At_Or_Below(cycle, *newest);
         const bool acknowledged_before = (read_back && QD_At_Or_Below(cycle, *s().Read_Back)) ||
-                                         (lost_write && QD_At_Or_Below(cycle, last->Cycle));
+                                         (lost_write && QD_At_Or_Below(cycle, last->Cycle)) || below_fallen;
+        const bool given_up = recorded && recorded->End == QD_Cycle_End::Given_Up;
         const bool dealt_without_report =
             acknowledged_before && (!recorded || (recorded->Key.isEmpty() && recorded->End != QD_Cycle_End::Stored)) &&
-            ((recorded && recorded->End == QD_Cycle_End::Given_Up) || seen.Look == QD_Report_Look::Absent);
+            ((given_up && (!below_fallen || seen.Look != QD_Report_Look::Readable)) ||
+             seen.Look == QD_Report_Look::Absent);
+        // The time the share did not answer is not waited.
+        if (fell_back && seen.Look == QD_Report_Look::Share_Unreachable) s().Fell_Back_Since.reset();
+        if (below_fallen && !fell_back_waited && dealt_without_report && !given_up) {
+            if (!run.isEmpty()) break;
+            // Meanwhile the count's cycle above the newest number dealt with is fetched, 3269 left as it is.
+            const int32_t above = QD_Next(*newest);
+            if (QD_At_Or_Below(above, finished) && Looks_Left() > 0 && Classify(above) == Seen_As::New) {
+                d_.Keep_3269 = true;
+                return Fetch(above);
+            }
+            return Nothing();
+        }
         // Stored under its number, its acknowledgement the lost write of a later one: offered again with it.
         const bool stored_before = lost_write && acknowledged_before && seen.Look == QD_Report_Look::Held && recorded &&
                                    recorded->End == QD_Cycle_End::Stored && QD_Is_Recorded(s(), seen.Read);
+        // Still the cycle stored under its number once the wait has passed: offered again, and watched.
         if (!dealt_without_report && !stored_before &&
-            (seen.Look != QD_Report_Look::Held || !QD_Offered_Again_Now(s(), seen.Read)))
+            (seen.Look != QD_Report_Look::Held ||
+             !(QD_Offered_Again_Now(s(), seen.Read) ||
+               (below_fallen && fell_back_waited && QD_Offered_Again_After_Wait(s(), seen.Read, r_.Now_Ms)))))
             break;
         without_report = without_report || dealt_without_report;
         run.append(cycle);
@@ -475,7 +509,7 @@ std::optional<QD_Decision> Deciding::Serve_Offered_Run(int32_t finished, int32_t
         Log(r_.Name + QStringLiteral(": %1 offered again after register 3269 went back below %2, each dealt with "
                                      "before: acknowledged in one write of register 3269")
                           .arg(Cycles_Text(run))
-                          .arg(lost_write ? last->Cycle : *s().Read_Back));
+                          .arg(lost_write ? last->Cycle : read_back ? *s().Read_Back : *newest));
     else
         Log(r_.Name + QStringLiteral(": %1 offered again, each the cycle stored under its number: acknowledged in one "
                                      "write of register 3269")
@@ -660,6 +694,9 @@ bool Deciding::Note_Look(const QD_Look_Result& seen) {
 void Deciding::Note_Counters(bool gap) {
     const int32_t finished = r_.Finished, acknowledged = r_.Acknowledged;
     QD_Cycle_State& st = s();
+    // 3269 as read first after a gap: every number up to it was dealt with, while 3269 reads at or below it.
+    if (st.First_Acknowledged && !QD_At_Or_Below(acknowledged, *st.First_Acknowledged)) st.First_Acknowledged.reset();
+    if (gap && !st.First_Acknowledged) st.First_Acknowledged = acknowledged;
     if (gap) {
         st.Continuous = false;
         st.Proved_Up_To.reset();

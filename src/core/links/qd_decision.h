@@ -18,7 +18,9 @@
 //   are there; those without one are named in one notice and logged.
 // - A run of numbers whose reports are the cycles stored under them, offered again: one write of
 //   3269 and one log line. After a gap such a run is watched for ten minutes: a report that replaces
-//   one of them is stored, 3269 left as it is.
+//   one of them is stored, 3269 left as it is. 3269 read below the newest number dealt with, 3268
+//   not: the numbers up to it without reports wait one late-report wait together and are then
+//   acknowledged with the run; the count's cycle above is fetched meanwhile, 3269 left as it is.
 // - The operator's request: 3268, passing over what the decision would deal with before it (named
 //   in its question).
 // A poll looks at no more than kQD_Most_Looks reports; a search that needs more resumes later.

@@ -343,15 +343,15 @@ TEST(QDCycleRule, a_3269_fallen_back_offers_the_stored_cycles_again_and_they_are
             }
             now_ms = 120'000;
         }
-        // The run offered again costs one write of 3269 and one log line; after a gap the wait proves
-        // its first number, the write after it the rest.
-        const QList<int> writes = c.restart ? QList<int>{10, 12} : QList<int>{12};
+        // The run offered again costs one write of 3269 and one log line, also after the one wait a
+        // gap needs; with the memory deleted the wait proves its first number, the write after it the rest.
+        const QList<int> writes = c.memory_deleted ? QList<int>{10, 12} : QList<int>{12};
         for (const int cycle : writes) {
             EXPECT_EQ(f.Poll(), Seen({"timer off", "timer on"})) << c.name << cycle;
             EXPECT_EQ(f.Register(3269), cycle) << c.name;
         }
         EXPECT_EQ(f.Poll(), Seen(QStringList{})) << c.name;
-        EXPECT_EQ(f.Log().count(c.restart ? "cycles 11 and 12 offered again" : "cycles 10 to 12 offered again"), 1)
+        EXPECT_EQ(f.Log().count(c.memory_deleted ? "cycles 11 and 12 offered again" : "cycles 10 to 12 offered again"), 1)
             << c.name;
         EXPECT_EQ(Archive_Files(f.plant), stored) << c.name;
         EXPECT_TRUE(f.script.Done()) << c.name;

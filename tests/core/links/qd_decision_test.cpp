@@ -239,8 +239,8 @@ TEST(QDDecision, a_write_the_machine_lost_offers_again_in_one_write_what_the_pro
     } cases[] = {
         {"acknowledged in one write", lost(false, QD_Cycle_End::Passed_Over), {{8, Held(8)}, {9, Readable(9)}},
          QD_Step_Kind::Acknowledge, 8},
-        {"after a gap the counter may have gone back: fetched in turn", lost(true, QD_Cycle_End::Passed_Over),
-         {{8, Held(8)}, {9, Readable(9)}}, QD_Step_Kind::Fetch, 6},
+        {"after a gap the number given up is acknowledged again; the one passed over waits",
+         lost(true, QD_Cycle_End::Passed_Over), {{8, Held(8)}, {9, Readable(9)}}, QD_Step_Kind::Acknowledge, 6},
         {"a report come since under a number passed over ends the run before it",
          lost(false, QD_Cycle_End::Passed_Over),
          {{7, Readable(7, "020125")}, {8, Held(8)}, {9, Readable(9)}}, QD_Step_Kind::Acknowledge, 6},
@@ -271,9 +271,55 @@ TEST(QDDecision, numbers_3269_read_back_past_are_offered_again_without_reports_i
     EXPECT_EQ(d.Log_Lines.size(), 1);
     // 3268 read below 8 since: nothing proves them acknowledged.
     state.Continuous = false;
+    state.Back_To = 7;
     d = Decide(state, 9, 5, {{8, Held(8)}, {9, Readable(9)}}).Decision;
     EXPECT_EQ(d.Step, QD_Step_Kind::Fetch);
     EXPECT_EQ(d.Cycle, 6);
+}
+
+// 3269 fallen back below the newest number dealt with, 3268 not (after a gap both counters may have
+// gone back unseen): the numbers without reports wait one late-report wait together, the count's
+// cycle above is fetched meanwhile without writing 3269, and then the run is acknowledged in one write.
+TEST(QDDecision, numbers_below_a_fallen_3269_without_reports_wait_one_wait_and_are_acknowledged_in_one_write) {
+    const struct Case {
+        const char* name;
+        QD_Cycle_State state;
+        std::pair<int32_t, int32_t> first_read;  // 3268 and 3269 read before, none: a gap
+        bool restart;                            // the program restarts after that read
+        Share share;
+        QD_Step_Kind waiting, waited;  // at the first poll, and two minutes on
+        int32_t waiting_cycle, waited_cycle;
+    } cases[] = {
+        {"after a gap, 11 stored: 12 fetched meanwhile", Dealt_With({11}), {-1, -1}, false,
+         {{11, Held(11)}, {12, Readable(12)}}, QD_Step_Kind::Fetch, QD_Step_Kind::Acknowledge, 12, 11},
+        {"a new report below: the counter went back unseen", Dealt_With({11}), {-1, -1}, false,
+         {{1, Readable(1, "020125")}, {11, Held(11)}, {12, Readable(12)}}, QD_Step_Kind::Fetch, QD_Step_Kind::Fetch, 1, 1},
+        {"3268 seen going back below 11", Seen_Going_Back({11}, 0, 0), {0, 11}, false,
+         {{11, Held(11)}, {12, Readable(12)}}, QD_Step_Kind::Fetch, QD_Step_Kind::Fetch, 1, 1},
+        {"nothing recorded, 3269 read at 11 first", QD_Cycle_State{}, {11, 11}, false, {{12, Readable(12)}},
+         QD_Step_Kind::Fetch, QD_Step_Kind::Acknowledge, 12, 11},
+        {"nothing recorded, 3269 read at 11 before a restart", QD_Cycle_State{}, {11, 11}, true, {{12, Readable(12)}},
+         QD_Step_Kind::Fetch, QD_Step_Kind::Acknowledge, 12, 11},
+    };
+    for (const Case& c : cases) {
+        QD_Cycle_State state = c.state;
+        if (c.first_read.first >= 0) state = Decide(state, c.first_read.first, c.first_read.second, c.share).Decision.State;
+        if (c.restart) {
+            const QString kept = Encode_QD_State(state);
+            state = QD_Cycle_State{};
+            ASSERT_TRUE(Decode_QD_State(kept, state)) << c.name;
+        }
+        const QD_Decision waiting = Decide(state, 12, 0, c.share).Decision;
+        EXPECT_EQ(waiting.Step, c.waiting) << c.name;
+        EXPECT_EQ(waiting.Cycle, c.waiting_cycle) << c.name;
+        EXPECT_EQ(waiting.Keep_3269, c.waiting == QD_Step_Kind::Fetch && c.waiting_cycle == 12) << c.name;
+        const QD_Decision waited = Decide(waiting.State, 12, 0, c.share, false, kQD_Report_Wait_Ms).Decision;
+        EXPECT_EQ(waited.Step, c.waited) << c.name;
+        EXPECT_EQ(waited.Cycle, c.waited_cycle) << c.name;
+        if (c.waited == QD_Step_Kind::Acknowledge) {
+            EXPECT_EQ(waited.Log_Lines.size(), 1) << c.name;
+        }
+    }
 }
 
 // Only what was counted and not dealt with before the counter went back is owed: with 3269 gone back
@@ -581,6 +627,7 @@ TEST(QDDecision, the_kept_state_reads_back_as_written_and_stays_well_under_the_m
     state.Counted = 1012;
     state.Share_Told_Wall_S = 1'710'489'600;
     state.Back_To = 0;
+    state.First_Acknowledged = 1005;
     for (int32_t n = 0; n < kQD_Kept_Notes + 4; ++n) QD_Note(state, n).Present = true;
     const QString text = Encode_QD_State(state);
     EXPECT_LT(text.toUtf8().size(), 32 * 1024);
@@ -590,6 +637,7 @@ TEST(QDDecision, the_kept_state_reads_back_as_written_and_stays_well_under_the_m
     EXPECT_EQ(read.Records.size(), kQD_Recorded_Cycles);
     EXPECT_EQ(read.Notes.size(), kQD_Kept_Notes);
     EXPECT_EQ(read.Back_To, 0);
+    EXPECT_EQ(read.First_Acknowledged, 1005);
     // A start in other digits still compares equal after the restart.
     EXPECT_TRUE(QD_Is_Recorded(read, {1009, {}, QString::fromUtf8("٠١٠١٢٥"), QString::fromUtf8("١٠١٠١٠")}));
     EXPECT_FALSE(QD_Is_Recorded(read, {1009, {}, "010125", "101010"}));

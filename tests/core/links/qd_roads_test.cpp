@@ -126,9 +126,6 @@ std::function<bool(Road&)> Counted(int cycle) {
 std::function<bool(Road&)> Acknowledged(int cycle) {
     return [cycle](Road& road) { return road.Counter(0, 3269) == cycle; };
 }
-std::function<bool(Road&)> Always() {
-    return [](Road&) { return true; };
-}
 
 const Fixed_Road kFixed_Roads[] = {
     {"reports written 30 s before their count, polled every 127 s, no fault",
@@ -347,6 +344,10 @@ const uint64_t kFixed_Seeds[] = {
     2107,  // kills after 3268 went back, two machines set back across the wrap
     65024, // the newest number counted again by a life unseen while the link was down
     50016, // a poll whose looks ran out in the look above 3269: it goes on at the next, no poll opens 51 reports
+    8,     // 3269 fallen below its first read, no report under those numbers: one wait, one write
+    167,   // 3269 fallen from 11 to 0 during a link outage: 1 to 10 in one write after one wait, 12 fetched meanwhile
+    50029, // 3269 read at 4543, a stop, then fallen to 4541 and below: what it read first is kept across the restart
+    103,   // a cycle counted before the counter went back, passed over while its report was not there, which came later
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};

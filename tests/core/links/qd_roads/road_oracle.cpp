@@ -154,16 +154,20 @@ bool Road_Oracle::Proved_New(size_t machine, size_t index, int64_t at) const {
            std::any_of(looks->second.begin(), looks->second.end(), [&](int64_t look) { return look >= from && look < came; });
 }
 
-bool Road_Oracle::Passed_Before_Readable(size_t machine, const QD_Truth_Count& count, int64_t since) const {
+bool Road_Oracle::Passed_Before_Readable(size_t machine, const QD_Truth_Count& count, int64_t since,
+                                         bool own_report_away) const {
     const QD_Sterilizer_Model& model = *machines_[machine].Model;
     for (const QD_Truth_Write& w : model.Truth().Writes()) {
-        if (!w.Taken || w.Life != count.Life || w.At < count.Counted_At || w.At >= since ||
-            !At_Or_Below(count.Number, w.Value))
-            continue;
+        // Past it: a later number of its life, or any number once the counter went back after it.
+        const bool past = w.Life > count.Life || (w.Life == count.Life && At_Or_Below(count.Number, w.Value));
+        if (!w.Taken || !past || w.At < count.Counted_At || w.At >= since) continue;
         // No whole report under its number then (rule 2 (b)); or another one that the write took for
         // the cycle offered again, and this report came more than ten minutes later (rule 2 (c)).
         const QString held = model.Truth().Holds(model.Report_Name(count.Number), w.At);
+        if (own_report_away && held == count.Key) continue;
         if (held.isEmpty() || held.startsWith(QLatin1String("cut:")) || since > w.At + kTen_Minutes_S) return true;
+        // Counted before the counter went back, its own report not there when 3269 passed it (rule 2 (b)).
+        if (w.Life > count.Life && held != count.Key) return true;
     }
     return false;
 }
@@ -669,6 +673,8 @@ void Road_Oracle::At_End(int64_t at, int64_t settled_from) {
             const int64_t from = std::max({at - kSettled_S, settled_from, dealt.value_or(0)});
             if (!Readable_Throughout(m, c, from, at)) continue;
             if (Given_Up_Named(m, c.Number, at) || Above_Look_Ends_Below(m, i)) continue;
+            // Rule 2's exceptions passed it before it stood readable.
+            if (const auto since = Readable_Since(m, c, at); since && Passed_Before_Readable(m, c, *since, true)) continue;
             const int held = state_[m].held_count.value(c.Key);
             if (held != 1)
                 Flag(m, "held", c.Key,

@@ -110,8 +110,10 @@ private:
     // or read past it); none while it is not.
     std::optional<int64_t> Lower_Dealt_With(size_t machine, size_t index) const;
     // Whether 3269 was written past `count` before its report stood readable (from `since`), as the
-    // exceptions of the rule on 3269 allow: the fetch rule no longer asks for it.
-    bool Passed_Before_Readable(size_t machine, const QD_Truth_Count& count, int64_t since) const;
+    // exceptions of the rule on 3269 allow: the fetch rule no longer asks for it. `own_report_away`:
+    // only a write made while its own report was not there counts.
+    bool Passed_Before_Readable(size_t machine, const QD_Truth_Count& count, int64_t since,
+                                bool own_report_away = false) const;
     // Whether the report of `real`, back under the number of the later count `newer` (a backup
     // restored), is one the program must take for new: held nowhere, started after the cycle held
     // under the number below, and no look of the program ever saw `newer`'s report.
