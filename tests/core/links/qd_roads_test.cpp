@@ -347,6 +347,9 @@ const uint64_t kFixed_Seeds[] = {
     2107,  // kills after 3268 went back, two machines set back across the wrap
     65024, // the newest number counted again by a life unseen while the link was down
     50016, // a poll whose looks ran out in the look above 3269: it goes on at the next, no poll opens 51 reports
+    109,   // 3268 back to 0 under 3269, 24 to 38 owed: the new cycle 1 fetched between them, 3269 kept
+    187,   // both counters back to 0 behind a request, 820 to 824 owed: cycles 1 to 4 fetched between them
+    130,   // 3268 set back 45 to 27 under 3269: cycle 28 fetched between the owed 38 to 45
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
