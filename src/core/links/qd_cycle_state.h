@@ -131,6 +131,12 @@ struct QD_Cycle_State {
     bool Back_Seen = false;  // Back_To is where 3268 was read going back to, not only a 3268 read below 3269
     bool Wrap_Seen = false;  // 3268 read counting on across 0 in this run, with no gap or going back since
     std::optional<qint64> Owed_Absent_Since;  // the late-report wait of owed cycles found without a report
+    // Cycles of the count since the counter went back, fetched between the owed ones without writing
+    // 3269 (acknowledged in one write once the owed are dealt with), whether one was fetched last, and
+    // the number that write holds.
+    QList<int32_t> New_Kept;
+    bool New_Fetched_Last = false;
+    std::optional<int32_t> New_Written;
     // 3269 as read before the counter went back, when 3269 went back with it: the owed cycles come after it.
     std::optional<int32_t> Owed_After;
     // The report after 3269 found absent while 3268 reads below 3269 across the wrap, and since when.

@@ -80,6 +80,9 @@ private:
     std::optional<QD_Decision> Serve_Offered_Run(int32_t finished, int32_t next);
     std::optional<QD_Decision> Serve_Watched(int32_t acknowledged);
     std::optional<QD_Decision> Serve_Owed(int32_t finished, int32_t acknowledged);
+    std::optional<QD_Decision> Serve_New_Count(int32_t finished, int32_t acknowledged);
+    std::optional<QD_Decision> Serve_New_Kept(int32_t finished, int32_t acknowledged);
+    std::optional<int32_t> New_Count_From(int32_t finished, int32_t acknowledged);
     bool Started_After(const QD_Cycle_Identity& read, int32_t below);
     void Idle_Look(int32_t finished);
     bool Note_Look(const QD_Look_Result& seen);
@@ -445,6 +448,13 @@ std::optional<QD_Decision> Deciding::Serve_Offered_Run(int32_t finished, int32_t
                             QD_At_Or_Below(last->Cycle, finished) &&
                             (s().Written == last->Cycle ||
                              (s().Continuous && s().Read_Back && QD_At_Or_Below(*s().Read_Back, last->Cycle)));
+    // So do those the write of the new count's cycles stored while the owed were fetched covered.
+    const auto& written = s().Written;
+    const int32_t lost_to = lost_write ? last->Cycle
+                            : written && written == s().New_Written && QD_At_Or_Below(next, *written) &&
+                                      QD_At_Or_Below(*written, finished)
+                                ? *written
+                                : -1;
     // 3269 read below the newest number dealt with (recorded, or 3269 at the first read), 3268 not:
     // 3269 fell back (or, after a gap, both counters went back unseen and counted past it). A number up
     // to it whose report is not there once one late-report wait has passed was dealt with before; a new
@@ -452,7 +462,7 @@ std::optional<QD_Decision> Deciding::Serve_Offered_Run(int32_t finished, int32_t
     auto newest = QD_Last_Recorded(s());
     if (const auto first = s().First_Acknowledged; first && (!newest || !QD_At_Or_Below(*first, *newest))) newest = first;
     // (Not once 3268 was seen going back below it: the numbers it counts again are new cycles.)
-    const bool fell_back = !read_back && !lost_write && newest && QD_At_Or_Below(next, *newest) &&
+    const bool fell_back = !read_back && lost_to < 0 && newest && QD_At_Or_Below(next, *newest) &&
                            QD_At_Or_Below(*newest, finished) &&
                            !(s().Back_To && QD_Ahead(*newest, *s().Back_To) >= 1 &&
                              QD_Ahead(*newest, *s().Back_To) <= kQD_Max_Cycles_Ahead);
@@ -461,7 +471,7 @@ std::optional<QD_Decision> Deciding::Serve_Offered_Run(int32_t finished, int32_t
         s().Fell_Back_Since = std::make_pair(r_.Acknowledged, r_.Now_Ms);
     const bool fell_back_waited = fell_back && r_.Now_Ms - s().Fell_Back_Since->second >= kQD_Report_Wait_Ms;
     const bool covered =
-        read_back || (s().Proved_Up_To && QD_At_Or_Below(next, *s().Proved_Up_To)) || lost_write || fell_back;
+        read_back || (s().Proved_Up_To && QD_At_Or_Below(next, *s().Proved_Up_To)) || lost_to >= 0 || fell_back;
     if (!covered) return std::nullopt;
     QList<int32_t> run;
     bool without_report = false;
@@ -472,7 +482,7 @@ std::optional<QD_Decision> Deciding::Serve_Offered_Run(int32_t finished, int32_t
         // report that has come since (passed over, or dealt with before the program's record).
         const bool below_fallen = fell_back && QD_At_Or_Below(cycle, *newest);
         const bool acknowledged_before = (read_back && QD_At_Or_Below(cycle, *s().Read_Back)) ||
-                                         (lost_write && QD_At_Or_Below(cycle, last->Cycle)) || below_fallen;
+                                         (lost_to >= 0 && QD_At_Or_Below(cycle, lost_to)) || below_fallen;
         const bool given_up = recorded && recorded->End == QD_Cycle_End::Given_Up;
         const bool dealt_without_report =
             acknowledged_before && (!recorded || (recorded->Key.isEmpty() && recorded->End != QD_Cycle_End::Stored)) &&
@@ -491,7 +501,7 @@ std::optional<QD_Decision> Deciding::Serve_Offered_Run(int32_t finished, int32_t
             return Nothing();
         }
         // Stored under its number, its acknowledgement the lost write of a later one: offered again with it.
-        const bool stored_before = lost_write && acknowledged_before && seen.Look == QD_Report_Look::Held && recorded &&
+        const bool stored_before = lost_to >= 0 && acknowledged_before && seen.Look == QD_Report_Look::Held && recorded &&
                                    recorded->End == QD_Cycle_End::Stored && QD_Is_Recorded(s(), seen.Read);
         // Still the cycle stored under its number once the wait has passed: offered again, and watched.
         if (!dealt_without_report && !stored_before &&
@@ -503,13 +513,13 @@ std::optional<QD_Decision> Deciding::Serve_Offered_Run(int32_t finished, int32_t
         run.append(cycle);
         if (cycle == finished) break;
     }
-    // One cycle stored, offered again alone, is the import's to acknowledge.
-    if (run.isEmpty() || (run.size() < 2 && !without_report)) return std::nullopt;
+    // One cycle stored, offered again alone, is the import's to acknowledge (the one stored last).
+    if (run.isEmpty() || (run.size() < 2 && !without_report && (lost_to < 0 || lost_write))) return std::nullopt;
     if (without_report)
         Log(r_.Name + QStringLiteral(": %1 offered again after register 3269 went back below %2, each dealt with "
                                      "before: acknowledged in one write of register 3269")
                           .arg(Cycles_Text(run))
-                          .arg(lost_write ? last->Cycle : read_back ? *s().Read_Back : *newest));
+                          .arg(lost_to >= 0 ? lost_to : read_back ? *s().Read_Back : *newest));
     else
         Log(r_.Name + QStringLiteral(": %1 offered again, each the cycle stored under its number: acknowledged in one "
                                      "write of register 3269")
@@ -553,12 +563,12 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
     const int32_t ahead = QD_Ahead(finished, acknowledged);
     const int32_t after = s().Owed_After.value_or(acknowledged);
     if (!counted || QD_Ahead(*counted, after) == 0 || QD_Ahead(*counted, after) > kQD_Max_Cycles_Ahead)
-        return std::nullopt;
+        return Serve_New_Kept(finished, acknowledged);
     // Counting again below the count (3269 went back with 3268): the numbers above 3268 up to the count
     // were counted before, and come first, as any write of 3269 now passes them.
     const bool counting = ahead != 0 && ahead <= kQD_Max_Cycles_Ahead;
     const int32_t behind = QD_Ahead(*counted, finished);
-    if (counting && (behind == 0 || behind > kQD_Max_Cycles_Ahead)) return std::nullopt;
+    if (counting && (behind == 0 || behind > kQD_Max_Cycles_Ahead)) return Serve_New_Kept(finished, acknowledged);
     QList<QD_Recorded_Cycle> missing;
     const auto tell = [&] {
         if (missing.isEmpty()) return;
@@ -574,6 +584,15 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
         if (absent.isEmpty()) return;
         Log(counters + Cycles_Text(absent) + QStringLiteral(", counted before, passed over (no report on the share)"));
         Tell(Get_Text(699).arg(r_.Name, QD_Cycle_Numbers_Text(absent)));
+    };
+    // A report wait of the new count's cycle keeps its turn: a fetch of another would start it again.
+    if (!s().New_Fetched_Last || s().New_Kept.contains(s().Wait.Cycle))
+        if (auto fresh = Serve_New_Count(finished, acknowledged)) return fresh;
+    // Nothing of the new count is fetched now, or it was last: the owed cycles' turn, or, when they
+    // have none to fetch, the new count's.
+    const auto owed_waits = [&] {
+        if (auto fresh = Serve_New_Count(finished, acknowledged)) return *fresh;
+        return Nothing();
     };
     bool absent_waits = false;
     // From the later of the two: the numbers 3268 counts again are the new count's.
@@ -603,6 +622,7 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
                     // Fetched; the import waits for a report cut or a share away, and asks about it.
                     tell();
                     d_.Counted_Before = true;
+                    s().New_Fetched_Last = false;
                     return Fetch(cycle);
                 }
                 // No report proves nothing before the late-report wait ends: one wait serves them all,
@@ -625,7 +645,7 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
                 // Meanwhile the cycles counted before above the count, while 3268 reads below 3269.
                 if (QD_Ahead(finished, acknowledged) > kQD_Max_Cycles_Ahead)
                     if (auto above = Serve_Above(finished, acknowledged)) return above;
-                return Nothing();
+                return owed_waits();
             }
             // Every one dealt with: what follows is the count after the restart.
             s().Counted.reset();
@@ -633,11 +653,78 @@ std::optional<QD_Decision> Deciding::Serve_Owed(int32_t finished, int32_t acknow
             s().Owed_Absent_Since.reset();
             // The numbers passed over here are the count before's: the new count's are its own.
             s().Passed_Over.clear();
-            return std::nullopt;
+            return Serve_New_Kept(finished, acknowledged);
         }
     }
     tell();
-    return Nothing();  // looked at again at the next poll
+    return owed_waits();  // looked at again at the next poll
+}
+
+// While cycles counted before the counter went back are owed, the cycles counted since are fetched
+// too, taking turns with the owed ones, each stored without writing 3269 (a write would pass the
+// owed). Only a report new by its looks or its start is taken now; the rest wait for the owed to be
+// dealt with, as a report left from the count before may stand under a number counted again.
+std::optional<QD_Decision> Deciding::Serve_New_Count(int32_t finished, int32_t acknowledged) {
+    const auto from = New_Count_From(finished, acknowledged);
+    if (!from) return std::nullopt;
+    // An owed cycle's report waited for keeps the turn.
+    if (s().Wait.Cycle >= 0 && !s().New_Kept.contains(s().Wait.Cycle)) return std::nullopt;
+    QList<int32_t> dealt;
+    for (int32_t cycle = *from; Looks_Left() > 0; cycle = QD_Next(cycle)) {
+        QD_Cycle_Identity read;
+        const Seen_As seen = Classify(cycle, &read);
+        const bool kept = s().New_Kept.contains(cycle);
+        // Where 3268 went back to below 3269: the cycle dealt with before under it still there tells the
+        // count since began above it; anything else leaves its beginning to the search below 3268.
+        const bool back_to = cycle == *from && cycle == *s().Back_To && !QD_At_Or_Below(acknowledged, cycle);
+        if (back_to && seen != Seen_As::Old) break;
+        if (seen == Seen_As::Old && (kept || back_to)) {
+            if (!kept) dealt.append(cycle);
+            if (cycle == finished) break;
+            continue;
+        }
+        if (seen != Seen_As::New || QD_Standing_Of(s(), read).Is != QD_Report_Standing::New) break;
+        s().New_Kept += dealt;
+        if (!kept) s().New_Kept.append(cycle);
+        s().New_Fetched_Last = true;
+        d_.Keep_3269 = true;
+        return Fetch(cycle);
+    }
+    return std::nullopt;
+}
+
+// The first number counted since the counter went back, none: after 3269 where 3269 went back with
+// it, else where 3268 went back to.
+std::optional<int32_t> Deciding::New_Count_From(int32_t finished, int32_t acknowledged) {
+    const auto back = s().Back_To;
+    if (!back) return std::nullopt;
+    if (!QD_At_Or_Below(acknowledged, *back)) {
+        if (QD_At_Or_Below(*back, finished)) return *back;
+        return std::nullopt;
+    }
+    const int32_t ahead = QD_Ahead(finished, acknowledged);
+    if (ahead == 0 || ahead > kQD_Max_Cycles_Ahead) return std::nullopt;
+    return QD_Next(acknowledged);
+}
+
+// The new count's cycles stored while the owed were fetched: acknowledged in one write.
+std::optional<QD_Decision> Deciding::Serve_New_Kept(int32_t finished, int32_t acknowledged) {
+    QList<int32_t> run;
+    if (const auto from = New_Count_From(finished, acknowledged))
+        for (int32_t cycle = *from; s().New_Kept.contains(cycle); cycle = QD_Next(cycle)) {
+            run.append(cycle);
+            if (cycle == finished) break;
+        }
+    s().New_Kept.clear();
+    s().New_Fetched_Last = false;
+    if (run.isEmpty()) return std::nullopt;
+    Log(r_.Name + QStringLiteral(": %1, counted since the counter went back and stored while the cycles counted "
+                                 "before were fetched: acknowledged in one write of register 3269")
+                      .arg(Cycles_Text(run)));
+    d_.Step = QD_Step_Kind::Acknowledge;
+    d_.Cycle = run.last();
+    s().New_Written = run.last();
+    return d_;
 }
 
 // While the machine is idle, the report after 3268 is looked at now and then, so that one left there
@@ -702,6 +789,10 @@ void Deciding::Note_Counters(bool gap) {
         st.Proved_Up_To.reset();
         st.Written.reset();  // what 3269 reads after a gap proves nothing of the write before it
     }
+    // What the new count stored belongs to it alone: once 3268 goes back again, its numbers are
+    // counted anew.
+    const int32_t fell = st.Finished >= 0 ? QD_Ahead(st.Finished, finished) : 0;
+    if (fell != 0 && fell <= kQD_Max_Cycles_Ahead) st.New_Kept.clear();
     if (st.Written && acknowledged == *st.Written && !gap) {
         // The highest read back stands while the count is followed: a 3269 fallen back offers again.
         if (!st.Continuous || !st.Read_Back || !QD_At_Or_Below(acknowledged, *st.Read_Back)) st.Read_Back = acknowledged;
@@ -862,8 +953,10 @@ QD_Decision Deciding::Run() {
                                          "no cycle has finished since"));
             return Nothing();  // the usual step comes at the next poll
         }
-        // A cycle fetched without writing 3269 comes first: the request's write would pass it.
-        if (usual.Step == QD_Step_Kind::Fetch && (usual.Counted_Before || usual.Keep_3269)) {
+        // A cycle fetched without writing 3269 comes first: the request's write would pass it. So
+        // does a write of cycles stored already, which the request's question would name as passed over.
+        if ((usual.Step == QD_Step_Kind::Fetch && (usual.Counted_Before || usual.Keep_3269)) ||
+            usual.Step == QD_Step_Kind::Acknowledge) {
             d_.Request_Waits = true;
             return d_;
         }
@@ -924,7 +1017,10 @@ QD_Report_Standing QD_Standing_Of(const QD_Cycle_State& s, const QD_Cycle_Identi
     if (!note && !restart_found) {
         // No look saw it before its count: new only when it started after the cycle dealt with
         // under the number below (a report left from an earlier count started before it).
-        const auto below = QD_Recorded(s, (read.Cycle + kQD_Counter_Values - 1) % kQD_Counter_Values);
+        const int32_t below_number = (read.Cycle + kQD_Counter_Values - 1) % kQD_Counter_Values;
+        // The cycle below stored by the count since the counter went back says nothing of one counted before.
+        if (s.New_Kept.contains(below_number) && !s.New_Kept.contains(read.Cycle)) return {};
+        const auto below = QD_Recorded(s, below_number);
         const QString below_start = below && below->End != QD_Cycle_End::Passed_Over ? Ordered_Start(below->Key) : QString();
         const QString start = Ordered_Start(key);
         if (below_start.isEmpty() || start.isEmpty() || start > below_start) return {};

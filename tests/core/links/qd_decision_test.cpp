@@ -248,6 +248,14 @@ TEST(QDDecision, a_write_the_machine_lost_offers_again_in_one_write_what_the_pro
          {{7, Readable(7, "020125")}, {8, Held(8)}, {9, Readable(9)}}, QD_Step_Kind::Acknowledge, 8},
         {"a cycle stored under it is offered again with it", lost(false, QD_Cycle_End::Stored),
          {{7, Held(7)}, {8, Held(8)}, {9, Readable(9)}}, QD_Step_Kind::Acknowledge, 8},
+        {"the write of the new count's cycles stored while owed ones were fetched, lost",
+         [&] {
+             QD_Cycle_State state = lost(false, QD_Cycle_End::Stored);
+             state.Last_Stored_Read_Back = true;
+             state.New_Written = 8;
+             return state;
+         }(),
+         {{7, Held(7)}, {8, Held(8)}, {9, Readable(9)}}, QD_Step_Kind::Acknowledge, 8},
     };
     for (const auto& c : cases) {
         const QD_Decision d = Decide(c.state, 9, 5, c.share).Decision;
@@ -353,24 +361,86 @@ TEST(QDDecision, what_is_owed_after_the_counter_went_back_is_what_was_counted_an
 
 // Counting again below the count, the report under the number after 3268 is the one counted before
 // only when it started before the cycle 3268 counted since: a later one is the new count's, written
-// before its count, and is not fetched as the old cycle.
+// before its count, and is not fetched as the old cycle. (The owed cycles' turn: the new count's
+// cycle under 3268 was fetched last; with nothing owed to fetch it is fetched again, 3269 kept.)
 TEST(QDDecision, an_owed_number_the_new_count_reaches_next_is_fetched_only_with_a_report_older_than_3268s) {
     const struct Case {
         const char* name;
         const char* start_7;
-        QD_Step_Kind step;
+        int32_t cycle;
+        bool counted_before;
     } cases[] = {
-        {"started before the cycle under 3268: the one counted before", "020125", QD_Step_Kind::Fetch},
-        {"started after it: the new count's, waited for", "040125", QD_Step_Kind::Nothing},
+        {"started before the cycle under 3268: the one counted before", "020125", 7, true},
+        {"started after it: the new count's, waited for", "040125", 6, false},
     };
     for (const Case& c : cases) {
         QD_Cycle_State state = Decide(Dealt_With({1, 2, 3, 4, 5}), 8, 5, {}).Decision.State;
+        state.New_Fetched_Last = true;
         const Share share{{6, Readable(6, "030125")}, {7, Readable(7, c.start_7)}};
         const Outcome outcome = Decide(state, 6, 5, share);
-        EXPECT_EQ(outcome.Decision.Step, c.step) << c.name;
-        if (c.step == QD_Step_Kind::Fetch) {
-            EXPECT_EQ(outcome.Decision.Cycle, 7) << c.name;
-            EXPECT_TRUE(outcome.Decision.Counted_Before) << c.name;
+        EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Fetch) << c.name;
+        EXPECT_EQ(outcome.Decision.Cycle, c.cycle) << c.name;
+        EXPECT_EQ(outcome.Decision.Counted_Before, c.counted_before) << c.name;
+        EXPECT_NE(outcome.Decision.Keep_3269, c.counted_before) << c.name;
+    }
+}
+
+// While cycles counted before the counter went back are owed, the new count's cycles take turns with
+// them, each stored without writing 3269; once the owed are dealt with, the new count's stored ones
+// are acknowledged in one write, a request waiting behind it. The new count runs after 3269 where 3269
+// went back with the counter, else above where 3268 was read going back to, while the cycle dealt with
+// under that number is still there.
+TEST(QDDecision, the_new_counts_cycles_take_turns_with_those_owed_and_are_acknowledged_after_them) {
+    struct Step {
+        int32_t cycle;
+        bool counted_before;
+    };
+    const struct Case {
+        const char* name;
+        int32_t back_to;  // 3268 read first after it went back, when not `finished`
+        int32_t finished, acknowledged;
+        Share share;
+        QList<Step> steps;
+        int32_t acknowledge;
+    } cases[] = {
+        {"3269 back to 0 with the counter",
+         -1,
+         2,
+         0,
+         {{1, Readable(1, "020125")}, {2, Readable(2, "030125")}, {6, Readable(6)}, {7, Readable(7)}, {8, Readable(8)}},
+         {{1, false}, {6, true}, {2, false}, {7, true}, {8, true}},
+         2},
+        {"3269 left above where 3268 went back to",
+         2,
+         3,
+         5,
+         {{2, Held(2)}, {3, Readable(3, "020125")}, {6, Readable(6)}, {7, Readable(7)}, {8, Readable(8)}},
+         {{3, false}, {6, true}, {7, true}, {8, true}},
+         3},
+    };
+    for (const Case& c : cases) {
+        QD_Cycle_State state = Counted_To_8();
+        Share share = c.share;
+        if (c.back_to >= 0) state = Decide(state, c.back_to, c.acknowledged, share).Decision.State;
+        for (const Step& step : c.steps) {
+            const QD_Decision d = Decide(state, c.finished, c.acknowledged, share).Decision;
+            ASSERT_EQ(d.Step, QD_Step_Kind::Fetch) << c.name << " " << step.cycle;
+            EXPECT_EQ(d.Cycle, step.cycle) << c.name;
+            EXPECT_EQ(d.Counted_Before, step.counted_before) << c.name << " " << step.cycle;
+            EXPECT_NE(d.Keep_3269, step.counted_before) << c.name << " " << step.cycle;
+            state = d.State;
+            // Stored: recorded, its report now held.
+            const QD_Look_Result read = share.at(step.cycle);
+            QD_Record(state, {{step.cycle, QD_Identity_Key(read.Read.Start_Date, read.Read.Start_Time), QD_Cycle_End::Stored}});
+            share[step.cycle].Look = QD_Report_Look::Held;
+        }
+        for (const bool requested : {true, false}) {
+            const QD_Decision d = Decide(state, c.finished, c.acknowledged, share, requested).Decision;
+            EXPECT_EQ(d.Step, QD_Step_Kind::Acknowledge) << c.name << " " << requested;
+            EXPECT_EQ(d.Cycle, c.acknowledge) << c.name << " " << requested;
+            EXPECT_EQ(d.Request_Waits, requested) << c.name;
+            EXPECT_EQ(d.Log_Lines.size(), 1) << c.name << " " << requested;
+            EXPECT_TRUE(d.State.New_Kept.isEmpty()) << c.name << " " << requested;
         }
     }
 }
@@ -421,9 +491,11 @@ TEST(QDDecision, a_stored_report_still_there_after_the_wait_is_offered_again_unl
     }
 }
 
-// A cycle fetched without writing 3269 comes before the request, whose write would pass it.
+// A cycle fetched without writing 3269 comes before the request, whose write would pass it. (The
+// owed cycles' turn: the new count's was last.)
 TEST(QDDecision, the_request_waits_while_a_cycle_counted_before_the_counter_went_back_is_fetched) {
-    const QD_Cycle_State counting = Counted_To_8();
+    QD_Cycle_State counting = Counted_To_8();
+    counting.New_Fetched_Last = true;
     const Share share{{6, Readable(6)}, {1, Readable(1, "020125")}};
     for (const bool requested : {false, true}) {
         const QD_Decision d = Decide(counting, 1, 0, share, requested).Decision;

@@ -348,6 +348,8 @@ const uint64_t kFixed_Seeds[] = {
     167,   // 3269 fallen from 11 to 0 during a link outage: 1 to 10 in one write after one wait, 12 fetched meanwhile
     50029, // 3269 read at 4543, a stop, then fallen to 4541 and below: what it read first is kept across the restart
     103,   // a cycle counted before the counter went back, passed over while its report was not there, which came later
+    109,   // 3268 back to 0 under 3269, 24 to 38 owed: the new cycle 1 fetched between them, 3269 kept
+    130,   // 3268 set back 45 to 27 under 3269: cycle 28 fetched between the owed 38 to 45
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
