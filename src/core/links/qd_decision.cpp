@@ -393,6 +393,12 @@ std::optional<QD_Decision> Deciding::Serve_Jump(int32_t finished, int32_t acknow
     }
     bool ended = false;
     while (!ended && Looks_Left() > 0 && jump.Cursor != finished) {
+        // A number whose late-report wait runs was read counted: its old report proves nothing
+        // before the wait ends.
+        if (jump.Cursor == s().Wait.Cycle) {
+            ended = true;
+            break;
+        }
         const QD_Look_Result& seen = Look(jump.Cursor);
         if (seen.Look != QD_Report_Look::Held) {
             ended = true;

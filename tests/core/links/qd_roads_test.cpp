@@ -347,6 +347,9 @@ const uint64_t kFixed_Seeds[] = {
     2107,  // kills after 3268 went back, two machines set back across the wrap
     65024, // the newest number counted again by a life unseen while the link was down
     50016, // a poll whose looks ran out in the look above 3269: it goes on at the next, no poll opens 51 reports
+    40170, // the next count while a counted cycle's old report still stands: that cycle waited for, not jumped over
+    50038, // the same after the counter went back to 0 twice
+    50050, // the same with a report left over from before the first start
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
