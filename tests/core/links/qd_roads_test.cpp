@@ -350,6 +350,9 @@ const uint64_t kFixed_Seeds[] = {
     40170, // the next count while a counted cycle's old report still stands: that cycle waited for, not jumped over
     50038, // the same after the counter went back to 0 twice
     50050, // the same with a report left over from before the first start
+    40132, // the machine restarted from 65528 to 0 while a cycle's report was waited for: a new counter life
+    40178, // the same from 65534, the share emptied twice
+    50165, // the same from 65533 after a request
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
