@@ -167,6 +167,9 @@ TEST(QDDecision, the_step_follows_from_the_state_the_counters_and_the_reports_lo
          {{4, Held(4)}, {5, Held(5)}, {6, Held(6)}, {7, Readable(7)}}, false, QD_Step_Kind::Fetch, 7, {}, false},
         {"a number read counted whose report is still an old one waits: no jump passes it", Waiting_For(Dealt_With({1, 2, 3}), 4),
          7, 3, {{4, Held(4)}, {5, Held(5)}, {6, Held(6)}, {7, Readable(7)}}, false, QD_Step_Kind::Fetch, 4, {}, false},
+        {"the search below 3268 goes on past an old report under the number waited for since the counter went back",
+         Waiting_For(Seen_Going_Back({3}, 0, 1), 1), 2, 3, {{1, Held(1)}, {2, Readable(2)}, {3, Readable(3)}}, false,
+         QD_Step_Kind::Fetch, 1, {}, false},
     };
     for (const Case& c : cases) {
         const Outcome outcome = Decide(c.state, c.finished, c.acknowledged, c.share, c.requested);

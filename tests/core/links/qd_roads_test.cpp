@@ -353,6 +353,8 @@ const uint64_t kFixed_Seeds[] = {
     40132, // the machine restarted from 65528 to 0 while a cycle's report was waited for: a new counter life
     40178, // the same from 65534, the share emptied twice
     50165, // the same from 65533 after a request
+    40003, // counter back to 0, cycle 1 waited for under an old report: the search after 3268 counted 2 fetches it
+    50011, // 3269 fallen back across the wrap while cycle 3, counted since a set-back, waited under an old report
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
