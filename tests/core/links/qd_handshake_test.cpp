@@ -232,6 +232,32 @@ TEST(QDHandshake, a_failed_acknowledgement_holds_no_poll_is_tried_again_at_each_
     }
 }
 
+// The counter went back below the number whose write failed: that write would now pass the new
+// count's cycles under it, so it is dropped with its question, and the new count is fetched.
+TEST(QDHandshake, a_failed_acknowledgement_is_dropped_once_the_counter_went_back_below_it) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    f.Run_To(10, 9);
+    f.plant.Machine("S1").Faults().Refuse_Writes();
+    const QString question = Acknowledge_Question();
+    f.script.Expect_Machine_Question(question, Icon_Critical, Yes_No_Choices());
+    f.Poll();
+    EXPECT_EQ(f.Register(3269), 9);
+    // The machine restarts and counts a new cycle 1; its writes take again.
+    f.plant.Poke("S1", "3268", 0);
+    f.plant.Poke("S1", "3269", 0);
+    f.Run_Until(1);
+    f.plant.Machine("S1").Faults().Clear();
+    for (int poll = 0; poll < 3; ++poll) {
+        f.Poll();
+        EXPECT_NE(f.Register(3269), 10) << poll;
+    }
+    EXPECT_EQ(f.Register(3269), 1);
+    EXPECT_EQ(Seen(Archive_Files(f.plant)), Seen({f.Cycle_File(1), f.Cycle_File(10)}));
+    EXPECT_TRUE(f.script.Open_Questions().isEmpty());
+    EXPECT_TRUE(f.script.Done());
+}
+
 TEST(QDHandshake, while_one_machine_cannot_be_acknowledged_another_is_served) {
     Link_Plant plant{{"[Machines Configuration]", "COM1,9600", "QD One,3,127.0.0.2,1,0456,QD", "QD Two,3,127.0.0.3,1,0457,QD",
                       "[QD Archive Directory]", "<app>/qd", "[QD Shared Folder]", "<app>/share"}};

@@ -355,6 +355,10 @@ const uint64_t kFixed_Seeds[] = {
     50165, // the same from 65533 after a request
     40003, // counter back to 0, cycle 1 waited for under an old report: the search after 3268 counted 2 fetches it
     50011, // 3269 fallen back across the wrap while cycle 3, counted since a set-back, waited under an old report
+    48,    // a refused 3269 write of cycle 1 outlived the machine's restart: dropped, the new cycle 1 fetched
+    131,   // the same with the share emptied three times while writes were refused
+    40029, // the same for a cycle given up whose write failed
+    40079, // the same for cycle 4, the counter back to 0 three times
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
