@@ -359,6 +359,7 @@ const uint64_t kFixed_Seeds[] = {
     131,   // the same with the share emptied three times while writes were refused
     40029, // the same for a cycle given up whose write failed
     40079, // the same for cycle 4, the counter back to 0 three times
+    40090, // the machine restarted from 65534 to 0 before a request: the cycles before it in an earlier life
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
