@@ -170,6 +170,12 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
     };
     // Seen going back to a number above 3268: the count since came across 0, down to where it went.
     const bool across = s().Back_To && *s().Back_To > finished && QD_Ahead(finished, *s().Back_To) <= kQD_Max_Cycles_Ahead;
+    // The number whose late-report wait runs, counted since 3268 went back: the old report still under
+    // it proves nothing before the wait ends, so the search goes on below it and the number is fetched.
+    const auto waited_since_back = [&](int32_t cycle, Seen_As seen) {
+        return cycle == s().Wait.Cycle && seen == Seen_As::Old && s().Back_To &&
+               QD_Ahead(cycle, *s().Back_To) >= 1 && QD_Ahead(cycle, *s().Back_To) < QD_Ahead(finished, *s().Back_To);
+    };
     // An unreadable report is looked at again alone.
     const int budget = scan.Unreadable ? std::min(Looks_Left(), 1) : Looks_Left();
     int used = 0;
@@ -181,7 +187,9 @@ QD_Decision Deciding::Serve_Restart(int32_t finished, int32_t acknowledged) {
         }
         const int32_t cycle = (scan.Cursor + kQD_Counter_Values - 1) % kQD_Counter_Values;
         ++used;
-        switch (Classify(cycle)) {
+        Seen_As seen = Classify(cycle);
+        if (waited_since_back(cycle, seen)) seen = Seen_As::New;
+        switch (seen) {
             case Seen_As::Unreadable:
                 if (!scan.Unreadable)
                     d_.Trace_Lines.append(r_.Name + QStringLiteral(": the report of cycle %1 cannot be read; looked at "
@@ -407,6 +415,12 @@ std::optional<QD_Decision> Deciding::Serve_Jump(int32_t finished, int32_t acknow
     }
     bool ended = false;
     while (!ended && Looks_Left() > 0 && jump.Cursor != finished) {
+        // A number whose late-report wait runs was read counted: its old report proves nothing
+        // before the wait ends.
+        if (jump.Cursor == s().Wait.Cycle) {
+            ended = true;
+            break;
+        }
         const QD_Look_Result& seen = Look(jump.Cursor);
         if (seen.Look != QD_Report_Look::Held) {
             ended = true;

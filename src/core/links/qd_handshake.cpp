@@ -204,6 +204,21 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
     const QString who = QD_Question_Machine(machine);
     const bool only_wait_asked = state.Wait.Cycle >= 0 && Machine_Question_Open(who, QD_Wait_Topic(state.Wait.Cycle));
     int32_t dealt_to = acknowledged;
+    // 3268 gone back below the number whose write failed: that write would now pass the new count's
+    // cycles under it. Its cycle is stored or given up already; only its acknowledgement is dropped.
+    if (const auto unwritten = state.Unwritten;
+        unwritten && QD_Ahead(*unwritten, finished) >= 1 && QD_Ahead(*unwritten, finished) <= kQD_Max_Cycles_Ahead) {
+        Drop_Machine_Question(who, Unwritten_Topic(*unwritten));
+        TraceLog_Always(s.Name + QStringLiteral(": register 3268 went back to %1 below cycle %2, whose write into "
+                                                "register 3269 failed: that write is dropped")
+                                     .arg(finished)
+                                     .arg(*unwritten));
+        if (state.Given_Up_Unacknowledged == *unwritten) state.Given_Up_Unacknowledged.reset();
+        state.Unwritten.reset();
+        state.Unwritten_Asked_Ms.reset();
+        state.Unwritten_Declined = false;
+        Save_QD_State(machine);
+    }
     if (const auto unwritten = state.Unwritten) {
         const Polling_Timer_Pause pause;
         if (!Write_Acknowledgement(machine, state, *unwritten, acknowledged, finished)) {

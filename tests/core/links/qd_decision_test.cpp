@@ -85,6 +85,12 @@ QD_Cycle_State Counted_To_8() {
     return state;
 }
 
+// The late-report wait of `cycle` runs: the poll read 3268 counting it and its report is not there yet.
+QD_Cycle_State Waiting_For(QD_Cycle_State state, int32_t cycle) {
+    state.Wait.Cycle = cycle;
+    return state;
+}
+
 QD_Cycle_State Given_Up_Unread(int32_t cycle) {
     QD_Cycle_State state;
     QD_Record(state, {{cycle, {}, QD_Cycle_End::Given_Up}});
@@ -159,6 +165,11 @@ TEST(QDDecision, the_step_follows_from_the_state_the_counters_and_the_reports_lo
          QD_Step_Kind::Fetch, 65535, {}, false},
         {"a counter that jumped over stored reports goes on after them", Dealt_With({1, 2, 3}), 7, 3,
          {{4, Held(4)}, {5, Held(5)}, {6, Held(6)}, {7, Readable(7)}}, false, QD_Step_Kind::Fetch, 7, {}, false},
+        {"a number read counted whose report is still an old one waits: no jump passes it", Waiting_For(Dealt_With({1, 2, 3}), 4),
+         7, 3, {{4, Held(4)}, {5, Held(5)}, {6, Held(6)}, {7, Readable(7)}}, false, QD_Step_Kind::Fetch, 4, {}, false},
+        {"the search below 3268 goes on past an old report under the number waited for since the counter went back",
+         Waiting_For(Seen_Going_Back({3}, 0, 1), 1), 2, 3, {{1, Held(1)}, {2, Readable(2)}, {3, Readable(3)}}, false,
+         QD_Step_Kind::Fetch, 1, {}, false},
     };
     for (const Case& c : cases) {
         const Outcome outcome = Decide(c.state, c.finished, c.acknowledged, c.share, c.requested);

@@ -163,14 +163,22 @@ TEST(QDHandshake, a_failed_fetch_is_retried_on_yes_and_on_no_kept_in_unsaved_and
 
 // While 3269 refuses writes and its question has been answered, the next cycles are stored in their
 // turn (their writes refused too, nothing asked again); a write that takes then acknowledges them all.
-TEST(QDHandshake, cycles_after_a_failed_acknowledgement_are_stored_while_the_write_still_fails) {
-    QD_Fixture f;
-    const Test_Clocks clocks;
+namespace {
+// Cycle 10 stored while 3269 refuses its write: the question about the write asked.
+QString Store_10_With_Its_Write_Refused(QD_Fixture& f) {
     f.Run_To(10, 9);
     f.plant.Machine("S1").Faults().Refuse_Writes();
     const QString question = Acknowledge_Question();
     f.script.Expect_Machine_Question(question, Icon_Critical, Yes_No_Choices());
     f.Poll();
+    return question;
+}
+}  // namespace
+
+TEST(QDHandshake, cycles_after_a_failed_acknowledgement_are_stored_while_the_write_still_fails) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    const QString question = Store_10_With_Its_Write_Refused(f);
     // Unanswered, the machine waits for the answer: nothing more is fetched.
     f.Run_Until(11);
     f.Poll();
@@ -230,6 +238,28 @@ TEST(QDHandshake, a_failed_acknowledgement_holds_no_poll_is_tried_again_at_each_
         EXPECT_TRUE(f.script.Done()) << yes;
         EXPECT_EQ(f.Log().count("Asked, its machine waits for the answer"), yes ? 1 : 2) << yes;
     }
+}
+
+// The counter went back below the number whose write failed: that write would now pass the new
+// count's cycles under it, so it is dropped with its question, and the new count is fetched.
+TEST(QDHandshake, a_failed_acknowledgement_is_dropped_once_the_counter_went_back_below_it) {
+    QD_Fixture f;
+    const Test_Clocks clocks;
+    Store_10_With_Its_Write_Refused(f);
+    EXPECT_EQ(f.Register(3269), 9);
+    // The machine restarts and counts a new cycle 1; its writes take again.
+    f.plant.Poke("S1", "3268", 0);
+    f.plant.Poke("S1", "3269", 0);
+    f.Run_Until(1);
+    f.plant.Machine("S1").Faults().Clear();
+    for (int poll = 0; poll < 3; ++poll) {
+        f.Poll();
+        EXPECT_NE(f.Register(3269), 10) << poll;
+    }
+    EXPECT_EQ(f.Register(3269), 1);
+    EXPECT_EQ(Seen(Archive_Files(f.plant)), Seen({f.Cycle_File(1), f.Cycle_File(10)}));
+    EXPECT_TRUE(f.script.Open_Questions().isEmpty());
+    EXPECT_TRUE(f.script.Done());
 }
 
 TEST(QDHandshake, while_one_machine_cannot_be_acknowledged_another_is_served) {
