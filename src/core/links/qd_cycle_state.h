@@ -56,6 +56,7 @@ struct QD_Report_Note {
     qint64 Last_Before_Count_Ms = -1;  // last look of this run before its count that saw it
     int64_t First_Seen_Wall_S = 0;     // when it was first seen (wall clock), for the question
     std::optional<qint64> Counted_Ms;  // when 3268 was first read counting it, this run
+    bool Before_Back = false;          // seen before the counter was seen going back: proves no other report new
 };
 
 // A search of the reports below 3268 after a restart, kept until 3268 or 3269 moves.
@@ -116,6 +117,7 @@ struct QD_Cycle_State {
     QList<int32_t> Passed_Over;
     QList<int32_t> Jump_Told;
     bool Back_Seen = false;  // Back_To is where 3268 was read going back to, not only a 3268 read below 3269
+    QList<int32_t> Dealt_Since_Back;  // numbers dealt with since 3268 was seen going back, oldest first
     bool Wrap_Seen = false;  // 3268 read counting on across 0 in this run, with no gap or going back since
     std::optional<qint64> Owed_Absent_Since;  // the late-report wait of owed cycles found without a report
     // 3269 as read before the counter went back, when 3269 went back with it: the owed cycles come after it.
