@@ -728,7 +728,13 @@ QD_Decision Deciding::Decide() {
     if (auto watched = Serve_Watched(acknowledged)) return *watched;
     if (auto owed = Serve_Owed(finished, acknowledged)) return *owed;
     if ((moved || st.Restart_Unknown) && !st.Restarted) st.Restarted = Restart_Shown(acknowledged);
-    if (st.Restarted) return Serve_After_Restart(finished, acknowledged);
+    if (st.Restarted) {
+        // Shown by the reports, too: the first 3268 read below 3269 is where the counter went back to.
+        if (!st.Back_To && QD_Ahead(acknowledged, finished) != 0 &&
+            QD_Ahead(acknowledged, finished) <= kQD_Max_Cycles_Ahead)
+            st.Back_To = finished;
+        return Serve_After_Restart(finished, acknowledged);
+    }
     if (Dealt_Above_Counters(st, finished, acknowledged))
         if (auto above = Serve_Above(finished, acknowledged)) return *above;
     const int32_t ahead = QD_Ahead(finished, acknowledged);

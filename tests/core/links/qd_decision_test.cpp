@@ -379,6 +379,24 @@ TEST(QDDecision, a_stored_report_still_there_after_the_wait_is_offered_again_unl
     }
 }
 
+// After a gap the first 3268 read below 3269 is where the counter went back to, whether the restart
+// shows in the counters alone or in the report under 3269's number: what is at or below it was
+// counted before.
+TEST(QDDecision, where_the_counter_went_back_to_is_the_first_3268_read_below_3269_however_the_restart_shows) {
+    const struct Case {
+        const char* name;
+        Share share;
+    } cases[] = {
+        {"no report under 3269's number", {}},
+        {"another cycle's report under 3269's number", {{9, Readable(9, "020125")}}},
+    };
+    for (const Case& c : cases) {
+        const QD_Decision d = Decide(Dealt_With({8, 9}), 2, 9, c.share).Decision;
+        EXPECT_EQ(d.State.Back_To, 2) << c.name;
+        EXPECT_TRUE(QD_Counted_Before(d.State, 2)) << c.name;
+    }
+}
+
 // A cycle fetched without writing 3269 comes before the request, whose write would pass it.
 TEST(QDDecision, the_request_waits_while_a_cycle_counted_before_the_counter_went_back_is_fetched) {
     const QD_Cycle_State counting = Counted_To_8();
