@@ -868,8 +868,10 @@ QD_Decision Decide_QD_Step(const QD_Cycle_State& state, const QD_Poll_Reading& r
 bool QD_Offered_Again_Now(const QD_Cycle_State& s, const QD_Cycle_Identity& read) {
     if (QD_Is_Stored_Last(s, read) && !s.Last_Stored_Read_Back) return true;
     const auto recorded = QD_Recorded(s, read.Cycle);
+    // (Whichever held cycle's report stands there now, a backup restored: 3268 never went back, so
+    // no new cycle came under the number.)
     if (s.Continuous && s.Read_Back && QD_At_Or_Below(read.Cycle, *s.Read_Back))
-        return recorded && recorded->End == QD_Cycle_End::Stored && QD_Is_Recorded(s, read);
+        return recorded && recorded->End == QD_Cycle_End::Stored;
     return s.Proved_Up_To && QD_At_Or_Below(read.Cycle, *s.Proved_Up_To) && (!recorded || QD_Is_Recorded(s, read));
 }
 

@@ -276,6 +276,22 @@ TEST(QDDecision, numbers_3269_read_back_past_are_offered_again_without_reports_i
     EXPECT_EQ(d.Cycle, 6);
 }
 
+// A backup restored onto the share puts an older held cycle's report under a number stored and read
+// back: while 3268 never went back no new cycle came under it, so 3269 fallen back offers it again.
+TEST(QDDecision, a_held_report_under_a_number_read_back_is_offered_again_whichever_cycle_a_backup_put_there) {
+    QD_Cycle_State state = Dealt_With({7, 8});
+    state.Seen = true;
+    state.Finished = 9;
+    state.Acknowledged = 8;
+    state.Continuous = true;
+    state.Read_Back = 8;
+    QD_Look_Result restored = Held(7);
+    restored.Read.Start_Date = "201224";
+    EXPECT_TRUE(QD_Offered_Again_Now(state, restored.Read));
+    state.Continuous = false;  // 3268 read below it since
+    EXPECT_FALSE(QD_Offered_Again_Now(state, restored.Read));
+}
+
 // Only what was counted and not dealt with before the counter went back is owed: with 3269 gone back
 // too, the numbers up to the 3269 read before stay dealt with. Under the number the new count reaches
 // next, a report that came after a look found none is the new count's, not the one counted before.

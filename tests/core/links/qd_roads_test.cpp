@@ -349,6 +349,7 @@ const uint64_t kFixed_Seeds[] = {
     50016, // a poll whose looks ran out in the look above 3269: it goes on at the next, no poll opens 51 reports
     40094, // the request gives up 2 to 4, its write of 5 lost: 2 to 4 not fetched again, 5 offered again
     190,   // a report under 1 written after 3268 was seen going back to 0: not stored before the machine counts it
+    60069, // a backup restored under 1 after 3269 fell back, 3268 counting on: 1 offered again, no question
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
