@@ -245,6 +245,13 @@ void QD_Record(QD_Cycle_State& state, const QList<QD_Recorded_Cycle>& cycles) {
             if (*told == cycle.Cycle) told->reset();
         if (state.Restart_Told && state.Restart_Told->First == cycle.Cycle) state.Restart_Told.reset();
         if (!state.Jump_Told.contains(cycle.Cycle)) state.Jump_Told.clear();
+        state.Dealt_Since_Back.removeAll(cycle.Cycle);
+        state.Dealt_Since_Back.append(cycle.Cycle);
+        if (state.Dealt_Since_Back.size() > kQD_Recorded_Cycles) state.Dealt_Since_Back.removeFirst();
+        // What the looks found tells of the report that came after them, now dealt with: a later
+        // report under the number is another count's, to be looked at anew.
+        if (!cycle.Key.isEmpty())
+            state.Notes.removeIf([&cycle](const QD_Report_Note& note) { return note.Cycle == cycle.Cycle; });
         // The same cycle dealt with again (offered again) keeps its place: the last one recorded is
         // the newest cycle the program dealt with.
         const auto same = std::find_if(kept.begin(), kept.end(), [&cycle](const QD_Recorded_Cycle& old) {

@@ -57,6 +57,7 @@ struct QD_Report_Note {
     int64_t First_Seen_Wall_S = 0;     // when it was first seen (wall clock), for the question
     bool After_Count = false;          // first seen after its count, no look before it: when is all that is known
     std::optional<qint64> Counted_Ms;  // when 3268 was first read counting it, this run
+    bool Before_Back = false;          // seen before the counter was seen going back: proves no other report new
 };
 
 // A search of the reports below 3268 after a restart, kept until 3268 or 3269 moves.
@@ -129,6 +130,7 @@ struct QD_Cycle_State {
     QD_Jump_Scan Jump;
     QList<int32_t> Passed_Over;
     bool Back_Seen = false;  // Back_To is where 3268 was read going back to, not only a 3268 read below 3269
+    QList<int32_t> Dealt_Since_Back;  // numbers dealt with since 3268 was seen going back, oldest first
     bool Wrap_Seen = false;  // 3268 read counting on across 0 in this run, with no gap or going back since
     std::optional<qint64> Owed_Absent_Since;  // the late-report wait of owed cycles found without a report
     // Cycles of the count since the counter went back, fetched between the owed ones without writing

@@ -754,11 +754,15 @@ void Deciding::Idle_Look(int32_t finished) {
 // after a look that did not see it.
 bool Deciding::Note_Look(const QD_Look_Result& seen) {
     const int32_t cycle = seen.Cycle;
-    // A share that does not answer, or a report that cannot be read, changes nothing known.
-    if (seen.Look == QD_Report_Look::Share_Unreachable || seen.Look == QD_Report_Look::Unreadable) return false;
+    // A share that does not answer, or a report that cannot be read, changes nothing known; nor does
+    // one being written, which may be the report seen next.
+    if (seen.Look == QD_Report_Look::Share_Unreachable || seen.Look == QD_Report_Look::Unreadable ||
+        seen.Look == QD_Report_Look::Cut)
+        return false;
     QD_Report_Note& note = QD_Note(s(), cycle);
     note.After_Count = false;  // a look before the count
     if (seen.Look != QD_Report_Look::Readable && seen.Look != QD_Report_Look::Held) {
+        note.Before_Back = false;
         note.Present = false;
         note.Key.clear();
         note.Proved_New = true;  // whatever comes under it now comes after this look
@@ -778,7 +782,8 @@ bool Deciding::Note_Look(const QD_Look_Result& seen) {
         return note.Proved_New;
     }
     // Another report than the one seen before: new to every look before.
-    const bool proved = note.Present || note.Proved_New;
+    const bool proved = (note.Present && !note.Before_Back) || note.Proved_New;
+    note.Before_Back = false;
     note.Present = true;
     note.Key = key;
     note.Proved_New = proved && note.Cycle == cycle;
@@ -830,9 +835,17 @@ void Deciding::Note_Counters(bool gap) {
     }
     if (!gap && st.Finished >= 0 && QD_Ahead(st.Finished, finished) != 0 &&
         QD_Ahead(st.Finished, finished) <= kQD_Max_Cycles_Ahead) {
-        st.Notes.clear();
+        // No look of the count before proves a report new now; a report they saw stood before the
+        // counts to come.
+        st.Notes.removeIf([](const QD_Report_Note& note) { return !note.Present; });
+        for (QD_Report_Note& note : st.Notes) {
+            note.Proved_New = false;
+            note.Before_Back = true;
+            note.Counted_Ms.reset();
+        }
         st.Back_To = finished;
         st.Back_Seen = true;
+        st.Dealt_Since_Back.clear();
         st.Wrap_Seen = false;
         // 3269 gone back with it: the numbers up to the 3269 read before stay dealt with.
         if (acknowledged != st.Acknowledged && QD_At_Or_Below(st.Acknowledged, st.Finished))
@@ -869,7 +882,13 @@ QD_Decision Deciding::Decide() {
     if (auto watched = Serve_Watched(acknowledged)) return *watched;
     if (auto owed = Serve_Owed(finished, acknowledged)) return *owed;
     if ((moved || st.Restart_Unknown) && !st.Restarted) st.Restarted = Restart_Shown(acknowledged);
-    if (st.Restarted) return Serve_After_Restart(finished, acknowledged);
+    if (st.Restarted) {
+        // Shown by the reports, too: the first 3268 read below 3269 is where the counter went back to.
+        if (!st.Back_To && QD_Ahead(acknowledged, finished) != 0 &&
+            QD_Ahead(acknowledged, finished) <= kQD_Max_Cycles_Ahead)
+            st.Back_To = finished;
+        return Serve_After_Restart(finished, acknowledged);
+    }
     if (Dealt_Above_Counters(st, finished, acknowledged))
         if (auto above = Serve_Above(finished, acknowledged)) return *above;
     const int32_t ahead = QD_Ahead(finished, acknowledged);
@@ -959,6 +978,13 @@ QList<int32_t> Deciding::Request_Passes_Over(const QD_Decision& usual) {
 QD_Decision Deciding::Run() {
     try {
         QD_Decision usual = Decide();
+        // While nothing is pending, the next count's report is looked at whatever else this poll
+        // did, so that it is known before its count.
+        if (QD_Ahead(r_.Finished, r_.Acknowledged) == 0 && Looks_Left() > 0) {
+            d_ = usual;
+            Idle_Look(r_.Finished);
+            usual.State = d_.State;
+        }
         if (!r_.Requested) return usual;
         d_ = usual;
         // A counter gone back to 0 has finished no cycle since: the request has none to fetch.
@@ -998,8 +1024,10 @@ QD_Decision Decide_QD_Step(const QD_Cycle_State& state, const QD_Poll_Reading& r
 bool QD_Offered_Again_Now(const QD_Cycle_State& s, const QD_Cycle_Identity& read) {
     if (QD_Is_Stored_Last(s, read) && !s.Last_Stored_Read_Back) return true;
     const auto recorded = QD_Recorded(s, read.Cycle);
+    // (Whichever held cycle's report stands there now, a backup restored: 3268 never went back, so
+    // no new cycle came under the number.)
     if (s.Continuous && s.Read_Back && QD_At_Or_Below(read.Cycle, *s.Read_Back))
-        return recorded && recorded->End == QD_Cycle_End::Stored && QD_Is_Recorded(s, read);
+        return recorded && recorded->End == QD_Cycle_End::Stored;
     return s.Proved_Up_To && QD_At_Or_Below(read.Cycle, *s.Proved_Up_To) && (!recorded || QD_Is_Recorded(s, read));
 }
 
@@ -1010,7 +1038,10 @@ bool QD_Offered_Again_After_Wait(QD_Cycle_State& s, const QD_Cycle_Identity& rea
     if (newest && !QD_At_Or_Below(*newest, s.Finished)) return false;
     // Seen going back: an old report under a number counted since proves nothing. (3268 read below a
     // 3269 set above it, after a gap or not, is the wait after a gap: the report is offered again.)
-    if (s.Back_To && s.Back_Seen && QD_At_Or_Below(read.Cycle, s.Finished)) return false;
+    // (A cycle dealt with under it since is offered again.)
+    if (s.Back_To && s.Back_Seen && QD_At_Or_Below(read.Cycle, s.Finished) &&
+        !(QD_Is_Recorded(s, read) && s.Dealt_Since_Back.contains(read.Cycle)))
+        return false;
     const auto recorded = QD_Recorded(s, read.Cycle);
     // With the memory lost, the archive or UNSAVED holding the cycle is the record.
     const bool offered = recorded ? QD_Is_Recorded(s, read) && newest && QD_At_Or_Below(read.Cycle, *newest)
@@ -1023,8 +1054,20 @@ bool QD_Offered_Again_After_Wait(QD_Cycle_State& s, const QD_Cycle_Identity& rea
     return true;
 }
 
-QD_Report_Standing QD_Standing_Of(const QD_Cycle_State& s, const QD_Cycle_Identity& read) {
+namespace {
+// The note of the looks at `read`'s number. Looks before the counter went back tell only of the
+// count since reaching that number, and nothing of another report than the one they saw.
+const QD_Report_Note* Note_Of(const QD_Cycle_State& s, const QD_Cycle_Identity& read) {
     const QD_Report_Note* note = QD_Find_Note(s, read.Cycle);
+    if (note && note->Before_Back &&
+        (note->Key != QD_Identity_Key(read.Start_Date, read.Start_Time) || !QD_At_Or_Below(read.Cycle, s.Finished)))
+        return nullptr;
+    return note;
+}
+}  // namespace
+
+QD_Report_Standing QD_Standing_Of(const QD_Cycle_State& s, const QD_Cycle_Identity& read) {
+    const QD_Report_Note* note = Note_Of(s, read);
     const QString key = QD_Identity_Key(read.Start_Date, read.Start_Time);
     // Found by the search below 3268 after a restart: that search took it for the new count's.
     const bool restart_found = s.Restart.Done && s.Restart.News.contains(read.Cycle);
@@ -1058,9 +1101,11 @@ QD_Report_Standing QD_Standing_Of(const QD_Cycle_State& s, const QD_Cycle_Identi
 }
 
 void QD_Note_First_Seen_After_Count(QD_Cycle_State& s, const QD_Cycle_Identity& read, qint64 now_ms, qint64 wall_s) {
-    if (QD_Find_Note(s, read.Cycle)) return;
+    if (Note_Of(s, read)) return;
     // No look saw it before its count: whenever it is asked about, the question names this time.
     QD_Report_Note& note = QD_Note(s, read.Cycle);
+    note.Before_Back = false;
+    note.Proved_New = false;
     note.Present = true;
     note.Key = QD_Identity_Key(read.Start_Date, read.Start_Time);
     note.This_Run = true;
@@ -1073,7 +1118,7 @@ void QD_Note_First_Seen_After_Count(QD_Cycle_State& s, const QD_Cycle_Identity& 
 
 QD_Report_Standing QD_Take_Standing(QD_Cycle_State& s, const QD_Cycle_Identity& read, qint64 now_ms, qint64 wall_s) {
     const QD_Report_Standing standing = QD_Standing_Of(s, read);
-    if (standing.Is != QD_Report_Standing::Unproved || QD_Find_Note(s, read.Cycle)) return standing;
+    if (standing.Is != QD_Report_Standing::Unproved || Note_Of(s, read)) return standing;
     QD_Note_First_Seen_After_Count(s, read, now_ms, wall_s);
     return QD_Standing_Of(s, read);
 }

@@ -333,6 +333,10 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
                                                       : QD_Identity_Key(hooks.Read.Start_Date, hooks.Read.Start_Time),
                        given_up ? QD_Cycle_End::Given_Up : QD_Cycle_End::Stored});
     QD_Record(state, dealt_with);
+    // Given up now: the search after a restart does not fetch them again, should the write be lost
+    // (a cycle stored is offered again, and acknowledged).
+    for (const QD_Recorded_Cycle& dealt : dealt_with)
+        if (dealt.End == QD_Cycle_End::Given_Up) state.Restart.News.removeAll(dealt.Cycle);
     Save_QD_State(machine);
     // A cycle given up is acknowledged all the same: the machine and the host both pass over it.
     const bool acknowledged_now =

@@ -341,6 +341,22 @@ TEST(QDDecision, numbers_below_a_fallen_3269_without_reports_wait_one_wait_and_a
     }
 }
 
+// A backup restored onto the share puts an older held cycle's report under a number stored and read
+// back: while 3268 never went back no new cycle came under it, so 3269 fallen back offers it again.
+TEST(QDDecision, a_held_report_under_a_number_read_back_is_offered_again_whichever_cycle_a_backup_put_there) {
+    QD_Cycle_State state = Dealt_With({7, 8});
+    state.Seen = true;
+    state.Finished = 9;
+    state.Acknowledged = 8;
+    state.Continuous = true;
+    state.Read_Back = 8;
+    QD_Look_Result restored = Held(7);
+    restored.Read.Start_Date = "201224";
+    EXPECT_TRUE(QD_Offered_Again_Now(state, restored.Read));
+    state.Continuous = false;  // 3268 read below it since
+    EXPECT_FALSE(QD_Offered_Again_Now(state, restored.Read));
+}
+
 // Only what was counted and not dealt with before the counter went back is owed: with 3269 gone back
 // too, the numbers up to the 3269 read before stay dealt with. Under the number the new count reaches
 // next, a report that came after a look found none is the new count's, not the one counted before.
@@ -482,23 +498,45 @@ TEST(QDDecision, what_was_counted_before_the_counter_went_back_is_told_from_wher
 }
 
 // The report under 3268 still reads as the cycle stored there when the wait ends: offered again,
-// unless the program read 3268 going back (a late report of a new cycle may still replace it).
+// unless the program read 3268 going back (a late report of a new cycle may still replace it) and
+// has not stored that cycle since.
 TEST(QDDecision, a_stored_report_still_there_after_the_wait_is_offered_again_unless_3268_was_seen_going_back) {
     const struct Case {
         const char* name;
         QList<std::pair<int32_t, int32_t>> reads;  // 3268 and 3269 at each poll, the first after a gap
         bool offered;
+        bool stored_since = false;  // the cycle under 5 stored again after the last read
     } cases[] = {
         {"after a gap, 3269 set above 3268", {{5, 7}}, true},
         {"3269 set above 3268 while the program watched", {{5, 5}, {5, 7}}, true},
         {"3268 seen going back", {{6, 6}, {5, 7}}, false},
+        {"3268 seen going back, the cycle under it stored since", {{6, 6}, {5, 7}}, true, true},
         {"3268 below the newest cycle dealt with", {{4, 7}}, false},
     };
     for (const Case& c : cases) {
         QD_Cycle_State state = Dealt_With({5});
         for (const auto& [finished, acknowledged] : c.reads)
             state = Decide(state, finished, acknowledged, {{5, Held(5)}}).Decision.State;
+        if (c.stored_since) QD_Record(state, {{5, QD_Identity_Key("311224", "101010"), QD_Cycle_End::Stored}});
         EXPECT_EQ(QD_Offered_Again_After_Wait(state, Held(5).Read, 0), c.offered) << c.name;
+    }
+}
+
+// After a gap the first 3268 read below 3269 is where the counter went back to, whether the restart
+// shows in the counters alone or in the report under 3269's number: what is at or below it was
+// counted before.
+TEST(QDDecision, where_the_counter_went_back_to_is_the_first_3268_read_below_3269_however_the_restart_shows) {
+    const struct Case {
+        const char* name;
+        Share share;
+    } cases[] = {
+        {"no report under 3269's number", {}},
+        {"another cycle's report under 3269's number", {{9, Readable(9, "020125")}}},
+    };
+    for (const Case& c : cases) {
+        const QD_Decision d = Decide(Dealt_With({8, 9}), 2, 9, c.share).Decision;
+        EXPECT_EQ(d.State.Back_To, 2) << c.name;
+        EXPECT_TRUE(QD_Counted_Before(d.State, 2)) << c.name;
     }
 }
 
@@ -601,6 +639,79 @@ TEST(QDDecision, a_report_seen_before_its_count_is_left_new_or_unproved_by_the_l
         EXPECT_EQ(QD_Standing_Of(state, report.Read).Is, c.is) << c.name;
         EXPECT_FALSE(QD_Standing_Of(state, report.Read).Seen_After_Count) << c.name;
     }
+}
+
+// Looks prove a report new only in the count they were made in: a look before the counter went
+// back, or one at a report still being written, proves nothing of the report met at the count.
+TEST(QDDecision, a_look_before_the_counter_went_back_or_at_a_cut_report_proves_no_report_new) {
+    struct Poll {
+        int32_t finished, acknowledged;
+        const char* under_1;  // the start date of the report under 1; "cut", or nothing for none
+        qint64 at_ms;
+    };
+    const struct Case {
+        const char* name;
+        QList<Poll> polls;
+        const char* met;  // the report under 1 met at its count
+        QD_Report_Standing::Kind is;
+    } cases[] = {
+        {"new in the count before, seen again before the count after it",
+         {{0, 0, nullptr, 0}, {0, 0, "020125", 60'000}, {1, 0, "020125", 90'000}, {0, 0, "020125", 180'000},
+          {1, 0, "020125", 200'000}},
+         "020125", QD_Report_Standing::Left_From_Before},
+        {"new in the count before, seen once after it went back",
+         {{0, 0, nullptr, 0}, {0, 0, "020125", 60'000}, {1, 0, "020125", 90'000}, {0, 0, "020125", 100'000},
+          {1, 0, "020125", 110'000}},
+         "020125", QD_Report_Standing::Unproved},
+        {"another report after the counter went back",
+         {{0, 0, nullptr, 0}, {0, 0, "020125", 60'000}, {1, 0, "020125", 90'000}, {0, 0, "020125", 100'000},
+          {1, 0, "030125", 110'000}},
+         "030125", QD_Report_Standing::New},
+        {"seen while being written, then whole, before its count",
+         {{0, 0, "cut", 0}, {0, 0, "020125", 60'000}, {1, 0, "020125", 90'000}}, "020125", QD_Report_Standing::Unproved},
+        {"absent, then whole, before its count", {{0, 0, nullptr, 0}, {0, 0, "020125", 60'000}, {1, 0, "020125", 90'000}},
+         "020125", QD_Report_Standing::New},
+    };
+    for (const Case& c : cases) {
+        // Counted to 3 and dealt with; 3268 then goes back to 0 with 3269.
+        QD_Cycle_State state = Dealt_With({3});
+        state.Seen = true;
+        state.Finished = state.Acknowledged = 3;
+        for (const Poll& poll : c.polls) {
+            Share share;
+            if (poll.under_1 && QByteArray(poll.under_1) == "cut")
+                share[1] = {1, QD_Report_Look::Cut, {1, {}, {}, {}}, false};
+            else if (poll.under_1)
+                share[1] = Readable(1, poll.under_1);
+            state = Decide(state, poll.finished, poll.acknowledged, share, false, poll.at_ms).Decision.State;
+        }
+        EXPECT_EQ(QD_Standing_Of(state, Readable(1, c.met).Read).Is, c.is) << c.name;
+    }
+}
+
+// While nothing is pending the report after 3268 is looked at, whatever else the poll does (here:
+// fetch the cycles counted before the counter went back), so that the one there is known at its count.
+TEST(QDDecision, the_next_counts_report_is_looked_at_while_nothing_is_pending_whatever_the_poll_does) {
+    const Share share{{6, Readable(6)}, {7, Readable(7)}, {8, Readable(8)}, {1, Readable(1, "020125")}};
+    Outcome outcome = Decide(Counted_To_8(), 0, 0, share);
+    EXPECT_EQ(outcome.Decision.Step, QD_Step_Kind::Fetch);
+    EXPECT_EQ(outcome.Decision.Cycle, 6);
+    EXPECT_TRUE(outcome.Looked.contains(1));
+    outcome = Decide(outcome.Decision.State, 1, 0, share, false, 60'000);  // 1 counted
+    EXPECT_EQ(QD_Standing_Of(outcome.Decision.State, share.at(1).Read).Is, QD_Report_Standing::Unproved);
+}
+
+// What the looks at a number found tells of the report that came after them: once a cycle is
+// stored under the number, a later report there (a count the program did not see) is judged anew.
+TEST(QDDecision, a_look_before_a_cycle_was_stored_under_the_number_proves_no_later_report_new) {
+    QD_Cycle_State state = Dealt_With({0});
+    state.Seen = true;
+    state.Finished = state.Acknowledged = 0;
+    state = Decide(state, 0, 0, Share{}, false, 0).Decision.State;  // nothing under 1 yet
+    const QD_Look_Result later = Readable(1, "291224");             // started before the cycle under 0
+    EXPECT_EQ(QD_Standing_Of(state, later.Read).Is, QD_Report_Standing::New);
+    QD_Record(state, {{1, QD_Identity_Key("010125", "101010"), QD_Cycle_End::Stored}});
+    EXPECT_EQ(QD_Standing_Of(state, later.Read).Is, QD_Report_Standing::Unproved);
 }
 
 TEST(QDDecision, a_report_above_3269_after_a_restart_with_nothing_known_below_is_unproved) {

@@ -363,6 +363,9 @@ const uint64_t kFixed_Seeds[] = {
     40029, // the same for a cycle given up whose write failed
     40079, // the same for cycle 4, the counter back to 0 three times
     40090, // the machine restarted from 65534 to 0 before a request: the cycles before it in an earlier life
+    40094, // the request gives up 2 to 4, its write of 5 lost: 2 to 4 not fetched again, 5 offered again
+    190,   // a report under 1 written after 3268 was seen going back to 0: not stored before the machine counts it
+    60069, // a backup restored under 1 after 3269 fell back, 3268 counting on: 1 offered again, no question
 };
 
 class QDFixedSeed : public ::testing::TestWithParam<uint64_t> {};
