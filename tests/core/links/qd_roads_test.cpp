@@ -349,6 +349,7 @@ const uint64_t kFixed_Seeds[] = {
     50029, // 3269 read at 4543, a stop, then fallen to 4541 and below: what it read first is kept across the restart
     103,   // a cycle counted before the counter went back, passed over while its report was not there, which came later
     109,   // 3268 back to 0 under 3269, 24 to 38 owed: the new cycle 1 fetched between them, 3269 kept
+    187,   // both counters back to 0 behind a request, 820 to 824 owed: cycles 1 to 4 fetched between them
     130,   // 3268 set back 45 to 27 under 3269: cycle 28 fetched between the owed 38 to 45
     40170, // the next count while a counted cycle's old report still stands: that cycle waited for, not jumped over
     50038, // the same after the counter went back to 0 twice
