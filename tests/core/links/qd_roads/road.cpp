@@ -318,8 +318,10 @@ void Road::Kill_At_File_Write(Written_File what, int nth, bool after_it_takes, i
     Note(QStringLiteral("a stop armed at write %1 from now of %2, %3 it takes")
              .arg(nth)
              .arg(QLatin1String(kNames[static_cast<int>(what)]))
-             .arg(after_it_takes ? "after" : "before"));
-    impl_->file_kill = {what, std::max(nth, 1), after_it_takes, false, std::max<int64_t>(down_seconds, 1)};
+             .arg(after_it_takes || what == Written_File::Log ? "after" : "before"));
+    // An append has taken once it is synced: no stop comes before it.
+    impl_->file_kill = {what, std::max(nth, 1), after_it_takes || what == Written_File::Log, false,
+                        std::max<int64_t>(down_seconds, 1)};
 }
 
 void Road::Step_Wall_Clock(int64_t seconds) {
