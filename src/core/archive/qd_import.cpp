@@ -344,10 +344,11 @@ Wait_Answer Import::Answer_Meaning(const Unread& unread, int choice) {
 void Import::Tell_Share_Away(QD_Report_Wait& wait, const Unread& unread, qint64 now) {
     if (!wait.Share_Away_Since_Ms || now - *wait.Share_Away_Since_Ms < kQD_Report_Wait_Ms) return;
     if (wait.Share_Told_Ms && now - *wait.Share_Told_Ms < kShare_Told_Again_Ms) return;
-    const qint64 wall_s = QDateTime::currentSecsSinceEpoch();
+    const qint64 wall_s = Wall_Clock_Ms() / 1000;
     std::optional<qint64>* kept = hooks_ ? hooks_->Share_Told_Wall_S : nullptr;
-    // Told before a restart: a wall clock stepped either way tells it again.
-    if (kept && *kept && std::abs(wall_s - **kept) * 1000 < kShare_Told_Again_Ms) return;
+    // Told before a restart, where only the wall clock spans the gap: stepped either way, it tells
+    // it again. Within a run the steady clock alone says when a day has passed.
+    if (!wait.Share_Told_Ms && kept && *kept && std::abs(wall_s - **kept) * 1000 < kShare_Told_Again_Ms) return;
     wait.Share_Told_Ms = now;
     if (kept) *kept = wall_s;
     Tell_Operator(Get_Text(695.5).arg(machine_.Name, unread.What, wait.Share_Away_Since_Text, unread.Error),
@@ -378,7 +379,8 @@ std::optional<int16_t> Import::Not_Yet_Readable(const Unread& unread, const QD_C
     if (unread.Share) {
         if (!wait.Share_Away_Since_Ms) wait.Share_Away_Since_Ms = now;
         if (wait.Share_Away_Since_Text.isEmpty())
-            wait.Share_Away_Since_Text = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yy hh:mm:ss"));
+            wait.Share_Away_Since_Text =
+                QDateTime::fromMSecsSinceEpoch(Wall_Clock_Ms()).toString(QStringLiteral("dd/MM/yy hh:mm:ss"));
         Tell_Share_Away(wait, unread, now);
         return Download_Out_Of_Step;
     }

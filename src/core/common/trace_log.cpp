@@ -7,6 +7,7 @@
 #include "core/common/code_page.h"
 #include "core/common/operator_notices.h"
 #include "core/common/prompts.h"
+#include "core/common/settable_clock.h"
 #include "core/common/text_file.h"
 #include "core/settings/settings.h"
 
@@ -30,7 +31,7 @@ void Tell_Failure(const QString& path, const QString& error) {
 }
 
 QByteArray Dated_Line(const QString& text) {
-    return To_Ansi(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QStringLiteral(": ") +
+    return To_Ansi(QDateTime::fromMSecsSinceEpoch(Wall_Clock_Ms()).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QStringLiteral(": ") +
                    text) +
            kCrLf;
 }

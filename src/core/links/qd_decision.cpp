@@ -1032,7 +1032,10 @@ bool QD_Offered_Again_Now(const QD_Cycle_State& s, const QD_Cycle_Identity& read
 }
 
 bool QD_Offered_Again_After_Wait(QD_Cycle_State& s, const QD_Cycle_Identity& read, qint64 now_ms) {
-    const auto newest = s.Read_Back ? s.Read_Back : QD_Last_Recorded(s);
+    // The newest cycle dealt with: 3269 read back, or a cycle recorded since (a read back lower after a
+    // gap does not undo the records above it).
+    auto newest = QD_Last_Recorded(s);
+    if (s.Read_Back && (!newest || QD_At_Or_Below(*newest, *s.Read_Back))) newest = s.Read_Back;
     // 3268 below the newest cycle dealt with: the counter went back, and a late report of its new
     // cycle may still replace the old one (the operator is asked).
     if (newest && !QD_At_Or_Below(*newest, s.Finished)) return false;

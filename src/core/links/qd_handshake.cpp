@@ -1,6 +1,5 @@
 #include "core/links/qd_handshake.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "core/common/machine_questions.h"
 #include "core/common/operator_notices.h"
 #include "core/common/prompts.h"
+#include "core/common/settable_clock.h"
 #include "core/common/stop_asked.h"
 #include "core/common/trace_log.h"
 #include "core/common/texts.h"
@@ -166,7 +166,7 @@ QD_Decision Decide(int16_t machine, int32_t finished, int32_t acknowledged, bool
     reading.Acknowledged = acknowledged;
     reading.Requested = requested;
     reading.Now_Ms = QD_Import_Clock_Ms();
-    reading.Wall_S = QDateTime::currentSecsSinceEpoch();
+    reading.Wall_S = Wall_Clock_Ms() / 1000;
     QD_Decision decision = Decide_QD_Step(state, reading);
     // A stop ends the looks between two reads; a look the stop cut short proves nothing, and the
     // state stays as it was, as after a kill before this poll.
@@ -297,7 +297,7 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
             return QD_Offered_Again_After_Wait(state, read, QD_Import_Clock_Ms());
         };
         hooks.Standing = [&state](const QD_Cycle_Identity& read) {
-            return QD_Take_Standing(state, read, QD_Import_Clock_Ms(), QDateTime::currentSecsSinceEpoch());
+            return QD_Take_Standing(state, read, QD_Import_Clock_Ms(), Wall_Clock_Ms() / 1000);
         };
     }
     hooks.Wait = &state.Wait;

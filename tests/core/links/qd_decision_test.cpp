@@ -520,6 +520,11 @@ TEST(QDDecision, a_stored_report_still_there_after_the_wait_is_offered_again_unl
         if (c.stored_since) QD_Record(state, {{5, QD_Identity_Key("311224", "101010"), QD_Cycle_End::Stored}});
         EXPECT_EQ(QD_Offered_Again_After_Wait(state, Held(5).Read, 0), c.offered) << c.name;
     }
+    // After a gap 3269 was written with 5 and read back, below the cycles recorded under 6 and 7:
+    // their reports, still the cycles recorded there, are offered again all the same.
+    QD_Cycle_State lower = Decide(Dealt_With({5, 6, 7}), 9, 4, {{5, Held(5)}}).Decision.State;
+    lower.Read_Back = 5;
+    EXPECT_TRUE(QD_Offered_Again_After_Wait(lower, Held(6).Read, 0));
 }
 
 // After a gap the first 3268 read below 3269 is where the counter went back to, whether the restart

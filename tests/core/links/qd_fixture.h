@@ -11,6 +11,7 @@
 #include "core/archive/qd_import.h"
 #include "core/archive/qd_sources.h"
 #include "core/common/operator_notices.h"
+#include "core/common/settable_clock.h"
 #include "core/common/text_file.h"
 #include "core/common/texts.h"
 #include "core/links/hand_over.h"
@@ -128,17 +129,23 @@ inline QString Retry_Question(int cycle = 10) {
 
 inline qint64 now_ms = 0;
 inline qint64 Test_Now() { return now_ms; }
+// The PC's wall clock: on with the steady one from 14 March 2024, 08:00 UTC, and stepped by hand.
+inline qint64 wall_step_ms = 0;
+inline qint64 Test_Wall() { return 1'710'403'200'000 + now_ms + wall_step_ms; }
 
 // The import's and the hand-over's clocks, moved by hand from 0 on.
 struct Test_Clocks {
     Test_Clocks() {
         now_ms = 0;
+        wall_step_ms = 0;
         Set_QD_Import_Clock(Test_Now);
         Set_Hand_Over_Clock(Test_Now);
+        Set_Wall_Clock(Test_Wall);
     }
     ~Test_Clocks() {
         Set_QD_Import_Clock(nullptr);
         Set_Hand_Over_Clock(nullptr);
+        Set_Wall_Clock(nullptr);
     }
 };
 

@@ -197,6 +197,18 @@ const Fixed_Road kFixed_Roads[] = {
               road.Link_Down(0, 300);
               road.Set_Counter(0, 3269, 0);
           })},
+    {"a stop between each of three cycle files and its record in HANDSHAKES.DAT, then before a record",
+     [] { return Plain(5, 0, 3600); }, [](Road& road) { Answer(road, 0, 0); },
+     Steps({{Acknowledged(2), [](Road& road) { road.Kill_At_File_Write(Road::Written_File::Cycle_File, 1, true, 30); }},
+            {Acknowledged(4), [](Road& road) { road.Kill_At_File_Write(Road::Written_File::Cycle_File, 1, true, 1); }},
+            {Acknowledged(6), [](Road& road) { road.Kill_At_File_Write(Road::Written_File::Cycle_File, 1, true, 100); }},
+            {Acknowledged(8), [](Road& road) { road.Kill_At_File_Write(Road::Written_File::Memory, 2, false, 5); }}})},
+    {"the PC's wall clock stepped back two days and on three while the share is away, across a restart",
+     [] { return Plain(5, 0, 3600); }, [](Road& road) { Answer(road, 0, 0); },
+     Steps({{Acknowledged(3), [](Road& road) { road.Share_Down(0, 1800); }},
+            {[](Road& road) { return road.Second() > 1000; }, [](Road& road) { road.Step_Wall_Clock(-2 * 86400); }},
+            {[](Road& road) { return road.Second() > 1300; }, [](Road& road) { road.Stop_Program(60); }},
+            {[](Road& road) { return road.Second() > 1600; }, [](Road& road) { road.Step_Wall_Clock(3 * 86400); }}})},
     {"the counter set back 5003 to 4990 while the share does not answer, the question answered give up",
      [] { return Plain(5, 4998, 3600); }, [](Road& road) { Answer(road, 0, 1); },
      Steps({{Acknowledged(5003), [](Road& road) {

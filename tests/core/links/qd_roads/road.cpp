@@ -5,12 +5,19 @@
 #include <QMap>
 
 #include <algorithm>
+#include <utility>
+#include <dirent.h>
+#include <unistd.h>
 
 #include "core/archive/qd_import.h"
 #include "core/archive/qd_sources.h"
+#include "core/archive/write_leftovers.h"
 #include "core/common/machine_questions.h"
 #include "core/common/operator_notices.h"
+#include "core/common/settable_clock.h"
+#include "core/common/text_file.h"
 #include "core/common/texts.h"
+#include "core/common/trace_log.h"
 #include "core/links/hand_over.h"
 #include "core/links/machine_memory.h"
 #include "core/links/qd_poll.h"
@@ -29,6 +36,35 @@ struct Road_Kill {};
 
 qint64 steady_ms = 0;
 qint64 Steady_Now() { return steady_ms; }
+// The PC's wall clock: from a fixed day, on with the steady clock, and stepped by the road.
+constexpr qint64 kWall_Start_Ms = 1772438400000;  // 2 March 2026, 08:00 UTC
+qint64 wall_step_ms = 0;
+qint64 Wall_Now() { return kWall_Start_Ms + steady_ms + wall_step_ms; }
+
+// The syncs of the program's file writes, for the road that watches them.
+std::function<void(const QString&)> sync_watch;
+void Watch_Sync(const QString& path) {
+    if (sync_watch) sync_watch(path);
+}
+
+// A stop ends the process, and with it what it held open: the temporary file of a replace under
+// way (locked while open, so the start's clean-up would leave it).
+void Close_Left_Open() {
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds) return;
+    std::vector<int> left;
+    while (const dirent* entry = ::readdir(fds)) {
+        char target[4096];
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+        if (n <= 0) continue;
+        target[n] = 0;
+        if (QFileInfo(QFile::decodeName(target)).fileName().startsWith(QLatin1String(kTemporary_Prefix)))
+            left.push_back(std::atoi(entry->d_name));
+    }
+    ::closedir(fds);
+    for (const int fd : left) ::close(fd);
+}
 
 struct Machine_Plan {
     QString Address, Factory, Name;
@@ -76,6 +112,16 @@ struct Road::Impl {
     bool memory_lost = false;
     enum class Kill { None, Before_Write, After_Write, At_Read } kill = Kill::None;
     int kill_reads = 0;
+    struct File_Kill {
+        Written_File what = Written_File::Any;
+        int left = 0;         // writes of that kind still to come before it
+        bool after = false;   // once it takes
+        bool taking = false;  // the replace is synced: the stop comes at its folder's sync
+        int64_t down = 0;     // seconds before the program starts again
+    } file_kill;
+    bool in_poll = false;
+    QString killed_at;  // the file whose write the stop met
+    int64_t killed_down = 0;
     int poll_id = 0;
     int64_t polls = 0;
     bool settling = false;
@@ -114,6 +160,39 @@ Road::Road(const Road_Config& config, Road_Director director, uint64_t seed)
         const auto index = static_cast<int16_t>(m + 1);
         views.push_back({index, kMachines[m].Name, QD_Question_Machine(index), kMachines[m].Factory, &Machine(m), folder});
     }
+    Set_Sync_Observer(Watch_Sync);
+    sync_watch = [this](const QString& path) {
+        Impl& i = *impl_;
+        Impl::File_Kill& k = i.file_kill;
+        if (!i.in_poll || k.left <= 0) return;
+        if (path.endsWith(u'/')) {
+            if (!k.taking) return;
+            i.killed_down = k.down;
+            k = {};
+            i.killed_at = QStringLiteral(" after its write of %1 took").arg(i.killed_at);
+            throw Road_Kill{};
+        }
+        for (const Impl::Per_Machine& pm : i.machines)
+            if (path.startsWith(pm.folder)) return;  // the simulated machine's own files
+        const QString name = QFileInfo(path).fileName();
+        const Written_File what = name == QLatin1String(kMachine_Memory_File) ? Written_File::Memory
+                                  : name == QLatin1String(kTrace_Log_File)    ? Written_File::Log
+                                  : path.startsWith(QD_Archive_Directory)    ? Written_File::Report_Copy
+                                  : name.startsWith(QLatin1String("ZZ"))     ? Written_File::Cycle_File
+                                                                             : Written_File::Any;
+        if ((k.what != Written_File::Any && what != k.what) || k.taking || --k.left > 0) return;
+        // An append has taken once synced; a replace takes when renamed, before its folder's sync.
+        i.killed_at = name;
+        if (k.after && what != Written_File::Log) {
+            k.taking = true;
+            k.left = 1;
+            return;
+        }
+        i.killed_down = k.down;
+        k = {};
+        i.killed_at = QStringLiteral(" %1 its write of %2 took").arg(what == Written_File::Log ? "after" : "before", name);
+        throw Road_Kill{};
+    };
     r.share.Read_Hook = [this](const QString&) {
         Impl& i = *impl_;
         if (i.kill == Impl::Kill::At_Read && --i.kill_reads <= 0) {
@@ -146,6 +225,9 @@ Road::Road(const Road_Config& config, Road_Director director, uint64_t seed)
 
 Road::~Road() {
     Set_QD_Import_Clock(nullptr);
+    Set_Wall_Clock(nullptr);
+    Set_Sync_Observer(nullptr);
+    sync_watch = nullptr;
     Set_Hand_Over_Clock(nullptr);
     Set_Network_Share(nullptr);
     Reset_QD_Imports();
@@ -160,7 +242,7 @@ QD_Sterilizer_Model& Road::Machine(size_t m) { return *impl_->plant.plant.Find_Q
 
 bool Road::Running() const { return impl_->running; }
 
-void Road::Note(const QString& act) { impl_->story << QStringLiteral("t=%1 %2").arg(second_).arg(act); }
+void Road::Note(const QString& act) { impl_->story << QStringLiteral("t=%1 (at %2) %3").arg(second_).arg(Machine(0).Second()).arg(act); }
 
 void Road::Plan_Cycles(size_t m, std::function<QD_Sim_Cycle_Plan(uint16_t)> plan) { Machine(m).Plan_Cycles(std::move(plan)); }
 
@@ -181,8 +263,11 @@ void Restart_Program_State() {
     Reset_Machine_Questions();
     Reset_Operator_Notices();
     Set_QD_Import_Clock(Steady_Now);
+    Set_Wall_Clock(Wall_Now);
     Set_Hand_Over_Clock(Steady_Now);
     for (int16_t s = 1; s <= kMax_Machines; ++s) Sterilizers[s].Download_Ok_Request = false;
+    // As at the program's start: what a stop left half written goes.
+    Remove_Write_Leftovers();
 }
 
 }  // namespace
@@ -226,6 +311,22 @@ void Road::Kill_At_Read(int nth) {
     Note(QStringLiteral("a stop armed at the share read %1 from now").arg(nth));
     impl_->kill = Impl::Kill::At_Read;
     impl_->kill_reads = nth;
+}
+
+void Road::Kill_At_File_Write(Written_File what, int nth, bool after_it_takes, int64_t down_seconds) {
+    static const char* const kNames[] = {"any file", "a cycle file", "a report copy", "HANDSHAKES.DAT", "QUENVAR.LOG"};
+    Note(QStringLiteral("a stop armed at write %1 from now of %2, %3 it takes")
+             .arg(nth)
+             .arg(QLatin1String(kNames[static_cast<int>(what)]))
+             .arg(after_it_takes || what == Written_File::Log ? "after" : "before"));
+    // An append has taken once it is synced: no stop comes before it.
+    impl_->file_kill = {what, std::max(nth, 1), after_it_takes || what == Written_File::Log, false,
+                        std::max<int64_t>(down_seconds, 1)};
+}
+
+void Road::Step_Wall_Clock(int64_t seconds) {
+    Note(QStringLiteral("the PC's wall clock stepped %1%2 s").arg(seconds > 0 ? "+" : "").arg(seconds));
+    wall_step_ms += seconds * 1000;
 }
 
 void Road::Share_Down(size_t m, int64_t seconds) {
@@ -306,6 +407,8 @@ void Road::Request(size_t m) {
 Road_Result Road::Run() {
     Impl& r = *impl_;
     steady_ms = 0;
+    wall_step_ms = 0;
+    r.oracle->Wall_S = [] { return Wall_Now() / 1000; };
     // Before the program's first look: cycles run and counted again (their reports left on the
     // share), and cycles counted and not acknowledged.
     for (size_t m = 0; m < r.machines.size(); ++m) {
@@ -340,6 +443,7 @@ Road_Result Road::Run() {
             settled_from = now;
             Note(QStringLiteral("settling"));
             r.kill = Impl::Kill::None;
+            r.file_kill = {};
             for (size_t m = 0; m < r.machines.size(); ++m) {
                 r.machines[m].link_until = r.machines[m].share_until = r.machines[m].refuse_until = second_;
             }
@@ -378,22 +482,27 @@ Road_Result Road::Run() {
             r.plant.window.log.clear();
             bool killed = false;
             const qsizetype boxes = r.person.boxes.size();
+            r.in_poll = true;
             try {
                 Poll_QD_Sterilizer(index);
                 Show_Operator_Notices();
             } catch (const Road_Kill&) {
                 killed = true;
+                Close_Left_Open();
             }
+            r.in_poll = false;
             ++r.polls;
             r.oracle->After_Poll(m, now, r.poll_id, requested, r.share.Use());
             for (qsizetype b = boxes; b < r.person.boxes.size(); ++b)
                 r.oracle->Box_Held_The_Polls(m, r.person.boxes[b].section(u' ', 1));
             if (killed) {
-                Note(QStringLiteral("program killed inside a poll of machine %1").arg(m));
+                Note(QStringLiteral("program killed inside a poll of machine %1%2").arg(m).arg(std::exchange(r.killed_at, {})));
                 r.running = false;
                 r.person.Close_All(now);
                 r.oracle->Program(false, now);
-                r.back_at = second_ + 1 + static_cast<int64_t>(random_() % 120);
+                // A stop at a file write says when it starts again, drawing nothing from the road.
+                r.back_at = second_ + (r.killed_down > 0 ? std::exchange(r.killed_down, 0)
+                                                          : 1 + static_cast<int64_t>(random_() % 120));
             }
         }
         r.person.Answer_Due(now);

@@ -53,6 +53,14 @@ public:
     void Start_Program();
     void Kill_At_Write(bool before_it_takes);
     void Kill_At_Read(int nth);
+    // The program's own file writes, as the syncs show them: a replace is synced under its
+    // temporary name before it takes and its folder synced after; an append is synced once taken.
+    enum class Written_File { Any, Cycle_File, Report_Copy, Memory, Log };
+    // A stop at the `nth` write of that kind from now, inside a poll, before it takes or after; the
+    // program starts again `down_seconds` later.
+    void Kill_At_File_Write(Written_File what, int nth, bool after_it_takes, int64_t down_seconds);
+    // The PC's wall clock stepped by `seconds` (either way); the machines' clocks are not.
+    void Step_Wall_Clock(int64_t seconds);
     void Share_Down(size_t m, int64_t seconds);
     void Link_Down(size_t m, int64_t seconds);
     void Link_Up(size_t m);

@@ -1,5 +1,6 @@
 #include "core/links/qd_roads/road_oracle.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -57,6 +58,27 @@ QList<int> Numbers_In_Text(const QString& text) {
     return numbers;
 }
 
+// The arguments %1, %2, ... of text `id` as `shown` fills them in; none when it is another text.
+QMap<int, QString> Arguments_Of(double id, const QString& shown) {
+    const QString pattern = Get_Text(id);
+    static const QRegularExpression marker(QStringLiteral("%(\\d)"));
+    QString expression = QStringLiteral("^");
+    QList<int> order;
+    qsizetype from = 0;
+    for (auto it = marker.globalMatch(pattern); it.hasNext();) {
+        const auto match = it.next();
+        expression += QRegularExpression::escape(pattern.mid(from, match.capturedStart() - from)) + QStringLiteral("(.*?)");
+        order << match.captured(1).toInt();
+        from = match.capturedEnd();
+    }
+    expression += QRegularExpression::escape(pattern.mid(from)) + u'$';
+    const auto match = QRegularExpression(expression, QRegularExpression::DotMatchesEverythingOption).match(shown);
+    QMap<int, QString> arguments;
+    if (match.hasMatch())
+        for (qsizetype i = 0; i < order.size(); ++i) arguments[order[i]] = match.captured(static_cast<int>(i + 1));
+    return arguments;
+}
+
 }  // namespace
 
 Road_Checks Road_Checks::From_Environment() {
@@ -84,6 +106,7 @@ void Road_Oracle::Flag(size_t machine, const QString& kind, const QString& cause
 
 void Road_Oracle::Program(bool running, int64_t at, bool memory_lost) {
     running_ = running;
+    if (running) runs_.emplace_back(at, memory_lost);
     if (running) {
         run_start_ = at;
         memory_lost_ = memory_lost;
@@ -537,6 +560,23 @@ void Road_Oracle::Check_Questions(size_t machine, int64_t at) {
                                  .arg(named.first())
                                  .arg(q.Question.Text));
                 }
+                // When it was first seen, on the wall clock the program read at a look that saw it.
+                const QMap<int, QString> said = Arguments_Of(696, q.Question.Text);
+                if (said.contains(5) && !named.isEmpty() && Wall_S) {
+                    const QString report = view.Model->Report_Name(named.first());
+                    const auto looks = state_[machine].report_looks.find(report.toUpper());
+                    const bool seen = looks != state_[machine].report_looks.end() &&
+                                      std::any_of(looks->second.begin(), looks->second.end(), [&](int64_t look) {
+                                          return look <= q.Opened_At && truth.Holds(report, look) == f.value(kField_Report_Start) &&
+                                                 Wall_Text_At(look) == said[5];
+                                      });
+                    if (!seen)
+                        Flag(machine, "question-false", cause,
+                             QStringLiteral("a question says the report of cycle %1 was first seen %2; no look saw "
+                                            "it then: %3")
+                                 .arg(named.first())
+                                 .arg(said[5], q.Question.Text));
+                }
             }
         }
         // A question about a report closes itself within two turns of its cause ending: its cycle
@@ -561,6 +601,8 @@ void Road_Oracle::Check_Questions(size_t machine, int64_t at) {
 void Road_Oracle::After_Poll(size_t machine, int64_t at, int poll_id, bool requested, const Road_Share::Poll_Use& use) {
     Machine_State& s = state_[machine];
     s.polls.push_back(at);
+    s.share_up_at[at] = s.share_up;
+    if (Wall_S) wall_at_[at] = Wall_S();
     for (const QString& name : use.Reports) s.report_looks[name.toUpper()].push_back(at);
     // "Store it as it is", in a question whose fields say the report may be left from before: the
     // choice is known by its text, as the questions order their choices differently.
@@ -623,7 +665,59 @@ void Road_Oracle::Box_Held_The_Polls(size_t machine, const QString& text) {
     Flag(machine, "modal", text, QStringLiteral("a box held every poll: ") + text);
 }
 
+QString Road_Oracle::Wall_Text_At(int64_t at) const {
+    const auto wall = wall_at_.find(at);
+    if (wall == wall_at_.end()) return {};
+    return QDateTime::fromSecsSinceEpoch(wall->second).toString(QStringLiteral("dd/MM/yy hh:mm:ss"));
+}
+
+void Road_Oracle::Check_Share_Notices() {
+    if (!Wall_S) return;
+    std::vector<std::optional<int64_t>> told(machines_.size());
+    for (const QString& notice : person_.notices) {
+        const int64_t at = notice.section(u' ', 0, 0).toLongLong();
+        const QMap<int, QString> said = Arguments_Of(695.5, notice.section(u' ', 1));
+        if (!said.contains(3)) continue;
+        for (size_t m = 0; m < machines_.size(); ++m) {
+            if (said[1] != machines_[m].Name) continue;
+            const Machine_State& s = state_[m];
+            int64_t run = 0;
+            bool memory_lost_since = false;
+            for (const auto& [start, lost] : runs_)
+                if (start <= at) {
+                    if (told[m] && start > *told[m]) memory_lost_since = memory_lost_since || lost;
+                    run = start;
+                }
+            const bool since_read = std::any_of(s.share_up_at.lower_bound(run), s.share_up_at.upper_bound(at),
+                                                [&](const auto& poll) { return !poll.second && Wall_Text_At(poll.first) == said[3]; });
+            if (!since_read)
+                Flag(m, "notice-false", QStringLiteral("since %1").arg(at),
+                     QStringLiteral("the share's notice at %1 names since %2, a time the program did not read while the "
+                                    "share did not answer: %3")
+                         .arg(at)
+                         .arg(said[3], notice));
+            if (told[m]) {
+                const int64_t before = *told[m];
+                const bool answered_between = std::any_of(s.share_up_at.upper_bound(before), s.share_up_at.lower_bound(at),
+                                                          [](const auto& poll) { return poll.second; });
+                const bool restarted = run > before;
+                const bool wall_moved_a_day =
+                    wall_at_.count(at) && wall_at_.count(before) && std::abs(wall_at_.at(at) - wall_at_.at(before)) >= 86400;
+                if (!answered_between && at - before < 86400 && !memory_lost_since && !(restarted && wall_moved_a_day))
+                    Flag(m, "notice-again", QStringLiteral("share %1").arg(at),
+                         QStringLiteral("the share's notice told again at %1, %2 s after it was told, the share not "
+                                        "answering between: %3")
+                             .arg(at)
+                             .arg(at - before)
+                             .arg(notice));
+            }
+            told[m] = at;
+        }
+    }
+}
+
 void Road_Oracle::At_End(int64_t at, int64_t settled_from) {
+    Check_Share_Notices();
     // What a person must act on is shown once (again at most daily while it lasts). The same words
     // in another counter life of the machine are another event (cycle 1 lost again).
     QMap<QString, QList<int64_t>> shown;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -54,6 +55,9 @@ public:
     // The road has ended at `at` after a quiet settling time.
     void At_End(int64_t at, int64_t settled_from);
 
+    // The PC's wall clock as the program reads it, in seconds.
+    std::function<qint64()> Wall_S;
+
     const QStringList& Findings() const { return findings_; }
     // The kinds of the findings ("past", "fetch", ...), each once.
     QStringList Kinds() const;
@@ -85,6 +89,7 @@ private:
         QSet<QString> flagged;               // causes reported
         QSet<int> store_as_is;               // numbers the operator chose to store as they are
         std::map<QString, std::vector<int64_t>> report_looks;  // by report file name: the polls that opened it
+        std::map<int64_t, bool> share_up_at;                   // by poll: whether the share answered then
     };
 
     void Scan_Held(size_t machine, int64_t at, QStringList& new_keys);
@@ -99,6 +104,12 @@ private:
     // Since when they stand readable at `at`; none when they do not.
     std::optional<int64_t> Readable_Since(size_t machine, const QD_Truth_Count& count, int64_t at) const;
     bool Given_Up_Named(size_t machine, int number, int64_t by) const;
+    // The share's notices against the wall clock the program read: "since" a time it read while
+    // the share did not answer, and told again only a day later (or, across a restart, with the
+    // wall clock a day away from the telling).
+    void Check_Share_Notices();
+    // The wall clock the program read at the poll that began at `at`, as a person reads it.
+    QString Wall_Text_At(int64_t at) const;
     bool Known_To_Program(size_t machine, const QD_Truth_Count& count) const;
     // Whether the program looked at count `index`'s report file before its report came there, at a
     // poll that read 3268 at or above the number below it in its counter life, with what those looks
@@ -136,4 +147,6 @@ private:
     int64_t looks_kept_from_ = 0;  // the start of the run that lost the program's memory last
     QStringList findings_;
     QSet<qsizetype> questions_checked_;
+    std::map<int64_t, qint64> wall_at_;           // by poll: the wall clock the program read
+    std::vector<std::pair<int64_t, bool>> runs_;  // when the program started; true: without its memory
 };

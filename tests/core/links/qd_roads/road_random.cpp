@@ -47,7 +47,23 @@ struct Director_State {
     double file_faults = 0;  // the share of cycles whose files come out unusually
     int answer_mode = 0;
     bool planned = false;
+    // Acts added later, drawn from their own generator so that every road keeps the draws it made
+    // before them: the PC's wall clock stepped, stops between the program's file writes.
+    std::mt19937_64 later;
+    double wall_steps = 0, file_kills = 0;
 };
+
+// Seconds the wall clock steps, either way: from seconds to days.
+int64_t Wall_Step(std::mt19937_64& random) {
+    int64_t seconds = 0;
+    switch (Between(random, 0, 3)) {
+        case 0: seconds = Between(random, 1, 59); break;
+        case 1: seconds = Between(random, 60, 3600); break;
+        case 2: seconds = Between(random, 3600, 86400); break;
+        default: seconds = Between(random, 86400, 5 * 86400); break;
+    }
+    return Chance(random, 0.5) ? seconds : -seconds;
+}
 
 QD_Sim_Cycle_Plan Random_Plan(std::mt19937_64& random, double faults) {
     QD_Sim_Cycle_Plan plan;
@@ -121,6 +137,14 @@ Road_Director Random_Road_Director(uint64_t seed) {
                 }
                 choice = static_cast<int>(Between(r, 0, std::max(choices, 1) - 1));
             };
+            // About a third of the roads meet the later acts.
+            d.later.seed(seed ^ 0xc2b2ae3d27d4eb4full);
+            if (Chance(d.later, 1.0 / 3)) {
+                const bool both = Chance(d.later, 0.4);
+                const bool steps = both || Chance(d.later, 0.5);
+                if (steps) d.wall_steps = std::uniform_real_distribution<double>(0.5, 4)(d.later) / 3600;
+                if (both || !steps) d.file_kills = std::uniform_real_distribution<double>(0.5, 4)(d.later) / 3600;
+            }
         }
         (void)second;
         const auto machines = static_cast<size_t>(road.Config().Machines);
@@ -160,6 +184,14 @@ Road_Director Random_Road_Director(uint64_t seed) {
                 case Request: road.Request(m); break;
                 case Acts: break;
             }
+        }
+        if (d.wall_steps > 0 && Chance(d.later, d.wall_steps)) road.Step_Wall_Clock(Wall_Step(d.later));
+        if (d.file_kills > 0 && Chance(d.later, d.file_kills)) {
+            const auto what = static_cast<Road::Written_File>(Between(d.later, 0, 4));
+            const int nth = static_cast<int>(what == Road::Written_File::Any ? Between(d.later, 1, 40) : Between(d.later, 1, 3));
+            const bool after = Chance(d.later, 0.5);
+            const int64_t down = Between(d.later, 1, 120);
+            road.Kill_At_File_Write(what, nth, after, down);
         }
     };
 }
