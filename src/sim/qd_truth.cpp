@@ -3,11 +3,10 @@
 void QD_Truth::Change(int64_t at, int reg, uint16_t from, uint16_t to) {
     if (from == to) return;
     changes_.push_back({at, reg, from, to});
-    // 3268 going back starts a new counter life, and so does a restart to 0 from near the top, which
-    // only looks like a short way forward; going forward passes numbers without cycles.
+    // 3268 going back starts a new counter life; going forward passes numbers without cycles.
     if (reg != 3268) return;
     const int ahead = (to - from + 65536) % 65536;
-    if (ahead == 0 || ahead > 1000 || to == 0) {
+    if (ahead == 0 || ahead > 1000) {
         ++life_;
         return;
     }

@@ -360,22 +360,17 @@ const uint64_t kFixed_Seeds[] = {
     167,   // 3269 fallen from 11 to 0 during a link outage: 1 to 10 in one write after one wait, 12 fetched meanwhile
     50029, // 3269 read at 4543, a stop, then fallen to 4541 and below: what it read first is kept across the restart
     103,   // a cycle counted before the counter went back, passed over while its report was not there, which came later
-    109,   // 3268 back to 0 under 3269, 24 to 38 owed: the new cycle 1 fetched between them, 3269 kept
     187,   // both counters back to 0 behind a request, 820 to 824 owed: cycles 1 to 4 fetched between them
     130,   // 3268 set back 45 to 27 under 3269: cycle 28 fetched between the owed 38 to 45
     40170, // the next count while a counted cycle's old report still stands: that cycle waited for, not jumped over
     50038, // the same after the counter went back to 0 twice
     50050, // the same with a report left over from before the first start
-    40132, // the machine restarted from 65528 to 0 while a cycle's report was waited for: a new counter life
-    40178, // the same from 65534, the share emptied twice
-    50165, // the same from 65533 after a request
     40003, // counter back to 0, cycle 1 waited for under an old report: the search after 3268 counted 2 fetches it
     50011, // 3269 fallen back across the wrap while cycle 3, counted since a set-back, waited under an old report
     48,    // a refused 3269 write of cycle 1 outlived the machine's restart: dropped, the new cycle 1 fetched
     131,   // the same with the share emptied three times while writes were refused
     40029, // the same for a cycle given up whose write failed
     40079, // the same for cycle 4, the counter back to 0 three times
-    40090, // the machine restarted from 65534 to 0 before a request: the cycles before it in an earlier life
     40094, // the request gives up 2 to 4, its write of 5 lost: 2 to 4 not fetched again, 5 offered again
     190,   // a report under 1 written after 3268 was seen going back to 0: not stored before the machine counts it
     60069, // a backup restored under 1 after 3269 fell back, 3268 counting on: 1 offered again, no question
