@@ -51,7 +51,7 @@ bool Give_Up_For_Good() {
 class Offered_Cycles {
 public:
     Hand_Over_End Hand_Over(const Handing_Machine& machine, const std::function<int()>& download);
-    void Record_Given_Up(const Handing_Machine& machine, bool reset_done);
+    void Record_Given_Up(const Handing_Machine& machine, bool reset_done, bool unwritten);
     void Forget(Machine_Family family, int16_t index);
     void Clear() { cycles_.clear(); }
 
@@ -173,12 +173,14 @@ Hand_Over_End Offered_Cycles::Give_Up(const Handing_Machine& machine, const QStr
     return Hand_Over_End::Given_Up_For_Good;
 }
 
-void Offered_Cycles::Record_Given_Up(const Handing_Machine& machine, bool reset_done) {
+void Offered_Cycles::Record_Given_Up(const Handing_Machine& machine, bool reset_done, bool unwritten) {
     const auto found = cycles_.find(Key_Of(machine));
     const bool known = found != cycles_.end() && found->second.Given_Up && found->second.Offered == machine.Offered;
     const QString reason = known ? found->second.Give_Up_Reason : QStringLiteral("given up for good by the operator");
     if (reset_done) {
-        TraceLog_Always(Offered_Trace(machine) + reason + QStringLiteral("; acknowledged to the machine, stored nowhere"));
+        TraceLog_Always(Offered_Trace(machine) + reason +
+                        (unwritten ? QStringLiteral("; stored nowhere, its acknowledgement not written")
+                                   : QStringLiteral("; acknowledged to the machine, stored nowhere")));
         if (known) cycles_.erase(found);
         return;
     }
@@ -221,7 +223,9 @@ Hand_Over_End Hand_Over_Finished_Cycle(const Handing_Machine& machine, const std
     return offered_cycles.Hand_Over(machine, download);
 }
 
-void Record_Given_Up(const Handing_Machine& machine, bool reset_done) { offered_cycles.Record_Given_Up(machine, reset_done); }
+void Record_Given_Up(const Handing_Machine& machine, bool reset_done, bool unwritten) {
+    offered_cycles.Record_Given_Up(machine, reset_done, unwritten);
+}
 
 void Forget_Offered_Cycle(Machine_Family family, int16_t index) { offered_cycles.Forget(family, index); }
 

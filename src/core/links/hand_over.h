@@ -81,8 +81,9 @@ Hand_Over_End Hand_Over_Finished_Cycle(const Handing_Machine& machine, const std
 
 // Puts a cycle given up for good (Given_Up_For_Good) on record in QUENVAR.LOG whatever the Debug
 // setting says, once its machine has been told: acknowledged, or, when `reset_done` is false, left
-// on the machine, which goes on offering it. Called after the acknowledgement.
-void Record_Given_Up(const Handing_Machine& machine, bool reset_done);
+// on the machine, which goes on offering it. Called after the acknowledgement. `unwritten`: dealt
+// with without telling the machine (its register left as it is on purpose), which the line says.
+void Record_Given_Up(const Handing_Machine& machine, bool reset_done, bool unwritten = false);
 
 // The machine's poll read its handshake and found no finished cycle offered: nothing waits for it.
 void Forget_Offered_Cycle(Machine_Family family, int16_t index);

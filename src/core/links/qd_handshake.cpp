@@ -339,10 +339,12 @@ void Serve_QD_Handshake(int16_t machine, std::span<const int16_t> registers) {
         if (dealt.End == QD_Cycle_End::Given_Up) state.Restart.News.removeAll(dealt.Cycle);
     Save_QD_State(machine);
     // A cycle given up is acknowledged all the same: the machine and the host both pass over it.
+    // (Counted before the counter went back, or fetched ahead of lower numbers: 3269 is left as it is.)
+    const bool unwritten = fetch.Counted_Before || fetch.Keep_3269;
     const bool acknowledged_now =
-        fetch.Counted_Before || fetch.Keep_3269 ||
-        Write_Acknowledgement(machine, state, cycle, requested ? -1 : acknowledged, finished);
-    if (end == Hand_Over_End::Given_Up_For_Good || hooks.Given_Up_By_Operator) Record_Given_Up(handing, acknowledged_now);
+        unwritten || Write_Acknowledgement(machine, state, cycle, requested ? -1 : acknowledged, finished);
+    if (end == Hand_Over_End::Given_Up_For_Good || hooks.Given_Up_By_Operator)
+        Record_Given_Up(handing, acknowledged_now, unwritten);
     if (hooks.Given_Up_By_Operator && !acknowledged_now) state.Given_Up_Unacknowledged = cycle;
     Save_QD_State(machine);
     if (!fetch.Passed_Over.isEmpty())

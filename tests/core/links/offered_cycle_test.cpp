@@ -329,4 +329,22 @@ TEST(OfferedCycle, a_give_up_for_good_is_on_record_without_debug_after_its_ackno
     }
 }
 
+// A network-attached sterilizer's cycle given up without its 3269 written (counted before the
+// counter went back, or fetched ahead of lower numbers): the record says the machine was not told.
+TEST(OfferedCycle, a_give_up_whose_acknowledgement_is_left_unwritten_on_purpose_says_so) {
+    for (const bool unwritten : {false, true}) {
+        Offering_Machine m(Kind::Panel);
+        Debug = false;
+        Record_Given_Up({Machine_Family::Sterilizers, 1, QStringLiteral("QD One"), QStringLiteral("cycle 7")}, true,
+                        unwritten);
+        const QStringList trace = m.Given_Up_Records();
+        ASSERT_EQ(trace.size(), 1) << unwritten;
+        EXPECT_TRUE(trace[0].endsWith(unwritten ? "given up for good by the operator; stored nowhere, its "
+                                                  "acknowledgement not written"
+                                                : "given up for good by the operator; acknowledged to the machine, "
+                                                  "stored nowhere"))
+            << trace[0].toStdString();
+    }
+}
+
 }  // namespace offered_cycle_test
